@@ -1,0 +1,84 @@
+#include "workspace/ScriptedUi.h"
+
+namespace trevio {
+
+namespace {
+template <typename T>
+std::optional<T> take(std::deque<T>& queue) {
+    if (queue.empty()) return std::nullopt;
+    T value = std::move(queue.front());
+    queue.pop_front();
+    return value;
+}
+}  // namespace
+
+int ScriptedUi::messageBox(const QString& text, int style, const QString& title) {
+    shown_.append({RecordedDialog::Message, text, title, style, {}});
+    if (auto answer = take(messageAnswers_)) return *answer;
+    switch (style & 0x7) {
+        case vbOKOnly: case vbOKCancel: return vbOK;
+        case vbAbortRetryIgnore: return vbAbort;
+        case vbYesNoCancel: case vbYesNo: return vbYes;
+        case vbRetryCancel: return vbRetry;
+        default: return vbOK;
+    }
+}
+
+std::optional<QString> ScriptedUi::inputBox(const QString& prompt, const QString& title,
+                                            const QString& defaultText) {
+    shown_.append({RecordedDialog::Input, prompt, title, 0, {}});
+    if (auto answer = take(inputAnswers_)) return *answer;
+    return defaultText;
+}
+
+QString ScriptedUi::getOpenFileName(const FileDialogRequest& r) {
+    shown_.append({RecordedDialog::OpenFile, r.initialFile, r.title, 0, r.filter});
+    return take(fileAnswers_).value_or(QString());
+}
+
+QString ScriptedUi::getSaveFileName(const FileDialogRequest& r) {
+    shown_.append({RecordedDialog::SaveFile, r.initialFile, r.title, 0, r.filter});
+    return take(fileAnswers_).value_or(QString());
+}
+
+std::optional<int32_t> ScriptedUi::getColor(int32_t initial) {
+    shown_.append({RecordedDialog::Color, QString::number(initial), {}, 0, {}});
+    if (auto answer = take(colorAnswers_)) return *answer;
+    return std::nullopt;
+}
+
+bool ScriptedUi::selectPrinter(QPrinter*) {
+    shown_.append({RecordedDialog::Printer, {}, {}, 0, {}});
+    return take(printerAnswers_).value_or(false);
+}
+
+bool ScriptedUi::openUrl(const QString& url) {
+    shown_.append({RecordedDialog::Url, url, {}, 0, {}});
+    urls_ << url;
+    return true;
+}
+
+void ScriptedUi::setBusyCursor(bool busy) {
+    busy_ = busy;
+    ++busyChanges_;
+}
+
+QList<RecordedDialog> ScriptedUi::messages() const {
+    QList<RecordedDialog> out;
+    for (const auto& d : shown_) {
+        if (d.kind == RecordedDialog::Message) out << d;
+    }
+    return out;
+}
+
+void ScriptedUi::clear() {
+    shown_.clear();
+    messageAnswers_.clear();
+    inputAnswers_.clear();
+    fileAnswers_.clear();
+    colorAnswers_.clear();
+    printerAnswers_.clear();
+    urls_.clear();
+}
+
+}  // namespace trevio

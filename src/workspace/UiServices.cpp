@@ -1,0 +1,129 @@
+#include "workspace/UiServices.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QUrl>
+
+namespace trevio {
+
+namespace {
+std::unique_ptr<UiServices>& current() {
+    static std::unique_ptr<UiServices> service;
+    return service;
+}
+}  // namespace
+
+UiServices& ui() {
+    if (!current()) current() = std::make_unique<QtUiServices>();
+    return *current();
+}
+
+std::unique_ptr<UiServices> setUiServices(std::unique_ptr<UiServices> service) {
+    QWidget* parent = current() ? current()->dialogParent() : nullptr;
+    std::unique_ptr<UiServices> old = std::move(current());
+    current() = std::move(service);
+    if (current() && !current()->dialogParent()) current()->setDialogParent(parent);
+    return old;
+}
+
+QString toQtFilter(const QString& filter) {
+    if (!filter.contains(QLatin1Char('|'))) return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        out << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(),
+                                             parts[i + 1].trimmed().replace(QLatin1Char(';'), QLatin1Char(' ')));
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+int QtUiServices::messageBox(const QString& text, int style, const QString& title) {
+    QMessageBox box(dialogParent());
+    box.setText(text);
+    box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
+    switch (style & 0x70) {
+        case vbCritical: box.setIcon(QMessageBox::Critical); break;
+        case vbQuestion: box.setIcon(QMessageBox::Question); break;
+        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+        case vbInformation: box.setIcon(QMessageBox::Information); break;
+        default: break;
+    }
+    struct Button { QMessageBox::StandardButton button; int result; };
+    QList<Button> buttons;
+    switch (style & 0x7) {
+        case vbOKCancel: buttons = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
+        case vbAbortRetryIgnore:
+            buttons = {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
+            break;
+        case vbYesNoCancel:
+            buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
+            break;
+        case vbYesNo: buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
+        case vbRetryCancel: buttons = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}; break;
+        default: buttons = {{QMessageBox::Ok, vbOK}}; break;
+    }
+    QMessageBox::StandardButtons set;
+    for (const Button& b : buttons) set |= b.button;
+    box.setStandardButtons(set);
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (const Button& b : buttons) {
+        if (b.button == pressed) return b.result;
+    }
+    return (style & 0x7) == vbOKOnly ? vbOK : vbCancel;
+}
+
+std::optional<QString> QtUiServices::inputBox(const QString& prompt, const QString& title,
+                                              const QString& defaultText) {
+    bool ok = false;
+    QString text = QInputDialog::getText(dialogParent(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
+QString QtUiServices::getOpenFileName(const FileDialogRequest& r) {
+    QString start = r.initialDir;
+    if (!r.initialFile.isEmpty()) start = start.isEmpty() ? r.initialFile : start + QLatin1Char('/') + r.initialFile;
+    return QFileDialog::getOpenFileName(dialogParent(), r.title, start, toQtFilter(r.filter));
+}
+
+QString QtUiServices::getSaveFileName(const FileDialogRequest& r) {
+    QString start = r.initialDir;
+    if (!r.initialFile.isEmpty()) start = start.isEmpty() ? r.initialFile : start + QLatin1Char('/') + r.initialFile;
+    return QFileDialog::getSaveFileName(dialogParent(), r.title, start, toQtFilter(r.filter));
+}
+
+std::optional<int32_t> QtUiServices::getColor(int32_t initial) {
+    const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
+    const QColor chosen = QColorDialog::getColor(start, dialogParent());
+    if (!chosen.isValid()) return std::nullopt;
+    return chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
+}
+
+bool QtUiServices::selectPrinter(QPrinter* printer) {
+    QPrintDialog dialog(printer, dialogParent());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtUiServices::openUrl(const QString& url) {
+    const QUrl target = url.contains(QStringLiteral("://")) || url.startsWith(QStringLiteral("mailto:"))
+                            ? QUrl(url)
+                            : QUrl::fromLocalFile(url);
+    return QDesktopServices::openUrl(target);
+}
+
+void QtUiServices::setBusyCursor(bool busy) {
+    if (!QGuiApplication::instance()) return;
+    if (busy) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+}  // namespace trevio

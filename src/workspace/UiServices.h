@@ -1,0 +1,86 @@
+// The one seam through which the program talks to the user in dialogs:
+// message boxes, input boxes, file, colour and printer dialogs and the busy
+// pointer. The program installs the Qt implementation; tests install the
+// scripted one, which records every dialog and answers from a script.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class QWidget;
+class QPrinter;
+
+namespace trevio {
+
+// Buttons and icon of a message box, as the VB MsgBox style values.
+enum MsgStyle : int {
+    vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3, vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64,
+};
+// Answer of a message box, as the VB MsgBox result values.
+enum MsgResult : int {
+    vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7,
+};
+
+struct FileDialogRequest {
+    QString title;
+    QString filter;       // "description | pattern | description | pattern" or Qt form
+    QString initialDir;
+    QString initialFile;
+};
+
+class UiServices {
+public:
+    virtual ~UiServices() = default;
+
+    // Shows a message box; style = buttons + icon (MsgStyle); returns the button pressed.
+    virtual int messageBox(const QString& text, int style, const QString& title) = 0;
+    // Input box; std::nullopt when the user cancelled.
+    virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                            const QString& defaultText) = 0;
+    // File dialogs; an empty text when the user cancelled.
+    virtual QString getOpenFileName(const FileDialogRequest& request) = 0;
+    virtual QString getSaveFileName(const FileDialogRequest& request) = 0;
+    // Colour dialog on a Windows colour value (0x00BBGGRR); nullopt when cancelled.
+    virtual std::optional<int32_t> getColor(int32_t initial) = 0;
+    // Printer selection; false when cancelled.
+    virtual bool selectPrinter(QPrinter* printer) = 0;
+    // Opens a document or link with the desktop's handler (no shell).
+    virtual bool openUrl(const QString& url) = 0;
+    // Hourglass pointer for the whole application.
+    virtual void setBusyCursor(bool busy) = 0;
+
+    // Parent for dialogs (the workspace window once it exists).
+    void setDialogParent(QWidget* parent) { parent_ = parent; }
+    QWidget* dialogParent() const { return parent_; }
+
+private:
+    QWidget* parent_ = nullptr;
+};
+
+// The installed service (a Qt one unless a test installed its own).
+UiServices& ui();
+// Installs a service; returns the one it replaced.
+std::unique_ptr<UiServices> setUiServices(std::unique_ptr<UiServices> service);
+
+// Converts a filter of the string table ("Text | *.ext | Text | *.ext") to Qt's form.
+QString toQtFilter(const QString& filter);
+
+// The Qt implementation.
+class QtUiServices : public UiServices {
+public:
+    int messageBox(const QString& text, int style, const QString& title) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override;
+    QString getOpenFileName(const FileDialogRequest& request) override;
+    QString getSaveFileName(const FileDialogRequest& request) override;
+    std::optional<int32_t> getColor(int32_t initial) override;
+    bool selectPrinter(QPrinter* printer) override;
+    bool openUrl(const QString& url) override;
+    void setBusyCursor(bool busy) override;
+};
+
+}  // namespace trevio

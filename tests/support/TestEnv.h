@@ -1,0 +1,33 @@
+// Shared test environment: the private program folder and a fixture that
+// gives each test fresh program state and a scripted user-interface service.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include "workspace/ScriptedUi.h"
+
+namespace trevio::test {
+
+void setTestProgramFolder(const QString& folder);
+QString testProgramFolder();
+
+QByteArray readFileBytes(const QString& path);
+void writeFileBytes(const QString& path, const QByteArray& bytes);
+
+// Each test starts with freshly reset program state, an empty program
+// folder and a scripted user-interface service (ui()).
+class TrevioTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    ScriptedUi& ui() { return *ui_; }
+    QString folder() const { return testProgramFolder(); }
+
+private:
+    ScriptedUi* ui_ = nullptr;
+};
+
+}  // namespace trevio::test
