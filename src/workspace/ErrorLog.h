@@ -45,7 +45,8 @@ inline constexpr int kLogTextLimit = 4000;
 // not printable (line and paragraph separators, format characters such as
 // direction overrides, unassigned or private code points, lone surrogates) is
 // written as "<XX>" (code below 0x100, two upper-case hex digits) or
-// "<U+XXXX>" (above). Blanks and all printable characters stay as they are.
+// "<U+XXXX>" (above). Blanks and all printable characters, "<" included,
+// stay as they are.
 QString escapeLogText(const QString& text);
 
 // The clock that dates log entries; an empty function restores the system

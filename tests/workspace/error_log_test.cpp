@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -272,6 +273,25 @@ TEST_F(ErrorLogTest, LatencyBoxStoresTypedValue) {
         EXPECT_EQ(g().bUsbLatency, c.stored);
         EXPECT_EQ(latency->text(), QLatin1Char(' ') + QString::number(c.stored));
     }
+}
+
+TEST_F(ErrorLogTest, LatencyTypedWithoutEnterIsDroppedWhenFocusLeaves) {
+    g().boDebugInfo = true;
+    QWidget other;
+    auto* field = new QLineEdit(&other);
+    other.show();
+    InfoBox* box = showInfoBox();
+    auto* latency = box->findChild<QLineEdit*>(QStringLiteral("Text2"));
+    QApplication::setActiveWindow(box);
+    latency->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+    QTest::keyClicks(latency, QStringLiteral("9"));
+    EXPECT_EQ(latency->text(), QStringLiteral(" 29"));
+    QApplication::setActiveWindow(&other);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(latency->text(), QStringLiteral(" 2"));
+    EXPECT_EQ(g().bUsbLatency, 2);
 }
 
 TEST_F(ErrorLogTest, ClosingInfoBoxEndsDebugMode) {
