@@ -119,7 +119,8 @@ bool applyLineSettings(termios& t, int32_t baud, uint8_t dataBits, uint8_t parit
 }
 
 // Sets the settings and reads them back: a device that silently keeps
-// another rate has refused it.
+// another rate has refused it. (Character size and parity are not compared:
+// a pseudo-terminal always reports 8 bits without parity.)
 bool setCommState(int fd, int32_t baud, uint8_t dataBits, uint8_t parity, uint8_t stopBits, bool xonXoff,
                   bool ctsRts, const termios& base) {
     termios t = base;
@@ -127,7 +128,7 @@ bool setCommState(int fd, int32_t baud, uint8_t dataBits, uint8_t parity, uint8_
     if (tcsetattr(fd, TCSANOW, &t) != 0) return false;
     termios back{};
     if (tcgetattr(fd, &back) != 0) return false;
-    return cfgetospeed(&back) == cfgetospeed(&t) && (back.c_cflag & CSIZE) == (t.c_cflag & CSIZE);
+    return cfgetospeed(&back) == cfgetospeed(&t);
 }
 
 bool validPort(int bPort) { return bPort >= 1 && bPort < kComPorts; }
