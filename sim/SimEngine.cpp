@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "SimCommandSets.h"
+
 namespace trevio::sim {
 
 namespace {
@@ -194,7 +196,17 @@ bool CommandPattern::matchFrom(std::size_t pi, const QList<QByteArray>& got, qsi
 // ---------------------------------------------------------------------------
 
 SimEngine::SimEngine(ModelTag model) : model_(model) {
+    rebuildTable();
+}
+
+void SimEngine::rebuildTable() {
+    std::lock_guard lock(mutex_);
+    building_ = true;
+    table_.clear();
+    settings_.clear();
     installBuiltins();
+    installCommandSets(*this);
+    building_ = false;
 }
 
 void SimEngine::installBuiltins() {
@@ -269,7 +281,7 @@ void SimEngine::installBuiltins() {
 
 void SimEngine::addCommand(const QByteArray& pattern, SimHandler handler) {
     std::lock_guard lock(mutex_);
-    table_.push_back({CommandPattern(pattern), std::move(handler)});
+    (building_ ? table_ : added_).push_back({CommandPattern(pattern), std::move(handler)});
 }
 
 void SimEngine::addSetting(const QByteArray& pattern, const QByteArray& key, const QByteArray& initial,
@@ -364,9 +376,14 @@ std::optional<QByteArray> SimEngine::handleOne(const QByteArray& piece, bool* wa
     cmd.query = cmd.header.endsWith('?');
     *wasQuery = cmd.query;
 
-    for (auto it = table_.rbegin(); it != table_.rend(); ++it) {
-        if (it->pattern.matches(cmd.header, &cmd.suffixes)) {
-            std::optional<SimReply> r = it->handler(*this, cmd);
+    for (const std::vector<Entry>* list : {&added_, &table_}) {
+        for (auto it = list->rbegin(); it != list->rend(); ++it) {
+            if (!it->pattern.matches(cmd.header, &cmd.suffixes)) {
+                continue;
+            }
+            // A copy, so that a handler may add commands while it runs.
+            const SimHandler handler = it->handler;
+            std::optional<SimReply> r = handler(*this, cmd);
             if (!cmd.query || !r) {
                 return std::nullopt;
             }
@@ -417,6 +434,16 @@ ReplyChunks SimEngine::shape(QByteArray bytes, const QByteArray& header) {
         }
         return out;
     }
+    case ReplyFault::Trickle: {
+        ReplyChunks out;
+        const qsizetype textSize = std::max<qsizetype>(1, bytes.size() - 2);
+        for (qsizetype i = 0; i < textSize; ++i) {
+            out.push_back({bytes.mid(i, 1), i == 0 ? delay : faults_.trickleMs});
+        }
+        return out;
+    }
+    case ReplyFault::Empty:
+        return {{QByteArray("\n\r"), delay}};
     }
     return {};
 }
@@ -448,6 +475,7 @@ const ModelProfile& SimEngine::profile() const {
 void SimEngine::setModel(ModelTag model) {
     std::lock_guard lock(mutex_);
     model_ = model;
+    rebuildTable();
 }
 
 QByteArray SimEngine::identification() const {

@@ -106,6 +106,8 @@ enum class ReplyFault {
     Pause,     // the first half, a pause of pauseMs, then the rest
     Garbage,   // bytes that are no valid reply, ended by LF CR
     Flood,     // floodBytes bytes without any line end instead of the reply
+    Trickle,   // the reply's text one byte every trickleMs, never its line end
+    Empty,     // LF CR alone
 };
 
 struct SimFaults {
@@ -114,6 +116,7 @@ struct SimFaults {
     ReplyFault reply = ReplyFault::None;
     int pauseMs = 6000;        // for ReplyFault::Pause
     int floodBytes = 65536;    // for ReplyFault::Flood
+    int trickleMs = 1000;      // for ReplyFault::Trickle
     // The reply fault affects only queries matching this pattern (empty:
     // every query), and only this many of them (-1: all).
     QByteArray replyFaultFor;
@@ -139,6 +142,8 @@ public:
     ReplyChunks handleLine(const QByteArray& line);
 
     // --- command table ----------------------------------------------------
+    // Commands added after the engine was made survive a change of model
+    // and take precedence over the built-in ones and the command sets.
     void addCommand(const QByteArray& pattern, SimHandler handler);
     // A setting kept in the settings map under key: the command stores its
     // argument (when check accepts it, else the error list gets "OUT OF
@@ -151,6 +156,9 @@ public:
     // --- state ------------------------------------------------------------
     ModelTag model() const;
     const ModelProfile& profile() const;
+    // Becomes another model: its command sets are installed afresh and the
+    // settings start from that model's initial values; key lock, acquisition
+    // state, error list, faults and the log stay.
     void setModel(ModelTag model);
     QByteArray identification() const;  // the "*idn?" reply, faults applied
 
@@ -192,6 +200,7 @@ private:
         CommandPattern pattern;
         SimHandler handler;
     };
+    void rebuildTable();
     void installBuiltins();
     std::optional<QByteArray> handleOne(const QByteArray& piece, bool* wasQuery);
     ReplyChunks shape(QByteArray bytes, const QByteArray& header);
@@ -199,7 +208,9 @@ private:
 
     mutable std::recursive_mutex mutex_;
     mutable std::condition_variable_any lineAdded_;
-    std::vector<Entry> table_;
+    std::vector<Entry> table_;  // built-in commands and command sets
+    std::vector<Entry> added_;  // commands added afterwards
+    bool building_ = false;
     ModelTag model_;
     bool locked_ = false;
     AcqState acq_ = AcqState::Run;

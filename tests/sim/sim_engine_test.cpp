@@ -296,6 +296,29 @@ TEST(SimFaultSwitches, RepliesMisbehaveAsTold) {
     }
 }
 
+TEST(SimFaultSwitches, TrickleAndEmptyReplies) {
+    {
+        SimEngine e;
+        SimFaults f;
+        f.reply = ReplyFault::Trickle;
+        f.trickleMs = 1000;
+        e.setFaults(f);
+        const ReplyChunks r = e.feed(":ACQ:STAT?\r");
+        ASSERT_EQ(r.size(), 3u);  // "R", "U", "N", and never LF CR
+        EXPECT_EQ(joined(r), QByteArray("RUN"));
+        EXPECT_EQ(r[0].delayMs, 0);
+        EXPECT_EQ(r[1].delayMs, 1000);
+        EXPECT_EQ(r[2].delayMs, 1000);
+    }
+    {
+        SimEngine e;
+        SimFaults f;
+        f.reply = ReplyFault::Empty;
+        e.setFaults(f);
+        EXPECT_EQ(ask(e, "*idn?"), QByteArray("\n\r"));
+    }
+}
+
 TEST(SimFaultSwitches, FaultCanBeLimitedToOneQueryAndACount) {
     SimEngine e;
     SimFaults f;
@@ -374,6 +397,35 @@ TEST(SimCommandTable, AddedCommandsAndSettingsNeedNoEngineChange) {
     EXPECT_EQ(ask(e, "*idn?"), QByteArray("#13abc"));
     e.setSetting("X", "7");
     EXPECT_EQ(e.settings().at("X"), QByteArray("7"));
+}
+
+TEST(SimCommandTable, ChangingModelKeepsAddedCommands) {
+    SimEngine e(ModelTag::QVDarvo);
+    e.addCommand(":TEST?", [](SimEngine& en, const SimCommand&) -> std::optional<SimReply> {
+        return SimReply(en.profile().tagName);
+    });
+    ask(e, ":SYST:LOCK ON");
+    EXPECT_EQ(ask(e, ":TEST?"), QByteArray("QVDarvo\n\r"));
+    e.setModel(ModelTag::QVCendo_2);
+    EXPECT_EQ(ask(e, ":TEST?"), QByteArray("QVCendo_2\n\r"));
+    EXPECT_EQ(field(ask(e, "*idn?"), 1), QByteArray("QVCendo-2"));
+    EXPECT_EQ(ask(e, ":SYST:LOCK?"), QByteArray("ON\n\r"));
+}
+
+// Handlers may add commands (a handler runs while the table is in use).
+TEST(SimCommandTable, HandlerMayExtendTheTable) {
+    SimEngine e;
+    e.addCommand(":ARM", [](SimEngine& en, const SimCommand&) -> std::optional<SimReply> {
+        for (int i = 0; i < 64; ++i) {
+            en.addCommand(":ARMED?", [](SimEngine&, const SimCommand&) -> std::optional<SimReply> {
+                return SimReply("YES");
+            });
+        }
+        return std::nullopt;
+    });
+    EXPECT_TRUE(ask(e, ":ARMED?").isEmpty());
+    ask(e, ":ARM");
+    EXPECT_EQ(ask(e, ":ARMED?"), QByteArray("YES\n\r"));
 }
 
 TEST(SimLog, LinesCanBeAwaitedFromAnotherThread) {
