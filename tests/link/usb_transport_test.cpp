@@ -190,5 +190,27 @@ TEST_F(UsbWindow, BlockReadDeliversExactlyTheLength) {
     EXPECT_EQ(rest.status, ReadStatus::Timeout);
 }
 
+TEST_F(UsbWindow, TheQVBorlaWindowsOwnTexts) {
+    ConnectionSetup s;
+    s.modelTag = QStringLiteral("QVBorla");
+    s.sModelId = LoadResString(10011);
+    s.iInstListIndex = 1;
+    s.ownerToken = kOwner;
+    Connection borla(s);
+    UsbTransport t(borla);
+    t.setTimeouts({std::chrono::milliseconds(100), std::chrono::milliseconds(100)});
+    d2xx().setIdn(dev, "VORLAN,QVDarvo,1,A2,05", 1);
+    ASSERT_TRUE(t.fnc_USB_open());
+    d2xx().failCall(dev, TREVIO_D2XX_GET_STATUS, 4, 0, 1);
+    EXPECT_FALSE(t.fnc_USB_Purge());
+    EXPECT_TRUE(errorLog().contains("Error in procedure fnc_usb_Purge of Modul QVBorla Nr.: 4 - Filename: "));
+    // The time-out's context has no read-call trace.
+    d2xx().setSilent(dev, 1);
+    EXPECT_EQ(t.fnc_USB_Sendcmd(QStringLiteral("*IDN?\r")), QString());
+    EXPECT_TRUE(errorLog().contains("Timeout Error in procedure fnc_usb_Sendcmd of Modul QVBorla"));
+    EXPECT_FALSE(errorLog().contains("DLL-Aufrufe:"));
+    EXPECT_TRUE(t.fnc_USB_close());
+}
+
 }  // namespace
 }  // namespace trevio::test
