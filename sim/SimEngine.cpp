@@ -319,13 +319,22 @@ ReplyChunks SimEngine::feed(const QByteArray& bytes) {
     ReplyChunks out;
     for (char c : bytes) {
         if (c == kCR || c == kLF) {
-            ReplyChunks r = handleLine(pending_);
-            pending_.clear();
-            for (auto& chunk : r) {
-                out.push_back(std::move(chunk));
+            if (overflow_) {
+                // A line too long to be a command: dropped, with an entry.
+                overflow_ = false;
+                lines_.push_back(pending_);
+                lineAdded_.notify_all();
+                addError(kTooMuchDataCode, "TOO MUCH DATA");
+            } else {
+                for (auto& chunk : handleLine(pending_)) {
+                    out.push_back(std::move(chunk));
+                }
             }
-        } else {
+            pending_.clear();
+        } else if (pending_.size() < kMaxLineLength) {
             pending_.append(c);
+        } else {
+            overflow_ = true;
         }
     }
     return out;

@@ -149,6 +149,19 @@ TEST(SimWire, EmptyLinesAndLineEndsAreIgnored) {
     EXPECT_TRUE(e.errors().empty());
 }
 
+TEST(SimWire, OverlongLineIsDroppedWithAnEntry) {
+    SimEngine e;
+    QByteArray huge = "*idn?" + QByteArray(SimEngine::kMaxLineLength + 100, 'x');
+    EXPECT_TRUE(e.feed(huge).empty());
+    EXPECT_TRUE(e.feed("\r").empty());
+    ASSERT_EQ(e.receivedLines().size(), 1u);
+    EXPECT_EQ(e.receivedLines()[0].size(), SimEngine::kMaxLineLength);
+    EXPECT_EQ(e.errors().size(), 1u);
+    EXPECT_EQ(e.errors()[0].code, SimEngine::kTooMuchDataCode);
+    // The next line is handled as usual.
+    EXPECT_EQ(ask(e, ":SYST:LOCK?"), QByteArray("OFF\n\r"));
+}
+
 TEST(SimWire, BytesArrivingOneByOneMakeTheSameLines) {
     SimEngine e;
     const QByteArray wire(":SYST:LOCK ON\r:SYST:LOCK?\r");
