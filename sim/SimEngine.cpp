@@ -1,5 +1,6 @@
 #include "SimEngine.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "SimCommandSets.h"
@@ -349,8 +350,11 @@ ReplyChunks SimEngine::handleLine(const QByteArray& rawLine) {
     lines_.push_back(line);
     lineAdded_.notify_all();
 
-    QList<QByteArray> replies;
-    bool anyReply = false;
+    // The replies of the queries on one line share one line end, separated
+    // by semicolons; an unframed reply goes out as it is.
+    QByteArray out;
+    bool any = false;
+    bool openFramed = false;
     QByteArray firstQueryHeader;
     for (const QByteArray& piece : splitCommands(line)) {
         const QByteArray p = piece.trimmed();
@@ -358,22 +362,35 @@ ReplyChunks SimEngine::handleLine(const QByteArray& rawLine) {
             continue;
         }
         bool wasQuery = false;
-        std::optional<QByteArray> r = handleOne(p, &wasQuery);
+        std::optional<SimReply> r = handleOne(p, &wasQuery);
         if (wasQuery && firstQueryHeader.isEmpty()) {
             firstQueryHeader = p.left(p.indexOf(' ') < 0 ? p.size() : p.indexOf(' '));
         }
-        if (r) {
-            replies.append(*r);
-            anyReply = true;
+        if (!r) {
+            continue;
         }
+        if (r->framed) {
+            if (openFramed) {
+                out += ';';
+            }
+            openFramed = true;
+        } else if (openFramed) {
+            out += QByteArray() + kLF + kCR;
+            openFramed = false;
+        }
+        out += r->text;
+        any = true;
     }
-    if (!anyReply) {
+    if (!any) {
         return {};
     }
-    return shape(replies.join(';'), firstQueryHeader);
+    if (openFramed) {
+        out += QByteArray() + kLF + kCR;
+    }
+    return shape(out, firstQueryHeader);
 }
 
-std::optional<QByteArray> SimEngine::handleOne(const QByteArray& piece, bool* wasQuery) {
+std::optional<SimReply> SimEngine::handleOne(const QByteArray& piece, bool* wasQuery) {
     SimCommand cmd;
     cmd.line = piece;
     qsizetype sp = 0;
@@ -393,10 +410,10 @@ std::optional<QByteArray> SimEngine::handleOne(const QByteArray& piece, bool* wa
             // A copy, so that a handler may add commands while it runs.
             const SimHandler handler = it->handler;
             std::optional<SimReply> r = handler(*this, cmd);
-            if (!cmd.query || !r) {
+            if (!cmd.query) {
                 return std::nullopt;
             }
-            return r->framed ? r->text + kLF + kCR : r->text;
+            return r;
         }
     }
     addError(kUndefinedHeaderCode, "UNDEFINED HEADER");

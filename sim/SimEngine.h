@@ -206,7 +206,7 @@ private:
     };
     void rebuildTable();
     void installBuiltins();
-    std::optional<QByteArray> handleOne(const QByteArray& piece, bool* wasQuery);
+    std::optional<SimReply> handleOne(const QByteArray& piece, bool* wasQuery);
     ReplyChunks shape(QByteArray bytes, const QByteArray& header);
     QByteArray errorListReply();
 

@@ -131,6 +131,9 @@ TEST(SimWire, ShortLongAndAnyCaseFormsMatch) {
     }
     SimEngine e;
     EXPECT_EQ(ask(e, "*IDN?;"), e.identification() + "\n\r");
+    // Several commands on one line: the queries' replies share one line end.
+    EXPECT_EQ(ask(e, ":SYST:LOCK ON;:SYST:LOCK?;:ACQ:STAT?"), QByteArray("ON;RUN\n\r"));
+    EXPECT_EQ(e.receivedLines().back(), QByteArray(":SYST:LOCK ON;:SYST:LOCK?;:ACQ:STAT?"));
 }
 
 TEST(SimWire, EmptyLinesAndLineEndsAreIgnored) {
