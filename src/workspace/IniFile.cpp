@@ -144,7 +144,9 @@ void subHistoryNew(const QString& sProjectName) {
         std::array<QString, kHistoryEntries> old;
         for (int k = 0; k < kHistoryEntries; ++k) old[k] = list[k].trimmed();
         const QString name = historyText(sProjectName);
+        if (name.isEmpty()) return;  // a blank path is no project
         list[0] = name;
+        for (int k = 1; k < kHistoryEntries; ++k) list[k] = QStringLiteral("");
         int next = 1;
         for (int k = 0; k < kHistoryEntries && next < kHistoryEntries; ++k) {
             if (old[k] != name) list[next++] = old[k];

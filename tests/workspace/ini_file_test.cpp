@@ -274,11 +274,18 @@ TEST_F(IniFileTest, HistoryMovesAPathToTheHead) {
     EXPECT_EQ(captions[0], QStringLiteral("&1 b"));
     EXPECT_EQ(captions[4], QStringLiteral("&5 B"));
 
+    subHistoryNew(QStringLiteral("   "));  // a blank path changes nothing
+    EXPECT_EQ(list(), QStringList({"b", "F", "E", "D", "B"}));
+    g().HistoryList = {QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("A"), QString(), QString()};
+    subHistoryNew(QStringLiteral("A"));
+    EXPECT_EQ(list(), QStringList({"A", "", "", "", ""}));
+    EXPECT_TRUE(captions[1].isEmpty());
+
     const QString longPath = QStringLiteral("/") + QString(300, QLatin1Char('x'));
     subHistoryNew(longPath);
     subHistoryNew(longPath);
     EXPECT_EQ(g().HistoryList[0], longPath.left(250));
-    EXPECT_EQ(g().HistoryList[1], QStringLiteral("b"));
+    EXPECT_EQ(g().HistoryList[1], QStringLiteral("A"));
 }
 
 TEST_F(IniFileTest, OpeningFromTheListClosesTheOpenProjectFirst) {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "support/TestEnv.h"
+#include "workspace/FixedRecord.h"
 #include "workspace/Global.h"
 #include "workspace/ProjectFile.h"
 
@@ -403,6 +404,33 @@ TEST_F(ProjectFileTest, DefaultGeometryComesFromTheMdiFrameInTwips) {
     EXPECT_EQ(geo->height, 3000);
     EXPECT_EQ(geo->state, 0);
     EXPECT_FALSE(fncDefaultWindowGeometry(nullptr));
+}
+
+TEST(FixedRecordText, Windows1252BothWays) {
+    QByteArray all(256, '\0');
+    for (int i = 0; i < 256; ++i) all[i] = char(i);
+    const QString decoded = fromWindows1252(all);
+    EXPECT_EQ(decoded[0x80], QChar(0x20AC));
+    EXPECT_EQ(decoded[0x81], QChar(0x0081));  // undefined: its own value
+    EXPECT_EQ(decoded[0x9F], QChar(0x0178));
+    EXPECT_EQ(decoded[0xF6], QChar(0x00F6));
+    EXPECT_EQ(toWindows1252(decoded), all);
+    // One '?' per character the code page lacks, also outside the BMP.
+    EXPECT_EQ(toWindows1252(QStringLiteral("a\u0100b\U0001F600c")), QByteArray("a?b?c"));
+    FixedRecordWriter w;
+    w.text(QStringLiteral("abcdef"), 4);
+    w.text(QStringLiteral("x"), 3);
+    w.text(QString(), 2, true);
+    EXPECT_EQ(w.bytes(), QByteArray("abcdx  \0\0", 9));
+    const QByteArray field(" ab \0\0\0\0", 8);
+    FixedRecordReader r(field);
+    QString text;
+    ASSERT_TRUE(r.text(text, 6));
+    EXPECT_EQ(text, QStringLiteral(" ab"));
+    EXPECT_FALSE(r.text(text, 3));
+    EXPECT_EQ(text, QStringLiteral(" ab"));
+    ASSERT_TRUE(r.text(text, 2));
+    EXPECT_TRUE(text.isNull());
 }
 
 TEST_F(ProjectFileTest, SaveAndLoadRoundTripAndAFailedSaveIsLogged) {
