@@ -369,6 +369,7 @@ ProjectData::ProjectData() {
 
 QByteArray fncProjectToBytes(const ProjectData& data) {
     FixedRecordWriter w;
+    w.reserve(kProjectFileSize);
     w.raw("ver04");
     w.int16(kProjectRecords);
     for (int i = 1; i <= kProjectRecords; ++i) writeMeas(w, data.MeasurementList[i]);
