@@ -287,7 +287,7 @@ void InstrumentWindow::buildUi() {
 
     SSTab1_ = new QTabWidget(this);
     SSTab1_->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1_->setDocumentMode(false);
+    controls_.insert(SSTab1_->objectName(), SSTab1_);
     const TabSet& t = profile_.tabs;
     for (int i = 0; i < t.count; ++i) SSTab1_->addTab(new QWidget, QString());
 
