@@ -429,14 +429,10 @@ TEST_F(WindowTest, ResizeKeepsTheMinimumAndLaysOutByTheDesignFormulas) {
     w.resize(200, 200);
     w.show();
     QApplication::processEvents();
-    // The outer size (frame included) is the minimum 9500 x 8000 twips; a
-    // window without a frame counts the design's caption bar and borders.
-    int extraW = w.frameGeometry().width() - w.width();
-    int extraH = w.frameGeometry().height() - w.height();
-    if (extraW <= 0 && extraH <= 0) { extraW = 8; extraH = 28; }
-    const double W = (w.width() + extraW) * 15.0, H = (w.height() + extraH) * 15.0;
-    EXPECT_NEAR(W, 9500, 15);
-    EXPECT_NEAR(H, 8000, 15);
+    // The outer size (the client area and the design's caption bar and
+    // borders, 420 and 120 twips) is the minimum 9500 x 8000 twips.
+    EXPECT_NEAR(w.width() * 15.0 + 120, 9500, 15);
+    EXPECT_NEAR(w.height() * 15.0 + 420, 8000, 15);
     // At the minimum: SSTab1 9380 x 7175 twips, Picture2 9200 x 6665, the notes box 9130 x 3037.5.
     EXPECT_EQ(w.tabs()->y(), 27);
     EXPECT_NEAR(w.tabs()->width(), 9380 / 15.0, 1);
