@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -66,17 +68,18 @@ struct ModelCase {
     int tabs;
     const char* manual;
     const char* infoTitle;
+    const char* autoRefresh;
 };
 
 const ModelCase kModels[] = {
-    {"QVDarvo", "QVDarvo (DEVELOP)#########", "QVDarvo", 5, "qvdarvo_eng.pdf", "QVDarvo   V1.04"},
-    {"QVDarvo_2", "QVDarvo-2 (DEVELOP)#########", "QVDarvo-2", 5, "qvdarvo_eng.pdf", "QVDarvo-2   V1.05"},
-    {"QVBorla", "QVBorla (DEVELOP)#########", "QVBorla", 5, "qvborla_eng.pdf", "QVBorla   V1.04"},
-    {"QVBorla_2", "QVBorla-2 (DEVELOP)#########", "QVBorla-2", 5, "qvborla_eng.pdf", "QVBorla-2   V1.04"},
-    {"QVFosca", "QVFosca (DEVELOP)#########", "QVFosca", 6, "qvfosca_eng.pdf", "QVFosca   V1.05"},
-    {"QVArlen_2", "QVArlen-2 (DEVELOP)#########", "QVArlen-2", 5, "qvarlen-2_eng.pdf", "QVArlen-2   V1.02"},
-    {"QVCendo_2", "QVCendo-2 (DEVELOP)#########", "QVCendo-2", 5, "qvcendo-2_eng.pdf", "QVCendo-2   V1.02"},
-    {"QVElsin_2", "QVElsin-2 (DEVELOP)#########", "QVElsin-2", 5, "qvelsin-2_eng.pdf", "QVElsin-2   V1.02"},
+    {"QVDarvo", "QVDarvo (DEVELOP)#########", "QVDarvo", 5, "qvdarvo_eng.pdf", "QVDarvo   V1.04", "5"},
+    {"QVDarvo_2", "QVDarvo-2 (DEVELOP)#########", "QVDarvo-2", 5, "qvdarvo_eng.pdf", "QVDarvo-2   V1.05", " 5"},
+    {"QVBorla", "QVBorla (DEVELOP)#########", "QVBorla", 5, "qvborla_eng.pdf", "QVBorla   V1.04", "5"},
+    {"QVBorla_2", "QVBorla-2 (DEVELOP)#########", "QVBorla-2", 5, "qvborla_eng.pdf", "QVBorla-2   V1.04", "5"},
+    {"QVFosca", "QVFosca (DEVELOP)#########", "QVFosca", 6, "qvfosca_eng.pdf", "QVFosca   V1.05", " 5"},
+    {"QVArlen_2", "QVArlen-2 (DEVELOP)#########", "QVArlen-2", 5, "qvarlen-2_eng.pdf", "QVArlen-2   V1.02", " 5"},
+    {"QVCendo_2", "QVCendo-2 (DEVELOP)#########", "QVCendo-2", 5, "qvcendo-2_eng.pdf", "QVCendo-2   V1.02", " 5"},
+    {"QVElsin_2", "QVElsin-2 (DEVELOP)#########", "QVElsin-2", 5, "qvelsin-2_eng.pdf", "QVElsin-2   V1.02", " 5"},
 };
 
 TEST_F(WindowTest, EachModelLoadsWithItsTextsTabsManualAndInformation) {
@@ -98,7 +101,7 @@ TEST_F(WindowTest, EachModelLoadsWithItsTextsTabsManualAndInformation) {
             if (w->tabs()->isTabVisible(i)) shown << w->tabs()->tabText(i);
         EXPECT_EQ(shown, (QStringList{"Signal", "Settings"}));
         EXPECT_EQ(w->tabs()->currentIndex(), 0);
-        EXPECT_EQ(w->control<QLineEdit>("txtAutoRefresh")->text().trimmed(), "5");
+        EXPECT_EQ(w->control<QLineEdit>("txtAutoRefresh")->text(), m.autoRefresh);
 
         ui().clear();
         QTest::mouseClick(w->control<QPushButton>("Command4"), Qt::LeftButton);
@@ -633,6 +636,36 @@ TEST_F(WindowTest, CloseDuringANestedWaitEndsItAndDeletesTheWindowAfterwards) {
     EXPECT_EQ(port.lHandle, -1);
     EXPECT_FALSE(g().boCommBusy);
     EXPECT_TRUE(g().InstrumentList[9].sKey.isEmpty());
+}
+
+TEST_F(WindowTest, WorkspaceSubWindowClosedDuringAReadStaysUntilTheReadReturns) {
+    QMdiArea area;
+    area.resize(900, 700);
+    area.show();
+    newEntry(10, "QVDarvo_2");
+    auto* w = new InstrumentWindow(profile("QVDarvo_2"));
+    QMdiSubWindow* sub = area.addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<InstrumentWindow> alive(w);
+    QPointer<QMdiSubWindow> subAlive(sub);
+    w->subFormDataSetup(10);
+    sub->show();
+    {
+        InstrumentWindow::ActionScope action(*w);
+        QTimer::singleShot(10, sub, [sub] { sub->close(); });
+        EXPECT_FALSE(w->waitMs(3000));
+        EXPECT_TRUE(alive);
+        EXPECT_TRUE(subAlive);
+        EXPECT_FALSE(sub->isVisible());
+    }
+    for (int i = 0; i < 5 && (alive || subAlive); ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(alive);
+    EXPECT_FALSE(subAlive);
+    EXPECT_TRUE(g().InstrumentList[10].sKey.isEmpty());
+    EXPECT_TRUE(area.subWindowList().isEmpty());
 }
 
 TEST_F(WindowTest, ColourSwitchRepaintsOnlyAShownGraph) {
