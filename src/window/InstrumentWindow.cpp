@@ -21,7 +21,6 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -329,10 +328,10 @@ void InstrumentWindow::buildUi() {
     SSTab1_->setTabText(t.timebase, QString::fromLatin1(design[3]));
     SSTab1_->setTabText(t.settings, QString::fromLatin1(design[4]));
     SSTab1_->setTabText(t.notes, QString::fromLatin1(design[5]));
-    buildSettingsTab(t.channels, QString(), int(TabRole::Channels));
-    if (t.logic >= 0) buildSettingsTab(t.logic, QString(), int(TabRole::Logic));
-    buildSettingsTab(t.timebase, QString(), int(TabRole::Timebase));
-    buildSettingsTab(t.settings, QString(), int(TabRole::Settings));
+    buildSettingsTab(t.channels, int(TabRole::Channels));
+    if (t.logic >= 0) buildSettingsTab(t.logic, int(TabRole::Logic));
+    buildSettingsTab(t.timebase, int(TabRole::Timebase));
+    buildSettingsTab(t.settings, int(TabRole::Settings));
     buildNotesTab();
 
     connect(SSTab1_, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(); });
@@ -409,7 +408,7 @@ void InstrumentWindow::buildToolbar() {
             [this] { Command5_Click(); });
 }
 
-void InstrumentWindow::buildSettingsTab(int tabIndex, const QString&, int role) {
+void InstrumentWindow::buildSettingsTab(int tabIndex, int role) {
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
