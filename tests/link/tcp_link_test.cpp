@@ -2,7 +2,7 @@
 // instruments on loopback: the open and close exchange on the wire, the
 // acceptance of the instrument, the reply framing, time limits and the
 // rediscovery of an instrument that moved.
-#include "eth_sim_fixture.h"
+#include "tcp_sim_fixture.h"
 
 #include <QTest>
 #include <arpa/inet.h>

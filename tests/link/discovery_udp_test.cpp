@@ -1,7 +1,7 @@
 // The UDP discovery, the synthetic serial numbers and the finding of a known
 // instrument again, against simulated instruments on 127.0.0.2.. that share
 // one discovery port; the query goes to the loopback broadcast address.
-#include "eth_sim_fixture.h"
+#include "tcp_sim_fixture.h"
 
 #include <QTimer>
 #include <QNetworkDatagram>
