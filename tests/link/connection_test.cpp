@@ -300,7 +300,7 @@ TEST_F(ConnectionTest, AReplyThatNeverEndsDropsTheLink) {
     ASSERT_TRUE(conn->fnc_Communication_open());
     sim::SimFaults flood;
     flood.reply = sim::ReplyFault::Flood;
-    flood.floodBytes = 100000;
+    flood.floodBytes = 40000;  // just past the bound, so that the rest fits the terminal's buffer
     flood.replyFaultFor = ":ACQ:STAT?";
     flood.replyFaultCount = 1;
     sim->engine.setFaults(flood);
