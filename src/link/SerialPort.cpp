@@ -218,7 +218,7 @@ bool fnc_Com_Sio_open(intptr_t lOwner, uint8_t bPort, int32_t lBaud, uint8_t bDa
             entry.boCtsRts = boCtsRts;
             pushback()[bPort].clear();
             fd = -1;  // the table owns it now
-            subWaitMs(settleMs());
+            subWaitMs(settleMs(), QStringLiteral("Sio_Open Wait wegen Rivna"));
             return true;
         },
         false);
@@ -315,12 +315,7 @@ bool serialPurgeInput(int bPort) {
     const int fd = portFd(bPort);
     if (fd < 0) return false;
     pushback()[bPort].clear();
-    if (tcflush(fd, TCIFLUSH) != 0) return false;
-    // Drain what the driver had already queued for us.
-    char buffer[4096];
-    while (::read(fd, buffer, sizeof buffer) > 0) {
-    }
-    return true;
+    return tcflush(fd, TCIFLUSH) == 0;
 }
 
 // ---- the report -------------------------------------------------------------
