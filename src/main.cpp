@@ -1,14 +1,12 @@
 #include <QApplication>
-#include <QMainWindow>
 
-#include "strings/StringTable.h"
-#include "workspace/Global.h"
+#include "workspace/Framework.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trevio"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Trevio"));
-    window.showMaximized();
+    trevio::Framework workspace;
+    if (workspace.MDIForm_Load() != trevio::StartResult::Running) return 0;
+    workspace.showMaximized();
     return app.exec();
 }
