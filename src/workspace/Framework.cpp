@@ -30,7 +30,8 @@
 #include "workspace/ErrorLog.h"
 #include "workspace/Global.h"
 #include "workspace/ProgramFolder.h"
-#include "workspace/PendingServices.h"
+#include "workspace/IniFile.h"
+#include "workspace/ProjectFile.h"
 #include "workspace/UiServices.h"
 #include "workspace/WindowLists.h"
 #include "workspace/colordef.h"
@@ -272,10 +273,39 @@ Framework::Framework(QWidget* parent) : QMainWindow(parent) {
     buildTree();
     buildMenus();
     resize(1024, 720);
+
+    // The project and settings files reach the workspace through these.
+    WorkspaceHooks hooks;
+    hooks.subTreeStructClear = [] { trevio::subTreeStructClear(); };
+    hooks.subProSetup = [this] {
+        setupRan_ = true;
+        subProSetup();
+        subSetProjectState(ProjectState::Loaded);
+        subSetCaption();
+    };
+    hooks.subProClose = [this] { subProClose(); };
+    hooks.showHistoryItems = [this](const std::array<QString, kHistoryEntries>& captions) {
+        for (int k = 0; k < kHistoryEntries && k < history_.size(); ++k) {
+            history_[k]->setVisible(false);
+            if (captions[k].isEmpty()) continue;
+            history_[k]->setText(captions[k]);
+            history_[k]->setVisible(true);
+        }
+    };
+    hooks.subChange_Language = [this] { subChange_Language(); };
+    hooks.windowGeometry = [](QWidget* window) -> std::optional<WindowGeometry> {
+        if (!window) return std::nullopt;
+        const WindowPlacement p = fncWindowPlacement(window);
+        return WindowGeometry{double(p.lLeft), double(p.lTop), double(p.lWidth), double(p.lHeight), p.bWindowState};
+    };
+    setWorkspaceHooks(std::move(hooks));
 }
 
 Framework::~Framework() {
-    if (currentFramework() == this) currentFramework() = nullptr;
+    if (currentFramework() == this) {
+        currentFramework() = nullptr;
+        setWorkspaceHooks({});
+    }
     if (ui().dialogParent() == this) ui().setDialogParent(nullptr);
 }
 
@@ -467,7 +497,7 @@ StartResult Framework::MDIForm_Load() {
         s.sProjectPath.clear();
         s.iLanguageOffset = 2000;
 
-        pending::subIniLoad();
+        subIniLoad();
         subTreeStructClear();
         if (fncUsbDriverLoaded()) subUSB_FindAllDevices();
 
@@ -481,7 +511,7 @@ void Framework::MDIForm_Unload() {
     if (!loaded_ok_ || unloaded_) return;
     unloaded_ = true;
     errorTrapVoid(frameworkSite(QStringLiteral("MDIForm_Unload")), [&] {
-        pending::subIniSave();
+        subIniSave();
         fnc_USB_CloseDLL();
     });
     instanceLock_.reset();
@@ -859,17 +889,6 @@ void Framework::mnuViewColorSetting_Click() {
     colordef_->setFocus();
 }
 
-void Framework::subHistoryRefresh() {
-    errorTrapVoid(frameworkSite(QStringLiteral("subHistoryRefresh")), [&] {
-        for (int k = 0; k < kHistoryEntries && k < history_.size(); ++k) {
-            const QString path = g().HistoryList[k].trimmed();
-            QAction* item = history_[k];
-            item->setVisible(false);
-            if (path.isEmpty()) continue;
-            item->setText(QStringLiteral("&") + QString::number(k + 1) + QLatin1Char(' ') + path);
-            item->setVisible(true);
-        }
-    });
-}
+void Framework::subHistoryRefresh() { trevio::subHistoryRefresh(); }
 
 }  // namespace trevio

@@ -189,10 +189,10 @@ private:
     void splitterMouseMove(int xTwips);
     void splitterMouseUp(Qt::MouseButton button);
     void closeAllOtherForms();
-    void freeEntriesWithoutWindow();
+    void freeRemainingEntries();
     bool validateProjectRecords();
     void recreateFftWindow(bool measurement, int index, const QString& ownerKey);
-    bool editingLabel_ = false;
+    bool setupRan_ = false;
 
     QMdiArea* mdi_ = nullptr;
     WorkspacePane* Picture1 = nullptr;

@@ -9,7 +9,8 @@
 #include "workspace/ErrorLog.h"
 #include "workspace/Framework.h"
 #include "workspace/Global.h"
-#include "workspace/PendingServices.h"
+#include "workspace/IniFile.h"
+#include "workspace/ProjectFile.h"
 #include "workspace/UiServices.h"
 #include "workspace/WindowLists.h"
 
@@ -67,7 +68,11 @@ void Framework::subProOpen() {
         const QString name = ui().getOpenFileName(request);
         if (!name.isEmpty() && endsInPrd(name)) {
             g().sProjectPath = name;
-            pending::subProLoad();
+            setupRan_ = false;
+            subProLoad();
+            // A file that was not a project, or broke off while it was read,
+            // leaves records without windows: they are dropped.
+            if (!setupRan_) freeRemainingEntries();
         }
         subBusyOff();
     } catch (const std::exception& e) {
@@ -77,7 +82,7 @@ void Framework::subProOpen() {
     }
 }
 
-void Framework::mnuprosave_Click() { pending::subProSave(); }
+void Framework::mnuprosave_Click() { subProSave(); }
 
 void Framework::subProSaveAs() {
     errorTrapVoid(frameworkSite(QStringLiteral("subProSaveAs")), [&] {
@@ -88,7 +93,7 @@ void Framework::subProSaveAs() {
         const QString name = ui().getSaveFileName(request);
         if (name.isEmpty() || !endsInPrd(name)) return;
         g().sProjectPath = name;
-        pending::subProSave();
+        subProSave();
     });
 }
 
@@ -99,7 +104,7 @@ void Framework::subProClose() {
                 vbYes)
                 subProSaveAs();
         }
-        pending::subHistoryNew(g().sProjectPath);
+        subHistoryNew(g().sProjectPath);
         for (int i = 1; i < kListEntries; ++i) {
             MeasListEntry& e = g().MeasurementList[i];
             if (!e.sKey.trimmed().isEmpty()) unloadWindow(e.oWindow);
@@ -110,14 +115,14 @@ void Framework::subProClose() {
         }
         // A record that never got a window (or whose window did not free it)
         // must not stay behind in the closed project.
-        freeEntriesWithoutWindow();
+        freeRemainingEntries();
         closeAllOtherForms();
         g().sProjectPath.clear();
         subSetProjectState(ProjectState::None);
     });
 }
 
-void Framework::freeEntriesWithoutWindow() {
+void Framework::freeRemainingEntries() {
     auto freeSlot = [this](WindowSlot& slot) {
         if (slot.sKey.trimmed().isEmpty()) return;
         removeTreeNode(slot.sKey.trimmed());
@@ -265,13 +270,9 @@ void Framework::subProSetup() {
 namespace trevio {
 
 void Framework::mnuhistory_Click(int index) {
-    errorTrapVoid(frameworkSite(QStringLiteral("mnuhistory_Click")), [&] {
-        if (index < 0 || index >= kHistoryEntries) return;
-        const QString path = g().HistoryList[index].trimmed();
-        if (projectOpen()) subProClose();
-        g().sProjectPath = path;
-        pending::subProLoad();
-    });
+    setupRan_ = false;
+    trevio::mnuhistory_Click(index);
+    if (!setupRan_) freeRemainingEntries();
 }
 
 }  // namespace trevio
