@@ -30,9 +30,11 @@
 #include "workspace/ErrorLog.h"
 #include "workspace/Global.h"
 #include "workspace/ProgramFolder.h"
+#include "workspace/InfoBox.h"
 #include "workspace/IniFile.h"
 #include "workspace/ProjectFile.h"
 #include "workspace/UiServices.h"
+#include "workspace/Version.h"
 #include "workspace/WindowLists.h"
 #include "workspace/colordef.h"
 
@@ -299,12 +301,14 @@ Framework::Framework(QWidget* parent) : QMainWindow(parent) {
         return WindowGeometry{double(p.lLeft), double(p.lTop), double(p.lWidth), double(p.lHeight), p.bWindowState};
     };
     setWorkspaceHooks(std::move(hooks));
+    setInfoBoxHost([this](InfoBox* box) { addToWorkspace(box, true); });
 }
 
 Framework::~Framework() {
     if (currentFramework() == this) {
         currentFramework() = nullptr;
         setWorkspaceHooks({});
+        setInfoBoxHost({});
     }
     if (ui().dialogParent() == this) ui().setDialogParent(nullptr);
 }
@@ -545,6 +549,7 @@ void Framework::MDIForm_DblClick() {
         s.bHiddenClickCount = 0;
         s.boDebugInfo = true;
         if (infoBoxOpener()) infoBoxOpener()();
+        else showInfoBox();
     }
 }
 
@@ -807,7 +812,7 @@ void Framework::subNew_Color() {
 }
 
 void Framework::subSetCaption() {
-    setWindowTitle(fncText(0) + QStringLiteral(" - ") + kProgramVersion + QStringLiteral(" - ") +
+    setWindowTitle(fncText(0) + QStringLiteral(" - ") + QLatin1String(kProgramVersion) + QStringLiteral(" - ") +
                    g().sProjectPath);
 }
 
@@ -871,7 +876,7 @@ AboutBox* Framework::showAboutBox(const QString& title) {
 }
 
 void Framework::mnuAbout_Click() {
-    showAboutBox(fncText(0) + QStringLiteral("   ") + kProgramVersion);
+    showAboutBox(fncText(0) + QStringLiteral("   ") + QLatin1String(kProgramVersion));
 }
 
 void Framework::mnuPrinterSettings_Click() {

@@ -45,9 +45,6 @@ QString instanceLockPath();
 // Name of the first-start marker in the program folder.
 inline const QString kFirstStartMarker = QStringLiteral("trevio.dat");
 
-// Version shown in the caption and the about box.
-inline const QString kProgramVersion = QStringLiteral("V1.08");
-
 // Placement of a child window in twips, as the window lists keep it.
 struct WindowPlacement {
     int32_t lLeft = 0, lTop = 0, lWidth = 0, lHeight = 0;
@@ -171,7 +168,7 @@ public:
     // Opens the about box with a title line (the workspace's or a window's).
     AboutBox* showAboutBox(const QString& title);
 
-    // Shows the debug log window; replaced by tests.
+    // Replaces the opening of the debug log window (tests); empty restores it.
     static void setInfoBoxOpener(std::function<void()> opener);
 
 protected:

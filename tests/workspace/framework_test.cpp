@@ -10,6 +10,7 @@
 
 #include "WorkspaceFixture.h"
 #include "strings/StringTable.h"
+#include "workspace/InfoBox.h"
 #include "workspace/ProgramFolder.h"
 #include "workspace/WindowLists.h"
 
@@ -168,6 +169,26 @@ TEST_F(StartupTest, FifthBackgroundDoubleClickOpensTheDebugLog) {
     EXPECT_EQ(g().bHiddenClickCount, 0);
     EXPECT_TRUE(g().boDebugInfo);
     EXPECT_EQ(infoBoxShown, 1);
+}
+
+TEST_F(StartupTest, DebugLogWindowOpensInsideTheWorkspace) {
+    Framework::setInfoBoxOpener({});
+    ASSERT_EQ(start(), StartResult::Running);
+    for (int i = 0; i < 5; ++i) fw->MDIForm_DblClick();
+    ASSERT_NE(infoBox(), nullptr);
+    EXPECT_TRUE(fw->loadedWindows().contains(infoBox()));
+    EXPECT_NE(qobject_cast<QMdiSubWindow*>(infoBox()->parentWidget()), nullptr);
+    // A second switch brings the same window to the front.
+    InfoBox* first = infoBox();
+    for (int i = 0; i < 5; ++i) fw->MDIForm_DblClick();
+    EXPECT_EQ(infoBox(), first);
+    // Closing a project unloads it with the other forms.
+    fw->subProNew();
+    ui().answerMessage(vbNo);
+    fw->subProClose();
+    flush();
+    EXPECT_EQ(infoBox(), nullptr);
+    EXPECT_FALSE(g().boDebugInfo);
 }
 
 TEST_F(StartupTest, DoubleClickOnAChildWindowDoesNotCount) {
