@@ -32,6 +32,7 @@ public:
     // written as width zero bytes instead.
     void text(const QString& value, int width, bool zerosWhenNull = false);
     void raw(QByteArrayView bytes);
+    void reserve(qsizetype size) { bytes_.reserve(size); }
 
     const QByteArray& bytes() const { return bytes_; }
     qsizetype size() const { return bytes_.size(); }

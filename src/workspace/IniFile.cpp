@@ -42,6 +42,7 @@ QString historyText(const QString& path) { return path.trimmed().left(kHistoryPa
 
 QByteArray fncIniToBytes(const Global& s) {
     FixedRecordWriter w;
+    w.reserve(kIniFileSize);
     w.raw(kIniHeader);
     w.int16(s.iLanguageOffset);
     for (const QString& entry : s.HistoryList) w.text(entry, kHistoryPathLength);
