@@ -1,10 +1,12 @@
 #include <QApplication>
 
+#include "window/InstrumentWindow.h"
 #include "workspace/Framework.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trevio"));
+    trevio::registerInstrumentWindows();
     trevio::Framework workspace;
     if (workspace.MDIForm_Load() != trevio::StartResult::Running) return 0;
     workspace.showMaximized();

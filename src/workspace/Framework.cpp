@@ -25,6 +25,7 @@
 
 #include "link/USB_Routines.h"
 #include "strings/StringTable.h"
+#include "window/InstrumentWindow.h"
 #include "workspace/AboutBox.h"
 #include "workspace/ChildWindow.h"
 #include "workspace/ErrorLog.h"
@@ -302,6 +303,16 @@ Framework::Framework(QWidget* parent) : QMainWindow(parent) {
     };
     setWorkspaceHooks(std::move(hooks));
     setInfoBoxHost([this](InfoBox* box) { addToWorkspace(box, true); });
+
+    InstrumentWindowHooks windowHooks;
+    windowHooks.removeTreeNode = [this](const QString& key) {
+        const bool found = findNode(key) != nullptr;
+        removeTreeNode(key);
+        return found;
+    };
+    windowHooks.showAbout = [this](const QString& titleLine) { showAboutBox(titleLine); };
+    windowHooks.usbDriverLoaded = [] { return fncUsbDriverLoaded(); };
+    setInstrumentWindowHooks(std::move(windowHooks));
 }
 
 Framework::~Framework() {
@@ -309,6 +320,7 @@ Framework::~Framework() {
         currentFramework() = nullptr;
         setWorkspaceHooks({});
         setInfoBoxHost({});
+        setInstrumentWindowHooks({});
     }
     if (ui().dialogParent() == this) ui().setDialogParent(nullptr);
 }

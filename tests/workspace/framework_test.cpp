@@ -10,6 +10,7 @@
 
 #include "WorkspaceFixture.h"
 #include "strings/StringTable.h"
+#include "window/InstrumentWindow.h"
 #include "workspace/InfoBox.h"
 #include "workspace/ProgramFolder.h"
 #include "workspace/WindowLists.h"
@@ -345,6 +346,23 @@ TEST_F(TreeTest, CloseCommandsUnloadTheWindowOfTheSelectedNode) {
     EXPECT_TRUE(ui().messages().isEmpty());
     // The entry is free again and the next New takes it.
     EXPECT_EQ(newWindow(QStringLiteral("QVDarvo")), entry);
+}
+
+TEST_F(TreeTest, RealInstrumentWindowOpensAndClosesThroughTheTree) {
+    registerInstrumentWindows();
+    fw->show();
+    const int entry = newWindow(QStringLiteral("QVDarvo"));
+    ASSERT_EQ(entry, 1);
+    QPointer<QWidget> window = g().InstrumentList[entry].oWindow.data();
+    ASSERT_NE(qobject_cast<InstrumentWindow*>(window), nullptr);
+    EXPECT_NE(node(QStringLiteral("1instQVDarvo")), nullptr);
+    // Closing its frame runs the window's unload, which frees entry and node.
+    qobject_cast<QMdiSubWindow*>(window->parentWidget())->close();
+    flush();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(node(QStringLiteral("1instQVDarvo")), nullptr);
+    EXPECT_TRUE(g().InstrumentList[entry].sKey.isEmpty());
+    EXPECT_TRUE(ui().messages().isEmpty());
 }
 
 TEST_F(TreeTest, CloseOnAKeyWithoutNumberCannotFindTheWindow) {
