@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QScreen>
 
 #include "window/InstrumentWindow.h"
 #include "workspace/Framework.h"
@@ -9,6 +10,8 @@ int main(int argc, char** argv) {
     trevio::registerInstrumentWindows();
     trevio::Framework workspace;
     if (workspace.MDIForm_Load() != trevio::StartResult::Running) return 0;
+    // Opens maximised; where no window manager maximises, it fills the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) workspace.setGeometry(screen->availableGeometry());
     workspace.showMaximized();
     return app.exec();
 }

@@ -34,6 +34,15 @@ void setFromTable(QLabel* label, const QString& prefix, int number) {
     label->setText(prefix + LoadResString(number));
 }
 
+// Long contact lines get a smaller font instead of being cut off.
+void fitToWidth(QLabel* label) {
+    QFont font = label->font();
+    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(label->text()) > label->width() - 4) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    label->setFont(font);
+}
+
 }  // namespace
 
 AboutBox::AboutBox(QWidget* parent) : QWidget(parent) {
@@ -81,6 +90,7 @@ void AboutBox::Form_Load() {
         setFromTable(Label10, QString(), 10005);
         setFromTable(Label11, QStringLiteral("eMail: "), 10006);
         setFromTable(Label12, QStringLiteral("Homepage: "), 10007);
+        for (QLabel* label : {Label6, Label7, Label8, Label9, Label10, Label11, Label12}) fitToWidth(label);
     } catch (...) {
     }
 }

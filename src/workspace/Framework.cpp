@@ -737,11 +737,11 @@ void Framework::TreeView1_AfterLabelEdit(const QString& newText) {
 
 // ---------------------------------------------------------------- windows
 
-QMdiSubWindow* Framework::addToWorkspace(QWidget* window, bool visible) {
+QMdiSubWindow* Framework::addToWorkspace(QWidget* window, bool visible, Qt::WindowFlags frameFlags) {
     if (!window) return nullptr;
     QMdiSubWindow* frame = frameOf(window);
     if (!frame) {
-        frame = mdi_->addSubWindow(window);
+        frame = frameFlags ? mdi_->addSubWindow(window, frameFlags | Qt::SubWindow) : mdi_->addSubWindow(window);
         frame->setAttribute(Qt::WA_DeleteOnClose);
         if (window->windowIcon().isNull()) frame->setWindowIcon(treePicture(kPicWindow));
     }
@@ -878,7 +878,8 @@ void Framework::mnumanual_Click() {
 AboutBox* Framework::showAboutBox(const QString& title) {
     if (!about_) {
         about_ = new AboutBox();
-        addToWorkspace(about_, true);
+        // No control box: "OK" closes it.
+        addToWorkspace(about_, true, Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     } else {
         addToWorkspace(about_, true);
     }
@@ -900,7 +901,13 @@ void Framework::mnuPrinterSettings_Click() {
 }
 
 void Framework::mnuViewColorSetting_Click() {
-    if (!colordef_) colordef_ = new ColorDef();
+    if (!colordef_) {
+        colordef_ = new ColorDef();
+        // A fixed border without a maximise button.
+        addToWorkspace(colordef_, true,
+                       Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    }
     addToWorkspace(colordef_, true);
     if (QMdiSubWindow* frame = frameOf(colordef_)) mdi_->setActiveSubWindow(frame);
     colordef_->setFocus();

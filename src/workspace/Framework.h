@@ -145,7 +145,8 @@ public:
     // multiple-document area and into the list of loaded windows, which
     // keeps the order in which they were loaded (the broadcasts follow it).
     QMdiArea* mdiArea() const { return mdi_; }
-    QMdiSubWindow* addToWorkspace(QWidget* window, bool visible);
+    // frameFlags, when given, replace the frame's window flags (dialogs).
+    QMdiSubWindow* addToWorkspace(QWidget* window, bool visible, Qt::WindowFlags frameFlags = {});
     // Unloads a window: closes it (its unload runs) and lets it go.
     void unloadWindow(QWidget* window);
     // The loaded windows, the workspace first.

@@ -96,6 +96,7 @@ ColorDef::ColorDef(QWidget* parent) : QWidget(parent) {
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
     outer->setSpacing(6);
 
     auto* top = new QHBoxLayout();
