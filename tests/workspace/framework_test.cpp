@@ -93,6 +93,10 @@ TEST_F(StartupTest, StartsWithTwoGreyRootsDefaultsAndWindowCommandsOff) {
 
     // The caption ends in " - " while no project is open.
     EXPECT_EQ(fw->windowTitle(), fncText(0) + QStringLiteral(" - V1.08 - "));
+    EXPECT_EQ(fw->windowTitle(), QStringLiteral("Trevio - V1.08 - "));
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Virtual instruments"));
+    EXPECT_EQ(fw->menuItem(QStringLiteral("mnuViewColorSetting"))->text(), QStringLiteral("&Color and print settings"));
+    EXPECT_EQ(fw->menuItem(QStringLiteral("ctmInstNewQVBorla_2"))->text(), QStringLiteral("New QVBorla-2"));
 }
 
 TEST_F(StartupTest, MissingMarkerTellsTheUserAndEndsWithoutTouchingAnything) {
@@ -363,6 +367,39 @@ TEST_F(TreeTest, RealInstrumentWindowOpensAndClosesThroughTheTree) {
     EXPECT_EQ(node(QStringLiteral("1instQVDarvo")), nullptr);
     EXPECT_TRUE(g().InstrumentList[entry].sKey.isEmpty());
     EXPECT_TRUE(ui().messages().isEmpty());
+}
+
+TEST_F(TreeTest, OpenMeasurementAsksForTheFileFirstThenForAFreeEntry) {
+    fw->subProNew();
+    fw->ctmOpen_Click();  // cancelled
+    ASSERT_EQ(ui().shown().size(), 1);
+    EXPECT_EQ(ui().shown()[0].kind, RecordedDialog::OpenFile);
+    EXPECT_EQ(ui().shown()[0].title, QStringLiteral("Load measurements / settings"));
+    EXPECT_EQ(ui().shown()[0].filter, QStringLiteral("Measurements (*.mes) | *.mes"));
+    EXPECT_EQ(ui().shown()[0].text, QStringLiteral("*.mes"));
+    ui().clear();
+    for (int i = 1; i <= 20; ++i) g().MeasurementList[i].sKey = QStringLiteral("%1instMeasure").arg(i);
+    ui().answerFile(folder() + QStringLiteral("/a.mes"));
+    fw->ctmOpen_Click();
+    EXPECT_EQ(ui().shown().size(), 2);
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Maximum Files selected")});
+}
+
+TEST_F(TreeTest, MeasurementFilesThatCannotBeReadAreRefused) {
+    fw->subProNew();
+    for (const char* name : {"x.Mes", "x.mes", "x.MES", "x.set"}) {
+        const QString path = folder() + QLatin1Char('/') + QLatin1String(name);
+        test::writeFileBytes(path, QByteArray("not a measurement"));
+        ui().clear();
+        ui().answerFile(path);
+        fw->ctmOpen_Click();
+        ASSERT_EQ(ui().messages().size(), 1) << name;
+        EXPECT_EQ(ui().messages()[0].text, QStringLiteral("Bad filename or filetype")) << name;
+        EXPECT_EQ(ui().messages()[0].title, QStringLiteral("Save measurements / settings")) << name;
+        EXPECT_TRUE(g().MeasurementList[1].sKey.isEmpty()) << name;
+        EXPECT_EQ(node(kMeasurementRootKey)->childCount(), 0) << name;
+        EXPECT_FALSE(ui().busy());
+    }
 }
 
 TEST_F(TreeTest, CloseOnAKeyWithoutNumberCannotFindTheWindow) {
