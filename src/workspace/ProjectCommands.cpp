@@ -155,7 +155,7 @@ bool Framework::validateProjectRecords() {
     // A record that names another entry, or interface values outside their
     // range, would bind a window to the wrong entry or open a port that does
     // not exist: such records are refused, the others load.
-    QStringList refused;
+    QStringList refused = takeRefusedProjectRecords();
     auto slotKeyOk = [](const WindowSlot& slot, int i) {
         return slot.sKey.trimmed().isEmpty() || fncKeyIndex(slot.sKey) == i;
     };

@@ -1,5 +1,7 @@
 #include "workspace/ProjectFile.h"
 
+#include <utility>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiSubWindow>
@@ -246,6 +248,19 @@ private:
     bool damaged_ = false;
 };
 
+const char* recordKind(const MeasListEntry&) { return "measurement"; }
+const char* recordKind(const InstListEntry&) { return "instrument"; }
+void resetEntry(MeasListEntry& e) {
+    resetMeasEntry(e);
+    e.sFilePath = kEmpty;
+}
+void resetEntry(InstListEntry& e) { resetInstEntry(e); }
+
+QStringList& refusedRecordsOfLastLoad() {
+    static QStringList records;
+    return records;
+}
+
 // Reads a record count; false (with the fault noted) when it is missing or
 // negative. A count above 20 reads 20 records and then stops as damaged.
 bool readCount(FixedRecordReader& r, ProjectReadResult& result, int& count, bool& tooMany) {
@@ -281,9 +296,11 @@ bool readRecords(FixedRecordReader& r, ProjectReadResult& result, std::array<Ent
             return false;
         }
         if (!parse(list[i])) {
-            result.status = ProjectReadResult::Damaged;
-            result.errorNumber = 380;
-            result.errorText = QStringLiteral("Invalid property value");
+            // A record in use with a value outside its range is refused on its
+            // own: it is read as a free entry and the others still load.
+            result.data.refusedRecords << QStringLiteral("%1 %2 (%3)").arg(recordKind(list[i])).arg(i).arg(
+                list[i].sKey.trimmed());
+            resetEntry(list[i]);
         }
         done = i;
     }
@@ -471,6 +488,8 @@ void subProjectDataToLists(const ProjectData& data) {
     }
 }
 
+QStringList takeRefusedProjectRecords() { return std::exchange(refusedRecordsOfLastLoad(), {}); }
+
 void setWorkspaceHooks(WorkspaceHooks hooks) { hooksInstance() = std::move(hooks); }
 
 const WorkspaceHooks& workspaceHooks() { return hooksInstance(); }
@@ -544,10 +563,11 @@ void subProLoad() {
             return;
         }
         subProjectDataToLists(result.data);
-        if (result.status == ProjectReadResult::Damaged) {
+        refusedRecordsOfLastLoad() = result.data.refusedRecords;
+        // A file cut short or with a bad record count is reported once; the
+        // records read whole before the fault still get their windows.
+        if (result.status == ProjectReadResult::Damaged)
             logTrappedError(site, result.errorNumber, result.errorText);
-            return;
-        }
         if (workspaceHooks().subProSetup) workspaceHooks().subProSetup();
     });
     subBusyOff();

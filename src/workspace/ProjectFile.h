@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <optional>
@@ -39,6 +40,9 @@ struct ProjectData {
     int instCount = 0;
     std::array<MeasListEntry, kListEntries> MeasurementList{};
     std::array<InstListEntry, kListEntries> InstrumentList{};
+    // Records in use that held values outside their range: they are read as
+    // free entries and named here ("instrument 6 (6instQVDarvo)").
+    QStringList refusedRecords;
 
     ProjectData();
 };
@@ -55,6 +59,10 @@ struct ProjectReadResult {
     int errorNumber = 0;   // for Damaged: number and description of the fault
     QString errorText;
 };
+
+// The records the last subProLoad refused for values outside their range;
+// the workspace names them in its one message about damaged records.
+QStringList takeRefusedProjectRecords();
 
 // The file's bytes for a data set: "ver04", 20 measurement records, 20
 // instrument records (30549 bytes).

@@ -282,8 +282,8 @@ struct Damage {
     QByteArray bytes;
     int measRead;   // entries 1..measRead carry their key
     int instRead;
-    bool damaged;   // one message, no window re-created
-    std::function<void()> check;
+    bool damaged;   // one message about the file as a whole
+    std::function<void(const QStringList& refused)> check;
 };
 
 TEST_F(ProjectFileTest, TruncatedAndDamagedFilesKeepWhatIsValid) {
@@ -311,19 +311,30 @@ TEST_F(ProjectFileTest, TruncatedAndDamagedFilesKeepWhatIsValid) {
         {"measurement count 25", projectFile("ver04", meas, inst, 4, 25), 20, 0, true, nullptr},
         {"instrument count 300", projectFile("ver04", meas, inst, 4, 20, 300), 20, 20, true, nullptr},
         {"fewer records", projectFile("ver04", {meas[0], meas[1]}, {inst[0]}, 4), 2, 1, false, nullptr},
-        {"window state 9 in use", poke(m1 + 3 * 671 + 370, QByteArray(1, 9)), 20, 20, true,
-         [] { EXPECT_EQ(g().MeasurementList[4].bWindowState, 0); EXPECT_EQ(g().MeasurementList[4].lWidth, 9000); }},
-        {"USB index 99 and COM port 77 in use",
-         poke(i1 + 5 * 856 + 568, le(99, 4)).replace(i1 + 5 * 856 + 391, 1, QByteArray(1, 77)), 20, 20, true,
-         [] {
-             EXPECT_EQ(g().InstrumentList[6].lUSBIndex, 0);
-             EXPECT_EQ(g().InstrumentList[6].bComPort, 2);
-             EXPECT_EQ(g().InstrumentList[6].lBaudrate, 9600);
+        // A used record with a value outside its range is refused alone:
+        // it reads as a free entry, is named for the workspace's message, and
+        // the other records load.
+        {"window state 9 in use", poke(m1 + 3 * 671 + 370, QByteArray(1, 9)), 20, 20, false,
+         [](const QStringList& refused) {
+             EXPECT_EQ(refused, QStringList{"measurement 4 (4instMeasure)"});
+             EXPECT_TRUE(g().MeasurementList[4].sKey.isEmpty());
+             EXPECT_FALSE(g().MeasurementList[5].sKey.isEmpty());
          }},
-        {"FFT function 4 of a used FFT slot", poke(i1 + 856 + 854, QByteArray(1, 4)), 20, 20, true,
-         [] { EXPECT_EQ(g().InstrumentList[2].bFftWindowFunction, 1); }},
+        {"USB index 99 and COM port 77 in use",
+         poke(i1 + 5 * 856 + 568, le(99, 4)).replace(i1 + 5 * 856 + 391, 1, QByteArray(1, 77)), 20, 20, false,
+         [](const QStringList& refused) {
+             EXPECT_EQ(refused, QStringList{"instrument 6 (6instQVBorla)"});
+             EXPECT_TRUE(g().InstrumentList[6].sKey.isEmpty());
+             EXPECT_EQ(g().InstrumentList[6].lUSBIndex, 0);
+         }},
+        {"FFT function 4 of a used FFT slot", poke(i1 + 856 + 854, QByteArray(1, 4)), 20, 20, false,
+         [](const QStringList& refused) {
+             EXPECT_EQ(refused, QStringList{"instrument 2 (2instQVBorla)"});
+             EXPECT_TRUE(g().InstrumentList[2].sKey.isEmpty());
+         }},
         {"out-of-range values of a free entry", projectFile("ver04", meas, freeInst, 4), 20, 19, false,
-         [] {
+         [](const QStringList& refused) {
+             EXPECT_TRUE(refused.isEmpty());
              const InstListEntry& e = g().InstrumentList[20];
              EXPECT_EQ(e.bWindowState, 0);
              EXPECT_EQ(e.bInterfaceMode, 0);
@@ -337,15 +348,19 @@ TEST_F(ProjectFileTest, TruncatedAndDamagedFilesKeepWhatIsValid) {
         ui().clear();
         setups = 0;
         load(c.bytes);
+        const QStringList refused = takeRefusedProjectRecords();
+        if (c.check) c.check(refused);
         for (int i = 1; i <= 20; ++i) {
-            EXPECT_EQ(g().MeasurementList[i].sKey.isEmpty(), i > c.measRead) << "measurement " << i;
-            EXPECT_EQ(g().InstrumentList[i].sKey.isEmpty(), i > c.instRead) << "instrument " << i;
+            const bool refusedMeas = refused.contains(QStringLiteral("measurement %1 (%1instMeasure)").arg(i));
+            const bool refusedInst = refused.contains(QStringLiteral("instrument %1 (%1instQVBorla)").arg(i));
+            EXPECT_EQ(g().MeasurementList[i].sKey.isEmpty(), i > c.measRead || refusedMeas) << "measurement " << i;
+            EXPECT_EQ(g().InstrumentList[i].sKey.isEmpty(), i > c.instRead || refusedInst) << "instrument " << i;
         }
         EXPECT_EQ(ui().messages().size(), c.damaged ? 1 : 0);
-        EXPECT_EQ(setups, c.damaged ? 0 : 1);
+        // The records read whole get their windows even when the file is damaged.
+        EXPECT_EQ(setups, 1);
         EXPECT_EQ(g().sProjectPath, path);
         EXPECT_FALSE(ui().busy());
-        if (c.check) c.check();
     }
 }
 

@@ -209,6 +209,10 @@ TEST_F(ProjectTest, UnknownAndDamagedRecordsAreDroppedAndDoNotBlockSaveOrClose) 
     data.InstrumentList[6] = record(6, QStringLiteral("instQVDarvo"));
     data.InstrumentList[6].sKey = QStringLiteral("9instQVDarvo");         // names another entry
     data.InstrumentList[7] = record(7, QStringLiteral("instQVArlen_2"));   // fine
+    data.InstrumentList[4] = record(4, QStringLiteral("instQVDarvo"));
+    data.InstrumentList[4].bComPort = 77;                                   // no such port
+    data.InstrumentList[8] = record(8, QStringLiteral("instQVBorla"));
+    data.InstrumentList[8].bInterfaceMode = 9;                              // no such interface
     const QString path = writeProject(QStringLiteral("damaged.prd"), data);
     openProject(path);
 
@@ -216,12 +220,14 @@ TEST_F(ProjectTest, UnknownAndDamagedRecordsAreDroppedAndDoNotBlockSaveOrClose) 
     ASSERT_EQ(texts.size(), 2) << texts.join(QStringLiteral("\n")).toStdString();
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Damaged project records were not loaded")));
     EXPECT_TRUE(texts[0].contains(QStringLiteral("instrument 3")));
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("instrument 4")));
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("instrument 8")));
     EXPECT_TRUE(texts[0].contains(QStringLiteral("instrument 5")));
     EXPECT_TRUE(texts[0].contains(QStringLiteral("instrument 6")));
     EXPECT_EQ(texts[1], QStringLiteral("Instrument is not supported by this Version"));
     EXPECT_NE(fake(g().InstrumentList[2].oWindow), nullptr);
     EXPECT_NE(fake(g().InstrumentList[7].oWindow), nullptr);
-    for (int i : {1, 3, 5, 6}) {
+    for (int i : {1, 3, 4, 5, 6, 8}) {
         EXPECT_TRUE(g().InstrumentList[i].sKey.isEmpty()) << i;
         EXPECT_TRUE(g().InstrumentList[i].oWindow.isNull()) << i;
     }
