@@ -183,14 +183,15 @@ struct RecordingTransport : Transport {
 // Installs a recording transport for Ethernet for the length of a test.
 struct FakeEthernet {
     explicit FakeEthernet(QStringList& log) {
-        registerTransport(TransportKind::Ethernet, [this, &log](Connection&) {
+        previous = registerTransport(TransportKind::Ethernet, [this, &log](Connection&) {
             auto t = std::make_unique<RecordingTransport>(log, "eth");
             last = t.get();
             return t;
         });
     }
-    ~FakeEthernet() { registerTransport(TransportKind::Ethernet, {}); }
+    ~FakeEthernet() { registerTransport(TransportKind::Ethernet, std::move(previous)); }
     RecordingTransport* last = nullptr;
+    TransportFactory previous;
 };
 
 TEST_F(ConnectionTest, AFailedKeyLockClosesTheLinkOnce) {
@@ -238,14 +239,17 @@ TEST_F(ConnectionTest, AListIndexOutOfRangeIsTrapped) {
 
 TEST_F(ConnectionTest, TheInterfaceModeChoosesTheTransport) {
     QStringList log;
-    struct Unregister {
-        ~Unregister() {
-            registerTransport(TransportKind::Usb, {});
-            registerTransport(TransportKind::Ethernet, {});
+    struct Restore {
+        TransportFactory eth, usb;
+        ~Restore() {
+            registerTransport(TransportKind::Usb, std::move(usb));
+            registerTransport(TransportKind::Ethernet, std::move(eth));
         }
-    } unregister;
-    registerTransport(TransportKind::Ethernet, [&](Connection&) { return std::make_unique<RecordingTransport>(log, "eth"); });
-    registerTransport(TransportKind::Usb, [&](Connection&) { return std::make_unique<RecordingTransport>(log, "usb"); });
+    } restore{
+        registerTransport(TransportKind::Ethernet,
+                          [&](Connection&) { return std::make_unique<RecordingTransport>(log, "eth"); }),
+        registerTransport(TransportKind::Usb,
+                          [&](Connection&) { return std::make_unique<RecordingTransport>(log, "usb"); })};
     struct Case {
         uint8_t mode;
         QString name;
