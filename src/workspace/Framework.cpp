@@ -23,6 +23,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
+#include "link/SerialPort.h"
 #include "link/USB_Routines.h"
 #include "strings/StringTable.h"
 #include "window/InstrumentWindow.h"
@@ -382,8 +383,8 @@ void Framework::buildMenus() {
 
     QMenu* settings = bar->addMenu(QStringLiteral("&Settings"));
     settings->menuAction()->setObjectName(QStringLiteral("mnusettings"));
-    QAction* com = addItem(settings, QStringLiteral("mnuViewComSettings"), QStringLiteral("&View com settings"));
-    com->setEnabled(false);  // the communication settings report comes with the serial port layer
+    connect(addItem(settings, QStringLiteral("mnuViewComSettings"), QStringLiteral("&View com settings")),
+            &QAction::triggered, this, [] { mnuViewComSettings_Click(); });
     settings->addSeparator()->setObjectName(QStringLiteral("mnuline2"));
     connect(addItem(settings, QStringLiteral("mnuViewColorSetting"), QStringLiteral("View color settings")),
             &QAction::triggered, this, [this] { mnuViewColorSetting_Click(); });

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "WorkspaceFixture.h"
+#include "link/SerialPort.h"
 #include "strings/StringTable.h"
 #include "workspace/AboutBox.h"
 #include "workspace/ErrorLog.h"
@@ -119,6 +120,17 @@ TEST_F(MenusTest, ManualOpensTheDocumentOfTheLanguageWithoutAShell) {
                                               programFolder() + QLatin1Char('/') + LoadResString(1018).trimmed()}));
     EXPECT_FALSE(ui().busy());
     EXPECT_EQ(ui().busyChanges() - busyBefore, 4);
+}
+
+TEST_F(MenusTest, ComSettingsItemShowsTheReport) {
+    QAction* item = fw->menuItem(QStringLiteral("mnuViewComSettings"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    const auto shown = ui().messages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].title, QStringLiteral("View com settings"));
+    EXPECT_EQ(shown[0].text, fncComSettingsText());
 }
 
 TEST_F(MenusTest, PrinterItemShowsThePrinterDialog) {
