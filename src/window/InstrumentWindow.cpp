@@ -132,8 +132,9 @@ QIcon drawIcon(IconKind kind) {
     return QIcon(pm);
 }
 
-// The placeholder picture shown while no graph is painted: a screen with its
-// graticule and a quiet trace, with a single-line border.
+// The placeholder picture shown while no graph is painted: an empty screen
+// with its graticule (no trace, so that it is never taken for a measurement),
+// with a single-line border.
 QPixmap placeholderPicture(int w, int h) {
     QPixmap pm(w, h);
     pm.fill(QColor(24, 32, 40));
@@ -151,14 +152,6 @@ QPixmap placeholderPicture(int w, int h) {
     }
     p.setPen(QPen(QColor(110, 130, 150), 1));
     p.drawRect(area);
-    QPainterPath trace;
-    for (int i = 0; i <= 400; ++i) {
-        const double x = area.left() + area.width() * i / 400.0;
-        const double y = area.center().y() - area.height() * 0.28 * std::sin(i / 400.0 * 4 * M_PI);
-        if (i == 0) trace.moveTo(x, y); else trace.lineTo(x, y);
-    }
-    p.setPen(QPen(QColor(240, 210, 60), 2));
-    p.drawPath(trace);
     p.setPen(QPen(QColor(0, 0, 0), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(0, 0, w - 1, h - 1);
