@@ -1,4 +1,5 @@
 #include "workspace/ProjectFile.h"
+#include "workspace/WindowLists.h"
 
 #include <utility>
 
@@ -29,7 +30,6 @@ constexpr uint8_t kMaxInterfaceMode = kInterfaceUsb;
 constexpr uint8_t kMaxComPort = kComPorts - 1;
 constexpr uint8_t kMaxFftWindowFunction = 3;
 constexpr uint8_t kMaxFftOption = 1;
-constexpr uint8_t kResetFftWindowFunction = 1;  // Hanning
 
 const QString kEmpty = QStringLiteral("");
 
@@ -45,52 +45,10 @@ WorkspaceHooks& hooksInstance() {
 
 bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
-void resetSlot(WindowSlot& slot) {
-    slot.sKey = kEmpty;
-    slot.sNodeText = kEmpty;
-    slot.lLeft = 0;
-    slot.lTop = 0;
-    slot.lWidth = 8000;
-    slot.lHeight = 7000;
-    slot.bWindowState = 0;
-}
-
-// The reset of the stored fields that the list reset gives.
-void resetMeasEntry(MeasListEntry& e) {
-    e.sKey = kEmpty;
-    e.sNodeText = kEmpty;
-    e.boFftDataValid = false;
-    resetSlot(e.FftWindowSlot);
-    resetSlot(e.ReserveWindowSlot);
-    e.bFftWindowFunction = kResetFftWindowFunction;
-    e.bFftOption = 0;
-}
-
-void resetInstEntry(InstListEntry& e) {
-    e.sKey = kEmpty;
-    e.sNodeText = kEmpty;
-    e.sFilePath = kEmpty;
-    e.bInterfaceMode = kInterfaceSerial;
-    e.bDataBits = 8;
-    e.bParity = 0;
-    e.bStopBits = 0;
-    e.boXonXoff = false;
-    e.boCtsRts = true;
-    e.sIPAdress = kEmpty;
-    e.sDeviceName = kEmpty;
-    e.sSerialNo = kEmpty;
-    e.lUSBIndex = 0;
-    e.boFftDataValid = false;
-    resetSlot(e.FftWindowSlot);
-    resetSlot(e.ReserveWindowSlot);
-    e.bFftWindowFunction = kResetFftWindowFunction;
-    e.bFftOption = 0;
-}
-
 // Reset of both lists when the workspace lent no reset of its own.
 void resetLists() {
-    for (auto& e : g().MeasurementList) resetMeasEntry(e);
-    for (auto& e : g().InstrumentList) resetInstEntry(e);
+    for (auto& e : g().MeasurementList) resetMeasListEntry(e);
+    for (auto& e : g().InstrumentList) resetInstListEntry(e);
 }
 
 // ---- writing ----
@@ -251,10 +209,10 @@ private:
 const char* recordKind(const MeasListEntry&) { return "measurement"; }
 const char* recordKind(const InstListEntry&) { return "instrument"; }
 void resetEntry(MeasListEntry& e) {
-    resetMeasEntry(e);
+    resetMeasListEntry(e);
     e.sFilePath = kEmpty;
 }
-void resetEntry(InstListEntry& e) { resetInstEntry(e); }
+void resetEntry(InstListEntry& e) { resetInstListEntry(e); }
 
 QStringList& refusedRecordsOfLastLoad() {
     static QStringList records;
@@ -396,9 +354,9 @@ int fncProjectHeaderVersion(QByteArrayView header) {
 }
 
 ProjectData::ProjectData() {
-    for (auto& e : MeasurementList) resetMeasEntry(e);
+    for (auto& e : MeasurementList) resetMeasListEntry(e);
     for (auto& e : InstrumentList) {
-        resetInstEntry(e);
+        resetInstListEntry(e);
         // Fields the reset leaves alone start at a New command's defaults.
         e.bComPort = 2;
         e.lBaudrate = 115200;

@@ -8,9 +8,11 @@ namespace trevio {
 
 namespace {
 
+// Assigned empty texts (not null ones): a reset field is written to files as
+// blanks, like a field that was set to an empty text.
 void clearSlot(WindowSlot& slot) {
-    slot.sKey.clear();
-    slot.sNodeText.clear();
+    slot.sKey = QStringLiteral("");
+    slot.sNodeText = QStringLiteral("");
     slot.lLeft = 0;
     slot.lTop = 0;
     slot.lWidth = 8000;
@@ -20,39 +22,43 @@ void clearSlot(WindowSlot& slot) {
 
 }  // namespace
 
+void resetMeasListEntry(MeasListEntry& e) {
+    e.sKey = QStringLiteral("");
+    e.sNodeText = QStringLiteral("");
+    e.boFftDataValid = false;
+    clearSlot(e.FftWindowSlot);
+    clearSlot(e.ReserveWindowSlot);
+    e.bFftWindowFunction = 1;  // Hanning
+    e.bFftOption = 0;
+}
+
+void resetInstListEntry(InstListEntry& e) {
+    e.sKey = QStringLiteral("");
+    e.sNodeText = QStringLiteral("");
+    e.sFilePath = QStringLiteral("");
+    e.bInterfaceMode = kInterfaceSerial;
+    e.bDataBits = 8;
+    e.bParity = 0;
+    e.bStopBits = 0;
+    e.boXonXoff = false;
+    e.boCtsRts = true;
+    e.sIPAdress = QStringLiteral("");
+    e.sDeviceName = QStringLiteral("");
+    e.sSerialNo = QStringLiteral("");
+    e.lUSBIndex = 0;
+    e.boFftDataValid = false;
+    clearSlot(e.FftWindowSlot);
+    clearSlot(e.ReserveWindowSlot);
+    e.bFftWindowFunction = 1;  // Hanning
+    e.bFftOption = 0;
+}
+
 void subTreeStructClear() {
     errorTrapVoid(TrapSite{QStringLiteral("subTreeStructClear"), QStringLiteral("Framework"), false,
                            QStringLiteral("Framework")},
                   [] {
-                      for (MeasListEntry& e : g().MeasurementList) {
-                          e.sKey.clear();
-                          e.sNodeText.clear();
-                          e.boFftDataValid = false;
-                          clearSlot(e.FftWindowSlot);
-                          clearSlot(e.ReserveWindowSlot);
-                          e.bFftWindowFunction = 1;
-                          e.bFftOption = 0;
-                      }
-                      for (InstListEntry& e : g().InstrumentList) {
-                          e.sKey.clear();
-                          e.sNodeText.clear();
-                          e.sFilePath.clear();
-                          e.bInterfaceMode = kInterfaceSerial;
-                          e.bDataBits = 8;
-                          e.bParity = 0;
-                          e.bStopBits = 0;
-                          e.boXonXoff = false;
-                          e.boCtsRts = true;
-                          e.sIPAdress.clear();
-                          e.sDeviceName.clear();
-                          e.sSerialNo.clear();
-                          e.lUSBIndex = 0;
-                          e.boFftDataValid = false;
-                          clearSlot(e.FftWindowSlot);
-                          clearSlot(e.ReserveWindowSlot);
-                          e.bFftWindowFunction = 1;
-                          e.bFftOption = 0;
-                      }
+                      for (MeasListEntry& e : g().MeasurementList) resetMeasListEntry(e);
+                      for (InstListEntry& e : g().InstrumentList) resetInstListEntry(e);
                   });
 }
 

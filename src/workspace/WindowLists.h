@@ -12,6 +12,14 @@ namespace trevio {
 // InstrumentList entries 0..20. Touches neither the tree nor any window.
 void subTreeStructClear();
 
+// The reset of one entry's stored fields, as subTreeStructClear gives it
+// (interface settings of an instrument entry back to their defaults; the
+// geometry, the COM port, the baud rate and the window reference stay).
+struct MeasListEntry;
+struct InstListEntry;
+void resetMeasListEntry(MeasListEntry& e);
+void resetInstListEntry(InstListEntry& e);
+
 // Entry number read from a tree key: the value of its leading digits, 0 when
 // the key does not begin with a digit.
 int fncKeyIndex(const QString& key);
