@@ -2,31 +2,87 @@
 // boundary, the debug-log entry point, the busy pointer and the waits.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <new>
 #include <utility>
+
+class QObject;
 
 namespace trevio {
 
 // Appends one entry (three lines) to Error.log and, when boShowMsgBox is set,
 // tells the user in a message box ending "Error logged in File: " and the path.
+//
+// The entry, each line ending in CR LF:
+//   <date dd.MM.yyyy> TAB <sMsg> <versionBlock()>
+//   <time HH:mm:ss>   TAB <sDetail> TAB <sContext>
+//   (empty line)
+// Each text is trimmed of leading and trailing blanks, cut to kLogTextLimit
+// characters and escaped by escapeLogText, so that an entry always stays three
+// lines of three tab-separated fields whatever an instrument sent. The file is
+// UTF-8, opened for appending (created when missing) and closed in each call.
+// The message box (OK only, no icon, the program's title) shows the trimmed
+// detail unescaped (cut to the same limit), two line breaks,
+// "Error logged in File: " and the log's path. When the log cannot be written
+// the entry is lost and a box "Error <n> (<description>) in procedure
+// subErrorLog of Modul Global" is shown instead; nothing is ever thrown.
 void subErrorLog(const QString& sMsg, const QString& sDetail, const QString& sContext,
                  bool boShowMsgBox);
 
 // Path of Error.log.
 QString errorLogPath();
 
+// Longest text of a log entry, in characters before escaping. A longer text
+// keeps its first kLogTextLimit characters and gets the marker
+// "<... N characters in all>".
+inline constexpr int kLogTextLimit = 4000;
+
+// Makes a text safe for one field of a log line: every control character
+// (C0 including tab, CR and LF, DEL and C1) and every other character that is
+// not printable (line and paragraph separators, format characters such as
+// direction overrides, unassigned or private code points, lone surrogates) is
+// written as "<XX>" (code below 0x100, two upper-case hex digits) or
+// "<U+XXXX>" (above). Blanks and all printable characters, "<" included,
+// stay as they are.
+QString escapeLogText(const QString& text);
+
+// The clock that dates log entries; an empty function restores the system
+// clock (local time). Tests set a fixed time for byte-exact entries.
+void setErrorLogClock(std::function<QDateTime()> clock);
+
 // Appends label, text, "  ->  " and the text's bytes in hex to the debug log
-// window. Callers call it only while g().boDebugInfo is set.
+// window (InfoBox, opened first when it is not open). Callers call it only
+// while g().boDebugInfo is set. While "Only TimeInfos" is ticked, entries with
+// boTimeInfo false are dropped. Characters up to U+00FF are dumped as their
+// byte (the transports carry bytes as Latin-1 characters); any other
+// character is dumped as its UTF-8 bytes.
 void subViewDebugInfo(const QString& sLabel, const QString& sText, bool boTimeInfo = false);
+
+// The hex dump of subViewDebugInfo: two upper-case hex digits and a blank per byte.
+QString debugHexDump(const QString& sText);
 
 // Hourglass pointer for the whole application, on and off.
 void subBusyOn();
 void subBusyOff();
 
-// Waits lMs milliseconds on the monotonic clock while the event loop runs.
-void subWaitMs(long lMs);
+// Waits lMs milliseconds on the monotonic clock while the event loop runs
+// (every window's clicks, timers and socket data are handled meanwhile; the
+// thread sleeps in the event loop between events, it does not spin). sText
+// names the wait in the debug log. A wait below 1 ms returns at once.
+//
+// A wait ends early, with the result false, when its owner is destroyed, when
+// cancelWaits(owner) is called (a window calls it when it closes), or when
+// the application leaves its event loops (quit). A caller that passes an
+// owner must return at once on false: the owner may be gone. Waits nest: a
+// wait started during another ends first; the outer one then goes on until
+// its own time has passed. A wait without owner ends only on time or quit.
+bool subWaitMs(long lMs, const QString& sText = QString(), QObject* owner = nullptr);
+
+// Ends every running wait of owner (all waits when owner is nullptr).
+void cancelWaits(QObject* owner);
 
 // A run-time error with the number and description that the error log shows
 // as "<number> -> <description>".
@@ -66,16 +122,19 @@ void logTrappedError(const TrapSite& site, int number, const QString& descriptio
 std::pair<int, QString> describeException(const std::exception& e);
 
 // Runs body; any exception is logged at the site and failValue returned.
+// The entry is written after the handler has finished, so the message box
+// (which runs the event loop) never runs inside a catch block.
 template <typename F, typename R>
 R errorTrap(const TrapSite& site, F&& body, R failValue) {
+    std::pair<int, QString> failure;
     try {
         return body();
     } catch (const std::exception& e) {
-        auto [number, text] = describeException(e);
-        logTrappedError(site, number, text);
+        failure = describeException(e);
     } catch (...) {
-        logTrappedError(site, 51, QStringLiteral("Internal error"));
+        failure = {51, QStringLiteral("Internal error")};
     }
+    logTrappedError(site, failure.first, failure.second);
     return failValue;
 }
 
