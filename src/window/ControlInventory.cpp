@@ -29,13 +29,13 @@ FrameSpec analogFrame(const ModelProfile& p, bool first) {
         {c(QStringLiteral("ckCh") + X + QStringLiteral("On"), K::CheckBox, QStringLiteral("On")),
          c(QStringLiteral("ckCh") + X + QStringLiteral("Inv"), K::CheckBox, QStringLiteral("Inverted"))},
         {c(idx(QStringLiteral("lbVDiv"), i), K::Label, QStringLiteral("/DIV")),
-         c(QStringLiteral("txtVoltDiv") + X, K::TextBox)},
-        {c(QStringLiteral("cbCh") + X + QStringLiteral("Coupling"), K::ComboList), bw},
+         c(QStringLiteral("txtVoltDiv") + X, K::TextBox),
+         c(QStringLiteral("cbCh") + X + QStringLiteral("Coupling"), K::ComboList)},
         {c(idx(QStringLiteral("lbProbe"), i), K::Label, QStringLiteral("Probe")),
          c(QStringLiteral("cbProbe") + X, K::ComboList),
          c(QStringLiteral("ckProbeAuto") + X, K::CheckBox, QStringLiteral("Auto"))},
         {c(QStringLiteral("lbch") + n + QStringLiteral("YposInfo"), K::Label, QStringLiteral("Ypos/Div")),
-         c(QStringLiteral("txtch") + n + QStringLiteral("YposValue"), K::TextBox)},
+         c(QStringLiteral("txtch") + n + QStringLiteral("YposValue"), K::TextBox), bw},
     };
     if (p.caps.impedanceOffset) {
         f.rows.push_back({c(idx(QStringLiteral("opCH") + X + QStringLiteral("IMP"), 0), K::Option, QStringLiteral("50 Ohm")),
@@ -55,7 +55,7 @@ FrameSpec logicFrame(const ModelProfile& p, int k) {
     static const char* captions[] = {"Logic Probe 1", "Logic Probe 2", "Logic Probe 3", "Logic Probe 4"};
     FrameSpec f{QStringLiteral("frmCh") + letter,
                 p.tabs.logic >= 0 ? TabRole::Logic : TabRole::Channels,
-                p.tabs.logic >= 0 ? k - 1 : 1, QString::fromLatin1(captions[k - 1]), false, {}};
+                p.tabs.logic >= 0 ? (k - 1) / 2 : 1, QString::fromLatin1(captions[k - 1]), false, {}};
     const bool fosca = p.design == WindowDesign::Fosca;
     auto user = [&](int u) {
         const QString s = QString::number(u);
@@ -90,9 +90,14 @@ std::vector<FrameSpec> channelTab(const ModelProfile& p) {
     v.push_back(analogFrame(p, true));
     v.push_back(analogFrame(p, false));
     for (int k = 1; k <= p.caps.logicChannels; ++k) v.push_back(logicFrame(p, k));
-    const int col = p.caps.logicChannels == 2 ? 2 : 1;
+    // Columns of the tab: the analog channels first, then the logic channels
+    // (on this tab only in the QVDarvo design), then mode, display,
+    // acquisition and maths.
+    const bool logicHere = p.caps.logicChannels == 2;
+    const int modeCol = logicHere ? 0 : 1;
+    const int col = logicHere ? 2 : 1;
 
-    FrameSpec ab{QStringLiteral("frmChAB"), TabRole::Channels, col, QString(), false, {}};
+    FrameSpec ab{QStringLiteral("frmChAB"), TabRole::Channels, modeCol, QString(), false, {}};
     auto bw = c(QStringLiteral("ckCHBWLim"), K::CheckBox, QStringLiteral("BW Limit"));
     if (p.design == WindowDesign::Fosca || p.design == WindowDesign::Arlen) bw = hidden(bw);
     ab.rows = {{c(QStringLiteral("ckXY"), K::CheckBox, QStringLiteral("XY")),
@@ -102,7 +107,7 @@ std::vector<FrameSpec> channelTab(const ModelProfile& p) {
         ab.rows.push_back({hidden(c(QStringLiteral("ckTraceMaxPoints"), K::CheckBox, QStringLiteral("Max. trace points")))});
     v.push_back(ab);
 
-    FrameSpec mode{QStringLiteral("frmScopeMode"), TabRole::Channels, col, QStringLiteral("Mode"), false, {}};
+    FrameSpec mode{QStringLiteral("frmScopeMode"), TabRole::Channels, modeCol, QStringLiteral("Mode"), false, {}};
     auto digital = c(QStringLiteral("opScopeMode(0)"), K::Option, QStringLiteral("Digital"));
     if (p.design == WindowDesign::Arlen) digital = hidden(digital);
     mode.rows = {{digital}, {c(QStringLiteral("opScopeMode(1)"), K::Option, QStringLiteral("Analog"))},
@@ -127,7 +132,7 @@ std::vector<FrameSpec> channelTab(const ModelProfile& p) {
     v.push_back(disp);
 
     if (p.caps.acquisition) {
-        FrameSpec acq{QStringLiteral("frmAcquire"), TabRole::Channels, col + 1, QStringLiteral("Acquire"), false, {}};
+        FrameSpec acq{QStringLiteral("frmAcquire"), TabRole::Channels, 2, QStringLiteral("Acquire"), false, {}};
         acq.rows = {{c(QStringLiteral("cbAcquireType"), K::ComboList)},
                     {c(QStringLiteral("lbAcquireAverage"), K::Label, QStringLiteral("Average")),
                      c(QStringLiteral("cbAcquireAverage"), K::ComboList)},
@@ -136,7 +141,7 @@ std::vector<FrameSpec> channelTab(const ModelProfile& p) {
         v.push_back(acq);
     }
     if (p.caps.math) {
-        FrameSpec math{QStringLiteral("frmMath"), TabRole::Channels, col + 1, QStringLiteral("Math function"), true, {}};
+        FrameSpec math{QStringLiteral("frmMath"), TabRole::Channels, 2, QStringLiteral("Math function"), true, {}};
         for (int i = 0; i < 5; ++i)
             math.rows.push_back({disabled(c(idx(QStringLiteral("ckMathOn"), i), K::CheckBox, QStringLiteral("On"))),
                                  c(idx(QStringLiteral("txtMathExpr"), i), K::TextBox, QStringLiteral("MA") + QString::number(i + 1))});
@@ -240,14 +245,14 @@ std::vector<FrameSpec> timebaseTab(const ModelProfile& p) {
                       {c(QStringLiteral("lbTriggerBLevel"), K::Label, QStringLiteral("Trig. level")),
                        c(QStringLiteral("txtTriggerBLevel"), K::TextBox)}}});
 
-    v.push_back({QStringLiteral("frmSaveRecall"), T, 3, QStringLiteral("Settings"), true,
+    v.push_back({QStringLiteral("frmSaveRecall"), T, 0, QStringLiteral("Settings"), true,
                  {{c(QStringLiteral("lbSaveRecall"), K::Label, QStringLiteral("Memory")),
                    c(QStringLiteral("txtSaveRecall"), K::TextBox, QStringLiteral("1")),
                    c(QStringLiteral("udSaveRecall"), K::UpDown)},
                   {c(QStringLiteral("cbReadset"), K::Button, QStringLiteral("Recall")),
                    c(QStringLiteral("cbSaveset"), K::Button, QStringLiteral("Save"))}}});
     if (p.caps.references)
-        v.push_back({QStringLiteral("frmReference"), T, 3, QStringLiteral("Reference"), true,
+        v.push_back({QStringLiteral("frmReference"), T, 0, QStringLiteral("Reference"), true,
                      {{c(QStringLiteral("lbReference"), K::Label, QStringLiteral("Memory")),
                        c(QStringLiteral("txtreference"), K::TextBox, QStringLiteral("1")),
                        c(QStringLiteral("udReference"), K::UpDown)},
@@ -285,7 +290,7 @@ std::vector<FrameSpec> connectionPanel(const ModelProfile& p) {
                   {c(QStringLiteral("Command15"), K::Button, QStringLiteral("Search instruments"))},
                   {c(QStringLiteral("Command9"), K::Button, QStringLiteral("Test")),
                    c(QStringLiteral("Label2"), K::Label)}}});
-    v.push_back({QStringLiteral("Frame2"), S, 3, QStringLiteral("USB"), true,
+    v.push_back({QStringLiteral("Frame2"), S, 2, QStringLiteral("USB"), true,
                  {{c(QStringLiteral("CoUSBPort"), K::ComboList)},
                   {c(QStringLiteral("Command13"), K::Button, QStringLiteral("Search instruments"))},
                   {c(QStringLiteral("Command12"), K::Button, QStringLiteral("Test")),

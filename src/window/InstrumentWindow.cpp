@@ -21,7 +21,6 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -283,11 +282,15 @@ QWidget* InstrumentWindow::outerWindow() {
 
 void InstrumentWindow::buildUi() {
     setMinimumSize(twipsToPx(profile_.layout.minWidth - 120), twipsToPx(profile_.layout.minHeight - 420));
+    // The compact type size of the window design.
+    QFont small = font();
+    small.setPointSizeF(8.25);
+    setFont(small);
     buildToolbar();
 
     SSTab1_ = new QTabWidget(this);
     SSTab1_->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1_->setDocumentMode(false);
+    controls_.insert(SSTab1_->objectName(), SSTab1_);
     const TabSet& t = profile_.tabs;
     for (int i = 0; i < t.count; ++i) SSTab1_->addTab(new QWidget, QString());
 
@@ -325,10 +328,10 @@ void InstrumentWindow::buildUi() {
     SSTab1_->setTabText(t.timebase, QString::fromLatin1(design[3]));
     SSTab1_->setTabText(t.settings, QString::fromLatin1(design[4]));
     SSTab1_->setTabText(t.notes, QString::fromLatin1(design[5]));
-    buildSettingsTab(t.channels, QString(), int(TabRole::Channels));
-    if (t.logic >= 0) buildSettingsTab(t.logic, QString(), int(TabRole::Logic));
-    buildSettingsTab(t.timebase, QString(), int(TabRole::Timebase));
-    buildSettingsTab(t.settings, QString(), int(TabRole::Settings));
+    buildSettingsTab(t.channels, int(TabRole::Channels));
+    if (t.logic >= 0) buildSettingsTab(t.logic, int(TabRole::Logic));
+    buildSettingsTab(t.timebase, int(TabRole::Timebase));
+    buildSettingsTab(t.settings, int(TabRole::Settings));
     buildNotesTab();
 
     connect(SSTab1_, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(); });
@@ -405,20 +408,20 @@ void InstrumentWindow::buildToolbar() {
             [this] { Command5_Click(); });
 }
 
-void InstrumentWindow::buildSettingsTab(int tabIndex, const QString&, int role) {
+void InstrumentWindow::buildSettingsTab(int tabIndex, int role) {
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto* content = new QWidget;
     auto* columns = new QHBoxLayout(content);
-    columns->setContentsMargins(6, 6, 6, 6);
-    columns->setSpacing(6);
+    columns->setContentsMargins(4, 4, 4, 4);
+    columns->setSpacing(4);
     std::vector<QVBoxLayout*> cols;
     auto column = [&](int i) {
         while (int(cols.size()) <= i) {
             auto* v = new QVBoxLayout;
-            v->setSpacing(6);
-            columns->addLayout(v, 1);
+            v->setSpacing(4);
+            columns->addLayout(v, 0);
             cols.push_back(v);
         }
         return cols[size_t(i)];
@@ -431,9 +434,9 @@ void InstrumentWindow::buildSettingsTab(int tabIndex, const QString&, int role) 
         box->setObjectName(f.name);
         controls_.insert(f.name, box);
         auto* grid = new QGridLayout(box);
-        grid->setContentsMargins(6, 4, 6, 6);
-        grid->setHorizontalSpacing(6);
-        grid->setVerticalSpacing(3);
+        grid->setContentsMargins(5, 2, 5, 4);
+        grid->setHorizontalSpacing(4);
+        grid->setVerticalSpacing(2);
         int row = 0;
         QWidget* vbar = nullptr;
         for (const ControlRow& r : f.rows) {
@@ -459,14 +462,15 @@ void InstrumentWindow::buildSettingsTab(int tabIndex, const QString&, int role) 
                 case ControlKind::ComboEdit: {
                     auto* cb = new QComboBox(box);
                     cb->setEditable(s.kind == ControlKind::ComboEdit);
-                    cb->setMinimumWidth(70);
-                    cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+                    if (f.tab == TabRole::Settings) cb->setMinimumWidth(110);
+                    else cb->setFixedWidth(68);
                     w = cb;
                     break;
                 }
                 case ControlKind::TextBox: {
                     auto* t = new QLineEdit(s.caption, box);
-                    t->setMinimumWidth(56);
+                    if (f.tab == TabRole::Settings) t->setMinimumWidth(90);
+                    else t->setFixedWidth(50);
                     w = t;
                     break;
                 }
@@ -474,7 +478,7 @@ void InstrumentWindow::buildSettingsTab(int tabIndex, const QString&, int role) 
                     auto* sb = new QScrollBar(Qt::Horizontal, box);
                     sb->setRange(0, 100);
                     sb->setPageStep(10);
-                    sb->setMinimumWidth(60);
+                    sb->setMinimumWidth(64);
                     w = sb;
                     break;
                 }
@@ -499,17 +503,23 @@ void InstrumentWindow::buildSettingsTab(int tabIndex, const QString&, int role) 
                 if (!s.visible) w->setVisible(false);
                 controls_.insert(s.name, w);
                 if (s.kind == ControlKind::ScrollV) { vbar = w; continue; }
+                if (s.kind == ControlKind::ScrollH) {  // an intensity bar takes the rest of its row
+                    grid->addWidget(w, row, col, 1, 5 - col);
+                    col = 5;
+                    continue;
+                }
                 grid->addWidget(w, row, col++);
             }
             if (col > 0) ++row;
         }
-        if (vbar) grid->addWidget(vbar, 0, 3, std::max(row, 1), 1);
-        grid->setColumnStretch(1, 1);
+        // Fields pack to the left; a position bar stands at the right edge.
+        grid->setColumnStretch(4, 1);
+        if (vbar) grid->addWidget(vbar, 0, 5, std::max(row, 1), 1);
         if (!f.visible) box->setVisible(false);
         column(f.column)->addWidget(box);
     }
     for (auto* v : cols) v->addStretch(1);
-    columns->addStretch(0);
+    columns->addStretch(1);
     scroll->setWidget(content);
 
     QWidget* page = SSTab1_->widget(tabIndex);
@@ -838,12 +848,13 @@ void InstrumentWindow::Form_Resize() {
     QWidget* outer = outerWindow();
     if (outer->isMinimized()) return;
     const FrameLayout& L = profile_.layout;
-    // Outer size: the frame the window system gives the window; a window
-    // without decoration (embedded, offscreen) counts the nominal frame of
-    // the design (caption bar and borders, 420 x 120 twips).
-    int extraW = outer->frameGeometry().width() - width();
-    int extraH = outer->frameGeometry().height() - height();
-    if (extraW <= 0 && extraH <= 0) { extraW = twipsToPx(120); extraH = twipsToPx(420); }
+    // The design's sizes are outer sizes: the client area plus the caption
+    // bar and borders of the design (420 and 120 twips). The window frame the
+    // window system or the workspace draws differs from platform to platform,
+    // so the outer size is always taken as the client area plus that design
+    // frame; the client area then comes out as designed.
+    const int extraW = twipsToPx(120);
+    const int extraH = twipsToPx(420);
     auto W = [&] { return pxToTwips(width() + extraW); };
     auto H = [&] { return pxToTwips(height() + extraH); };
     if (H() < L.minHeight) outer->resize(outer->width(), outer->height() + twipsToPx(L.minHeight - H()));

@@ -167,7 +167,7 @@ private:
     void Form_Unload();
     void buildUi();
     void buildToolbar();
-    void buildSettingsTab(int tabIndex, const QString& designCaption, int role);
+    void buildSettingsTab(int tabIndex, int role);
     void buildNotesTab();
     void setGroupEnabled(const QStringList& names, bool enabled);
     void Command4_Click();
