@@ -315,12 +315,7 @@ bool serialPurgeInput(int bPort) {
     const int fd = portFd(bPort);
     if (fd < 0) return false;
     pushback()[bPort].clear();
-    if (tcflush(fd, TCIFLUSH) != 0) return false;
-    // Drain what the driver had already queued for us.
-    char buffer[4096];
-    while (::read(fd, buffer, sizeof buffer) > 0) {
-    }
-    return true;
+    return tcflush(fd, TCIFLUSH) == 0;
 }
 
 // ---- the report -------------------------------------------------------------

@@ -45,6 +45,7 @@ QString toQtFilter(const QString& filter) {
 
 int QtUiServices::messageBox(const QString& text, int style, const QString& title) {
     QMessageBox box(dialogParent());
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
     switch (style & 0x70) {
