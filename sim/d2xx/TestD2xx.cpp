@@ -173,11 +173,10 @@ void fill(void* buffer, const QByteArray& text, int size) {
     static_cast<char*>(buffer)[n] = '\0';
 }
 
-void loadEnvironmentFile() {
-    const char* path = std::getenv("TREVIO_D2XX_CONFIG");
-    if (!path || !*path) return;
-    QFile f(QString::fromLocal8Bit(path));
-    if (!f.open(QIODevice::ReadOnly)) return;
+int loadConfigFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    int added = 0;
     while (!f.atEnd()) {
         const QByteArray line = f.readLine().trimmed();
         if (line.isEmpty() || line.startsWith('#')) continue;
@@ -187,7 +186,14 @@ void loadEnvironmentFile() {
         const QByteArray description = parts.value(2).trimmed();
         TrevioD2xx_AddDevice(model.constData(), serial.constData(), static_cast<int>(serial.size()),
                              description.constData());
+        ++added;
     }
+    return added;
+}
+
+void loadEnvironmentFile() {
+    const char* path = std::getenv("TREVIO_D2XX_CONFIG");
+    if (path && *path) loadConfigFile(QString::fromLocal8Bit(path));
 }
 
 struct EnvironmentLoader {
@@ -215,6 +221,11 @@ D2XX_EXPORT int TrevioD2xx_AddDevice(const char* model, const char* serial, int 
     d->description = QByteArray(description ? description : "");
     s.devices.push_back(std::move(d));
     return static_cast<int>(s.devices.size()) - 1;
+}
+
+D2XX_EXPORT int TrevioD2xx_LoadConfig(const char* path) {
+    std::lock_guard lock(state().mutex);
+    return path ? loadConfigFile(QString::fromLocal8Bit(path)) : -1;
 }
 
 D2XX_EXPORT void TrevioD2xx_SetSilent(int index, int silent) {

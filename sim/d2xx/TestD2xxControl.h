@@ -54,6 +54,10 @@ void TrevioD2xx_Reset(void);
 // so a test can put a NUL and bytes behind it (-1: up to the first NUL).
 int TrevioD2xx_AddDevice(const char* model, const char* serial, int serialLen, const char* description);
 
+// Adds the devices of a file in the layout of the environment file; returns
+// how many were added, -1 when the file cannot be read.
+int TrevioD2xx_LoadConfig(const char* path);
+
 // The device never answers.
 void TrevioD2xx_SetSilent(int device, int silent);
 // Every reply of the device loses its byte at position (from the start,

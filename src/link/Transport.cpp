@@ -3,6 +3,7 @@
 #include <map>
 
 #include "link/SerialTransport.h"
+#include "link/UsbTransport.h"
 
 namespace trevio {
 
@@ -39,6 +40,8 @@ std::map<TransportKind, TransportFactory>& factories() {
     static std::map<TransportKind, TransportFactory> table = {
         {TransportKind::Serial,
          [](Connection& c) -> std::unique_ptr<Transport> { return std::make_unique<SerialTransport>(c); }},
+        {TransportKind::Usb,
+         [](Connection& c) -> std::unique_ptr<Transport> { return std::make_unique<UsbTransport>(c); }},
     };
     return table;
 }

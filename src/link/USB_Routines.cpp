@@ -13,6 +13,7 @@
 #include "strings/StringTable.h"
 #include "workspace/ErrorLog.h"
 #include "workspace/Global.h"
+#include "workspace/InfoBox.h"
 #include "workspace/ProgramFolder.h"
 
 namespace trevio {
@@ -24,8 +25,6 @@ void* lD2xxLibrary = nullptr;
 QString loadedFile;
 D2xxEntryPoints entryPoints;
 int waitLimitMs = 5000;
-std::function<void()> debugShow;
-std::function<void(const QString&)> debugAppend;
 
 const char* const kLibraryNames[] = {"Pellix_D2XX", "QVD2XX", "FTD2XX"};
 
@@ -60,8 +59,11 @@ bool bindAll(void* lib, D2xxEntryPoints& e) {
 
 QString projectSuffix() { return QStringLiteral(" - Filename: ") + g().sProjectPath; }
 
+// The scan writes its listing straight into the debug window's log, outside
+// subViewDebugInfo (neither filtered nor hex-dumped).
 void debugText(const QString& text) {
-    if (g().boDebugInfo && debugAppend) debugAppend(text);
+    if (!g().boDebugInfo) return;
+    if (InfoBox* box = infoBox()) box->appendText(text);
 }
 
 QString num(qint64 n) { return QString::number(n); }
@@ -157,11 +159,6 @@ const D2xxEntryPoints& d2xxEntryPoints() { return entryPoints; }
 int usbWaitLimitMs() { return waitLimitMs; }
 void setUsbWaitLimitMs(int ms) { waitLimitMs = ms > 0 ? ms : 5000; }
 
-void setUsbDebugWindow(std::function<void()> show, std::function<void(const QString&)> append) {
-    debugShow = std::move(show);
-    debugAppend = std::move(append);
-}
-
 QStringList usbLibraryCandidates() {
     QStringList fileNames;
     QStringList result;
@@ -254,7 +251,7 @@ void subUSB_FindAllDevices() {
         g().lUsbMaxIndex = -1;
         return;
     }
-    if (g().boDebugInfo && debugShow) debugShow();
+    if (g().boDebugInfo) showInfoBox();
 
     d2xx::Dword count = 0;
     if (entryPoints.lFT_ListDevices(&count, nullptr, d2xx::kListNumberOnly) != d2xx::kOk) {
@@ -354,11 +351,11 @@ void subUSB_FindAllDevices() {
     debugText(QStringLiteral("USBMaxDevicecount: ") + num(g().lUsbMaxIndex));
 
     for (int k = devices; k < kUsbDevices; ++k) clearEntry(table[static_cast<size_t>(k)], 999);
-    if (g().boDebugInfo && debugAppend) {
+    if (g().boDebugInfo) {
         const QString rule = QString(96, QLatin1Char('#'));
         for (int k = devices; k < kUsbDevices; ++k) {
             const UsbDeviceEntry& e = table[static_cast<size_t>(k)];
-            debugAppend(crlf + rule + crlf + QStringLiteral("Struktur-Index: ") + num(k) + crlf +
+            debugText(crlf + rule + crlf + QStringLiteral("Struktur-Index: ") + num(k) + crlf +
                         (e.boUsed ? QStringLiteral("Used True") : QStringLiteral("Used false")) + crlf +
                         QStringLiteral("Handle: ") + num(reinterpret_cast<intptr_t>(e.lHandle)) + crlf +
                         QStringLiteral("InterfaceID: ") + num(e.lInterfaceID) + crlf + QStringLiteral("InstrumentSN: ") +

@@ -16,7 +16,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
 
 #include "link/D2xxTypes.h"
 
@@ -98,10 +97,5 @@ constexpr uint32_t kUsbWriteTimeoutMs = 1000;
 // Limit of every wait on a USB instrument, in ms (5000). Tests shorten it.
 int usbWaitLimitMs();
 void setUsbWaitLimitMs(int ms);
-
-// Where the scan writes its debug listing (the debug window's log box): a
-// function that shows the debug window and one that appends text to its log.
-// Without them the listing goes nowhere.
-void setUsbDebugWindow(std::function<void()> show, std::function<void(const QString&)> append);
 
 }  // namespace trevio

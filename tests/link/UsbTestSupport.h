@@ -24,6 +24,7 @@ namespace trevio::test {
 struct TestD2xx {
     decltype(&TrevioD2xx_Reset) reset = nullptr;
     decltype(&TrevioD2xx_AddDevice) addDevice = nullptr;
+    decltype(&TrevioD2xx_LoadConfig) loadConfig = nullptr;
     decltype(&TrevioD2xx_SetSilent) setSilent = nullptr;
     decltype(&TrevioD2xx_SetDropByte) setDropByte = nullptr;
     decltype(&TrevioD2xx_SetIdn) setIdn = nullptr;
@@ -56,6 +57,7 @@ struct TestD2xx {
             };
             get(c.reset, "TrevioD2xx_Reset");
             get(c.addDevice, "TrevioD2xx_AddDevice");
+            get(c.loadConfig, "TrevioD2xx_LoadConfig");
             get(c.setSilent, "TrevioD2xx_SetSilent");
             get(c.setDropByte, "TrevioD2xx_SetDropByte");
             get(c.setIdn, "TrevioD2xx_SetIdn");

@@ -2,12 +2,14 @@
 // scan, and opening and closing a device by its serial number.
 #include "UsbTestSupport.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "workspace/ProgramFolder.h"
 
 #include "strings/StringTable.h"
+#include "workspace/InfoBox.h"
 
 namespace trevio::test {
 namespace {
@@ -213,6 +215,44 @@ TEST_F(UsbScan, ADeviceHeldByAWindowKeepsItsEntry) {
     EXPECT_EQ(entry(0).lHandle, handle);
     EXPECT_EQ(entry(1).sInstrumentName, "QVBORLA");
     EXPECT_EQ(g().lUsbMaxIndex, 1);
+}
+
+TEST_F(UsbScan, DebugListingInTheDebugWindow) {
+    d2xx().add("QVDarvo", "FT4A21B7", "Trevio USB A");
+    d2xx().add("QVDarvo", "SILENT01", "Trevio USB B");
+    d2xx().setSilent(1, 1);
+    loadDriver();
+    g().boDebugInfo = true;
+    subUSB_FindAllDevices();
+    InfoBox* box = infoBox();
+    ASSERT_NE(box, nullptr);
+    const QString log = box->logText();
+    for (const char* line :
+         {"  Neuer Scan   \r\n", "Anzahl der USB-Bausteine: 2\r\n", "USB-Baustein: 0  SerialNumber: FT4A21B7\r\n",
+          "USB-Baustein: 0  Description: Trevio USB A\r\n", "USB-Baustein: 0  Status Open: 0\r\n",
+          "USB-Baustein: 0  Senden OK: *idn?\r\r\n", "USB-Baustein: 1  Read Timeout\r\n",
+          "USB-Baustein: 0  Daten gelesen ", "VORLAN,QVDarvo,041100001,A2,05.108-02.012",
+          "USB-Baustein: 0  Daten in Struktur geschrieben ", "Struktur-Index: 2\r\nUsed false\r\n",
+          "InterfaceID: 999\r\n"}) {
+        EXPECT_TRUE(log.contains(QString::fromLatin1(line))) << line;
+    }
+    EXPECT_FALSE(log.contains("Struktur-Index: 1\r\n"));
+    // Closing the window ends debug mode (and deletes the window).
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(g().boDebugInfo);
+}
+
+TEST_F(UsbScan, DevicesFromAConfigurationFile) {
+    const QString path = folder() + "/devices.txt";
+    writeFileBytes(path, "# model;serial;description\nQVFosca;FS000001;Bench A\n\nQVCendo-2;FC000002;Bench B\n");
+    EXPECT_EQ(d2xx().loadConfig(QFile::encodeName(path).constData()), 2);
+    loadDriver();
+    subUSB_FindAllDevices();
+    EXPECT_EQ(g().lUsbMaxIndex, 1);
+    EXPECT_EQ(entry(0).sInstrumentName, "QVFOSCA");
+    EXPECT_EQ(entry(1).sInstrumentName, "QVCENDO-2");
+    EXPECT_EQ(entry(1).sInstrumentSN, "FC000002");
 }
 
 TEST(UsbModelFits, CaseBlanksAndEmptyNames) {
