@@ -163,13 +163,15 @@ void EthDiscovery::subETH_FindAllDevices(int32_t lPortnummer) {
             answers_.clear();
             // Every way out closes the socket and gives the pointer back.
             struct Exit {
-                EthDiscovery& d;
+                QPointer<EthDiscovery> d;
                 ~Exit() {
-                    d.UDPSocket.reset();
+                    if (d) {
+                        d->UDPSocket.reset();
+                        d->boDiscoveryBusy = false;
+                    }
                     subBusyOff();
-                    d.boDiscoveryBusy = false;
                 }
-            } exit{*this};
+            } exit{this};
             if (lPortnummer < 1 || lPortnummer > 65535) {
                 iEthDeviceCount = -1;
                 checkEthPort(lPortnummer);
@@ -188,7 +190,7 @@ void EthDiscovery::subETH_FindAllDevices(int32_t lPortnummer) {
             if (UDPSocket->writeDatagram(query, target, static_cast<quint16>(lPortnummer)) != query.size()) {
                 throw ProcError(10013, UDPSocket->errorString());
             }
-            QPointer<EthDiscovery> self(this);
+            const QPointer<EthDiscovery>& self = exit.d;
             subWaitMs(static_cast<long>(times_.collect.count()), QStringLiteral("Broadcast"), this);
             if (!self) return false;
             // Take what has arrived up to now, then close: nothing is

@@ -75,6 +75,7 @@ void TcpTransport::resetSocket() {
 // Waits until the socket is connected, the time limit has passed or the
 // connection was refused.
 bool TcpTransport::waitConnected() {
+    QPointer<TcpTransport> self(this);
     EventPump pump;
     QElapsedTimer clock;
     clock.start();
@@ -85,6 +86,7 @@ bool TcpTransport::waitConnected() {
         if (state == QAbstractSocket::UnconnectedState) return false;
         if (clock.elapsed() > timeouts_.total.count()) return false;
         pump.once();
+        if (!self) return false;
     }
 }
 
