@@ -14,8 +14,8 @@
 #include <QRadioButton>
 #include <memory>
 
-#include "PtyFrontend.h"
 #include "SimEngine.h"
+#include "SimSerialInstrument.h"
 #include "TcpFrontend.h"
 #include "UdpFrontend.h"
 #include "link/Connection.h"
@@ -323,16 +323,14 @@ TEST_F(PanelTest, EthernetPickTakesTheDiscoveredEntryByPosition) {
 class SerialPanelTest : public PanelTest {
 protected:
     void startSim(sim::ModelTag model) {
-        engine_ = std::make_unique<sim::SimEngine>(model);
-        pty_ = std::make_unique<sim::PtyFrontend>(*engine_);
-        ASSERT_TRUE(pty_->start()) << pty_->errorString().toStdString();
-        ASSERT_TRUE(pty_->createLink(folder() + "/COM3"));
+        sim_ = std::make_unique<sim::SimSerialInstrument>(model, folder(), 3);
+        ASSERT_TRUE(sim_->isReady()) << sim_->errorString().toStdString();
+        engine_ = &sim_->engine();
         entry().bComPort = 3;
     }
     void TearDown() override {
         window_.reset();
-        pty_.reset();
-        engine_.reset();
+        sim_.reset();
         PanelTest::TearDown();
     }
     QStringList lines() const {
@@ -340,8 +338,8 @@ protected:
         for (const QByteArray& l : engine_->receivedLines()) out << QString::fromLatin1(l);
         return out;
     }
-    std::unique_ptr<sim::SimEngine> engine_;
-    std::unique_ptr<sim::PtyFrontend> pty_;
+    std::unique_ptr<sim::SimSerialInstrument> sim_;
+    sim::SimEngine* engine_ = nullptr;
 };
 
 TEST_F(SerialPanelTest, SerialTestShowsTheReplyAndLeavesTheLinkClosed) {
@@ -596,26 +594,30 @@ TEST_F(UsbPanelTest, UsbSearchWithoutTheDriverKeepsTheRecordedDevice) {
 TEST_F(UsbPanelTest, UsbTestOpensTheRecordedDeviceThroughTheConnectionLayer) {
     loadDriver();
     const int dev = d2xx().add("QVFosca", "5001");
-    (void)dev;
     entry().bInterfaceMode = kInterfaceUsb;
     open("QVFosca");
     c<QPushButton>("Command13")->click();
     ASSERT_EQ(entry().sSerialNo.trimmed(), "5001");
+    d2xx().clearWritten(dev);
     c<QPushButton>("Command12")->click();
-    Connection probe(ConnectionSetup{});
-    if (!makeTransport(TransportKind::Usb, probe)) {
-        // Without a USB transport the opening fails and says why; the label
-        // keeps its dashes and nothing stays open.
-        EXPECT_EQ(label("lbUSB_Test"), " --- ");
-        EXPECT_FALSE(link_->connection().boLinkOpen);
-        EXPECT_FALSE(g().UsbDeviceTable[0].boUsed);
-        EXPECT_EQ(ui().messages().size(), 1);
-        return;
-    }
     EXPECT_TRUE(label("lbUSB_Test").startsWith("VORLAN,QVFosca,")) << label("lbUSB_Test").toStdString();
+    EXPECT_EQ(w().sInstrumentInfo, label("lbUSB_Test"));
+    EXPECT_EQ(d2xx().written(dev), QByteArray("*idn?\r:SYST:LOCK ON\r:SYST:ELIST?\r*idn?\r\r:SYST:LOCK OFF\r"
+                                              ":ACQ:STAT RUN\r:SYST:ELIST?\r"));
     EXPECT_FALSE(link_->connection().boLinkOpen);
     EXPECT_FALSE(g().UsbDeviceTable[0].boUsed);
     EXPECT_TRUE(ui().messages().isEmpty());
+    EXPECT_FALSE(ui().busy());
+}
+
+TEST_F(UsbPanelTest, UsbTestWithoutARecordedDeviceSaysSoAndKeepsItsDashes) {
+    loadDriver();
+    open("QVFosca");
+    c<QPushButton>("Command12")->click();
+    EXPECT_EQ(label("lbUSB_Test"), " --- ");
+    ASSERT_EQ(ui().messages().size(), 1);
+    EXPECT_TRUE(ui().messages()[0].text.contains("No valid instrument selected")) << ui().messages()[0].text.toStdString();
+    EXPECT_FALSE(link_->connection().boLinkOpen);
 }
 
 TEST_F(PanelTest, BorlaNamesItsSerialTestAfterTheOldWindowAndItsUsbButtonsAfterItself) {
