@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <cmath>
 #include <limits>
 
@@ -218,7 +219,22 @@ void ConnectionPanel::setGroups(int mode) {
 void ConnectionPanel::Option1_Click(int index) {
     if (!w_) return;
     errorTrapVoid(site(QStringLiteral("Option1_Click")), [&] {
-        entry().bInterfaceMode = static_cast<uint8_t>(index);
+        InstListEntry& e = entry();
+        // The link is closed through the interface it was opened on, so an
+        // open link is closed before the entry names another interface;
+        // while an instrument action uses the link the choice is refused.
+        if (link_.boLinkOpen && transportKindOf(index) != transportKindOf(e.bInterfaceMode)) {
+            if (!g().boCommBusy) link_.fnc_Communication_close();
+            if (link_.boLinkOpen) {
+                const int kept = static_cast<int>(transportKindOf(e.bInterfaceMode));
+                if (auto* o = w_->control<QRadioButton>(QStringLiteral("Option1(%1)").arg(kept))) {
+                    const QSignalBlocker block(o);
+                    o->setChecked(true);
+                }
+                return;
+            }
+        }
+        e.bInterfaceMode = static_cast<uint8_t>(index);
         g().bMinAutoRefreshTime = 0;
         setGroups(index);
         if (w_->lAutoRefreshTime < g().bMinAutoRefreshTime) w_->lAutoRefreshTime = g().bMinAutoRefreshTime;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <memory>
 
 #include "SimEngine.h"
@@ -218,6 +219,18 @@ TEST_F(PanelTest, StoredPortOutsideThePortTableIsReportedBeforeTheNewPortIsStore
     ASSERT_EQ(ui().messages().size(), 1);
 }
 
+TEST_F(PanelTest, ListOnlyBaudBoxShowsARateItDoesNotList) {
+    entry().lBaudrate = 12345;
+    open("QVBorla");
+    auto* baud = c<QComboBox>("Combo2");
+    ASSERT_FALSE(baud->isEditable());
+    c<QComboBox>("Combo1")->setCurrentIndex(2);
+    EXPECT_EQ(baud->currentIndex(), -1);
+    EXPECT_EQ(baud->placeholderText(), "12345");
+    EXPECT_EQ(g().ComPortTable[3].lBaudrate, 12345);
+    EXPECT_EQ(entry().lBaudrate, 12345);
+}
+
 // ---------------------------------------------------------------- address fields
 
 TEST_F(PanelTest, AddressBoxStoresTheTrimmedTextCutTo80) {
@@ -370,6 +383,37 @@ TEST_F(SerialPanelTest, TestOnAnOpenLinkSendsNoOpeningAndClosesIt) {
     EXPECT_EQ(label("Label4"), QString::fromLatin1(engine_->identification()));
 }
 
+TEST_F(SerialPanelTest, ASecondClickDuringATestIsRefused) {
+    startSim(sim::ModelTag::QVElsin_2);
+    open("QVElsin_2");
+    // Delivered while the Test lets pending events run before it opens the link.
+    QTimer::singleShot(0, c<QPushButton>("Command2"), &QPushButton::click);
+    c<QPushButton>("Command2")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lines(), (QStringList{"*idn?", ":SYST:LOCK ON", ":SYST:ELIST?", "*idn?", ":SYST:LOCK OFF", ":SYST:ELIST?"}));
+    EXPECT_FALSE(g().boCommBusy);
+}
+
+TEST_F(SerialPanelTest, InterfaceChangeWhileTheLinkIsOpenClosesItThroughTheInterfaceItWasOpenedOn) {
+    startSim(sim::ModelTag::QVElsin_2);
+    open("QVElsin_2");
+    ASSERT_TRUE(link_->connection().fnc_Communication_open());
+    ASSERT_TRUE(g().ComPortTable[3].boInUse);
+    // While an instrument action uses the link the choice is refused.
+    g().boCommBusy = true;
+    c<QRadioButton>("Option1(1)")->click();
+    EXPECT_EQ(entry().bInterfaceMode, kInterfaceSerial);
+    EXPECT_TRUE(c<QRadioButton>("Option1(0)")->isChecked());
+    EXPECT_TRUE(link_->connection().boLinkOpen);
+    g().boCommBusy = false;
+    c<QRadioButton>("Option1(1)")->click();
+    EXPECT_EQ(entry().bInterfaceMode, kInterfaceEthernet);
+    EXPECT_FALSE(link_->connection().boLinkOpen);
+    EXPECT_FALSE(g().ComPortTable[3].boInUse);
+    EXPECT_EQ(lines().mid(3), (QStringList{":SYST:LOCK OFF", ":SYST:ELIST?"}));
+    EXPECT_TRUE(ui().messages().isEmpty());
+}
+
 TEST_F(SerialPanelTest, InstrumentOfAnotherModelIsReportedAndTheLabelKeepsItsDashes) {
     startSim(sim::ModelTag::QVDarvo);
     sim::SimFaults f;
@@ -451,6 +495,31 @@ TEST_F(EthPanelTest, EthernetTestShowsTheReplyOverTcp) {
     EXPECT_FALSE(link_->connection().boLinkOpen);
     EXPECT_TRUE(ui().messages().isEmpty()) << ui().messages()[0].text.toStdString();
     EXPECT_FALSE(g().boCommBusy);
+}
+
+TEST_F(EthPanelTest, EthernetTestFindsAMovedInstrumentAndShowsItOnThePanel) {
+    engine_ = std::make_unique<sim::SimEngine>(sim::ModelTag::QVDarvo);
+    tcp_ = std::make_unique<sim::TcpFrontend>(*engine_, "127.0.0.1", 0);
+    ASSERT_TRUE(tcp_->start()) << tcp_->errorString().toStdString();
+    udp_ = std::make_unique<sim::UdpFrontend>(*engine_, "127.0.0.1", tcp_->port());
+    if (!udp_->start()) GTEST_SKIP() << "discovery port taken: " << udp_->errorString().toStdString();
+    setEthDiscoveryAddress("127.0.0.1");
+    entry().bInterfaceMode = kInterfaceEthernet;
+    entry().sIPAdress = field("127.0.0.9", 80);  // the instrument is no longer there
+    entry().lIPPort = tcp_->port();
+    entry().sDeviceName = field("QVDarvo", 40);
+    entry().sSerialNo = field("041100001", 40);
+    open("QVDarvo");
+    c<QPushButton>("Command9")->click();
+    EXPECT_EQ(label("Label2"), QString::fromLatin1(engine_->identification()));
+    EXPECT_EQ(entry().sIPAdress, field("127.0.0.1", 80));
+    EXPECT_EQ(c<QLineEdit>("Text1")->text(), "127.0.0.1");
+    EXPECT_EQ(c<QLineEdit>("Text2")->text(), QString::number(tcp_->port()));
+    auto* list = c<QComboBox>("coEthInfo");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(ConnectionPanel::listText(list), list->itemText(0));
+    EXPECT_FALSE(link_->connection().boLinkOpen);
+    EXPECT_TRUE(ui().messages().isEmpty());
 }
 
 TEST_F(EthPanelTest, NetworkSearchListsTheAnswersAndAdoptsTheRecordedInstrument) {
