@@ -30,6 +30,7 @@
 #include "window/InstrumentWindow.h"
 #include "workspace/ErrorLog.h"
 #include "workspace/Global.h"
+#include "workspace/InfoBox.h"
 
 // Readable failure messages for texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -647,6 +648,27 @@ TEST_F(UsbPanelTest, UsbSearchAdoptsTheFirstFittingDeviceOrClearsTheEntry) {
     EXPECT_EQ(entry().sSerialNo.trimmed(), "0");
     EXPECT_EQ(entry().sDeviceName.trimmed(), "");
     EXPECT_EQ(ConnectionPanel::listText(list), "   ---");
+}
+
+TEST_F(UsbPanelTest, UsbSearchDebugLinesFollowTheModel) {
+    loadDriver();
+    d2xx().add("QVBorla", "4001");
+    struct Case { const char* model; const char* line; };
+    for (const Case& k : {Case{"QVDarvo", "Device:  0Name: QVBORLA  ->  \r\n"},
+                          Case{"QVElsin_2", "Device: 0Name: QVBORLA  ->  \r\n"}, Case{"QVBorla", nullptr}}) {
+        SCOPED_TRACE(k.model);
+        open(k.model);
+        g().boDebugInfo = true;
+        c<QPushButton>("Command13")->click();
+        const QString log = infoBox() ? infoBox()->logText() : QString();
+        if (k.line) EXPECT_TRUE(log.contains(QString::fromLatin1(k.line))) << log.toStdString();
+        else EXPECT_FALSE(log.contains("0Name: QVBORLA")) << log.toStdString();
+        if (InfoBox* box = infoBox()) {
+            box->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        g().boDebugInfo = false;
+    }
 }
 
 TEST_F(UsbPanelTest, UsbSearchWithoutTheDriverKeepsTheRecordedDevice) {
