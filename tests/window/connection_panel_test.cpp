@@ -139,6 +139,31 @@ TEST_F(PanelTest, InterfaceChoiceStoresModeAndSwitchesTheGroupsInEveryModel) {
     }
 }
 
+TEST_F(PanelTest, PanelShowsTheEntryAndAttachingItChangesNothing) {
+    entry().bInterfaceMode = kInterfaceEthernet;
+    entry().bComPort = 4;
+    entry().lBaudrate = 9600;
+    entry().boCtsRts = true;
+    entry().sIPAdress = field("127.0.0.5", 80);
+    entry().lIPPort = 5025;
+    const InstListEntry before = entry();
+    open("QVDarvo_2");
+    EXPECT_TRUE(c<QRadioButton>("Option1(1)")->isChecked());
+    EXPECT_EQ(c<QComboBox>("Combo1")->currentText(), "4");
+    EXPECT_EQ(c<QComboBox>("Combo2")->currentText(), "9600");
+    EXPECT_TRUE(c<QCheckBox>("Check1")->isChecked());
+    EXPECT_EQ(c<QLineEdit>("Text1")->text().trimmed(), "127.0.0.5");
+    EXPECT_EQ(c<QLineEdit>("Text2")->text(), "5025");
+    EXPECT_TRUE(c<QPushButton>("Command9")->isEnabled());
+    EXPECT_FALSE(c<QPushButton>("Command2")->isEnabled());
+    EXPECT_EQ(entry().bInterfaceMode, before.bInterfaceMode);
+    EXPECT_EQ(entry().bComPort, before.bComPort);
+    EXPECT_EQ(entry().lBaudrate, before.lBaudrate);
+    EXPECT_EQ(entry().sIPAdress, before.sIPAdress);
+    EXPECT_EQ(entry().lIPPort, before.lIPPort);
+    EXPECT_EQ(WindowLink::of(w()), link_);
+}
+
 // ---------------------------------------------------------------- serial parameters
 
 TEST_F(PanelTest, ComPortPickMovesTheLineSettingsToTheNewPortsRow) {
@@ -371,6 +396,19 @@ TEST_F(SerialPanelTest, SerialTestShowsTheReplyAndLeavesTheLinkClosed) {
     EXPECT_FALSE(g().boCommBusy);
     EXPECT_TRUE(ui().messages().isEmpty());
     EXPECT_FALSE(ui().busy());
+}
+
+TEST_F(SerialPanelTest, ALongReplyIsShownWholeAndKeptAsItsFirst160Characters) {
+    startSim(sim::ModelTag::QVElsin_2);
+    const QByteArray reply = "  " + engine_->identification() + ',' + QByteArray(200, 'x') + "  ";
+    engine_->addCommand("*idn?", [reply](sim::SimEngine&, const sim::SimCommand&) -> std::optional<sim::SimReply> {
+        return sim::SimReply(reply);
+    });
+    open("QVElsin_2");
+    c<QPushButton>("Command2")->click();
+    EXPECT_EQ(label("Label4"), QString::fromLatin1(reply));
+    EXPECT_EQ(w().sInstrumentInfo, QString::fromLatin1(reply.trimmed().left(160)));
+    EXPECT_FALSE(link_->connection().boLinkOpen);
 }
 
 TEST_F(SerialPanelTest, TestOnAnOpenLinkSendsNoOpeningAndClosesIt) {
