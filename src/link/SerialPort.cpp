@@ -218,7 +218,7 @@ bool fnc_Com_Sio_open(intptr_t lOwner, uint8_t bPort, int32_t lBaud, uint8_t bDa
             entry.boCtsRts = boCtsRts;
             pushback()[bPort].clear();
             fd = -1;  // the table owns it now
-            subWaitMs(settleMs());
+            subWaitMs(settleMs(), QStringLiteral("Sio_Open Wait wegen Rivna"));
             return true;
         },
         false);

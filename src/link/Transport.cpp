@@ -47,7 +47,11 @@ std::map<TransportKind, TransportFactory>& factories() {
 }
 }  // namespace
 
-void registerTransport(TransportKind kind, TransportFactory factory) { factories()[kind] = std::move(factory); }
+TransportFactory registerTransport(TransportKind kind, TransportFactory factory) {
+    TransportFactory previous = std::move(factories()[kind]);
+    factories()[kind] = std::move(factory);
+    return previous;
+}
 
 std::unique_ptr<Transport> makeTransport(TransportKind kind, Connection& connection) {
     auto it = factories().find(kind);

@@ -128,6 +128,31 @@ TEST_F(AcquisitionTest, ClosingTheWindowAbortsTheWait) {
     EXPECT_EQ(button.back(), "hide");
 }
 
+TEST_F(AcquisitionTest, AWindowThatClosesOrGoesAwayEndsTheWait) {
+    QObject window;
+    setSerialEntry(1, 3);
+    ConnectionSetup setup;
+    setup.sModelId = modelIdOf("QVDarvo");
+    setup.iInstListIndex = 1;
+    setup.ownerToken = 0x3003;
+    setup.waitOwner = &window;
+    auto owned = std::make_unique<Connection>(setup);
+    owned->setTimeouts(fast());
+    owned->setPollIntervalMs(20);
+    ASSERT_TRUE(owned->fnc_Communication_open());
+    sim->engine.setStopPollsBeforeComplete(-1);
+
+    QTimer::singleShot(50, [&] { cancelWaits(&window); });
+    EXPECT_FALSE(owned->fnc_SetInstStop()) << "the window's close cancels its waits";
+
+    // The window (and with it its connection) destroyed during the wait.
+    Connection* raw = owned.get();
+    QTimer::singleShot(50, [&] { owned.reset(); });
+    EXPECT_FALSE(raw->fnc_SetInstStop());
+    EXPECT_EQ(owned, nullptr);
+    EXPECT_FALSE(g().ComPortTable[3].boInUse) << "its port was freed";
+}
+
 TEST_F(AcquisitionTest, AFailedOpenSendsNothing) {
     g().InstrumentList[1].bComPort = 9;  // no device there
     conn->boAcqWasStopped = true;
