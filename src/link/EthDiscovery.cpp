@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <map>
@@ -182,6 +183,7 @@ void EthDiscovery::subETH_FindAllDevices(int32_t lPortnummer) {
                 throw ProcError(10014, QStringLiteral("Invalid discovery address"));
             }
             UDPSocket = std::make_unique<QUdpSocket>();
+            UDPSocket->setProxy(QNetworkProxy::NoProxy);
             connect(UDPSocket.get(), &QUdpSocket::readyRead, this, &EthDiscovery::onDatagrams);
             if (!UDPSocket->bind(QHostAddress(QHostAddress::AnyIPv4), 0)) {
                 throw ProcError(10048, UDPSocket->errorString());
@@ -264,6 +266,7 @@ int64_t EthDiscovery::fnc_ETH_SerialNull(const QString& sIPAdr, int32_t lPort) {
         [&]() -> int64_t {
             checkEthPort(lPort);
             QTcpSocket socket;
+            socket.setProxy(QNetworkProxy::NoProxy);
             QByteArray received;
             connect(&socket, &QTcpSocket::readyRead, &socket, [&] { received += socket.readAll(); });
             socket.connectToHost(trimBlanks(sIPAdr), static_cast<quint16>(lPort));

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QNetworkProxy>
 #include <QPointer>
 #include <QTcpSocket>
 
@@ -104,6 +105,7 @@ bool TcpTransport::fnc_ETH_open() {
                 checkEthPort(entry.lIPPort);
                 const QString address = trimBlanks(entry.sIPAdress);
                 TCPSocket = std::make_unique<QTcpSocket>();
+                TCPSocket->setProxy(QNetworkProxy::NoProxy);  // an instrument is reached directly
                 connect(TCPSocket.get(), &QTcpSocket::readyRead, this, &TcpTransport::onDataArrival);
                 TCPSocket->connectToHost(address, static_cast<quint16>(entry.lIPPort));
                 const bool up = waitConnected();
@@ -179,10 +181,8 @@ bool TcpTransport::fnc_ETH_open() {
                         ++reconnects;
                         continue;
                     }
-                    QString context;
-                    context = trimBlanks(c_.identity().sSerial);
                     subErrorLog(procText(QStringLiteral("fnc_ETH_open")), QStringLiteral(" Instrument not found"),
-                                context, true);
+                                trimBlanks(c_.identity().sSerial), true);
                     resetSocket();
                     return false;
                 }

@@ -5,6 +5,7 @@
 
 #include <QTimer>
 #include <QNetworkDatagram>
+#include <QRegularExpression>
 #include <QUdpSocket>
 #include <algorithm>
 #include <map>
@@ -328,6 +329,29 @@ TEST(SyntheticSerial, OneComputationForDiscoveryAndOpening) {
         {1000, 9999991000LL}, {0.5, 1000000}, {2.5, 9999992},   {1e20, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(syntheticSerial(c.v), c.serial) << c.v;
+}
+
+}  // namespace
+}  // namespace trevio::test
+
+namespace trevio::test {
+namespace {
+
+TEST(EthSettings, DefaultsAndTheMaskOfTheServiceWord) {
+    setEthDiscoveryAddress(QString());
+    EXPECT_EQ(ethDiscoveryAddress(), QStringLiteral("255.255.255.255"));
+    setEthDiscoveryAddress(QStringLiteral(" 127.255.255.255 "));
+    EXPECT_EQ(ethDiscoveryAddress(), QStringLiteral("127.255.255.255"));
+
+    setEthServiceWord(QString());
+    const QString word = ethServiceWord();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{3}$")).match(word).hasMatch());
+    EXPECT_EQ(maskServiceWord(QStringLiteral(":SERV:MODE ") + word + QStringLiteral(";") + word),
+              QStringLiteral(":SERV:MODE ***;***"));
+    setEthServiceWord(QStringLiteral("QRS"));
+    EXPECT_EQ(ethServiceWord(), QStringLiteral("QRS"));
+    EXPECT_EQ(maskServiceWord(word), word);
+    setEthServiceWord(QString());
 }
 
 }  // namespace
