@@ -499,15 +499,19 @@ class EthPanelTest : public PanelTest {
 protected:
     void SetUp() override {
         PanelTest::SetUp();
-        registerTcpTransport();
+        previous_ = registerTransport(TransportKind::Ethernet, [](Connection& c) -> std::unique_ptr<Transport> {
+            return std::make_unique<TcpTransport>(c);
+        });
     }
     void TearDown() override {
         window_.reset();
         udp_.reset();
         tcp_.reset();
         engine_.reset();
+        registerTransport(TransportKind::Ethernet, std::move(previous_));
         PanelTest::TearDown();
     }
+    TransportFactory previous_;
     std::unique_ptr<sim::SimEngine> engine_;
     std::unique_ptr<sim::TcpFrontend> tcp_;
     std::unique_ptr<sim::UdpFrontend> udp_;
