@@ -124,32 +124,47 @@ ConnectionPanel::ConnectionPanel(InstrumentWindow& window, Connection& link, Eth
     // The Ethernet opening's rediscovery shows what it finds on this panel.
     EthPanelView view;
     view.clearList = [this] {
-        if (!w_) return;
+        if (!w_ || detached_) return;
         if (auto* c = w_->control<QComboBox>(QStringLiteral("coEthInfo"))) c->clear();
     };
     view.addItem = [this](const QString& text) {
-        if (!w_) return;
+        if (!w_ || detached_) return;
         if (auto* c = w_->control<QComboBox>(QStringLiteral("coEthInfo"))) c->addItem(text);
     };
     view.setListText = [this](const QString& text) {
-        if (!w_) return;
+        if (!w_ || detached_) return;
         if (auto* c = w_->control<QComboBox>(QStringLiteral("coEthInfo"))) setListText(c, text);
     };
     view.setAddress = [this](const QString& text) {
-        if (!w_) return;
+        if (!w_ || detached_) return;
         if (auto* t = w_->control<QLineEdit>(QStringLiteral("Text1"))) t->setText(text);
     };
     view.setPort = [this](const QString& text) {
-        if (!w_) return;
+        if (!w_ || detached_) return;
         if (auto* t = w_->control<QLineEdit>(QStringLiteral("Text2"))) t->setText(text);
     };
     discovery_.setPanel(std::move(view));
 }
 
-ConnectionPanel::~ConnectionPanel() { discovery_.setPanel({}); }
+ConnectionPanel::~ConnectionPanel() {
+    detach();
+    discovery_.setPanel({});
+}
+
+void ConnectionPanel::detach() {
+    if (detached_) return;
+    detached_ = true;
+    if (!w_) return;
+    for (const QString& name : w_->controlNames()) {
+        if (QWidget* c = w_->control(name)) {
+            c->removeEventFilter(this);
+            QObject::disconnect(c, nullptr, this, nullptr);
+        }
+    }
+}
 
 bool ConnectionPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && w_) {
+    if (event->type() == QEvent::FocusOut && w_ && !detached_) {
         if (watched == w_->control(QStringLiteral("Text1"))) Text1_LostFocus();
         else if (watched == w_->control(QStringLiteral("Text2"))) Text2_LostFocus();
     }
@@ -217,7 +232,7 @@ void ConnectionPanel::setGroups(int mode) {
 }
 
 void ConnectionPanel::Option1_Click(int index) {
-    if (!w_) return;
+    if (!w_ || detached_) return;
     errorTrapVoid(site(QStringLiteral("Option1_Click")), [&] {
         InstListEntry& e = entry();
         // The link is closed through the interface it was opened on, so an
@@ -244,7 +259,7 @@ void ConnectionPanel::Option1_Click(int index) {
 }
 
 void ConnectionPanel::Combo1_Click() {
-    if (!w_) return;
+    if (!w_ || detached_) return;
     errorTrapVoid(site(QStringLiteral("Combo1_Click")), [&] {
         auto* com = w_->control<QComboBox>(QStringLiteral("Combo1"));
         auto* baud = w_->control<QComboBox>(QStringLiteral("Combo2"));
@@ -289,7 +304,7 @@ void ConnectionPanel::Combo1_Click() {
 }
 
 void ConnectionPanel::Combo2_Click() {
-    if (!w_) return;
+    if (!w_ || detached_) return;
     errorTrapVoid(site(QStringLiteral("Combo2_Click")), [&] {
         auto* baud = w_->control<QComboBox>(QStringLiteral("Combo2"));
         InstListEntry& e = entry();
@@ -304,7 +319,7 @@ void ConnectionPanel::Combo2_Click() {
 }
 
 void ConnectionPanel::Check1_Click() {
-    if (!w_) return;
+    if (!w_ || detached_) return;
     errorTrapVoid(site(QStringLiteral("Check1_Click")), [&] {
         auto* cts = w_->control<QCheckBox>(QStringLiteral("Check1"));
         const bool on = cts->checkState() == Qt::Checked;
@@ -319,7 +334,7 @@ void ConnectionPanel::Check1_Click() {
 // A list pick: every step stands on its own; a step that cannot be done is
 // skipped and nothing is reported.
 void ConnectionPanel::CoUSBPort_Click() {
-    if (!w_) return;
+    if (!w_ || detached_) return;
     auto* list = w_->control<QComboBox>(QStringLiteral("CoUSBPort"));
     if (!list || list->currentIndex() < 0) return;
     InstListEntry* e = nullptr;
@@ -340,7 +355,7 @@ void ConnectionPanel::CoUSBPort_Click() {
 }
 
 void ConnectionPanel::coEthInfo_Click() {
-    if (!w_) return;
+    if (!w_ || detached_) return;
     auto* list = w_->control<QComboBox>(QStringLiteral("coEthInfo"));
     if (!list || list->currentIndex() < 0) return;
     const int k = list->currentIndex();
@@ -357,7 +372,7 @@ void ConnectionPanel::coEthInfo_Click() {
 }
 
 void ConnectionPanel::Text1_LostFocus() {
-    if (!w_) return;
+    if (!w_ || detached_) return;
     errorTrapVoid(site(QStringLiteral("Text1_LostFocus")), [&] {
         auto* box = w_->control<QLineEdit>(QStringLiteral("Text1"));
         InstListEntry& e = entry();
@@ -369,7 +384,7 @@ void ConnectionPanel::Text1_LostFocus() {
 // The port box: a port outside 1..65535 cannot be reached and is refused;
 // the entry keeps its port and the box shows it again.
 void ConnectionPanel::Text2_LostFocus() {
-    if (!w_) return;
+    if (!w_ || detached_) return;
     auto* box = w_->control<QLineEdit>(QStringLiteral("Text2"));
     const TrapSite at = site(QStringLiteral("Text2_LostFocus"));
     errorTrap(at, [&] {
@@ -390,7 +405,7 @@ void ConnectionPanel::Text2_LostFocus() {
 // ---------------------------------------------------------------- Test buttons
 
 void ConnectionPanel::comTest(QLabel* label, const QString& formOf) {
-    if (!w_ || g().boCommBusy) return;
+    if (!w_ || detached_ || g().boCommBusy) return;
     InstrumentWindow& w = *w_;
     PanelAction action(w);
     const TrapSite at = siteNamed(QStringLiteral("Com Test"), formOf);
@@ -429,12 +444,12 @@ void ConnectionPanel::comTest(QLabel* label, const QString& formOf) {
 }
 
 void ConnectionPanel::Command2_Click() {
-    if (!w_) return;
+    if (!w_ || detached_) return;
     comTest(w_->control<QLabel>(QStringLiteral("Label4")), QStringLiteral("Com Test"));
 }
 
 void ConnectionPanel::Command12_Click() {
-    if (!w_) return;
+    if (!w_ || detached_) return;
     comTest(w_->control<QLabel>(QStringLiteral("lbUSB_Test")), QStringLiteral("Command12_Click"));
 }
 
@@ -442,7 +457,7 @@ void ConnectionPanel::Command12_Click() {
 // and forces no repaint; an unexpected failure of its own steps is logged
 // under its own name and leaves the link closed.
 void ConnectionPanel::Command9_Click() {
-    if (!w_ || g().boCommBusy) return;
+    if (!w_ || detached_ || g().boCommBusy) return;
     InstrumentWindow& w = *w_;
     PanelAction action(w);
     auto* label = w.control<QLabel>(QStringLiteral("Label2"));
@@ -476,7 +491,7 @@ void ConnectionPanel::Command9_Click() {
 // ---------------------------------------------------------------- searches
 
 void ConnectionPanel::Command13_Click() {
-    if (!w_ || g().boCommBusy) return;
+    if (!w_ || detached_ || g().boCommBusy) return;
     InstrumentWindow& w = *w_;
     PanelAction action(w);
     const TrapSite at = site(QStringLiteral("Command13_Click"));
@@ -549,7 +564,7 @@ void ConnectionPanel::Command13_Click() {
 }
 
 void ConnectionPanel::Command15_Click() {
-    if (!w_ || g().boCommBusy) return;
+    if (!w_ || detached_ || g().boCommBusy) return;
     InstrumentWindow& w = *w_;
     PanelAction action(w);
     const TrapSite at = site(QStringLiteral("Command15_Click"));
@@ -619,11 +634,17 @@ WindowLink::WindowLink(InstrumentWindow& window) : QObject(&window), w_(&window)
     discovery_ = std::make_unique<EthDiscovery>(std::move(ds));
     discovery_->attachTo(*connection_);
     panel_ = std::make_unique<ConnectionPanel>(window, *connection_, *discovery_);
-    window.setLinkReleaseHook([this] { connection_->fnc_Communication_close(); });
+    // The window calls this once when it closes (or is destroyed without a
+    // close); from then on nothing here touches the window again.
+    window.setLinkReleaseHook([this] {
+        released_ = true;
+        panel_->detach();
+        connection_->fnc_Communication_close();
+    });
 }
 
 WindowLink::~WindowLink() {
-    if (w_) w_->setLinkReleaseHook({});
+    if (w_ && !released_) w_->setLinkReleaseHook({});
     panel_.reset();
     discovery_.reset();
     connection_.reset();

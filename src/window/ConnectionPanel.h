@@ -59,6 +59,11 @@ public:
     void Command13_Click();  // USB search
     void Command15_Click();  // network search
 
+    // Disconnects the panel from the window's controls; called when the
+    // window closes, so that nothing reaches the panel while the window's
+    // controls are taken down. A handler that runs at that moment finishes.
+    void detach();
+
     // The text a list box shows: the picked item, else its text line.
     static QString listText(const QComboBox* box);
     // Sets a list box's text line (no item picked).
@@ -80,6 +85,7 @@ private:
     QString indexText(long long n) const;
 
     QPointer<InstrumentWindow> w_;
+    bool detached_ = false;
     Connection& link_;
     EthDiscovery& discovery_;
 };
@@ -103,6 +109,7 @@ public:
 
 private:
     QPointer<InstrumentWindow> w_;
+    bool released_ = false;  // the window has closed: it is not touched again
     InstrumentIdentity identity_;
     std::unique_ptr<Connection> connection_;
     std::unique_ptr<EthDiscovery> discovery_;

@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -450,6 +451,25 @@ TEST_F(SerialPanelTest, InterfaceChangeWhileTheLinkIsOpenClosesItThroughTheInter
     EXPECT_FALSE(link_->connection().boLinkOpen);
     EXPECT_FALSE(g().ComPortTable[3].boInUse);
     EXPECT_EQ(lines().mid(3), (QStringList{":SYST:LOCK OFF", ":SYST:ELIST?"}));
+    EXPECT_TRUE(ui().messages().isEmpty());
+}
+
+TEST_F(SerialPanelTest, ClosingTheWindowReleasesTheLinkAndDetachesThePanel) {
+    startSim(sim::ModelTag::QVElsin_2);
+    open("QVElsin_2");
+    w().show();
+    auto* port = c<QLineEdit>("Text2");
+    w().activateWindow();
+    port->setFocus();
+    port->setText("70000");  // would be refused with a message if the panel still listened
+    ASSERT_TRUE(link_->connection().fnc_Communication_open());
+    QPointer<InstrumentWindow> gone(window_.release());
+    gone->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_FALSE(g().ComPortTable[3].boInUse);
+    EXPECT_TRUE(lines().contains(":SYST:LOCK OFF"));
     EXPECT_TRUE(ui().messages().isEmpty());
 }
 
