@@ -274,10 +274,12 @@ void ConnectionPanel::Combo1_Click() {
             if (port < 0 || port >= kComPorts) throw ProcError(9, QStringLiteral("Subscript out of range"));
             return g().ComPortTable[static_cast<size_t>(port)];
         };
-        // The port chosen so far no longer carries this window's settings.
-        row(e.bComPort).lBaudrate = 0;
-        e.bComPort = static_cast<uint8_t>(p);
         ComPortEntry& r = row(p);
+        // The port chosen so far no longer carries this window's settings. A
+        // stored port outside the table (from an old project) has no row to
+        // clear; it must not keep the user from choosing a valid port.
+        if (e.bComPort < kComPorts) row(e.bComPort).lBaudrate = 0;
+        e.bComPort = static_cast<uint8_t>(p);
         if (e.lBaudrate < 1) {
             showComboText(baud, QStringLiteral("115200"));
             const int32_t rate = roundedInt32(comboText(baud));

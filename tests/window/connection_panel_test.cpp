@@ -236,14 +236,20 @@ TEST_F(PanelTest, HandshakeBoxWritesEntryAndRow) {
     EXPECT_TRUE(g().ComPortTable[2].boCtsRts);
 }
 
-TEST_F(PanelTest, StoredPortOutsideThePortTableIsReportedBeforeTheNewPortIsStored) {
+TEST_F(PanelTest, StoredPortOutsideThePortTableCanBeReplacedByAPick) {
     open("QVBorla");
     entry().bComPort = 40;
     c<QComboBox>("Combo1")->setCurrentIndex(2);
-    EXPECT_EQ(entry().bComPort, 40);
-    EXPECT_TRUE(errorLog().contains("Error in procedure Combo1_Click of Formular frmQVGaldo - Filename: "));
+    EXPECT_EQ(entry().bComPort, 3);
+    EXPECT_EQ(g().ComPortTable[3].lBaudrate, 115200);
+    EXPECT_TRUE(ui().messages().isEmpty());
+    // The baud box with an unusable stored port is reported under the
+    // window's error name (this window's texts name the window it was made from).
+    entry().bComPort = 40;
+    pick("Combo2", 0);
+    EXPECT_TRUE(errorLog().contains("Error in procedure Combo2_Click of Formular frmQVGaldo - Filename: "));
     EXPECT_TRUE(errorLog().contains("9 -> Subscript out of range"));
-    ASSERT_EQ(ui().messages().size(), 1);
+    EXPECT_EQ(ui().messages().size(), 1);
 }
 
 TEST_F(PanelTest, ListOnlyBaudBoxShowsARateItDoesNotList) {
