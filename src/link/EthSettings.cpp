@@ -1,20 +1,41 @@
 #include "link/EthSettings.h"
 
+#include <QFileInfo>
+#include <QSettings>
+
 #include <array>
+
+#include "workspace/ProgramFolder.h"
 
 namespace trevio {
 
 namespace {
 
-QString& discoveryAddressSetting() {
-    static QString value;
-    return value;
+struct EthSettingValues {
+    QString discoveryAddress;
+    QString serviceWord;
+};
+
+// The user's values come from the optional file "Trevio-network.ini" in the
+// program's writable folder (keys Discovery/Address and Service/Word), read
+// once on first use; a value set by the program later replaces them.
+EthSettingValues& settings() {
+    static EthSettingValues values = [] {
+        EthSettingValues v;
+        const QString path = writableFile(QStringLiteral("Trevio-network.ini"));
+        if (QFileInfo::exists(path)) {
+            QSettings file(path, QSettings::IniFormat);
+            v.discoveryAddress = file.value(QStringLiteral("Discovery/Address")).toString().trimmed();
+            v.serviceWord = file.value(QStringLiteral("Service/Word")).toString();
+        }
+        return v;
+    }();
+    return values;
 }
 
-QString& serviceWordSetting() {
-    static QString value;
-    return value;
-}
+QString& discoveryAddressSetting() { return settings().discoveryAddress; }
+
+QString& serviceWordSetting() { return settings().serviceWord; }
 
 // The default service word, kept encoded (each byte XOR 0x5A) so that it does
 // not stand in the program file as plain text. This hides it from a casual

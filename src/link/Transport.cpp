@@ -3,6 +3,7 @@
 #include <map>
 
 #include "link/SerialTransport.h"
+#include "link/TcpTransport.h"
 #include "link/UsbTransport.h"
 
 namespace trevio {
@@ -40,6 +41,8 @@ std::map<TransportKind, TransportFactory>& factories() {
     static std::map<TransportKind, TransportFactory> table = {
         {TransportKind::Serial,
          [](Connection& c) -> std::unique_ptr<Transport> { return std::make_unique<SerialTransport>(c); }},
+        {TransportKind::Ethernet,
+         [](Connection& c) -> std::unique_ptr<Transport> { return std::make_unique<TcpTransport>(c); }},
         {TransportKind::Usb,
          [](Connection& c) -> std::unique_ptr<Transport> { return std::make_unique<UsbTransport>(c); }},
     };
