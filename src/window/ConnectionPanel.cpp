@@ -146,10 +146,9 @@ ConnectionPanel::ConnectionPanel(InstrumentWindow& window, Connection& link, Eth
     discovery_.setPanel(std::move(view));
 }
 
-ConnectionPanel::~ConnectionPanel() {
-    detach();
-    discovery_.setPanel({});
-}
+// Qt drops the panel's connections and event filters by itself; the
+// window may already be half taken down here, so it is not touched.
+ConnectionPanel::~ConnectionPanel() { discovery_.setPanel({}); }
 
 void ConnectionPanel::detach() {
     if (detached_) return;
@@ -636,24 +635,34 @@ WindowLink::WindowLink(InstrumentWindow& window) : QObject(&window), w_(&window)
     discovery_ = std::make_unique<EthDiscovery>(std::move(ds));
     discovery_->attachTo(*connection_);
     panel_ = std::make_unique<ConnectionPanel>(window, *connection_, *discovery_);
-    // The window calls this once when it closes (or is destroyed without a
-    // close); from then on nothing here touches the window again.
-    window.setLinkReleaseHook([this] {
-        released_ = true;
-        panel_->detach();
-        connection_->fnc_Communication_close();
+    // When the window closes (or is destroyed without a close) the panel
+    // lets go of its controls before they are taken down, and the link is
+    // released. Nothing here touches the window after that.
+    connect(&window, &InstrumentWindow::unloaded, this, [this] { release(false); });
+    QPointer<WindowLink> self(this);
+    window.setLinkReleaseHook([self] {
+        if (self) self->release(true);
     });
 }
 
+void WindowLink::release(bool closeLink) {
+    if (!released_) {
+        released_ = true;
+        panel_->detach();
+    }
+    if (closeLink) connection_->fnc_Communication_close();
+}
+
 WindowLink::~WindowLink() {
-    if (w_ && !released_) w_->setLinkReleaseHook({});
     panel_.reset();
     discovery_.reset();
     connection_.reset();
 }
 
 WindowLink* WindowLink::of(InstrumentWindow& window) {
-    return window.findChild<WindowLink*>(QStringLiteral("WindowLink"), Qt::FindDirectChildrenOnly);
+    for (QObject* child : window.children())
+        if (auto* link = dynamic_cast<WindowLink*>(child)) return link;
+    return nullptr;
 }
 
 }  // namespace trevio

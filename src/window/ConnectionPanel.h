@@ -108,6 +108,9 @@ public:
     static WindowLink* of(InstrumentWindow& window);
 
 private:
+    // The window closes: the panel detaches; closeLink also closes the link.
+    void release(bool closeLink);
+
     QPointer<InstrumentWindow> w_;
     bool released_ = false;  // the window has closed: it is not touched again
     InstrumentIdentity identity_;

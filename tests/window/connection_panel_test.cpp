@@ -77,7 +77,8 @@ protected:
         ASSERT_NE(p, nullptr);
         window_ = std::make_unique<InstrumentWindow>(*p);
         window_->subFormDataSetup(kSlot);
-        link_ = new WindowLink(*window_);
+        link_ = WindowLink::of(*window_);
+        ASSERT_NE(link_, nullptr);
         link_->connection().setTimeouts({300ms, 1500ms});
         link_->discovery().setTimes({200ms, 300ms, 300ms});
     }
@@ -162,6 +163,11 @@ TEST_F(PanelTest, PanelShowsTheEntryAndAttachingItChangesNothing) {
     EXPECT_EQ(entry().lBaudrate, before.lBaudrate);
     EXPECT_EQ(entry().sIPAdress, before.sIPAdress);
     EXPECT_EQ(entry().lIPPort, before.lIPPort);
+    // A second set-up keeps the window's one link.
+    w().subFormDataSetup(kSlot);
+    int links = 0;
+    for (QObject* child : w().children()) links += dynamic_cast<WindowLink*>(child) ? 1 : 0;
+    EXPECT_EQ(links, 1);
     EXPECT_EQ(WindowLink::of(w()), link_);
 }
 
