@@ -30,6 +30,7 @@
 
 #include "strings/StringTable.h"
 #include "window/CaptionTable.h"
+#include "window/ConnectionPanel.h"
 #include "window/ControlInventory.h"
 #include "window/Twips.h"
 #include "workspace/ErrorLog.h"
@@ -707,6 +708,8 @@ void InstrumentWindow::subFormDataSetup(int index) {
             ->setText(e.sIPAdress.trimmed().isEmpty() ? QStringLiteral("192.168.10.10") : e.sIPAdress);
         control<QLineEdit>(QStringLiteral("Text2"))
             ->setText(e.lIPPort > 0 ? QString::number(e.lIPPort) : QStringLiteral("50000"));
+        // 7. The window's link and its connection panel (a child of the window).
+        if (index >= 1 && !WindowLink::of(*this)) new WindowLink(*this);
     });
 }
 

@@ -84,6 +84,7 @@ std::vector<ModelProfile> buildProfiles() {
         p.minFirmware = 510802007;
         p.fileVersion = 3;
         p.opensStoredMeasurements = true;
+        p.panel.usbIndexSignBlank = true;
         v.push_back(p);
     }
     {
@@ -101,6 +102,7 @@ std::vector<ModelProfile> buildProfiles() {
         p.opensStoredMeasurements = true;
         p.caps.fftMode = true;
         p.signBlankInNumbers = true;
+        p.panel.usbIndexSignBlank = true;
         v.push_back(p);
     }
     {
@@ -111,7 +113,9 @@ std::vector<ModelProfile> buildProfiles() {
         p.errorFormName = QStringLiteral("frmQVGaldo");
         p.errorFormNameOf = {{QStringLiteral("SSTab1_Click"), QStringLiteral("frmQVBorla")},
                              {QStringLiteral("subSetUserInterface"), QStringLiteral("frmQVBorla")},
-                             {QStringLiteral("AutoReadTimer_Timer"), QStringLiteral("frmQVBorla")}};
+                             {QStringLiteral("AutoReadTimer_Timer"), QStringLiteral("frmQVBorla")},
+                             {QStringLiteral("Command12_Click"), QStringLiteral("frmQVBorla")},
+                             {QStringLiteral("Command13_Click"), QStringLiteral("frmQVBorla")}};
         p.modelIdText = 10011;
         p.captionText = 200;
         p.manualText = 201;
@@ -125,6 +129,8 @@ std::vector<ModelProfile> buildProfiles() {
         p.baudBoxEditable = false;
         p.ctModeByCombotest = false;
         p.failedTickEndsAutoRead = true;
+        p.panel.usbIndexSignBlank = true;
+        p.panel.usbSearchTrace = false;
         v.push_back(p);
     }
     {
@@ -141,6 +147,7 @@ std::vector<ModelProfile> buildProfiles() {
         p.fileVersion = 4;
         p.opensStoredMeasurements = true;
         p.caps.fftMode = true;
+        p.panel.usbIndexSignBlank = true;
         v.push_back(p);
     }
     {
@@ -168,6 +175,7 @@ std::vector<ModelProfile> buildProfiles() {
         p.caps.fftMode = true;
         p.ctModeByCombotest = true;
         p.signBlankInNumbers = true;
+        p.panel.usbChoiceTakesOwner = true;
         v.push_back(p);
     }
     v.push_back(arlenDesign(QStringLiteral("QVArlen_2"), 10021, 640));

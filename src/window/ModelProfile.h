@@ -60,6 +60,18 @@ struct Capabilities {
     bool fftMode = false;          // the instrument reports an FFT mode: opScopeMode(3)
 };
 
+// Where the connection panels of the models differ.
+struct PanelSwitches {
+    // The USB search writes the recorded device's index as a signed field
+    // ("USB:  3 -> ..."), the debug label as "Device:  3Name: ..." and an
+    // empty serial number as " 0"; otherwise as plain digits.
+    bool usbIndexSignBlank = false;
+    // The USB search writes one debug line per table index while debugging.
+    bool usbSearchTrace = true;
+    // A pick in the USB list records the window as the device's owner.
+    bool usbChoiceTakesOwner = false;
+};
+
 struct ModelProfile {
     QString modelTag;         // "QVDarvo", the registry key and file model tag
     QString formName;         // "frmQVDarvo"
@@ -79,6 +91,7 @@ struct ModelProfile {
     TabSet tabs;
     FrameLayout layout;
     Capabilities caps;
+    PanelSwitches panel;
 
     // Behaviour switches.
     bool tabClickResetsPointer = true;   // SSTab1_Click calls subBusyOff first

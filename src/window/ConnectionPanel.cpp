@@ -1,0 +1,668 @@
+#include "window/ConnectionPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <cmath>
+#include <limits>
+
+#include "link/Connection.h"
+#include "link/EthCommon.h"
+#include "link/EthDiscovery.h"
+#include "link/USB_Routines.h"
+#include "window/InstrumentWindow.h"
+#include "workspace/ErrorLog.h"
+#include "workspace/Global.h"
+#include "workspace/ValueText.h"
+
+namespace trevio {
+
+namespace {
+
+const QString kNone = QStringLiteral("   ---");
+const QString kNotSet = QStringLiteral("->  Not set");
+
+const char* const kSerialGroup[] = {"Frame3", "Label4", "Label5", "Label6", "Label9",
+                                    "Label10", "Combo1", "Combo2", "Check1", "Command2"};
+const char* const kUsbGroup[] = {"Frame2", "lbUSB_Test", "Command12", "Command13", "CoUSBPort"};
+const char* const kEthGroup[] = {"Frame4", "Label2", "Label3", "Label8", "Text1",
+                                 "Text2", "Command9", "coEthInfo", "Command15"};
+
+// A number read from a text, rounded half to even into a 32-bit integer;
+// error 6 when it does not fit.
+int32_t roundedInt32(const QString& text) {
+    const double r = std::nearbyint(leadingNumber(text));
+    if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max()))
+        throw ProcError(6, QStringLiteral("Overflow"));
+    return static_cast<int32_t>(r);
+}
+
+// True when the trimmed text is a number and nothing else.
+bool isNumericText(const QString& text) {
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+// A device's serial number is the entry's: by value when both are numbers,
+// else as trimmed texts, so that serial texts without a leading number are
+// not all taken for one another. The window's set-up uses the same rule.
+bool serialMatches(const QString& device, const QString& stored) {
+    if (isNumericText(device) && isNumericText(stored)) return leadingNumber(device) == leadingNumber(stored);
+    return device.trimmed() == stored.trimmed();
+}
+
+// Shows a text in a combo box: as its edit text, or by picking the item of
+// that text in a list-only box (its text line when there is none).
+void showComboText(QComboBox* box, const QString& text) {
+    if (box->isEditable()) {
+        box->setCurrentText(text);
+        return;
+    }
+    const int i = box->findText(text);
+    box->setCurrentIndex(i);
+    if (i < 0) box->setPlaceholderText(text);
+}
+
+QString comboText(const QComboBox* box) {
+    if (box->isEditable() || box->currentIndex() >= 0) return box->currentText();
+    return box->placeholderText();
+}
+
+// Holds the program-wide busy flag and keeps the window alive for the length
+// of one panel action.
+class PanelAction {
+public:
+    explicit PanelAction(InstrumentWindow& w) : scope_(w) { g().boCommBusy = true; }
+    ~PanelAction() { g().boCommBusy = false; }
+    PanelAction(const PanelAction&) = delete;
+    PanelAction& operator=(const PanelAction&) = delete;
+
+private:
+    InstrumentWindow::ActionScope scope_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- set-up
+
+ConnectionPanel::ConnectionPanel(InstrumentWindow& window, Connection& link, EthDiscovery& discovery)
+    : w_(&window), link_(link), discovery_(discovery) {
+    InstrumentWindow& w = window;
+    for (int i = 0; i < 3; ++i) {
+        if (auto* o = w.control<QRadioButton>(QStringLiteral("Option1(%1)").arg(i)))
+            connect(o, &QRadioButton::toggled, this, [this, i](bool on) { if (on) Option1_Click(i); });
+    }
+    if (auto* c = w.control<QComboBox>(QStringLiteral("Combo1")))
+        connect(c, &QComboBox::currentIndexChanged, this, [this](int i) { if (i >= 0) Combo1_Click(); });
+    if (auto* c = w.control<QComboBox>(QStringLiteral("Combo2")))
+        connect(c, &QComboBox::activated, this, [this](int) { Combo2_Click(); });
+    if (auto* c = w.control<QCheckBox>(QStringLiteral("Check1")))
+        connect(c, &QCheckBox::toggled, this, [this](bool) { Check1_Click(); });
+    if (auto* c = w.control<QComboBox>(QStringLiteral("CoUSBPort")))
+        connect(c, &QComboBox::activated, this, [this](int) { CoUSBPort_Click(); });
+    if (auto* c = w.control<QComboBox>(QStringLiteral("coEthInfo")))
+        connect(c, &QComboBox::activated, this, [this](int) { coEthInfo_Click(); });
+    for (const char* n : {"Text1", "Text2"})
+        if (QWidget* t = w.control(QString::fromLatin1(n))) t->installEventFilter(this);
+    auto button = [&](const char* name, void (ConnectionPanel::*handler)()) {
+        if (auto* b = w.control<QPushButton>(QString::fromLatin1(name)))
+            connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+    };
+    button("Command2", &ConnectionPanel::Command2_Click);
+    button("Command12", &ConnectionPanel::Command12_Click);
+    button("Command9", &ConnectionPanel::Command9_Click);
+    button("Command13", &ConnectionPanel::Command13_Click);
+    button("Command15", &ConnectionPanel::Command15_Click);
+
+    // The Ethernet opening's rediscovery shows what it finds on this panel.
+    EthPanelView view;
+    view.clearList = [this] {
+        if (!w_ || detached_) return;
+        if (auto* c = w_->control<QComboBox>(QStringLiteral("coEthInfo"))) c->clear();
+    };
+    view.addItem = [this](const QString& text) {
+        if (!w_ || detached_) return;
+        if (auto* c = w_->control<QComboBox>(QStringLiteral("coEthInfo"))) c->addItem(text);
+    };
+    view.setListText = [this](const QString& text) {
+        if (!w_ || detached_) return;
+        if (auto* c = w_->control<QComboBox>(QStringLiteral("coEthInfo"))) setListText(c, text);
+    };
+    view.setAddress = [this](const QString& text) {
+        if (!w_ || detached_) return;
+        if (auto* t = w_->control<QLineEdit>(QStringLiteral("Text1"))) t->setText(text);
+    };
+    view.setPort = [this](const QString& text) {
+        if (!w_ || detached_) return;
+        if (auto* t = w_->control<QLineEdit>(QStringLiteral("Text2"))) t->setText(text);
+    };
+    discovery_.setPanel(std::move(view));
+}
+
+// Qt drops the panel's connections and event filters by itself; the
+// window may already be half taken down here, so it is not touched.
+ConnectionPanel::~ConnectionPanel() { discovery_.setPanel({}); }
+
+void ConnectionPanel::detach() {
+    if (detached_) return;
+    detached_ = true;
+    if (!w_) return;
+    for (const QString& name : w_->controlNames()) {
+        if (QWidget* c = w_->control(name)) {
+            c->removeEventFilter(this);
+            QObject::disconnect(c, nullptr, this, nullptr);
+        }
+    }
+}
+
+bool ConnectionPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && w_ && !detached_) {
+        if (watched == w_->control(QStringLiteral("Text1"))) Text1_LostFocus();
+        else if (watched == w_->control(QStringLiteral("Text2"))) Text2_LostFocus();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+InstListEntry& ConnectionPanel::entry() const {
+    const int i = w_->iInstListIndex;
+    if (i < 0 || i >= kListEntries) throw ProcError(9, QStringLiteral("Subscript out of range"));
+    return g().InstrumentList[static_cast<size_t>(i)];
+}
+
+QString ConnectionPanel::modelId() const { return w_->sModelId; }
+
+TrapSite ConnectionPanel::site(const QString& procedure) const {
+    return siteNamed(procedure, procedure);
+}
+
+TrapSite ConnectionPanel::siteNamed(const QString& procedure, const QString& formOf) const {
+    return TrapSite{procedure, w_->profile().errorName(formOf), false, w_->sInstrumentInfo, true};
+}
+
+QString ConnectionPanel::indexText(long long n) const {
+    const QString digits = QString::number(n);
+    return w_->profile().panel.usbIndexSignBlank && n >= 0 ? QStringLiteral(" ") + digits : digits;
+}
+
+QString ConnectionPanel::listText(const QComboBox* box) {
+    if (box->currentIndex() >= 0) return box->currentText();
+    return box->placeholderText();
+}
+
+void ConnectionPanel::setListText(QComboBox* box, const QString& text) {
+    box->setCurrentIndex(-1);
+    box->setPlaceholderText(text);
+    box->setProperty("choiceText", text);
+}
+
+void ConnectionPanel::setInstrumentInfo(const QString& reply) {
+    const QString info = trimBlanks(reply).left(160);
+    w_->sInstrumentInfo = info;
+    link_.identity().sInstrumentInfo = info;
+}
+
+void ConnectionPanel::syncInstrumentInfo() { w_->sInstrumentInfo = link_.identity().sInstrumentInfo; }
+
+void ConnectionPanel::setFixedSerialValues(InstListEntry& e) const {
+    e.bDataBits = 8;
+    e.boXonXoff = false;
+    e.bParity = 0;
+    e.bStopBits = 0;
+}
+
+// ---------------------------------------------------------------- interface choice
+
+void ConnectionPanel::setGroups(int mode) {
+    const auto kind = transportKindOf(mode);
+    auto set = [&](const auto& names, bool on) {
+        for (const char* n : names)
+            if (QWidget* c = w_->control(QString::fromLatin1(n))) c->setEnabled(on);
+    };
+    set(kSerialGroup, kind == TransportKind::Serial);
+    set(kUsbGroup, kind == TransportKind::Usb);
+    set(kEthGroup, kind == TransportKind::Ethernet);
+}
+
+void ConnectionPanel::Option1_Click(int index) {
+    if (!w_ || detached_) return;
+    errorTrapVoid(site(QStringLiteral("Option1_Click")), [&] {
+        InstListEntry& e = entry();
+        // The link is closed through the interface it was opened on, so an
+        // open link is closed before the entry names another interface;
+        // while an instrument action uses the link the choice is refused.
+        if (link_.boLinkOpen && transportKindOf(index) != transportKindOf(e.bInterfaceMode)) {
+            if (!g().boCommBusy) link_.fnc_Communication_close();
+            if (link_.boLinkOpen) {
+                const int kept = static_cast<int>(transportKindOf(e.bInterfaceMode));
+                if (auto* o = w_->control<QRadioButton>(QStringLiteral("Option1(%1)").arg(kept))) {
+                    const QSignalBlocker block(o);
+                    o->setChecked(true);
+                }
+                return;
+            }
+        }
+        e.bInterfaceMode = static_cast<uint8_t>(index);
+        g().bMinAutoRefreshTime = 0;
+        setGroups(index);
+        if (w_->lAutoRefreshTime < g().bMinAutoRefreshTime) w_->lAutoRefreshTime = g().bMinAutoRefreshTime;
+        if (auto* t = w_->control<QLineEdit>(QStringLiteral("txtAutoRefresh")))
+            t->setText(QString::number(w_->lAutoRefreshTime));
+    });
+}
+
+void ConnectionPanel::Combo1_Click() {
+    if (!w_ || detached_) return;
+    errorTrapVoid(site(QStringLiteral("Combo1_Click")), [&] {
+        auto* com = w_->control<QComboBox>(QStringLiteral("Combo1"));
+        auto* baud = w_->control<QComboBox>(QStringLiteral("Combo2"));
+        auto* cts = w_->control<QCheckBox>(QStringLiteral("Check1"));
+        const double value = leadingNumber(comboText(com));
+        if (!(value > 0)) return;
+        const double rounded = std::nearbyint(value);
+        if (rounded > 255) throw ProcError(6, QStringLiteral("Overflow"));
+        const int p = static_cast<int>(rounded);
+        InstListEntry& e = entry();
+        auto row = [](int port) -> ComPortEntry& {
+            if (port < 0 || port >= kComPorts) throw ProcError(9, QStringLiteral("Subscript out of range"));
+            return g().ComPortTable[static_cast<size_t>(port)];
+        };
+        ComPortEntry& r = row(p);
+        // The port chosen so far no longer carries this window's settings. A
+        // stored port outside the table (from an old project) has no row to
+        // clear; it must not keep the user from choosing a valid port.
+        if (e.bComPort < kComPorts) row(e.bComPort).lBaudrate = 0;
+        e.bComPort = static_cast<uint8_t>(p);
+        if (e.lBaudrate < 1) {
+            showComboText(baud, QStringLiteral("115200"));
+            const int32_t rate = roundedInt32(comboText(baud));
+            r.lBaudrate = rate;
+            e.lBaudrate = rate;
+        } else {
+            const QString text = QString::number(e.lBaudrate);
+            showComboText(baud, text);
+            r.lBaudrate = roundedInt32(comboText(baud));
+        }
+        if (e.boCtsRts) {
+            cts->setChecked(true);
+            r.boCtsRts = true;
+        } else {
+            r.boCtsRts = false;
+            cts->setChecked(false);
+        }
+        r.bDataBits = 8;
+        r.bParity = 0;
+        r.bStopBits = 0;
+        r.boXonXoff = false;
+        setFixedSerialValues(e);
+    });
+}
+
+void ConnectionPanel::Combo2_Click() {
+    if (!w_ || detached_) return;
+    errorTrapVoid(site(QStringLiteral("Combo2_Click")), [&] {
+        auto* baud = w_->control<QComboBox>(QStringLiteral("Combo2"));
+        InstListEntry& e = entry();
+        const QString text = baud->currentText();
+        if (leadingNumber(text) > 0) {
+            if (e.bComPort >= kComPorts) throw ProcError(9, QStringLiteral("Subscript out of range"));
+            g().ComPortTable[e.bComPort].lBaudrate = roundedInt32(text);
+            e.lBaudrate = roundedInt32(text);
+        }
+        setFixedSerialValues(e);
+    });
+}
+
+void ConnectionPanel::Check1_Click() {
+    if (!w_ || detached_) return;
+    errorTrapVoid(site(QStringLiteral("Check1_Click")), [&] {
+        auto* cts = w_->control<QCheckBox>(QStringLiteral("Check1"));
+        const bool on = cts->checkState() == Qt::Checked;
+        InstListEntry& e = entry();
+        if (e.bComPort >= kComPorts) throw ProcError(9, QStringLiteral("Subscript out of range"));
+        g().ComPortTable[e.bComPort].boCtsRts = on;
+        e.boCtsRts = on;
+        setFixedSerialValues(e);
+    });
+}
+
+// A list pick: every step stands on its own; a step that cannot be done is
+// skipped and nothing is reported.
+void ConnectionPanel::CoUSBPort_Click() {
+    if (!w_ || detached_) return;
+    auto* list = w_->control<QComboBox>(QStringLiteral("CoUSBPort"));
+    if (!list || list->currentIndex() < 0) return;
+    InstListEntry* e = nullptr;
+    try { e = &entry(); } catch (const ProcError&) { return; }
+    double v = 0;
+    try { v = std::nearbyint(leadingNumber(list->currentText().mid(5))); } catch (const ProcError&) { return; }
+    if (!(v >= -32768 && v <= 32767)) return;
+    const int k = static_cast<int>(v);
+    e->lUSBIndex = k;
+    if (k < 0 || k >= kUsbDevices) return;
+    UsbDeviceEntry& d = g().UsbDeviceTable[static_cast<size_t>(k)];
+    e->sSerialNo = fixedField(d.sInstrumentSN, 40);
+    e->sDeviceName = fixedField(d.sInstrumentName, 40);
+    // A device that another window holds open stays that window's: taking
+    // it over would make that window's commands fail its owner check.
+    if (w_->profile().panel.usbChoiceTakesOwner && (!d.boUsed || d.lOwnerToken == w_->ownerToken()))
+        d.lOwnerToken = w_->ownerToken();
+}
+
+void ConnectionPanel::coEthInfo_Click() {
+    if (!w_ || detached_) return;
+    auto* list = w_->control<QComboBox>(QStringLiteral("coEthInfo"));
+    if (!list || list->currentIndex() < 0) return;
+    const int k = list->currentIndex();
+    if (k >= kEthDevices) return;
+    InstListEntry* e = nullptr;
+    try { e = &entry(); } catch (const ProcError&) { return; }
+    const EthDeviceEntry& d = discovery_.EthDeviceList[static_cast<size_t>(k)];
+    e->sSerialNo = fixedField(d.sSerialNo, 40);
+    e->sIPAdress = fixedField(d.sIPAdress, 80);
+    e->lIPPort = d.lIPPort;
+    e->sDeviceName = fixedField(d.sDeviceName, 40);
+    if (auto* t = w_->control<QLineEdit>(QStringLiteral("Text1"))) t->setText(trimBlanks(d.sIPAdress));
+    if (auto* t = w_->control<QLineEdit>(QStringLiteral("Text2"))) t->setText(QString::number(d.lIPPort));
+}
+
+void ConnectionPanel::Text1_LostFocus() {
+    if (!w_ || detached_) return;
+    errorTrapVoid(site(QStringLiteral("Text1_LostFocus")), [&] {
+        auto* box = w_->control<QLineEdit>(QStringLiteral("Text1"));
+        InstListEntry& e = entry();
+        e.sIPAdress = fixedField(trimBlanks(box->text()), 80);
+        box->setText(trimBlanks(e.sIPAdress));
+    });
+}
+
+// The port box: a port outside 1..65535 cannot be reached and is refused;
+// the entry keeps its port and the box shows it again.
+void ConnectionPanel::Text2_LostFocus() {
+    if (!w_ || detached_) return;
+    auto* box = w_->control<QLineEdit>(QStringLiteral("Text2"));
+    const TrapSite at = site(QStringLiteral("Text2_LostFocus"));
+    errorTrap(at, [&] {
+        InstListEntry& e = entry();
+        try {
+            const int32_t q = roundedInt32(box->text());
+            checkEthPort(q);
+            box->setText(QString::number(q));
+            e.lIPPort = q;
+            return true;
+        } catch (const ProcError&) {
+            box->setText(QString::number(e.lIPPort > 0 ? e.lIPPort : 50000));
+            throw;
+        }
+    }, false);
+}
+
+// ---------------------------------------------------------------- Test buttons
+
+void ConnectionPanel::comTest(QLabel* label, const QString& formOf) {
+    if (!w_ || detached_ || g().boCommBusy) return;
+    InstrumentWindow& w = *w_;
+    PanelAction action(w);
+    const TrapSite at = siteNamed(QStringLiteral("Com Test"), formOf);
+    std::pair<int, QString> failure;
+    bool failed = false;
+    try {
+        subBusyOn();
+        label->setText(QStringLiteral(" --- "));
+        QCoreApplication::processEvents();
+        if (link_.fnc_Communication_open()) {
+            syncInstrumentInfo();
+            const QString reply = link_.fnc_Sendcmd(QStringLiteral("*idn?") + g().sCr);
+            if (!reply.isEmpty()) {
+                label->setText(reply);
+                setInstrumentInfo(reply);
+            }
+            link_.fnc_Communication_close();
+        } else {
+            syncInstrumentInfo();
+        }
+        subBusyOff();
+    } catch (const std::exception& e) {
+        failure = describeException(e);
+        failed = true;
+    } catch (...) {
+        failure = {51, QStringLiteral("Internal error")};
+        failed = true;
+    }
+    if (failed) {
+        subBusyOff();
+        TrapSite report = at;
+        report.context = w.sInstrumentInfo;
+        logTrappedError(report, failure.first, failure.second);
+        link_.fnc_Communication_close();
+    }
+}
+
+void ConnectionPanel::Command2_Click() {
+    if (!w_ || detached_) return;
+    comTest(w_->control<QLabel>(QStringLiteral("Label4")), QStringLiteral("Com Test"));
+}
+
+void ConnectionPanel::Command12_Click() {
+    if (!w_ || detached_) return;
+    comTest(w_->control<QLabel>(QStringLiteral("lbUSB_Test")), QStringLiteral("Command12_Click"));
+}
+
+// The Ethernet Test shows no busy pointer (its waits keep the window live)
+// and forces no repaint; an unexpected failure of its own steps is logged
+// under its own name and leaves the link closed.
+void ConnectionPanel::Command9_Click() {
+    if (!w_ || detached_ || g().boCommBusy) return;
+    InstrumentWindow& w = *w_;
+    PanelAction action(w);
+    auto* label = w.control<QLabel>(QStringLiteral("Label2"));
+    std::pair<int, QString> failure;
+    bool failed = false;
+    try {
+        label->setText(QString());
+        const bool open = link_.fnc_Communication_open();
+        syncInstrumentInfo();
+        if (open) {
+            const QString reply = link_.fnc_Sendcmd(QStringLiteral("*idn?") + g().sCr);
+            if (!reply.isEmpty()) {
+                label->setText(reply);
+                setInstrumentInfo(reply);
+            }
+            link_.fnc_Communication_close();
+        }
+    } catch (const std::exception& e) {
+        failure = describeException(e);
+        failed = true;
+    } catch (...) {
+        failure = {51, QStringLiteral("Internal error")};
+        failed = true;
+    }
+    if (failed) {
+        logTrappedError(site(QStringLiteral("Command9_Click")), failure.first, failure.second);
+        link_.fnc_Communication_close();
+    }
+}
+
+// ---------------------------------------------------------------- searches
+
+void ConnectionPanel::Command13_Click() {
+    if (!w_ || detached_ || g().boCommBusy) return;
+    InstrumentWindow& w = *w_;
+    PanelAction action(w);
+    const TrapSite at = site(QStringLiteral("Command13_Click"));
+    std::pair<int, QString> failure;
+    bool failed = false;
+    try {
+        auto* list = w.control<QComboBox>(QStringLiteral("CoUSBPort"));
+        // Without the driver there is nothing to scan: the recorded device
+        // stays recorded instead of being cleared as if none were attached.
+        if (!fncUsbDriverLoaded()) {
+            list->clear();
+            setListText(list, kNone);
+            return;
+        }
+        subBusyOn();
+        subUSB_FindAllDevices();
+        list->clear();
+        InstListEntry& e = entry();
+        int found = -1, first = -1;
+        const QString id = modelId().trimmed();
+        const int last = g().lUsbMaxIndex;
+        if (last >= kUsbDevices) throw ProcError(9, QStringLiteral("Subscript out of range"));
+        for (int i = 0; i <= last; ++i) {
+            const UsbDeviceEntry& d = g().UsbDeviceTable[static_cast<size_t>(i)];
+            const QString name = d.sInstrumentName.trimmed();
+            if (g().boDebugInfo && w.profile().panel.usbSearchTrace)
+                subViewDebugInfo(QStringLiteral("Device: ") + indexText(i) + QStringLiteral("Name: ") + name,
+                                 QString(), false);
+            if (!fncUsbModelFits(name, id)) continue;
+            list->addItem(QStringLiteral("USB: ") + QString::number(i) + QStringLiteral(" -> ") + name +
+                          QStringLiteral("  SN: ") + d.sInstrumentSN.trimmed());
+            if (serialMatches(d.sInstrumentSN, e.sSerialNo)) {
+                e.lUSBIndex = i;
+                e.sSerialNo = fixedField(d.sInstrumentSN, 40);
+                e.sDeviceName = fixedField(d.sInstrumentName, 40);
+                found = i;
+            }
+            if (first == -1) first = i;
+        }
+        if (found == -1) {
+            if (first == -1) {
+                e.lUSBIndex = 0;
+                e.sSerialNo = fixedField(indexText(0), 40);
+                e.sDeviceName = fixedField(QString(), 40);
+            } else {
+                const UsbDeviceEntry& d = g().UsbDeviceTable[static_cast<size_t>(first)];
+                e.lUSBIndex = first;
+                e.sSerialNo = fixedField(d.sInstrumentSN, 40);
+                e.sDeviceName = fixedField(d.sInstrumentName, 40);
+            }
+        }
+        setListText(list, leadingNumber(e.sSerialNo) > 0
+                              ? QStringLiteral("USB: ") + indexText(e.lUSBIndex) + QStringLiteral(" -> ") +
+                                    e.sDeviceName.trimmed() + QStringLiteral("  SN: ") + e.sSerialNo.trimmed()
+                              : kNone);
+        subBusyOff();
+    } catch (const std::exception& ex) {
+        failure = describeException(ex);
+        failed = true;
+    } catch (...) {
+        failure = {51, QStringLiteral("Internal error")};
+        failed = true;
+    }
+    if (failed) {
+        subBusyOff();
+        TrapSite report = at;
+        report.context = w.sInstrumentInfo;
+        logTrappedError(report, failure.first, failure.second);
+    }
+}
+
+void ConnectionPanel::Command15_Click() {
+    if (!w_ || detached_ || g().boCommBusy) return;
+    InstrumentWindow& w = *w_;
+    PanelAction action(w);
+    const TrapSite at = site(QStringLiteral("Command15_Click"));
+    std::pair<int, QString> failure;
+    bool failed = false;
+    try {
+        auto* list = w.control<QComboBox>(QStringLiteral("coEthInfo"));
+        auto* address = w.control<QLineEdit>(QStringLiteral("Text1"));
+        auto* portBox = w.control<QLineEdit>(QStringLiteral("Text2"));
+        // The broadcast goes to the port the box shows; one that no
+        // instrument can listen on is refused before anything is sent.
+        const int32_t port = roundedInt32(portBox->text());
+        checkEthPort(port);
+        QPointer<ConnectionPanel> self(this);
+        discovery_.subETH_FindAllDevices(port);
+        if (!self || !w_) return;
+        list->clear();
+        const int last = std::min<int>(discovery_.iEthDeviceCount, kEthDevices - 1);
+        if (last < 0) {
+            setListText(list, kNone);
+            return;
+        }
+        InstListEntry& e = entry();
+        QString shown = kNotSet;
+        for (int i = 0; i <= last; ++i) {
+            const EthDeviceEntry& d = discovery_.EthDeviceList[static_cast<size_t>(i)];
+            const QString text = trimBlanks(d.sListText);
+            list->addItem(text);
+            if (leadingNumber(d.sSerialNo) != leadingNumber(e.sSerialNo)) continue;
+            e.sIPAdress = fixedField(d.sIPAdress, 80);
+            e.lIPPort = d.lIPPort;
+            e.sDeviceName = fixedField(d.sDeviceName, 40);
+            shown = text;
+            address->setText(trimBlanks(d.sIPAdress));
+            portBox->setText(QString::number(d.lIPPort));
+        }
+        setListText(list, shown);
+    } catch (const std::exception& ex) {
+        failure = describeException(ex);
+        failed = true;
+    } catch (...) {
+        failure = {51, QStringLiteral("Internal error")};
+        failed = true;
+    }
+    if (failed) {
+        TrapSite report = at;
+        report.context = w.sInstrumentInfo;
+        logTrappedError(report, failure.first, failure.second);
+    }
+}
+
+// ---------------------------------------------------------------- WindowLink
+
+WindowLink::WindowLink(InstrumentWindow& window) : QObject(&window), w_(&window) {
+    setObjectName(QStringLiteral("WindowLink"));
+    const ModelProfile& p = window.profile();
+    identity_.sInstrumentInfo = window.sInstrumentInfo;
+    ConnectionSetup setup;
+    setup.modelTag = p.modelTag;
+    setup.sModelId = window.sModelId;
+    setup.iInstListIndex = window.iInstListIndex;
+    setup.ownerToken = window.ownerToken();
+    setup.identity = &identity_;
+    setup.waitOwner = &window;
+    connection_ = std::make_unique<Connection>(std::move(setup));
+    EthDiscoverySetup ds = discoverySetupFor(*connection_);
+    discovery_ = std::make_unique<EthDiscovery>(std::move(ds));
+    discovery_->attachTo(*connection_);
+    panel_ = std::make_unique<ConnectionPanel>(window, *connection_, *discovery_);
+    // When the window closes (or is destroyed without a close) the panel
+    // lets go of its controls before they are taken down, and the link is
+    // released. Nothing here touches the window after that.
+    connect(&window, &InstrumentWindow::unloaded, this, [this] { release(false); });
+    QPointer<WindowLink> self(this);
+    window.setLinkReleaseHook([self] {
+        if (self) self->release(true);
+    });
+}
+
+void WindowLink::release(bool closeLink) {
+    if (!released_) {
+        released_ = true;
+        panel_->detach();
+    }
+    if (closeLink) connection_->fnc_Communication_close();
+}
+
+WindowLink::~WindowLink() {
+    panel_.reset();
+    discovery_.reset();
+    connection_.reset();
+}
+
+WindowLink* WindowLink::of(InstrumentWindow& window) {
+    for (QObject* child : window.children())
+        if (auto* link = dynamic_cast<WindowLink*>(child)) return link;
+    return nullptr;
+}
+
+}  // namespace trevio

@@ -1,0 +1,122 @@
+// The connection panel of an instrument window (the interface tab): the
+// choice of serial, Ethernet or USB, the serial line settings, the USB device
+// and the Ethernet address, the two instrument searches and the three Test
+// buttons. Every handler writes the window's entry of g().InstrumentList at
+// once; only the Test buttons talk to the instrument, and only through the
+// window's connection layer.
+//
+// The panel adds behaviour to the controls the window already has (found by
+// name); it keeps no state of its own beyond what the controls show.
+//
+// Two refusals protect running work: a Test or a search pressed while an
+// instrument action runs (g().boCommBusy) does nothing, and each holds the
+// flag itself while it runs, so a click that arrives while it waits in the
+// event loop is refused too. A port outside 1..65535 typed into the port box
+// or used for the network search is refused with an error-log entry.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+#include "link/InstrumentIdentity.h"
+
+class QComboBox;
+class QLabel;
+
+namespace trevio {
+
+class Connection;
+class EthDiscovery;
+class InstrumentWindow;
+struct InstListEntry;
+struct TrapSite;
+
+class ConnectionPanel : public QObject {
+public:
+    // Connects the panel's controls of window to the handlers below. The
+    // window must already be bound to its list entry (subFormDataSetup ran).
+    // The caller owns the panel (WindowLink does) and must keep link and
+    // discovery alive as long as the panel.
+    ConnectionPanel(InstrumentWindow& window, Connection& link, EthDiscovery& discovery);
+    ~ConnectionPanel() override;
+
+    // ---- interface choice and parameters --------------------------------
+    void Option1_Click(int index);
+    void Combo1_Click();
+    void Combo2_Click();
+    void Check1_Click();
+    void CoUSBPort_Click();
+    void coEthInfo_Click();
+    void Text1_LostFocus();
+    void Text2_LostFocus();
+
+    // ---- Test and search buttons ----------------------------------------
+    void Command2_Click();   // serial Test
+    void Command12_Click();  // USB Test
+    void Command9_Click();   // Ethernet Test
+    void Command13_Click();  // USB search
+    void Command15_Click();  // network search
+
+    // Disconnects the panel from the window's controls; called when the
+    // window closes, so that nothing reaches the panel while the window's
+    // controls are taken down. A handler that runs at that moment finishes.
+    void detach();
+
+    // The text a list box shows: the picked item, else its text line.
+    static QString listText(const QComboBox* box);
+    // Sets a list box's text line (no item picked).
+    static void setListText(QComboBox* box, const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    InstListEntry& entry() const;
+    QString modelId() const;
+    TrapSite site(const QString& procedure) const;
+    TrapSite siteNamed(const QString& procedure, const QString& formOf) const;
+    void setInstrumentInfo(const QString& reply);
+    void syncInstrumentInfo();
+    void setFixedSerialValues(InstListEntry& e) const;
+    void setGroups(int mode);
+    void comTest(QLabel* label, const QString& formOf);
+    QString indexText(long long n) const;
+
+    QPointer<InstrumentWindow> w_;
+    bool detached_ = false;
+    Connection& link_;
+    EthDiscovery& discovery_;
+};
+
+// The link of an instrument window: its connection layer, its Ethernet
+// discovery and its connection panel, made for a window bound to its list
+// entry and owned by it (a child object). The window's close releases the
+// link through the connection.
+class WindowLink : public QObject {
+public:
+    explicit WindowLink(InstrumentWindow& window);
+    ~WindowLink() override;
+
+    Connection& connection() { return *connection_; }
+    EthDiscovery& discovery() { return *discovery_; }
+    ConnectionPanel& panel() { return *panel_; }
+    InstrumentIdentity& identity() { return identity_; }
+
+    // The link of a window; nullptr when it has none.
+    static WindowLink* of(InstrumentWindow& window);
+
+private:
+    // The window closes: the panel detaches; closeLink also closes the link.
+    void release(bool closeLink);
+
+    QPointer<InstrumentWindow> w_;
+    bool released_ = false;  // the window has closed: it is not touched again
+    InstrumentIdentity identity_;
+    std::unique_ptr<Connection> connection_;
+    std::unique_ptr<EthDiscovery> discovery_;
+    std::unique_ptr<ConnectionPanel> panel_;
+};
+
+}  // namespace trevio
