@@ -1,0 +1,60 @@
+// Serves a SimEngine on a pseudo-terminal: the program opens the slave side
+// as if it were a serial port, the simulator answers on the master side from
+// a background thread.
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <thread>
+
+namespace trevio::sim {
+
+class SimEngine;
+
+class PtyFrontend {
+public:
+    explicit PtyFrontend(SimEngine& engine);
+    ~PtyFrontend();  // stops the thread, removes the link, closes both sides
+    PtyFrontend(const PtyFrontend&) = delete;
+    PtyFrontend& operator=(const PtyFrontend&) = delete;
+
+    // Opens the pair (both sides raw) and starts serving; false with
+    // errorString() on failure.
+    bool start();
+    // Stops serving and waits for the thread; the pty stays open until
+    // destruction. Safe to call more than once.
+    void stop();
+    bool isRunning() const { return thread_.joinable(); }
+
+    // The slave device ("/dev/pts/N") to open as the serial port.
+    QString slavePath() const { return slavePath_; }
+
+    // Makes linkPath a symbolic link to the slave device (for example
+    // <program folder>/COM3, which the program's serial layer follows). An
+    // existing symbolic link there is replaced; any other file is left alone
+    // and the call fails. A frontend keeps one link: a new one replaces the
+    // earlier one, which is removed, as the last one is on destruction.
+    bool createLink(const QString& linkPath);
+
+    QString errorString() const { return error_; }
+
+private:
+    void run();
+    bool writeAll(const char* data, qsizetype size);
+    // Waits up to ms for the stop request; true when stop was requested.
+    bool waitForStop(int ms);
+    void removeLink();
+
+    SimEngine& engine_;
+    int master_ = -1;
+    int slave_ = -1;  // held open so that the master never sees a hang-up between clients
+    int stopPipe_[2] = {-1, -1};
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
+    QString slavePath_;
+    QString linkPath_;
+    QString error_;
+};
+
+}  // namespace trevio::sim

@@ -1,0 +1,20 @@
+#include "SimCommandSets.h"
+
+#include "SimEngine.h"
+
+namespace trevio::sim {
+
+const std::vector<CommandSet>& commandSets() {
+    // One line per command set, in the order they are installed (a later set
+    // takes precedence where patterns overlap).
+    static const std::vector<CommandSet> sets = {};
+    return sets;
+}
+
+void installCommandSets(SimEngine& engine) {
+    for (CommandSet set : commandSets()) {
+        set(engine);
+    }
+}
+
+}  // namespace trevio::sim

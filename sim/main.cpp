@@ -1,0 +1,173 @@
+// trevio-sim: serves one simulated oscilloscope on a pseudo-terminal, for
+// trying the program without an instrument. Runs until SIGINT or SIGTERM.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+#include "PtyFrontend.h"
+#include "SimEngine.h"
+#include "SimModels.h"
+
+using namespace trevio::sim;
+
+namespace {
+
+QString modelList() {
+    QStringList names;
+    for (const auto& m : allModels()) {
+        names << QString::fromLatin1(m.tagName);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+int fail(const QString& text) {
+    QTextStream(stderr) << "trevio-sim: " << text << '\n';
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Block the stop signals before any thread starts, so that only the
+    // sigwait below receives them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("trevio-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulated oscilloscope for Trevio. Serves one instrument on a pseudo-terminal and\n"
+        "prints the terminal's device path; open that device as the serial port, or give\n"
+        "--link <program folder>/COM3 so that the program's COM port 3 reaches it.\n"
+        "Runs until interrupted (Ctrl+C, SIGTERM); the link is removed on exit.\n\n"
+        "Example: trevio-sim --model QVFosca --link ~/trevio/COM3\n"
+        "Models: ") + modelList());
+    parser.addHelpOption();
+    const QCommandLineOption model(QStringLiteral("model"), QStringLiteral("Model to simulate (default QVDarvo)."),
+                                   QStringLiteral("NAME"), QStringLiteral("QVDarvo"));
+    const QCommandLineOption link(QStringLiteral("link"),
+                                  QStringLiteral("Create a symbolic link PATH to the pseudo-terminal."),
+                                  QStringLiteral("PATH"));
+    const QCommandLineOption wrongModel(QStringLiteral("wrong-model"),
+                                        QStringLiteral("Identify as a model that no window accepts."));
+    const QCommandLineOption oldFirmware(QStringLiteral("old-firmware"),
+                                         QStringLiteral("Report firmware one below the model's minimum."));
+    const QCommandLineOption truncate(QStringLiteral("truncate"),
+                                      QStringLiteral("Replies stop half-way, without line end."));
+    const QCommandLineOption pause(QStringLiteral("pause"),
+                                   QStringLiteral("Replies pause MS milliseconds half-way."), QStringLiteral("MS"));
+    const QCommandLineOption garbage(QStringLiteral("garbage"), QStringLiteral("Replies are garbage bytes."));
+    const QCommandLineOption silence(QStringLiteral("silence"), QStringLiteral("Queries get no reply."));
+    const QCommandLineOption flood(QStringLiteral("flood"),
+                                   QStringLiteral("Replies are N bytes without line end."), QStringLiteral("N"));
+    const QCommandLineOption faultFor(
+        QStringLiteral("fault-for"),
+        QStringLiteral("Apply the reply fault only to queries matching PATTERN (e.g. \":ACQ:STAT?\")."),
+        QStringLiteral("PATTERN"));
+    const QCommandLineOption faultCount(QStringLiteral("fault-count"),
+                                        QStringLiteral("Apply the reply fault to the first N such replies only."),
+                                        QStringLiteral("N"));
+    const QCommandLineOption replyDelay(QStringLiteral("reply-delay"),
+                                        QStringLiteral("Wait MS milliseconds before every reply."),
+                                        QStringLiteral("MS"));
+    const QCommandLineOption stopPolls(
+        QStringLiteral("stop-polls"),
+        QStringLiteral("After a stop, answer \"STOP\" N times before \"COMP\" (-1: never complete)."),
+        QStringLiteral("N"));
+    // Network frontends (TCP server and UDP discovery responder, loopback
+    // only) are added here as --tcp PORT and --udp.
+    parser.addOptions({model, link, wrongModel, oldFirmware, truncate, pause, garbage, silence, flood, faultFor,
+                       faultCount, replyDelay, stopPolls});
+    parser.process(app);
+
+    const ModelProfile* profile = findModel(parser.value(model).toLatin1());
+    if (!profile) {
+        return fail(QStringLiteral("unknown model \"%1\"; models: %2").arg(parser.value(model), modelList()));
+    }
+    auto intValue = [&](const QCommandLineOption& o, int* out) {
+        bool ok = false;
+        *out = parser.value(o).toInt(&ok);
+        return ok;
+    };
+
+    SimEngine engine(profile->tag);
+    SimFaults f;
+    f.wrongModel = parser.isSet(wrongModel);
+    f.oldFirmware = parser.isSet(oldFirmware);
+    int replyFaults = 0;
+    if (parser.isSet(truncate)) {
+        f.reply = ReplyFault::Truncate;
+        ++replyFaults;
+    }
+    if (parser.isSet(pause)) {
+        f.reply = ReplyFault::Pause;
+        if (!intValue(pause, &f.pauseMs) || f.pauseMs < 0) {
+            return fail(QStringLiteral("--pause needs milliseconds"));
+        }
+        ++replyFaults;
+    }
+    if (parser.isSet(garbage)) {
+        f.reply = ReplyFault::Garbage;
+        ++replyFaults;
+    }
+    if (parser.isSet(silence)) {
+        f.reply = ReplyFault::Silence;
+        ++replyFaults;
+    }
+    if (parser.isSet(flood)) {
+        f.reply = ReplyFault::Flood;
+        if (!intValue(flood, &f.floodBytes) || f.floodBytes < 0) {
+            return fail(QStringLiteral("--flood needs a byte count"));
+        }
+        ++replyFaults;
+    }
+    if (replyFaults > 1) {
+        return fail(QStringLiteral("give at most one of --truncate, --pause, --garbage, --silence, --flood"));
+    }
+    f.replyFaultFor = parser.value(faultFor).toLatin1();
+    if (parser.isSet(faultCount) && !intValue(faultCount, &f.replyFaultCount)) {
+        return fail(QStringLiteral("--fault-count needs a number"));
+    }
+    engine.setFaults(f);
+    if (parser.isSet(replyDelay)) {
+        int ms = 0;
+        if (!intValue(replyDelay, &ms) || ms < 0) {
+            return fail(QStringLiteral("--reply-delay needs milliseconds"));
+        }
+        engine.setReplyDelayMs(ms);
+    }
+    if (parser.isSet(stopPolls)) {
+        int n = 0;
+        if (!intValue(stopPolls, &n) || n < -1) {
+            return fail(QStringLiteral("--stop-polls needs a number (-1 or more)"));
+        }
+        engine.setStopPollsBeforeComplete(n);
+    }
+
+    PtyFrontend pty(engine);
+    if (!pty.start()) {
+        return fail(pty.errorString());
+    }
+    QTextStream out(stdout);
+    out << QString::fromLatin1(profile->tagName) << " on " << pty.slavePath() << '\n';
+    if (parser.isSet(link)) {
+        if (!pty.createLink(parser.value(link))) {
+            return fail(pty.errorString());
+        }
+        out << "link " << parser.value(link) << " -> " << pty.slavePath() << '\n';
+    }
+    out.flush();
+
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    return 0;  // the frontend stops its thread and removes the link
+}

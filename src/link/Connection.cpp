@@ -1,0 +1,303 @@
+#include "link/Connection.h"
+
+#include <QCoreApplication>
+#include <cmath>
+
+#include "workspace/ErrorLog.h"
+#include "workspace/Global.h"
+
+namespace trevio {
+
+namespace {
+
+QColor kWaitRed(255, 100, 100);
+QColor kWaitDark(200, 100, 100);
+
+// Clears a flag on every way out of a scope.
+struct FlagGuard {
+    bool& flag;
+    explicit FlagGuard(bool& f) : flag(f) { flag = true; }
+    ~FlagGuard() { flag = false; }
+};
+
+}  // namespace
+
+Connection::Connection(ConnectionSetup setup)
+    : setup_(std::move(setup)), profile_(linkProfileFor(setup_.modelTag)),
+      identity_(setup_.identity ? setup_.identity : &ownIdentity_) {}
+
+Connection::~Connection() {
+    // A window that goes away leaves no port or device recorded under its token.
+    if (boLinkOpen && opened_) opened_->close();
+}
+
+InstListEntry& Connection::entry() const {
+    const int i = setup_.iInstListIndex;
+    if (i < 0 || i >= kListEntries) throw ProcError(9, QStringLiteral("Subscript out of range"));
+    return g().InstrumentList[i];
+}
+
+Transport* Connection::transport() {
+    const auto kind = transportKindOf(entry().bInterfaceMode);
+    auto& slot = transports_[static_cast<std::size_t>(kind)];
+    if (!slot) {
+        slot = makeTransport(kind, *this);
+        if (slot) slot->setTimeouts(timeouts_);
+    }
+    return slot.get();
+}
+
+Transport& Connection::transportOrThrow() {
+    Transport* t = transport();
+    if (!t) throw ProcError(5, QStringLiteral("The interface of this instrument is not available"));
+    return *t;
+}
+
+void Connection::setTimeouts(const TransportTimeouts& t) {
+    timeouts_ = t;
+    for (auto& tr : transports_) {
+        if (tr) tr->setTimeouts(t);
+    }
+}
+
+void Connection::trace(const QString& label, const QString& data) const {
+    if (g().boDebugInfo) subViewDebugInfo(label, data, false);
+}
+
+void Connection::dropLink() {
+    Transport* t = opened_;
+    if (!t) return;
+    const bool closed = t->close();
+    boLinkOpen = !closed;
+    if (closed) opened_ = nullptr;
+}
+
+void Connection::setButtonColor(const QColor& c) {
+    buttonColor_ = c;
+    if (setup_.setWaitButtonColor) setup_.setWaitButtonColor(c);
+}
+
+void Connection::showButton(bool visible) {
+    if (setup_.showWaitButton) setup_.showWaitButton(visible);
+}
+
+void Connection::abortWait() {
+    abortWait_ = true;
+    boWaitForData = false;
+}
+
+namespace {
+
+// The error trap of an operation: the context is the window's
+// sInstrumentInfo at the time of the error; `cleanup` runs before the entry
+// is written.
+template <typename F, typename R>
+R trapped(Connection& c, const QString& procedure, bool show, F&& body, R failValue,
+          const std::function<void()>& cleanup = {}) {
+    std::pair<int, QString> failure;
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        failure = describeException(e);
+    } catch (...) {
+        failure = {51, QStringLiteral("Internal error")};
+    }
+    if (cleanup) cleanup();
+    const TrapSite site{procedure, c.profile().formName, false, c.identity().sInstrumentInfo, show};
+    logTrappedError(site, failure.first, failure.second);
+    return failValue;
+}
+
+}  // namespace
+
+bool Connection::fnc_Communication_open() {
+    return trapped(
+        *this, QStringLiteral("fnc_Communication_open"), true,
+        [&]() -> bool {
+            if (boLinkOpen) return true;
+            Transport& t = transportOrThrow();
+            if (!t.open()) {
+                boLinkOpen = false;
+                return false;
+            }
+            boLinkOpen = true;
+            opened_ = &t;
+            if (!fnc_SetKeyLock(true)) return false;
+            fnc_Sendcmd(QStringLiteral(":SYST:ELIST?"));
+            return boLinkOpen;
+        },
+        false);
+}
+
+bool Connection::fnc_Communication_close() {
+    return trapped(
+        *this, QStringLiteral("fnc_Communication_close"), false,
+        [&]() -> bool {
+            if (!boLinkOpen) return true;
+            if (closing_) return false;
+            FlagGuard guard(closing_);
+            fnc_SetKeyLock(false);
+            if (profile_.restartOnClose) fnc_SetInstStart();
+            const QString list = fnc_Sendcmd(QStringLiteral(":SYST:ELIST?")).toUpper();
+            if (list.contains(QLatin1String("OUT OF RANGE"))) {
+                boOutOfRange = true;
+            } else if (!list.contains(QLatin1String("NO ERROR"))) {
+                subErrorLog(QStringLiteral("Error in procedure fnc_Communication_Close of Formular ") +
+                                profile_.errorListForm + QStringLiteral(" - Filename: ") + g().sProjectPath,
+                            QStringLiteral("Errorlist (Instrument):") + g().sCrLf + list,
+                            identity_->sInstrumentInfo, true);
+            }
+            if (!boLinkOpen) return true;  // given up on the way (a reply that never ended)
+            Transport* t = opened_ ? opened_ : &transportOrThrow();
+            const bool closed = t->close();
+            boLinkOpen = !closed;
+            if (closed) opened_ = nullptr;
+            return closed;
+        },
+        false);
+}
+
+bool Connection::fnc_SetKeyLock(bool bStatus) {
+    return trapped(
+        *this, QStringLiteral("fnc_SetKeyLock"), false,
+        [&]() -> bool {
+            subBusyOn();
+            if (!fnc_Communication_open()) {
+                subBusyOff();
+                return false;
+            }
+            if (!fnc_SendTxt(bStatus ? QStringLiteral(":SYST:LOCK ON") : QStringLiteral(":SYST:LOCK OFF"))) {
+                fnc_Communication_close();
+                subBusyOff();
+                return false;
+            }
+            subBusyOff();
+            return true;
+        },
+        false,
+        [&] {
+            fnc_Communication_close();
+            subBusyOff();
+        });
+}
+
+QString Connection::fnc_Sendcmd(const QString& stext) {
+    // No trap of its own: a run-time error goes to the caller's trap.
+    if (!fnc_Communication_open()) return QString();
+    Transport& t = transportOrThrow();
+    const QString reply = t.query(stext + g().sCr);
+    trace(QStringLiteral("SND: "), stext + g().sCr);
+    trace(QStringLiteral("RSD: "), reply);
+    if (t.broken()) dropLink();
+    return reply;
+}
+
+bool Connection::fnc_SendTxt(const QString& stext) {
+    return trapped(
+        *this, QStringLiteral("fnc_SentTxt"), true,
+        [&]() -> bool {
+            if (!fnc_Communication_open()) return false;
+            const bool r = transportOrThrow().command(stext + g().sCr);
+            trace(QStringLiteral("SND: "), stext + g().sCr);
+            trace(QStringLiteral("Satus: ") + (r ? QStringLiteral("True") : QStringLiteral("False")), QString());
+            return r;
+        },
+        false);
+}
+
+bool Connection::fnc_SendValue_dbl(const QString& sComand, double dValue) {
+    return trapped(
+        *this, QStringLiteral("fnc_SendValue_dbl"), true,
+        [&]() -> bool {
+            const QString text = sComand + QLatin1Char(' ') + fncValueText(dValue);
+            if (!fnc_Communication_open()) return false;
+            const bool r = transportOrThrow().command(text + g().sCr);
+            trace(QStringLiteral("SND: "), text + g().sCr);
+            trace(QStringLiteral("Satus: ") + (r ? QStringLiteral("True") : QStringLiteral("False")), QString());
+            return r;
+        },
+        false);
+}
+
+QString Connection::fncValueText(double dValue) {
+    if (!std::isfinite(dValue)) throw ProcError(6, QStringLiteral("Overflow"));
+    if (dValue == 0.0) return QStringLiteral("0");
+    // Qt's conversion ignores the locale: "." and no group separators.
+    return QString::number(dValue, 'G', 15);
+}
+
+bool Connection::fnc_SetInstStop() {
+    return trapped(
+        *this, QStringLiteral("fnc_SetInstStop"), true,
+        [&]() -> bool {
+            subBusyOn();
+            struct Exit {
+                Connection& c;
+                ~Exit() {
+                    c.waiting_ = false;
+                    c.showButton(false);
+                    subBusyOff();
+                }
+            } exit{*this};
+            if (!fnc_Communication_open()) return false;
+            QString reply = fnc_Sendcmd(QStringLiteral(":ACQ:STAT?")).toUpper();
+            if (reply.isEmpty()) {
+                fnc_Communication_close();
+                return false;
+            }
+            if (reply == QLatin1String("RUN")) {
+                boAcqWasStopped = false;
+                if (!fnc_SendTxt(QStringLiteral(":ACQ:STAT STOP"))) {
+                    fnc_Communication_close();
+                    return false;
+                }
+            } else {
+                boAcqWasStopped = true;
+            }
+            showButton(true);
+            boWaitForData = true;
+            abortWait_ = false;
+            waiting_ = true;
+            for (;;) {
+                reply = fnc_Sendcmd(QStringLiteral(":ACQ:STAT?")).toUpper();
+                if (reply.isEmpty()) {
+                    fnc_Communication_close();
+                    return false;
+                }
+                if (reply == QLatin1String("COMP")) return true;
+                QCoreApplication::processEvents();
+                if (abortWait_) return false;
+                if (!boWaitForData) return true;
+                setButtonColor(buttonColor_ == kWaitRed ? kWaitDark : kWaitRed);
+                subWaitMs(pollMs_);
+                if (abortWait_) return false;
+            }
+        },
+        false,
+        [&] {
+            fnc_Communication_close();
+            subBusyOff();
+            showButton(false);
+        });
+}
+
+bool Connection::fnc_SetInstStart() {
+    return trapped(
+        *this, QStringLiteral("fnc_SetInstStart"), true,
+        [&]() -> bool {
+            subBusyOn();
+            struct Exit {
+                ~Exit() { subBusyOff(); }
+            } exit;
+            if (boAcqWasStopped) return fnc_Communication_open();
+            if (!fnc_Communication_open()) return false;
+            return fnc_SendTxt(QStringLiteral(":ACQ:STAT RUN"));
+        },
+        false,
+        [&] {
+            fnc_Communication_close();
+            subBusyOff();
+        });
+}
+
+}  // namespace trevio

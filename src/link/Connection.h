@@ -1,0 +1,151 @@
+// The connection layer of an instrument window: every exchange of a window
+// with its instrument goes through it, whichever interface the window's
+// list entry names. It opens the link on first use (transport open and
+// identification, key lock, error list read away), sends commands, numeric
+// settings and queries, halts and restarts the acquisition around trace
+// reads, and closes the link (unlock, restart, error list, transport close).
+//
+// Embedding: the instrument window owns one Connection as a member and
+// constructs it with ConnectionSetup, filled from its model profile and its
+// own state:
+//   - modelTag: the window's model tag ("QVDarvo", "QVBorla_2", ...), which
+//     selects the names in the error-log texts (LinkProfile);
+//   - sModelId: the window's model identification text (string-table
+//     constant 10010.., not offset by the language);
+//   - iInstListIndex: the window's entry in g().InstrumentList (interface
+//     mode and line settings are read from there at every operation);
+//   - ownerToken: ownerTokenOf(window), the token the window's ports and
+//     devices are recorded under;
+//   - identity: the window's InstrumentIdentity (sInstrumentInfo is the
+//     context of every log entry; the identification fills it); it must
+//     outlive the Connection;
+//   - showWaitButton / setWaitButtonColor: show or hide buWaitfortrigger and
+//     colour its background while fnc_SetInstStop waits for data;
+//   - waitOwner: the window as a QObject, so that waits end when it closes.
+// The window's buWaitfortrigger click sets boWaitForData = false (or calls
+// buWaitfortrigger_Click()); its load sets boWaitForData = true (the default).
+// The window must not be destroyed while one of the operations runs (they
+// let the event loop run); its unload calls abortWait() to end a running
+// acquisition wait. Destroying a Connection whose link is open closes the
+// transport without any traffic, so the port is free for the next window.
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "link/InstrumentIdentity.h"
+#include "link/LinkProfile.h"
+#include "link/Transport.h"
+
+class QObject;
+
+namespace trevio {
+
+struct InstListEntry;
+
+struct ConnectionSetup {
+    QString modelTag = QStringLiteral("QVDarvo");
+    QString sModelId;
+    int iInstListIndex = 0;
+    intptr_t ownerToken = 0;
+    InstrumentIdentity* identity = nullptr;  // the window's; the Connection's own when null
+    std::function<void(bool visible)> showWaitButton;
+    std::function<void(const QColor& background)> setWaitButtonColor;
+    QObject* waitOwner = nullptr;
+};
+
+class Connection {
+public:
+    explicit Connection(ConnectionSetup setup);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // ---- the six operations ---------------------------------------------
+    // Makes sure the link is open: transport open, ":SYST:LOCK ON",
+    // ":SYST:ELIST?" (reply dropped). True when open and locked.
+    bool fnc_Communication_open();
+    // Ends the use of the link: ":SYST:LOCK OFF", acquisition restart (where
+    // the model has it), ":SYST:ELIST?" (errors logged and shown, "OUT OF
+    // RANGE" sets boOutOfRange), transport close. True when the link was not
+    // open or the transport closed; False when a close of this window is
+    // already running.
+    bool fnc_Communication_close();
+    // ":SYST:LOCK ON" / ":SYST:LOCK OFF"; a failed send closes the link.
+    bool fnc_SetKeyLock(bool bStatus);
+    // A query; returns the reply without its line end, "" on failure.
+    QString fnc_Sendcmd(const QString& stext);
+    // A command without reply.
+    bool fnc_SendTxt(const QString& stext);
+    // A command with one numeric parameter: header, one blank, the value.
+    bool fnc_SendValue_dbl(const QString& sComand, double dValue);
+
+    // ---- acquisition stop and start ---------------------------------------
+    // Halts a running acquisition and waits (polling every 200 ms, the event
+    // loop running) until the instrument reports it complete or the user
+    // presses the wait button.
+    bool fnc_SetInstStop();
+    // Lets the acquisition run again unless the last stop found it stopped.
+    bool fnc_SetInstStart();
+    // The wait button's click.
+    void buWaitfortrigger_Click() { boWaitForData = false; }
+    // Ends a running acquisition wait with False (the window is closing).
+    void abortWait();
+
+    // The value text of fnc_SendValue_dbl: "." as decimal point, at most 15
+    // significant digits, exponent as E-09; throws for a value that is not a
+    // finite number.
+    static QString fncValueText(double dValue);
+
+    // ---- window state of the Parts ----------------------------------------
+    bool boLinkOpen = false;
+    bool boOutOfRange = false;
+    bool boAcqWasStopped = false;
+    bool boWaitForData = true;
+
+    // ---- what transports and block readers use ----------------------------
+    // The transport of the entry's current interface mode (made on first
+    // use); nullptr when that interface is not available.
+    Transport* transport();
+    const LinkProfile& profile() const { return profile_; }
+    const QString& sModelId() const { return setup_.sModelId; }
+    int iInstListIndex() const { return setup_.iInstListIndex; }
+    intptr_t ownerToken() const { return setup_.ownerToken; }
+    InstrumentIdentity& identity() { return *identity_; }
+    const InstrumentIdentity& identity() const { return *identity_; }
+    // The window's list entry; a run-time error (9) when the index is not 0..20.
+    InstListEntry& entry() const;
+
+    // Time limits for every transport of this connection (tests shorten them).
+    void setTimeouts(const TransportTimeouts& t);
+    const TransportTimeouts& timeouts() const { return timeouts_; }
+    // Pause between two status polls of the acquisition wait (200 ms).
+    void setPollIntervalMs(long ms) { pollMs_ = ms; }
+
+private:
+    Transport& transportOrThrow();
+    void trace(const QString& label, const QString& data) const;
+    void dropLink();
+    void setButtonColor(const QColor& c);
+    void showButton(bool visible);
+
+    ConnectionSetup setup_;
+    LinkProfile profile_;
+    InstrumentIdentity ownIdentity_;
+    InstrumentIdentity* identity_;
+    std::array<std::unique_ptr<Transport>, 3> transports_;
+    Transport* opened_ = nullptr;  // the transport the link was opened on
+    TransportTimeouts timeouts_;
+    long pollMs_ = 200;
+    bool closing_ = false;  // the close guard
+    bool waiting_ = false;
+    bool abortWait_ = false;
+    QColor buttonColor_{255, 128, 128};
+};
+
+}  // namespace trevio

@@ -1,0 +1,71 @@
+// The program's serial ports: opening and closing COM ports for the
+// instrument windows over POSIX termios, the table of open ports
+// (g().ComPortTable), the low-level byte I/O that the serial transport uses
+// on an open port, and the communication settings report.
+//
+// COM port n is the device that the program folder's link "COMn" points to,
+// else /dev/ttyS<n-1>. Every open, close and use of a port names the owner
+// token of the window that asks; a port opened by one window can be neither
+// used nor closed by another.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <cstdint>
+
+class QObject;
+
+namespace trevio {
+
+// Owner token of a window: unique per window and stable while it lives.
+intptr_t ownerTokenOf(const QObject* window);
+
+// Device file of COM port n (the program folder's link "COMn" when it
+// exists, else /dev/ttyS<n-1>).
+QString comPortDevicePath(int bPort);
+
+// "COM<n>:".
+QString comPortName(int bPort);
+
+// Opens and configures COM port bPort for the window with token lOwner and
+// records it in g().ComPortTable. Parity: 0 none, 1 odd, 2 even, 3 mark,
+// 4 space; stop bits: 0 one, 1 one and a half (only with 5 data bits, as a
+// UART gives it), 2 two. Every failure is logged and shown; false leaves the
+// table entry as it was. On success waits the settle time (300 ms) with the
+// event loop running before it returns true.
+bool fnc_Com_Sio_open(intptr_t lOwner, uint8_t bPort, int32_t lBaud, uint8_t bDataBits, uint8_t bParity,
+                      uint8_t bStopBits, bool boXonXoff, bool boCtsRts);
+
+// Closes COM port bPort on behalf of the window with token lOwner. Refused
+// (logged, shown, false) when the port is not open or another window owns it.
+bool fnc_Com_Sio_close(int bPort, intptr_t lOwner);
+
+// The settle wait after a successful open (300 ms); tests shorten it.
+void setSerialSettleMs(long ms);
+
+// The communication settings report: every port with settings and every
+// USB device found, with state and user.
+QString fncComSettingsText();
+// Shows the report in a message box titled "View com settings" (the menu
+// item mnuViewComSettings of the workspace calls it).
+void mnuViewComSettings_Click();
+
+// ---- byte I/O on an open port (for the serial transport) -------------------
+// Bytes read beyond the end of a reply are kept in front of the port's receive
+// queue until the next read or purge; opening or closing the port drops them.
+
+enum class PortIo { Ok, Timeout, Error };
+
+// Writes all bytes; waits for the output to drain at most 10 ms per byte plus
+// 1000 ms. Error also when the time runs out.
+PortIo serialWrite(int bPort, const QByteArray& bytes);
+// Appends to `to` what has arrived, waiting at most `wait` for the first byte;
+// at most maxBytes are taken. Timeout when nothing came in that time.
+PortIo serialRead(int bPort, QByteArray& to, std::chrono::milliseconds wait, qsizetype maxBytes = 4096);
+// Puts bytes back in front of the port's receive queue.
+void serialUnread(int bPort, const QByteArray& bytes);
+// Discards everything received and not yet read.
+bool serialPurgeInput(int bPort);
+
+}  // namespace trevio

@@ -1,0 +1,315 @@
+#include "link/SerialTransport.h"
+
+#include <optional>
+
+#include "link/Connection.h"
+#include "link/SerialPort.h"
+#include "strings/StringTable.h"
+#include "workspace/ErrorLog.h"
+#include "workspace/Global.h"
+#include "workspace/UiServices.h"
+
+namespace trevio {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+milliseconds elapsedSince(Clock::time_point t) {
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - t);
+}
+
+QString withPath(const QString& head) { return head + QStringLiteral(" - Filename: ") + g().sProjectPath; }
+
+}  // namespace
+
+QByteArray ansiBytes(const QString& text) {
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (QChar ch : text) {
+        if (ch.unicode() > 0xFF) throw ProcError(5, QStringLiteral("Invalid procedure call or argument"));
+        bytes.append(static_cast<char>(ch.unicode()));
+    }
+    return bytes;
+}
+
+QString fromAnsi(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
+
+SerialTransport::SerialTransport(Connection& connection) : c_(connection) {}
+
+int SerialTransport::port() const { return c_.entry().bComPort; }
+
+QString SerialTransport::head(const QString& prefix, const QString& procedure) const {
+    return withPath(prefix + QStringLiteral("in procedure ") + procedure + QStringLiteral(" of Modul ") +
+                    c_.profile().modelTag);
+}
+
+QString SerialTransport::exchangeDetail(int message, int port, const QString& stext) const {
+    return fncText(message) + QStringLiteral("( Com:") + QString::number(port) + QStringLiteral(" : ") + stext +
+           QStringLiteral(" )");
+}
+
+QString SerialTransport::receivedContext(const QByteArray& received) const {
+    return fixedField(c_.identity().sInstrumentInfo, 160) + g().sCrLf + QStringLiteral("Received: ") +
+           fromAnsi(received);
+}
+
+void SerialTransport::log(const QString& message, const QString& detail, const QString& context,
+                          bool show) const {
+    subErrorLog(message, detail, context, show);
+}
+
+bool SerialTransport::portChecks(const QString& procedure) {
+    const int p = port();
+    int message = 0;
+    if (p == 0 || p >= 16) {
+        message = 900;
+    } else if (g().ComPortTable[p].lOwnerToken != c_.ownerToken()) {
+        message = 901;
+    }
+    if (message == 0) return true;
+    log(head(QStringLiteral("Error "), procedure),
+        fncText(message) + QStringLiteral("( Com:") + QString::number(p) + QStringLiteral(" )"),
+        c_.identity().sInstrumentInfo, true);
+    return false;
+}
+
+ReadResult SerialTransport::readReply(int p, Limit limit, milliseconds ms) {
+    ReplyFramer framer;
+    auto reference = Clock::now();
+    QByteArray chunk;
+    for (;;) {
+        const milliseconds elapsed = elapsedSince(reference);
+        if (elapsed > ms) return {ReadStatus::Timeout, framer.text()};
+        chunk.clear();
+        const PortIo io = serialRead(p, chunk, ms - elapsed + milliseconds(1));
+        if (io == PortIo::Error) return {ReadStatus::Failed, framer.text()};
+        if (io == PortIo::Timeout) continue;
+        if (limit == Limit::BetweenBytes) reference = Clock::now();
+        const qsizetype used = framer.feed(chunk.constData(), chunk.size());
+        if (framer.complete()) {
+            serialUnread(p, chunk.mid(used));
+            return {ReadStatus::Ok, framer.text()};
+        }
+        if (framer.text().size() > kMaxReplyBytes) {
+            // A reply that does not end: what follows cannot be told apart
+            // from it, so the link is given up.
+            broken_ = true;
+            serialPurgeInput(p);
+            return {ReadStatus::Overflow, framer.text().left(kMaxReplyBytes)};
+        }
+    }
+}
+
+bool SerialTransport::purge() {
+    const int p = port();
+    return p >= 1 && p < 16 && serialPurgeInput(p);
+}
+
+ReadResult SerialTransport::readLine() {
+    const int p = port();
+    if (p < 1 || p >= 16) return {};
+    return readReply(p, Limit::BetweenBytes, timeouts_.byteGap);
+}
+
+ReadResult SerialTransport::readBlock(qsizetype length, const BlockProgress& progress) {
+    const int p = port();
+    if (p < 1 || p >= 16 || length < 0) return {};
+    ReadResult result{ReadStatus::Ok, {}};
+    result.data.reserve(length);
+    auto last = Clock::now();
+    while (result.data.size() < length) {
+        const milliseconds elapsed = elapsedSince(last);
+        if (elapsed > timeouts_.byteGap) {
+            result.status = ReadStatus::Timeout;
+            return result;
+        }
+        const PortIo io = serialRead(p, result.data, timeouts_.byteGap - elapsed + milliseconds(1),
+                                     std::min<qsizetype>(length - result.data.size(), 65536));
+        if (io == PortIo::Error) {
+            result.status = ReadStatus::Failed;
+            return result;
+        }
+        if (io == PortIo::Ok) {
+            last = Clock::now();
+            if (progress) progress(result.data.size(), length);
+        }
+    }
+    return result;
+}
+
+bool SerialTransport::fnc_Com_open() {
+    InstrumentIdentity& id = c_.identity();
+    std::pair<int, QString> failure;
+    try {
+        const InstListEntry& e = c_.entry();
+        if (!fnc_Com_Sio_open(c_.ownerToken(), e.bComPort, e.lBaudrate, e.bDataBits, e.bParity, e.bStopBits,
+                              e.boXonXoff, e.boCtsRts)) {
+            return false;
+        }
+        broken_ = false;
+        const int p = e.bComPort;
+        const QString query = QStringLiteral("*idn?") + g().sCr;
+        const QString before = id.sInstrumentInfo;
+        const QString sendcmd = QStringLiteral("fnc_Com_Sendcmd");
+        if (serialWrite(p, ansiBytes(query)) != PortIo::Ok) {
+            log(head(QStringLiteral("Error "), sendcmd), exchangeDetail(903, p, query), before, true);
+            fnc_Com_close();
+            return false;
+        }
+        if (g().boDebugInfo) subViewDebugInfo(QStringLiteral("SND: "), query, false);
+
+        const ReadResult r = readReply(p, Limit::Total, timeouts_.total);
+        switch (r.status) {
+            case ReadStatus::Ok: break;
+            case ReadStatus::Timeout:
+                log(head(QStringLiteral("Timeout Error "), sendcmd), exchangeDetail(904, p, query), before, true);
+                fnc_Com_close();
+                return false;
+            case ReadStatus::Failed:
+                log(head(QStringLiteral("Error "), sendcmd), exchangeDetail(903, p, query), before, true);
+                fnc_Com_close();
+                return false;
+            case ReadStatus::Overflow:
+                log(head(QStringLiteral("Error "), sendcmd),
+                    exchangeDetail(904, p, query) + QStringLiteral(" Reply longer than ") +
+                        QString::number(kMaxReplyBytes) + QStringLiteral(" bytes"),
+                    before, true);
+                fnc_Com_close();
+                return false;
+        }
+        if (r.data.isEmpty()) {
+            fnc_Com_close();
+            return false;
+        }
+        const QString reply = fromAnsi(r.data);
+        if (g().boDebugInfo) subViewDebugInfo(QStringLiteral("RSD: "), reply, false);
+        id.sInstrumentInfo = reply.trimmed().left(160);
+
+        // The five fields; the last takes everything after the fourth comma.
+        qsizetype pos = 0;
+        auto next = [&](QString& field) {
+            const qsizetype comma = reply.indexOf(QLatin1Char(','), pos);
+            if (comma < 0) throw ProcError(9, QStringLiteral("Subscript out of range"));
+            field = reply.mid(pos, comma - pos).trimmed().left(80);
+            pos = comma + 1;
+        };
+        next(id.sManufactor);
+        next(id.sInstrument);
+        next(id.sSerial);
+        next(id.sHardware);
+        id.sFirmware = reply.mid(pos).trimmed().left(80);
+
+        if (c_.sModelId().contains(id.sInstrument.trimmed(), Qt::CaseInsensitive)) return true;
+        ui().messageBox(fncText(908) + g().sCrLf + QLatin1Char('(') + c_.sModelId() + QLatin1Char(')'), vbOKOnly,
+                        QString());
+        fnc_Com_close();
+        return false;
+    } catch (const std::exception& ex) {
+        failure = describeException(ex);
+    } catch (...) {
+        failure = {51, QStringLiteral("Internal error")};
+    }
+    fnc_Com_close();
+    TrapSite site{QStringLiteral("fnc_Com_open"), c_.profile().formName, false, id.sInstrumentInfo, true};
+    logTrappedError(site, failure.first, failure.second);
+    return false;
+}
+
+bool SerialTransport::fnc_Com_close() {
+    const TrapSite site{QStringLiteral("fnc_Com_close"), c_.profile().comCloseForm, false,
+                        c_.identity().sInstrumentInfo, true};
+    return errorTrap(site, [&] { return fnc_Com_Sio_close(port(), c_.ownerToken()); }, false);
+}
+
+QString SerialTransport::fnc_Com_Sendcmd(const QString& stext) {
+    const TrapSite site{QStringLiteral("fnc_com_Sendcmd"), c_.profile().comExchangeForm, false,
+                        c_.identity().sInstrumentInfo, false};
+    return errorTrap(
+        site,
+        [&]() -> QString {
+            const QString proc = QStringLiteral("fnc_Com_Sendcmd");
+            if (!portChecks(proc)) return {};
+            if (stext.size() > 32766) throw ProcError(6, QStringLiteral("Overflow"));
+            const QByteArray bytes = ansiBytes(stext);
+            const int p = port();
+            const QString& info = c_.identity().sInstrumentInfo;
+            if (!serialPurgeInput(p)) {
+                log(head(QStringLiteral("Error "), proc),
+                    QStringLiteral("Clear Sio Buffer  ( Com:") + QString::number(p) + QStringLiteral(" : ") + stext +
+                        QStringLiteral(" )"),
+                    info, true);
+                return {};
+            }
+            const bool plain = c_.profile().plainExchangeHeads;
+            if (serialWrite(p, bytes) != PortIo::Ok) {
+                log(head(plain ? QStringLiteral("Error ") : QStringLiteral("Write Error "), proc),
+                    exchangeDetail(903, p, stext), info, true);
+                return {};
+            }
+            const ReadResult r = readReply(p, Limit::BetweenBytes, timeouts_.byteGap);
+            switch (r.status) {
+                case ReadStatus::Ok: return fromAnsi(r.data);
+                case ReadStatus::Timeout:
+                    log(head(QStringLiteral("Timeout Error "), proc), exchangeDetail(904, p, stext),
+                        receivedContext(r.data), true);
+                    return {};
+                case ReadStatus::Failed:
+                    log(head(plain ? QStringLiteral("Error ") : QStringLiteral("Read Error "), proc),
+                        exchangeDetail(903, p, stext), receivedContext(r.data), true);
+                    return {};
+                case ReadStatus::Overflow:
+                    log(head(plain ? QStringLiteral("Error ") : QStringLiteral("Read Error "), proc),
+                        exchangeDetail(904, p, stext) + QStringLiteral(" Reply longer than ") +
+                            QString::number(kMaxReplyBytes) + QStringLiteral(" bytes"),
+                        receivedContext(r.data), true);
+                    return {};
+            }
+            return {};
+        },
+        QString());
+}
+
+bool SerialTransport::fnc_Com_Sendtxt(const QString& stext) {
+    const TrapSite site{QStringLiteral("fnc_com_Sendtxt"), c_.profile().comExchangeForm, false,
+                        c_.identity().sInstrumentInfo, false};
+    return errorTrap(
+        site,
+        [&]() -> bool {
+            const QString proc = QStringLiteral("fnc_Com_Sendtxt");
+            if (!portChecks(proc)) return false;
+            if (stext.size() > 32766) throw ProcError(6, QStringLiteral("Overflow"));
+            const QByteArray bytes = ansiBytes(stext);
+            if (bytes.isEmpty()) return true;
+            const int p = port();
+            if (serialWrite(p, bytes) != PortIo::Ok) {
+                log(head(QStringLiteral("Error "), proc), exchangeDetail(903, p, stext),
+                    c_.identity().sInstrumentInfo, true);
+                return false;
+            }
+            return true;
+        },
+        false);
+}
+
+bool SerialTransport::fnc_Com_Sendbyte(uint8_t bWert) {
+    const TrapSite site{QStringLiteral("fnc_com_Sendbyte"), c_.profile().comExchangeForm, false,
+                        c_.identity().sInstrumentInfo, true};
+    return errorTrap(
+        site,
+        [&]() -> bool {
+            const QString proc = QStringLiteral("fnc_Com_Sendbyte");
+            if (!portChecks(proc)) return false;
+            const int p = port();
+            if (serialWrite(p, QByteArray(1, static_cast<char>(bWert))) != PortIo::Ok) {
+                log(head(QStringLiteral("Error "), proc), exchangeDetail(903, p, QString(QChar(bWert))),
+                    c_.identity().sInstrumentInfo, true);
+                return false;
+            }
+            return true;
+        },
+        false);
+}
+
+}  // namespace trevio

@@ -1,0 +1,59 @@
+// The RS-232 transport of an instrument window: opens the COM port of the
+// window's list entry with its line settings, identifies the instrument
+// ("*idn?", model check against the window's sModelId), and carries the
+// window's queries and commands: commands end in CR, replies end in LF CR.
+// Every failure is written to the error log under the window's names.
+#pragma once
+
+#include <cstdint>
+
+#include "link/Transport.h"
+
+namespace trevio {
+
+class SerialTransport : public Transport {
+public:
+    explicit SerialTransport(Connection& connection);
+
+    bool open() override { return fnc_Com_open(); }
+    bool close() override { return fnc_Com_close(); }
+    QString query(const QString& text) override { return fnc_Com_Sendcmd(text); }
+    bool command(const QString& text) override { return fnc_Com_Sendtxt(text); }
+    bool purge() override;
+    ReadResult readLine() override;
+    ReadResult readBlock(qsizetype length, const BlockProgress& progress = {}) override;
+    bool broken() const override { return broken_; }
+
+    // Opens the port and identifies the instrument; the port stays open only
+    // when the instrument is one of this window's model.
+    bool fnc_Com_open();
+    // Closes the entry's port.
+    bool fnc_Com_close();
+    // Query: purge, write, read the reply (at most byteGap between bytes).
+    QString fnc_Com_Sendcmd(const QString& stext);
+    // Command: write only.
+    bool fnc_Com_Sendtxt(const QString& stext);
+    // One byte.
+    bool fnc_Com_Sendbyte(uint8_t bWert);
+
+private:
+    enum class Limit { BetweenBytes, Total };
+    // Reads one framed reply; the bytes after its end stay for the next read.
+    ReadResult readReply(int port, Limit limit, std::chrono::milliseconds ms);
+    int port() const;
+    bool portChecks(const QString& procedure);
+    QString head(const QString& prefix, const QString& procedure) const;
+    QString exchangeDetail(int message, int port, const QString& stext) const;
+    QString receivedContext(const QByteArray& received) const;
+    void log(const QString& message, const QString& detail, const QString& context, bool show) const;
+
+    Connection& c_;
+    bool broken_ = false;
+};
+
+// ANSI bytes of a text (one byte per character, Latin-1); throws the
+// run-time error 5 for a character without a one-byte code.
+QByteArray ansiBytes(const QString& text);
+QString fromAnsi(const QByteArray& bytes);
+
+}  // namespace trevio

@@ -1,0 +1,55 @@
+#include "link/Transport.h"
+
+#include <map>
+
+#include "link/SerialTransport.h"
+
+namespace trevio {
+
+qsizetype ReplyFramer::feed(const char* bytes, qsizetype count) {
+    qsizetype i = 0;
+    while (i < count && !complete_) {
+        const char b = bytes[i++];
+        if (afterLf_) {
+            afterLf_ = false;
+            if (b == '\r') complete_ = true;
+        } else if (b == '\n') {
+            afterLf_ = true;
+        } else {
+            text_.append(b);
+        }
+    }
+    return i;
+}
+
+void ReplyFramer::reset() {
+    text_.clear();
+    afterLf_ = false;
+    complete_ = false;
+}
+
+TransportKind transportKindOf(int bInterfaceMode) {
+    if (bInterfaceMode == 0) return TransportKind::Serial;
+    if (bInterfaceMode == 1) return TransportKind::Ethernet;
+    return TransportKind::Usb;
+}
+
+namespace {
+std::map<TransportKind, TransportFactory>& factories() {
+    static std::map<TransportKind, TransportFactory> table = {
+        {TransportKind::Serial,
+         [](Connection& c) -> std::unique_ptr<Transport> { return std::make_unique<SerialTransport>(c); }},
+    };
+    return table;
+}
+}  // namespace
+
+void registerTransport(TransportKind kind, TransportFactory factory) { factories()[kind] = std::move(factory); }
+
+std::unique_ptr<Transport> makeTransport(TransportKind kind, Connection& connection) {
+    auto it = factories().find(kind);
+    if (it == factories().end() || !it->second) return nullptr;
+    return it->second(connection);
+}
+
+}  // namespace trevio

@@ -1,0 +1,117 @@
+// The one interface under every instrument exchange of a window: serial,
+// USB and TCP each implement it, and the connection layer (Connection) and
+// the block readers use only these verbs, never asking which transport
+// they have. A transport is made for one window by a factory registered
+// under its interface kind; it reaches its window's data through the
+// Connection that owns it.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace trevio {
+
+class Connection;
+
+// Time limits of a transport. byteGap: the longest pause between two bytes
+// of a reply (serial, USB); total: the longest wait for a whole reply where
+// the transport counts it that way (the serial identification, TCP, USB purge).
+struct TransportTimeouts {
+    std::chrono::milliseconds byteGap{5000};
+    std::chrono::milliseconds total{5000};
+};
+
+// Largest reply line a query accepts before it gives up (a device that sends
+// bytes without ever ending its reply cannot grow it without limit).
+inline constexpr qsizetype kMaxReplyBytes = 32768;
+
+enum class ReadStatus {
+    Ok,
+    Timeout,   // the time limit passed without a complete reply
+    Failed,    // the device reported an error, or the link is not usable
+    Overflow,  // more than the allowed bytes without a line end
+};
+
+struct ReadResult {
+    ReadStatus status = ReadStatus::Failed;
+    QByteArray data;  // the reply or block; on failure what had arrived so far
+    bool ok() const { return status == ReadStatus::Ok; }
+};
+
+// Progress of a block read: bytes received so far and the block's length.
+using BlockProgress = std::function<void(qsizetype received, qsizetype total)>;
+
+// The line end of a reply: LF, then CR. The LF is dropped; the byte right
+// after it is dropped whatever it is, and ends the reply when it is CR; so an
+// LF followed by another byte loses both, and a CR that does not follow an
+// LF is reply text.
+class ReplyFramer {
+public:
+    // Takes bytes until the reply ends; returns how many it took (the rest
+    // belongs to what follows the reply).
+    qsizetype feed(const char* bytes, qsizetype count);
+    bool complete() const { return complete_; }
+    const QByteArray& text() const { return text_; }
+    void reset();
+
+private:
+    QByteArray text_;
+    bool afterLf_ = false;
+    bool complete_ = false;
+};
+
+class Transport {
+public:
+    virtual ~Transport() = default;
+
+    // Reaches the instrument and identifies it; true when it belongs to the
+    // window and the transport is ready for sends. Failures are logged and
+    // shown by the transport.
+    virtual bool open() = 0;
+    // Closes the port, device or socket; true when it is closed.
+    virtual bool close() = 0;
+    // A query: the complete text with its terminator; returns the reply
+    // without its line end, "" after any failure (logged by the transport).
+    virtual QString query(const QString& text) = 0;
+    // A command: the complete text with its terminator; true when the whole
+    // text was handed over. Nothing is read.
+    virtual bool command(const QString& text) = 0;
+
+    // Raw verbs for the block readers (nothing is logged here).
+    // Discards whatever has arrived and not been read.
+    virtual bool purge() = 0;
+    // Reads one reply line by the framing rule above, within byteGap per byte.
+    virtual ReadResult readLine() = 0;
+    // Reads exactly length raw bytes, within byteGap per byte; progress is
+    // called as they arrive.
+    virtual ReadResult readBlock(qsizetype length, const BlockProgress& progress = {}) = 0;
+
+    // True after an exchange that left the link in a state that cannot be
+    // trusted (a reply that never ended within kMaxReplyBytes): the
+    // connection layer then drops the link. Cleared by open().
+    virtual bool broken() const { return false; }
+
+    void setTimeouts(const TransportTimeouts& t) { timeouts_ = t; }
+    const TransportTimeouts& timeouts() const { return timeouts_; }
+
+protected:
+    TransportTimeouts timeouts_;
+};
+
+// Interface kinds, by the list entry's bInterfaceMode: 0 serial, 1 Ethernet,
+// any other value USB.
+enum class TransportKind { Serial = 0, Ethernet = 1, Usb = 2 };
+TransportKind transportKindOf(int bInterfaceMode);
+
+using TransportFactory = std::function<std::unique_ptr<Transport>(Connection&)>;
+
+// Registers the factory of a kind (a later registration replaces the
+// earlier). The serial transport is registered from the start.
+void registerTransport(TransportKind kind, TransportFactory factory);
+// Makes the transport of a kind for a connection; nullptr when none is registered.
+std::unique_ptr<Transport> makeTransport(TransportKind kind, Connection& connection);
+
+}  // namespace trevio

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// Runs trevio-sim with the given arguments; returns after its first output
+// lines (or its end).
+class SimProgram {
+public:
+    explicit SimProgram(const QStringList& args) {
+        process_.setProgram(QStringLiteral(TREVIO_SIM_PROGRAM));
+        process_.setArguments(args);
+        process_.start();
+    }
+    ~SimProgram() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    // Reads stdout until it holds `lines` lines.
+    QString output(int lines) {
+        while (out_.count('\n') < lines && process_.waitForReadyRead(5000)) {
+            out_ += QString::fromLocal8Bit(process_.readAllStandardOutput());
+        }
+        out_ += QString::fromLocal8Bit(process_.readAllStandardOutput());
+        return out_;
+    }
+    QProcess& process() { return process_; }
+
+private:
+    QProcess process_;
+    QString out_;
+};
+
+QByteArray query(int fd, const QByteArray& text, int gapMs = 2000) {
+    for (char c : text) {
+        EXPECT_EQ(::write(fd, &c, 1), 1);
+    }
+    QByteArray got;
+    while (!got.endsWith("\n\r")) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, gapMs) <= 0) {
+            break;
+        }
+        char buf[256];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            got.append(buf, n);
+        }
+    }
+    return got;
+}
+
+TEST(SimProgram, ServesOnALinkedTerminalUntilTerminated) {
+    QTemporaryDir dir;
+    const QString com5 = QDir(dir.path()).filePath(QStringLiteral("COM5"));
+    SimProgram sim({QStringLiteral("--model"), QStringLiteral("qvborla_2"), QStringLiteral("--link"), com5,
+                    QStringLiteral("--stop-polls"), QStringLiteral("1"), QStringLiteral("--silence"),
+                    QStringLiteral("--fault-for"), QStringLiteral("*IDN?"), QStringLiteral("--fault-count"),
+                    QStringLiteral("1")});
+    const QString out = sim.output(2);
+    ASSERT_TRUE(out.startsWith(QStringLiteral("QVBorla_2 on /dev/pts/"))) << out.toStdString();
+    ASSERT_TRUE(QFileInfo(com5).isSymLink()) << out.toStdString();
+
+    const int fd = ::open(QFile::encodeName(com5).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+    EXPECT_EQ(query(fd, "*idn?\r", 300), QByteArray());  // the first identification goes unanswered
+    EXPECT_TRUE(query(fd, "*idn?\r").startsWith("VORLAN,QVBorla-2,"));
+    query(fd, ":ACQ:STAT STOP\r", 50);
+    EXPECT_EQ(query(fd, ":ACQ:STAT?\r"), QByteArray("STOP\n\r"));
+    EXPECT_EQ(query(fd, ":ACQ:STAT?\r"), QByteArray("COMP\n\r"));
+    ::close(fd);
+
+    sim.process().terminate();
+    ASSERT_TRUE(sim.process().waitForFinished(5000));
+    EXPECT_EQ(sim.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sim.process().exitCode(), 0);
+    EXPECT_FALSE(QFileInfo(com5).isSymLink());
+}
+
+TEST(SimProgram, HelpAndBadArguments) {
+    {
+        SimProgram sim({QStringLiteral("--help")});
+        ASSERT_TRUE(sim.process().waitForFinished(5000));
+        const QString help = sim.output(0);
+        EXPECT_EQ(sim.process().exitCode(), 0);
+        for (const char* word : {"--model", "--link", "--pause", "--silence", "QVElsin_2"}) {
+            EXPECT_TRUE(help.contains(QLatin1String(word))) << word;
+        }
+    }
+    for (const QStringList& args : {QStringList{QStringLiteral("--model"), QStringLiteral("QVNone")},
+                                    QStringList{QStringLiteral("--pause"), QStringLiteral("soon")},
+                                    QStringList{QStringLiteral("--silence"), QStringLiteral("--garbage")}}) {
+        SimProgram sim(args);
+        ASSERT_TRUE(sim.process().waitForFinished(5000));
+        EXPECT_NE(sim.process().exitCode(), 0) << args.join(' ').toStdString();
+    }
+}
+
+}  // namespace
