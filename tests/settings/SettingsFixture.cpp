@@ -31,6 +31,8 @@ void SettingsTest::TearDown() {
 
 void SettingsTest::start(ScopeModel m) {
     model = m;
+    rec = SettingsRecord{};
+    id = InstrumentIdentity{};
     sim = std::make_unique<SimPort>(simModelOf(m));
     ASSERT_TRUE(sim->frontend.start()) << sim->frontend.errorString().toStdString();
     ASSERT_TRUE(sim->frontend.createLink(programFile(QStringLiteral("COM3"))));
