@@ -52,7 +52,9 @@ void SettingsTest::start(ScopeModel m) {
     setup.ownerToken = 0x2001;
     setup.identity = &id;
     conn = std::make_unique<Connection>(setup);
-    conn->setTimeouts({std::chrono::milliseconds(100), std::chrono::milliseconds(400)});
+    // Generous limits: no test here waits for one to pass, and a busy machine
+    // must not make a slow reply look like a missing one.
+    conn->setTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)});
     conn->setPollIntervalMs(5);
     link = std::make_unique<ConnectionLink>(*conn);
     readback = std::make_unique<SettingsReadback>(*link, m, rec, id);
