@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include "settings/SettingsLink.h"
+#include "settings/SettingsReadback.h"
 #include "workspace/ErrorLog.h"
 #include "workspace/Global.h"
 #include "workspace/UiServices.h"
@@ -49,8 +50,8 @@ private:
 
 }  // namespace
 
-InstrumentActions::InstrumentActions(SettingsLink& link, ScopeModel model, InstrumentActionHooks hooks)
-    : link_(link), model_(model), hooks_(std::move(hooks)) {}
+InstrumentActions::InstrumentActions(SettingsLink& link, SettingsReadback& readback, InstrumentActionHooks hooks)
+    : link_(link), readback_(readback), model_(readback.model()), hooks_(std::move(hooks)) {}
 
 std::optional<int> InstrumentActions::fncMemoryNumber(const QString& text) {
     const QString t = text.trimmed();
@@ -114,7 +115,7 @@ bool InstrumentActions::run(const Command& cmd) {
                 guard.abandon();
                 return false;
             }
-            if (!(hooks_.readAll && hooks_.readAll())) return false;
+            if (!(hooks_.readAll ? hooks_.readAll() : readback_.fnc_ReadSettings())) return false;
             QElapsedTimer timer;
             timer.start();
             if (hooks_.reduceAndRepaint) hooks_.reduceAndRepaint();

@@ -18,10 +18,12 @@ class QObject;
 namespace trevio {
 
 class SettingsLink;
+class SettingsReadback;
 
 // What the commands use of their window.
 struct InstrumentActionHooks {
-    // fnc_ReadAllInstData(False): true leaves the link open.
+    // fnc_ReadAllInstData(False): true leaves the link open. Empty: the
+    // settings readback alone.
     std::function<bool()> readAll;
     // subDataZoomReduce(1000) and subRefreshAll (nothing yet when empty).
     std::function<void()> reduceAndRepaint;
@@ -35,7 +37,7 @@ struct InstrumentActionHooks {
 
 class InstrumentActions {
 public:
-    InstrumentActions(SettingsLink& link, ScopeModel model, InstrumentActionHooks hooks);
+    InstrumentActions(SettingsLink& link, SettingsReadback& readback, InstrumentActionHooks hooks = {});
 
     // The five commands. Each returns true when the instrument command went
     // out and everything was read back; false when it was refused, failed or
@@ -70,6 +72,7 @@ private:
                        const char* procedure);
 
     SettingsLink& link_;
+    SettingsReadback& readback_;
     ScopeModel model_;
     InstrumentActionHooks hooks_;
 };

@@ -23,7 +23,6 @@ protected:
     void startActions(ScopeModel m) {
         start(m);
         InstrumentActionHooks hooks;
-        hooks.readAll = [this] { return readback->fnc_ReadSettings(); };
         hooks.reduceAndRepaint = [this] { ++repaints; };
         hooks.setToolbarEnabled = [this](bool on) { toolbar.push_back(on); };
         hooks.wait = [this](long ms, const QString& label) {
@@ -39,7 +38,7 @@ protected:
             if (duringWait) duringWait();
             return true;
         };
-        actions = std::make_unique<InstrumentActions>(*link, m, hooks);
+        actions = std::make_unique<InstrumentActions>(*link, *readback, hooks);
     }
 
     // Everything is back to rest: buttons enabled, not busy, link closed.
@@ -200,7 +199,7 @@ TEST_F(ActionsTest, AnErrorInsideTheCommandIsLoggedAndEverythingRestored) {
     };
     hooks.setToolbarEnabled = [this](bool on) { toolbar.push_back(on); };
     hooks.wait = [](long, const QString&) { return true; };
-    actions = std::make_unique<InstrumentActions>(*link, ScopeModel::QVBorla_2, hooks);
+    actions = std::make_unique<InstrumentActions>(*link, *readback, hooks);
     EXPECT_FALSE(actions->cbAutoSet_Click());
     expectRestored();
     const QStringList log = logEntries();
