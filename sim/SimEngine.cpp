@@ -1,5 +1,6 @@
 #include "SimEngine.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "SimCommandSets.h"
@@ -319,13 +320,22 @@ ReplyChunks SimEngine::feed(const QByteArray& bytes) {
     ReplyChunks out;
     for (char c : bytes) {
         if (c == kCR || c == kLF) {
-            ReplyChunks r = handleLine(pending_);
-            pending_.clear();
-            for (auto& chunk : r) {
-                out.push_back(std::move(chunk));
+            if (overflow_) {
+                // A line too long to be a command: dropped, with an entry.
+                overflow_ = false;
+                lines_.push_back(pending_);
+                lineAdded_.notify_all();
+                addError(kTooMuchDataCode, "TOO MUCH DATA");
+            } else {
+                for (auto& chunk : handleLine(pending_)) {
+                    out.push_back(std::move(chunk));
+                }
             }
-        } else {
+            pending_.clear();
+        } else if (pending_.size() < kMaxLineLength) {
             pending_.append(c);
+        } else {
+            overflow_ = true;
         }
     }
     return out;
@@ -340,8 +350,11 @@ ReplyChunks SimEngine::handleLine(const QByteArray& rawLine) {
     lines_.push_back(line);
     lineAdded_.notify_all();
 
-    QList<QByteArray> replies;
-    bool anyReply = false;
+    // The replies of the queries on one line share one line end, separated
+    // by semicolons; an unframed reply goes out as it is.
+    QByteArray out;
+    bool any = false;
+    bool openFramed = false;
     QByteArray firstQueryHeader;
     for (const QByteArray& piece : splitCommands(line)) {
         const QByteArray p = piece.trimmed();
@@ -349,22 +362,35 @@ ReplyChunks SimEngine::handleLine(const QByteArray& rawLine) {
             continue;
         }
         bool wasQuery = false;
-        std::optional<QByteArray> r = handleOne(p, &wasQuery);
+        std::optional<SimReply> r = handleOne(p, &wasQuery);
         if (wasQuery && firstQueryHeader.isEmpty()) {
             firstQueryHeader = p.left(p.indexOf(' ') < 0 ? p.size() : p.indexOf(' '));
         }
-        if (r) {
-            replies.append(*r);
-            anyReply = true;
+        if (!r) {
+            continue;
         }
+        if (r->framed) {
+            if (openFramed) {
+                out += ';';
+            }
+            openFramed = true;
+        } else if (openFramed) {
+            out += QByteArray() + kLF + kCR;
+            openFramed = false;
+        }
+        out += r->text;
+        any = true;
     }
-    if (!anyReply) {
+    if (!any) {
         return {};
     }
-    return shape(replies.join(';'), firstQueryHeader);
+    if (openFramed) {
+        out += QByteArray() + kLF + kCR;
+    }
+    return shape(out, firstQueryHeader);
 }
 
-std::optional<QByteArray> SimEngine::handleOne(const QByteArray& piece, bool* wasQuery) {
+std::optional<SimReply> SimEngine::handleOne(const QByteArray& piece, bool* wasQuery) {
     SimCommand cmd;
     cmd.line = piece;
     qsizetype sp = 0;
@@ -384,10 +410,10 @@ std::optional<QByteArray> SimEngine::handleOne(const QByteArray& piece, bool* wa
             // A copy, so that a handler may add commands while it runs.
             const SimHandler handler = it->handler;
             std::optional<SimReply> r = handler(*this, cmd);
-            if (!cmd.query || !r) {
+            if (!cmd.query) {
                 return std::nullopt;
             }
-            return r->framed ? r->text + kLF + kCR : r->text;
+            return r;
         }
     }
     addError(kUndefinedHeaderCode, "UNDEFINED HEADER");

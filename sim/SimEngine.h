@@ -194,6 +194,10 @@ public:
 
     static constexpr int kOutOfRangeCode = -222;
     static constexpr int kUndefinedHeaderCode = -113;
+    static constexpr int kTooMuchDataCode = -223;
+    // Longer lines are not commands: the excess is dropped and the line is
+    // answered by an error-list entry only (it is logged cut to this length).
+    static constexpr qsizetype kMaxLineLength = 65536;
 
 private:
     struct Entry {
@@ -202,7 +206,7 @@ private:
     };
     void rebuildTable();
     void installBuiltins();
-    std::optional<QByteArray> handleOne(const QByteArray& piece, bool* wasQuery);
+    std::optional<SimReply> handleOne(const QByteArray& piece, bool* wasQuery);
     ReplyChunks shape(QByteArray bytes, const QByteArray& header);
     QByteArray errorListReply();
 
@@ -222,6 +226,7 @@ private:
     int replyFaultsLeft_ = -1;
     int replyDelayMs_ = 0;
     QByteArray pending_;
+    bool overflow_ = false;
     std::vector<QByteArray> lines_;
     QByteArray bytes_;
 };

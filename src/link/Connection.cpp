@@ -27,6 +27,7 @@ Connection::Connection(ConnectionSetup setup)
       identity_(setup_.identity ? setup_.identity : &ownIdentity_) {}
 
 Connection::~Connection() {
+    *alive_ = false;
     // A window that goes away leaves no port or device recorded under its token.
     if (boLinkOpen && opened_) opened_->close();
 }
@@ -231,14 +232,18 @@ bool Connection::fnc_SetInstStop() {
         *this, QStringLiteral("fnc_SetInstStop"), true,
         [&]() -> bool {
             subBusyOn();
+            const std::shared_ptr<bool> alive = alive_;
             struct Exit {
                 Connection& c;
+                const std::shared_ptr<bool>& alive;
                 ~Exit() {
-                    c.waiting_ = false;
-                    c.showButton(false);
+                    if (*alive) {
+                        c.waiting_ = false;
+                        c.showButton(false);
+                    }
                     subBusyOff();
                 }
-            } exit{*this};
+            } exit{*this, alive};
             if (!fnc_Communication_open()) return false;
             QString reply = fnc_Sendcmd(QStringLiteral(":ACQ:STAT?")).toUpper();
             if (reply.isEmpty()) {
@@ -266,11 +271,11 @@ bool Connection::fnc_SetInstStop() {
                 }
                 if (reply == QLatin1String("COMP")) return true;
                 QCoreApplication::processEvents();
-                if (abortWait_) return false;
+                if (!*alive || abortWait_) return false;
                 if (!boWaitForData) return true;
                 setButtonColor(buttonColor_ == kWaitRed ? kWaitDark : kWaitRed);
-                subWaitMs(pollMs_);
-                if (abortWait_) return false;
+                const bool waited = subWaitMs(pollMs_, QStringLiteral("Wait for Trigger"), setup_.waitOwner);
+                if (!*alive || abortWait_ || !waited) return false;
             }
         },
         false,

@@ -24,9 +24,12 @@
 //   - waitOwner: the window as a QObject, so that waits end when it closes.
 // The window's buWaitfortrigger click sets boWaitForData = false (or calls
 // buWaitfortrigger_Click()); its load sets boWaitForData = true (the default).
-// The window must not be destroyed while one of the operations runs (they
-// let the event loop run); its unload calls abortWait() to end a running
-// acquisition wait. Destroying a Connection whose link is open closes the
+// The operations let the event loop run (the settle wait after a port opens,
+// the acquisition wait). The window's unload calls abortWait() (or
+// cancelWaits(window)) to end a running acquisition wait, which then returns
+// False; should the window be destroyed during that wait, the stop returns
+// False at once without touching the destroyed Connection, and the caller
+// must not touch its window either. Destroying a Connection whose link is open closes the
 // transport without any traffic, so the port is free for the next window.
 #pragma once
 
@@ -145,6 +148,9 @@ private:
     bool closing_ = false;  // the close guard
     bool waiting_ = false;
     bool abortWait_ = false;
+    // False once the Connection is destroyed: a wait that lets the event
+    // loop run learns from it that its window went away meanwhile.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     QColor buttonColor_{255, 128, 128};
 };
 

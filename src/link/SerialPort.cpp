@@ -119,7 +119,8 @@ bool applyLineSettings(termios& t, int32_t baud, uint8_t dataBits, uint8_t parit
 }
 
 // Sets the settings and reads them back: a device that silently keeps
-// another rate has refused it.
+// another rate has refused it. (Character size and parity are not compared:
+// a pseudo-terminal always reports 8 bits without parity.)
 bool setCommState(int fd, int32_t baud, uint8_t dataBits, uint8_t parity, uint8_t stopBits, bool xonXoff,
                   bool ctsRts, const termios& base) {
     termios t = base;
@@ -127,7 +128,7 @@ bool setCommState(int fd, int32_t baud, uint8_t dataBits, uint8_t parity, uint8_
     if (tcsetattr(fd, TCSANOW, &t) != 0) return false;
     termios back{};
     if (tcgetattr(fd, &back) != 0) return false;
-    return cfgetospeed(&back) == cfgetospeed(&t) && (back.c_cflag & CSIZE) == (t.c_cflag & CSIZE);
+    return cfgetospeed(&back) == cfgetospeed(&t);
 }
 
 bool validPort(int bPort) { return bPort >= 1 && bPort < kComPorts; }
@@ -217,7 +218,7 @@ bool fnc_Com_Sio_open(intptr_t lOwner, uint8_t bPort, int32_t lBaud, uint8_t bDa
             entry.boCtsRts = boCtsRts;
             pushback()[bPort].clear();
             fd = -1;  // the table owns it now
-            subWaitMs(settleMs());
+            subWaitMs(settleMs(), QStringLiteral("Sio_Open Wait wegen Rivna"));
             return true;
         },
         false);
@@ -314,12 +315,7 @@ bool serialPurgeInput(int bPort) {
     const int fd = portFd(bPort);
     if (fd < 0) return false;
     pushback()[bPort].clear();
-    if (tcflush(fd, TCIFLUSH) != 0) return false;
-    // Drain what the driver had already queued for us.
-    char buffer[4096];
-    while (::read(fd, buffer, sizeof buffer) > 0) {
-    }
-    return true;
+    return tcflush(fd, TCIFLUSH) == 0;
 }
 
 // ---- the report -------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 #include "PtyFrontend.h"
 #include "SimEngine.h"
+#include "SimSerialInstrument.h"
 
 namespace trevio::sim {
 namespace {
@@ -189,6 +190,23 @@ TEST(PtyFrontend, ServesAgainAfterTheProgramReopensThePort) {
         EXPECT_EQ(port.readReply(), QByteArray("OFF\n\r")) << "round " << i;
     }
     EXPECT_EQ(engine.receivedLines().size(), 3u);
+}
+
+TEST(SimSerialInstrument, ComPortLinkInTheFolderAndSwitchingOff) {
+    QTemporaryDir dir;
+    SimSerialInstrument inst(ModelTag::QVElsin_2, dir.path(), 7);
+    ASSERT_TRUE(inst.isReady()) << inst.errorString().toStdString();
+    EXPECT_EQ(inst.linkPath(), QDir(dir.path()).filePath(QStringLiteral("COM7")));
+
+    Port port(inst.linkPath());
+    port.writeBytes("*idn?\r");
+    EXPECT_TRUE(port.readReply().startsWith("VORLAN,QVElsin-2,"));
+
+    inst.switchOff();
+    port.writeBytes(":SYST:LOCK?\r");
+    EXPECT_TRUE(port.readFor(200).isEmpty());
+    ASSERT_TRUE(inst.switchOn());
+    EXPECT_EQ(port.readReply(), QByteArray("OFF\n\r"));
 }
 
 }  // namespace

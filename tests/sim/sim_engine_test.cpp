@@ -131,6 +131,9 @@ TEST(SimWire, ShortLongAndAnyCaseFormsMatch) {
     }
     SimEngine e;
     EXPECT_EQ(ask(e, "*IDN?;"), e.identification() + "\n\r");
+    // Several commands on one line: the queries' replies share one line end.
+    EXPECT_EQ(ask(e, ":SYST:LOCK ON;:SYST:LOCK?;:ACQ:STAT?"), QByteArray("ON;RUN\n\r"));
+    EXPECT_EQ(e.receivedLines().back(), QByteArray(":SYST:LOCK ON;:SYST:LOCK?;:ACQ:STAT?"));
 }
 
 TEST(SimWire, EmptyLinesAndLineEndsAreIgnored) {
@@ -147,6 +150,19 @@ TEST(SimWire, EmptyLinesAndLineEndsAreIgnored) {
     EXPECT_EQ(e.receivedLines(), (std::vector<QByteArray>{"*idn?", ":SYST:LOCK?", ":SYST:LOCK?"}));
     EXPECT_EQ(e.receivedBytes(), QByteArray("\r\r\n\n  \r*idn?\r\r:SYST:LOCK?\n:SYST:LOCK?\r\n"));
     EXPECT_TRUE(e.errors().empty());
+}
+
+TEST(SimWire, OverlongLineIsDroppedWithAnEntry) {
+    SimEngine e;
+    QByteArray huge = "*idn?" + QByteArray(SimEngine::kMaxLineLength + 100, 'x');
+    EXPECT_TRUE(e.feed(huge).empty());
+    EXPECT_TRUE(e.feed("\r").empty());
+    ASSERT_EQ(e.receivedLines().size(), 1u);
+    EXPECT_EQ(e.receivedLines()[0].size(), SimEngine::kMaxLineLength);
+    EXPECT_EQ(e.errors().size(), 1u);
+    EXPECT_EQ(e.errors()[0].code, SimEngine::kTooMuchDataCode);
+    // The next line is handled as usual.
+    EXPECT_EQ(ask(e, ":SYST:LOCK?"), QByteArray("OFF\n\r"));
 }
 
 TEST(SimWire, BytesArrivingOneByOneMakeTheSameLines) {

@@ -1,0 +1,184 @@
+#include "workspace/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "workspace/ErrorLog.h"
+#include "workspace/FixedRecord.h"
+#include "workspace/ProgramFolder.h"
+#include "workspace/ProjectFile.h"
+
+namespace trevio {
+
+namespace {
+
+constexpr char kIniHeader[] = "iniver01";
+constexpr qsizetype kIniHeaderSize = 8;
+constexpr int kSchemeNameLength = 40;
+constexpr int kFirstUserScheme = 3;
+constexpr int kRepeatedSlot = 16;
+
+TrapSite frameworkSite(const char* procedure) {
+    return TrapSite{QString::fromLatin1(procedure), QStringLiteral("Framework"), false, QStringLiteral("Framework"),
+                    true};
+}
+
+void writeColors(FixedRecordWriter& w, const std::array<ColorValue, 20>& colors) {
+    for (ColorValue c : colors) w.int32(c);
+    w.int32(colors[kRepeatedSlot]);
+}
+
+bool readColors(FixedRecordReader& r, std::array<ColorValue, 20>& colors) {
+    for (ColorValue& c : colors) r.int32(c);
+    // The repeated slot 16 is read last and wins.
+    return r.int32(colors[kRepeatedSlot]);
+}
+
+// Trimmed and cut to the length of a history entry.
+QString historyText(const QString& path) { return path.trimmed().left(kHistoryPathLength); }
+
+}  // namespace
+
+QByteArray fncIniToBytes(const Global& s) {
+    FixedRecordWriter w;
+    w.reserve(kIniFileSize);
+    w.raw(kIniHeader);
+    w.int16(s.iLanguageOffset);
+    for (const QString& entry : s.HistoryList) w.text(entry, kHistoryPathLength);
+    w.byte(s.bPrnOrientation);
+    w.flag(s.boPrnTwoPages);
+    w.byte(s.bPrnSpare);
+    w.int16(s.iPrnSpare);
+    w.flag(s.boPrnSettings);
+    w.flag(s.boPrnNotes);
+    w.int16(kIniHighestScheme);
+    w.int16(s.iColorScheme);
+    for (int n = kFirstUserScheme; n <= kIniHighestScheme; ++n) {
+        const ColorScheme& scheme = s.ColorSchemeTable[n];
+        w.text(scheme.sName, kSchemeNameLength);
+        writeColors(w, scheme.lScreenColor);
+        writeColors(w, scheme.lPrinterColor);
+    }
+    return w.bytes();
+}
+
+IniReadResult fncIniFromBytes(QByteArrayView bytes, Global& s) {
+    IniReadResult result;
+    FixedRecordReader r(bytes);
+    QByteArray header;
+    if (!r.raw(header, kIniHeaderSize) || header != kIniHeader) return result;
+    result.headerOk = true;
+
+    int16_t language = 0;
+    if (!r.int16(language)) return result;
+    if (language == 1000 || language == 2000) s.iLanguageOffset = language;
+    else result.rejected << QStringLiteral("iLanguageOffset");
+
+    for (QString& entry : s.HistoryList) {
+        QString text;
+        if (!r.text(text, kHistoryPathLength)) return result;
+        entry = text.isNull() ? QStringLiteral("") : text;
+    }
+
+    uint8_t orientation = 0;
+    if (!r.byte(orientation)) return result;
+    if (orientation == 1 || orientation == 2) s.bPrnOrientation = orientation;
+    else result.rejected << QStringLiteral("bPrnOrientation");
+    if (!r.flag(s.boPrnTwoPages) || !r.byte(s.bPrnSpare) || !r.int16(s.iPrnSpare) || !r.flag(s.boPrnSettings) ||
+        !r.flag(s.boPrnNotes))
+        return result;
+
+    int16_t highest = 0;
+    int16_t current = 0;
+    if (!r.int16(highest) || !r.int16(current)) return result;
+    if (highest > kIniHighestScheme) highest = kIniHighestScheme;
+    if (current >= 1 && current < kColorSchemes) s.iColorScheme = current;
+    else result.rejected << QStringLiteral("iColorScheme");
+
+    for (int n = kFirstUserScheme; n <= highest; ++n) {
+        if (!r.has(kIniSchemeRecordSize)) return result;
+        ColorScheme& scheme = s.ColorSchemeTable[n];
+        QString name;
+        r.text(name, kSchemeNameLength);
+        scheme.sName = name.isNull() ? QStringLiteral("") : name;
+        readColors(r, scheme.lScreenColor);
+        readColors(r, scheme.lPrinterColor);
+    }
+    result.complete = true;
+    return result;
+}
+
+QString fncIniFilePath() { return writableFile(QStringLiteral("Trevio.ini")); }
+
+void subIniLoad() {
+    subBusyOn();
+    errorTrapVoid(frameworkSite("subIniLoad"), [] {
+        const QString path = fncIniFilePath();
+        if (!QFileInfo(path).isFile()) return;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) throw ProcError(75, QStringLiteral("Path/File access error"));
+        const QByteArray bytes = file.read(kIniFileSize);
+        file.close();
+        fncIniFromBytes(bytes, g());
+        subHistoryRefresh();
+        if (workspaceHooks().subChange_Language) workspaceHooks().subChange_Language();
+    });
+    subBusyOff();
+}
+
+void subIniSave() {
+    subBusyOn();
+    errorTrapVoid(frameworkSite("subIniSave"), [] {
+        const QByteArray bytes = fncIniToBytes(g());
+        QSaveFile file(fncIniFilePath());
+        if (!file.open(QIODevice::WriteOnly)) throw ProcError(75, QStringLiteral("Path/File access error"));
+        if (file.write(bytes) != bytes.size() || !file.commit())
+            throw ProcError(57, QStringLiteral("Device I/O error"));
+    });
+    subBusyOff();
+}
+
+void subHistoryNew(const QString& sProjectName) {
+    errorTrapVoid(frameworkSite("subHistoryNew"), [&] {
+        auto& list = g().HistoryList;
+        std::array<QString, kHistoryEntries> old;
+        for (int k = 0; k < kHistoryEntries; ++k) old[k] = list[k].trimmed();
+        const QString name = historyText(sProjectName);
+        if (name.isEmpty()) return;  // a blank path is no project
+        list[0] = name;
+        for (int k = 1; k < kHistoryEntries; ++k) list[k] = QStringLiteral("");
+        int next = 1;
+        for (int k = 0; k < kHistoryEntries && next < kHistoryEntries; ++k) {
+            if (old[k] != name) list[next++] = old[k];
+        }
+        subHistoryRefresh();
+    });
+}
+
+QString fncHistoryCaption(int k) {
+    if (k < 0 || k >= kHistoryEntries) return QString();
+    const QString path = g().HistoryList[k].trimmed();
+    if (path.isEmpty()) return QString();
+    return QStringLiteral("&") + QString::number(k + 1) + QLatin1Char(' ') + path;
+}
+
+void subHistoryRefresh() {
+    errorTrapVoid(frameworkSite("subHistoryRefresh"), [] {
+        std::array<QString, kHistoryEntries> captions;
+        for (int k = 0; k < kHistoryEntries; ++k) captions[k] = fncHistoryCaption(k);
+        if (workspaceHooks().showHistoryItems) workspaceHooks().showHistoryItems(captions);
+    });
+}
+
+void mnuhistory_Click(int Index) {
+    errorTrapVoid(frameworkSite("mnuhistory_Click"), [&] {
+        if (Index < 0 || Index >= kHistoryEntries) return;
+        const QString path = g().HistoryList[Index].trimmed();
+        if (!g().sProjectPath.trimmed().isEmpty() && workspaceHooks().subProClose) workspaceHooks().subProClose();
+        g().sProjectPath = path;
+        subProLoad();
+    });
+}
+
+}  // namespace trevio

@@ -1,0 +1,566 @@
+#include "workspace/ProjectFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QSaveFile>
+#include <QWidget>
+#include <cmath>
+
+#include "workspace/ErrorLog.h"
+#include "workspace/FixedRecord.h"
+
+namespace trevio {
+
+namespace {
+
+constexpr int kTextKey = 40;
+constexpr int kTextNode = 80;
+constexpr int kTextPath = 250;
+constexpr int kTextIp = 80;
+constexpr int kTextDevice = 40;
+constexpr int kTextSerial = 40;
+constexpr qsizetype kSlotSize = kTextKey + kTextNode + 1 + 5 * 4;  // 141
+
+constexpr uint8_t kMaxWindowState = 2;
+constexpr uint8_t kMaxInterfaceMode = kInterfaceUsb;
+constexpr uint8_t kMaxComPort = kComPorts - 1;
+constexpr uint8_t kMaxFftWindowFunction = 3;
+constexpr uint8_t kMaxFftOption = 1;
+constexpr uint8_t kResetFftWindowFunction = 1;  // Hanning
+
+const QString kEmpty = QStringLiteral("");
+
+TrapSite frameworkSite(const char* procedure) {
+    return TrapSite{QString::fromLatin1(procedure), QStringLiteral("Framework"), false, QStringLiteral("Framework"),
+                    true};
+}
+
+WorkspaceHooks& hooksInstance() {
+    static WorkspaceHooks hooks;
+    return hooks;
+}
+
+bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
+
+void resetSlot(WindowSlot& slot) {
+    slot.sKey = kEmpty;
+    slot.sNodeText = kEmpty;
+    slot.lLeft = 0;
+    slot.lTop = 0;
+    slot.lWidth = 8000;
+    slot.lHeight = 7000;
+    slot.bWindowState = 0;
+}
+
+// The reset of the stored fields that the list reset gives.
+void resetMeasEntry(MeasListEntry& e) {
+    e.sKey = kEmpty;
+    e.sNodeText = kEmpty;
+    e.boFftDataValid = false;
+    resetSlot(e.FftWindowSlot);
+    resetSlot(e.ReserveWindowSlot);
+    e.bFftWindowFunction = kResetFftWindowFunction;
+    e.bFftOption = 0;
+}
+
+void resetInstEntry(InstListEntry& e) {
+    e.sKey = kEmpty;
+    e.sNodeText = kEmpty;
+    e.sFilePath = kEmpty;
+    e.bInterfaceMode = kInterfaceSerial;
+    e.bDataBits = 8;
+    e.bParity = 0;
+    e.bStopBits = 0;
+    e.boXonXoff = false;
+    e.boCtsRts = true;
+    e.sIPAdress = kEmpty;
+    e.sDeviceName = kEmpty;
+    e.sSerialNo = kEmpty;
+    e.lUSBIndex = 0;
+    e.boFftDataValid = false;
+    resetSlot(e.FftWindowSlot);
+    resetSlot(e.ReserveWindowSlot);
+    e.bFftWindowFunction = kResetFftWindowFunction;
+    e.bFftOption = 0;
+}
+
+// Reset of both lists when the workspace lent no reset of its own.
+void resetLists() {
+    for (auto& e : g().MeasurementList) resetMeasEntry(e);
+    for (auto& e : g().InstrumentList) resetInstEntry(e);
+}
+
+// ---- writing ----
+
+void writeSlot(FixedRecordWriter& w, const WindowSlot& s) {
+    w.text(s.sKey, kTextKey);
+    w.text(s.sNodeText, kTextNode);
+    w.byte(s.bWindowState);
+    w.int32(s.lLeft);
+    w.int32(s.lLeft);
+    w.int32(s.lTop);
+    w.int32(s.lWidth);
+    w.int32(s.lHeight);
+}
+
+void writeMeas(FixedRecordWriter& w, const MeasListEntry& e) {
+    w.text(e.sKey, kTextKey);
+    w.text(e.sNodeText, kTextNode);
+    // A file path never assigned is stored as zero bytes.
+    w.text(e.sFilePath, kTextPath, true);
+    w.byte(e.bWindowState);
+    w.int32(e.lLeft);
+    w.int32(e.lTop);
+    w.int32(e.lWidth);
+    w.int32(e.lHeight);
+    writeSlot(w, e.FftWindowSlot);
+    writeSlot(w, e.ReserveWindowSlot);
+    w.byte(e.bFftWindowFunction);
+    w.byte(e.bFftOption);
+}
+
+void writeInst(FixedRecordWriter& w, const InstListEntry& e) {
+    w.text(e.sKey, kTextKey);
+    w.text(e.sNodeText, kTextNode);
+    w.text(e.sFilePath, kTextPath);
+    w.byte(e.bWindowState);
+    w.int32(e.lLeft);
+    w.int32(e.lLeft);
+    w.int32(e.lTop);
+    w.int32(e.lWidth);
+    w.int32(e.lHeight);
+    w.byte(e.bComPort);
+    w.int32(e.lBaudrate);
+    w.byte(e.bStopBits);
+    w.byte(e.bDataBits);
+    w.byte(e.bParity);
+    w.flag(e.boXonXoff);
+    w.flag(e.boCtsRts);
+    w.text(e.sIPAdress, kTextIp);
+    w.int32(e.lIPPort);
+    w.byte(e.bInterfaceMode);
+    w.text(e.sDeviceName, kTextDevice);
+    w.text(e.sSerialNo, kTextSerial);
+    w.int32(e.lUSBIndex);
+    writeSlot(w, e.FftWindowSlot);
+    writeSlot(w, e.ReserveWindowSlot);
+    w.byte(e.bFftWindowFunction);
+    w.byte(e.bFftOption);
+}
+
+// ---- reading ----
+
+// Reads the fields of one record whose whole length is known to be present.
+// A value outside its range keeps the value the record held; the reader
+// notes it as damage when the entry (or slot) is in use.
+class RecordParser {
+public:
+    RecordParser(FixedRecordReader& r, int version) : r_(r), version_(version) {}
+    bool damaged() const { return damaged_; }
+
+    void meas(MeasListEntry& e) {
+        QString key;
+        r_.text(key, kTextKey);
+        e.sKey = key;
+        const bool used = !isBlank(key);
+        r_.text(e.sNodeText, kTextNode);
+        r_.text(e.sFilePath, kTextPath);
+        checkedByte(e.bWindowState, kMaxWindowState, used);
+        r_.int32(e.lLeft);
+        r_.int32(e.lTop);
+        r_.int32(e.lWidth);
+        r_.int32(e.lHeight);
+        if (version_ >= 3) {
+            slot(e.FftWindowSlot);
+            slot(e.ReserveWindowSlot);
+        }
+        if (version_ >= 4) {
+            checkedByte(e.bFftWindowFunction, kMaxFftWindowFunction, used || !isBlank(e.FftWindowSlot.sKey));
+            checkedByte(e.bFftOption, kMaxFftOption, used || !isBlank(e.FftWindowSlot.sKey));
+        }
+    }
+
+    void inst(InstListEntry& e) {
+        QString key;
+        r_.text(key, kTextKey);
+        e.sKey = key;
+        const bool used = !isBlank(key);
+        r_.text(e.sNodeText, kTextNode);
+        r_.text(e.sFilePath, kTextPath);
+        checkedByte(e.bWindowState, kMaxWindowState, used);
+        r_.int32(e.lLeft);
+        r_.int32(e.lLeft);  // the second copy is the one that counts
+        r_.int32(e.lTop);
+        r_.int32(e.lWidth);
+        r_.int32(e.lHeight);
+        checkedByte(e.bComPort, kMaxComPort, used);
+        r_.int32(e.lBaudrate);
+        r_.byte(e.bStopBits);
+        r_.byte(e.bDataBits);
+        r_.byte(e.bParity);
+        r_.flag(e.boXonXoff);
+        r_.flag(e.boCtsRts);
+        r_.text(e.sIPAdress, kTextIp);
+        r_.int32(e.lIPPort);
+        checkedByte(e.bInterfaceMode, kMaxInterfaceMode, used);
+        if (version_ >= 2) {
+            r_.text(e.sDeviceName, kTextDevice);
+            r_.text(e.sSerialNo, kTextSerial);
+            int32_t usb = 0;
+            r_.int32(usb);
+            if (usb >= 0 && usb < kUsbDevices) e.lUSBIndex = usb;
+            else if (used) damaged_ = true;
+        }
+        if (version_ >= 3) {
+            slot(e.FftWindowSlot);
+            slot(e.ReserveWindowSlot);
+        }
+        if (version_ >= 4) {
+            checkedByte(e.bFftWindowFunction, kMaxFftWindowFunction, used || !isBlank(e.FftWindowSlot.sKey));
+            checkedByte(e.bFftOption, kMaxFftOption, used || !isBlank(e.FftWindowSlot.sKey));
+        }
+    }
+
+private:
+    void slot(WindowSlot& s) {
+        r_.text(s.sKey, kTextKey);
+        r_.text(s.sNodeText, kTextNode);
+        checkedByte(s.bWindowState, kMaxWindowState, !isBlank(s.sKey));
+        r_.int32(s.lLeft);
+        r_.int32(s.lLeft);
+        r_.int32(s.lTop);
+        r_.int32(s.lWidth);
+        r_.int32(s.lHeight);
+    }
+
+    void checkedByte(uint8_t& field, uint8_t max, bool used) {
+        uint8_t value = 0;
+        r_.byte(value);
+        if (value <= max) field = value;
+        else if (used) damaged_ = true;
+    }
+
+    FixedRecordReader& r_;
+    int version_;
+    bool damaged_ = false;
+};
+
+// Reads a record count; false (with the fault noted) when it is missing or
+// negative. A count above 20 reads 20 records and then stops as damaged.
+bool readCount(FixedRecordReader& r, ProjectReadResult& result, int& count, bool& tooMany) {
+    int16_t raw = 0;
+    if (!r.int16(raw)) {
+        result.status = ProjectReadResult::Damaged;
+        result.errorNumber = 62;
+        result.errorText = QStringLiteral("Input past end of file");
+        return false;
+    }
+    if (raw < 0) {
+        result.status = ProjectReadResult::Damaged;
+        result.errorNumber = 63;
+        result.errorText = QStringLiteral("Bad record number");
+        return false;
+    }
+    tooMany = raw > kProjectRecords;
+    count = tooMany ? kProjectRecords : raw;
+    return true;
+}
+
+template <typename Entry, typename ParseFn>
+bool readRecords(FixedRecordReader& r, ProjectReadResult& result, std::array<Entry, kListEntries>& list,
+                 int& done, qsizetype recordSize, ParseFn parse) {
+    int count = 0;
+    bool tooMany = false;
+    if (!readCount(r, result, count, tooMany)) return false;
+    for (int i = 1; i <= count; ++i) {
+        if (!r.has(recordSize)) {
+            result.status = ProjectReadResult::Damaged;
+            result.errorNumber = 62;
+            result.errorText = QStringLiteral("Input past end of file");
+            return false;
+        }
+        if (!parse(list[i])) {
+            result.status = ProjectReadResult::Damaged;
+            result.errorNumber = 380;
+            result.errorText = QStringLiteral("Invalid property value");
+        }
+        done = i;
+    }
+    if (tooMany) {
+        result.status = ProjectReadResult::Damaged;
+        result.errorNumber = 63;
+        result.errorText = QStringLiteral("Bad record number");
+        return false;
+    }
+    return true;
+}
+
+void copySlot(WindowSlot& to, const WindowSlot& from) {
+    to.sKey = from.sKey;
+    to.sNodeText = from.sNodeText;
+    to.bWindowState = from.bWindowState;
+    to.lLeft = from.lLeft;
+    to.lTop = from.lTop;
+    to.lWidth = from.lWidth;
+    to.lHeight = from.lHeight;
+}
+
+int32_t roundTwips(double value) {
+    // Round half to even; keep within the 32-bit field.
+    const double r = std::nearbyint(value);
+    if (r >= 2147483647.0) return 2147483647;
+    if (r <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int32_t>(r);
+}
+
+template <typename Target>
+void refreshFrom(Target& target, QWidget* window) {
+    if (!window) return;
+    const auto& hook = workspaceHooks().windowGeometry;
+    const std::optional<WindowGeometry> geo = hook ? hook(window) : fncDefaultWindowGeometry(window);
+    if (!geo) return;
+    if (geo->state != 0) {
+        target.bWindowState = geo->state;
+        return;
+    }
+    target.lLeft = roundTwips(geo->left);
+    target.lTop = roundTwips(geo->top);
+    target.lWidth = roundTwips(geo->width);
+    target.lHeight = roundTwips(geo->height);
+    target.bWindowState = 0;
+}
+
+}  // namespace
+
+qsizetype projectMeasRecordSize(int version) {
+    if (version <= 2) return kTextKey + kTextNode + kTextPath + 1 + 4 * 4;  // 387
+    if (version == 3) return projectMeasRecordSize(2) + 2 * kSlotSize;      // 669
+    return projectMeasRecordSize(3) + 2;                                     // 671
+}
+
+qsizetype projectInstRecordSize(int version) {
+    if (version <= 1) return kTextKey + kTextNode + kTextPath + 1 + 5 * 4 + 1 + 4 + 3 + 2 * 2 + kTextIp + 4 + 1;  // 488
+    if (version == 2) return projectInstRecordSize(1) + kTextDevice + kTextSerial + 4;  // 572
+    if (version == 3) return projectInstRecordSize(2) + 2 * kSlotSize;                 // 854
+    return projectInstRecordSize(3) + 2;                                                // 856
+}
+
+int fncProjectHeaderVersion(QByteArrayView header) {
+    if (header.size() < kProjectHeaderSize) return 0;
+    QByteArrayView digits = header.sliced(kProjectHeaderSize - 2, 2);
+    qsizetype i = 0;
+    while (i < digits.size() && digits[i] == ' ') ++i;
+    int value = 0;
+    for (; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i) value = value * 10 + (digits[i] - '0');
+    return value;
+}
+
+ProjectData::ProjectData() {
+    for (auto& e : MeasurementList) resetMeasEntry(e);
+    for (auto& e : InstrumentList) {
+        resetInstEntry(e);
+        // Fields the reset leaves alone start at a New command's defaults.
+        e.bComPort = 2;
+        e.lBaudrate = 115200;
+        e.lIPPort = 50000;
+    }
+}
+
+QByteArray fncProjectToBytes(const ProjectData& data) {
+    FixedRecordWriter w;
+    w.reserve(kProjectFileSize);
+    w.raw("ver04");
+    w.int16(kProjectRecords);
+    for (int i = 1; i <= kProjectRecords; ++i) writeMeas(w, data.MeasurementList[i]);
+    w.int16(kProjectRecords);
+    for (int i = 1; i <= kProjectRecords; ++i) writeInst(w, data.InstrumentList[i]);
+    return w.bytes();
+}
+
+ProjectReadResult fncProjectFromBytes(QByteArrayView bytes) {
+    ProjectReadResult result;
+    FixedRecordReader r(bytes);
+    QByteArray header;
+    if (!r.raw(header, kProjectHeaderSize)) return result;
+    const int version = fncProjectHeaderVersion(header);
+    if (version == 0) return result;
+    ProjectData& data = result.data;
+    data.version = std::min(version, kProjectVersion);
+    result.status = ProjectReadResult::Ok;
+    const int v = data.version;
+    if (!readRecords(r, result, data.MeasurementList, data.measCount, projectMeasRecordSize(v),
+                     [&](MeasListEntry& e) {
+                         RecordParser p(r, v);
+                         p.meas(e);
+                         return !p.damaged();
+                     }))
+        return result;
+    readRecords(r, result, data.InstrumentList, data.instCount, projectInstRecordSize(v), [&](InstListEntry& e) {
+        RecordParser p(r, v);
+        p.inst(e);
+        return !p.damaged();
+    });
+    return result;
+}
+
+ProjectData fncProjectDataFromLists() {
+    ProjectData data;
+    data.version = kProjectVersion;
+    data.measCount = kProjectRecords;
+    data.instCount = kProjectRecords;
+    for (int i = 1; i <= kProjectRecords; ++i) {
+        data.MeasurementList[i] = g().MeasurementList[i];
+        data.MeasurementList[i].oWindow = nullptr;
+        data.MeasurementList[i].FftWindowSlot.oWindow = nullptr;
+        data.MeasurementList[i].ReserveWindowSlot.oWindow = nullptr;
+        data.InstrumentList[i] = g().InstrumentList[i];
+        data.InstrumentList[i].oWindow = nullptr;
+        data.InstrumentList[i].FftWindowSlot.oWindow = nullptr;
+        data.InstrumentList[i].ReserveWindowSlot.oWindow = nullptr;
+    }
+    return data;
+}
+
+void subProjectDataToLists(const ProjectData& data) {
+    const int v = data.version;
+    for (int i = 1; i <= std::min(data.measCount, kProjectRecords); ++i) {
+        const MeasListEntry& from = data.MeasurementList[i];
+        MeasListEntry& to = g().MeasurementList[i];
+        to.sKey = from.sKey;
+        to.sNodeText = from.sNodeText;
+        to.sFilePath = from.sFilePath;
+        to.bWindowState = from.bWindowState;
+        to.lLeft = from.lLeft;
+        to.lTop = from.lTop;
+        to.lWidth = from.lWidth;
+        to.lHeight = from.lHeight;
+        if (v >= 3) {
+            copySlot(to.FftWindowSlot, from.FftWindowSlot);
+            copySlot(to.ReserveWindowSlot, from.ReserveWindowSlot);
+        }
+        if (v >= 4) {
+            to.bFftWindowFunction = from.bFftWindowFunction;
+            to.bFftOption = from.bFftOption;
+        }
+    }
+    for (int i = 1; i <= std::min(data.instCount, kProjectRecords); ++i) {
+        const InstListEntry& from = data.InstrumentList[i];
+        InstListEntry& to = g().InstrumentList[i];
+        to.sKey = from.sKey;
+        to.sNodeText = from.sNodeText;
+        to.sFilePath = from.sFilePath;
+        to.bWindowState = from.bWindowState;
+        to.lLeft = from.lLeft;
+        to.lTop = from.lTop;
+        to.lWidth = from.lWidth;
+        to.lHeight = from.lHeight;
+        to.bComPort = from.bComPort;
+        to.lBaudrate = from.lBaudrate;
+        to.bStopBits = from.bStopBits;
+        to.bDataBits = from.bDataBits;
+        to.bParity = from.bParity;
+        to.boXonXoff = from.boXonXoff;
+        to.boCtsRts = from.boCtsRts;
+        to.sIPAdress = from.sIPAdress;
+        to.lIPPort = from.lIPPort;
+        to.bInterfaceMode = from.bInterfaceMode;
+        if (v >= 2) {
+            to.sDeviceName = from.sDeviceName;
+            to.sSerialNo = from.sSerialNo;
+            to.lUSBIndex = from.lUSBIndex;
+        }
+        if (v >= 3) {
+            copySlot(to.FftWindowSlot, from.FftWindowSlot);
+            copySlot(to.ReserveWindowSlot, from.ReserveWindowSlot);
+        }
+        if (v >= 4) {
+            to.bFftWindowFunction = from.bFftWindowFunction;
+            to.bFftOption = from.bFftOption;
+        }
+    }
+}
+
+void setWorkspaceHooks(WorkspaceHooks hooks) { hooksInstance() = std::move(hooks); }
+
+const WorkspaceHooks& workspaceHooks() { return hooksInstance(); }
+
+std::optional<WindowGeometry> fncDefaultWindowGeometry(QWidget* window) {
+    if (!window) return std::nullopt;
+    QWidget* frame = window;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) frame = sub;
+    constexpr double kTwipsPerPixel = 15.0;
+    WindowGeometry geo;
+    if (frame->isMinimized()) geo.state = 1;
+    else if (frame->isMaximized()) geo.state = 2;
+    const QRect r = frame->geometry();
+    geo.left = r.x() * kTwipsPerPixel;
+    geo.top = r.y() * kTwipsPerPixel;
+    geo.width = r.width() * kTwipsPerPixel;
+    geo.height = r.height() * kTwipsPerPixel;
+    return geo;
+}
+
+void subProRefreshGeometry() {
+    for (int i = 1; i < kListEntries; ++i) {
+        MeasListEntry& e = g().MeasurementList[i];
+        if (!isBlank(e.sKey)) refreshFrom(e, e.oWindow.data());
+        if (!isBlank(e.FftWindowSlot.sKey)) refreshFrom(e.FftWindowSlot, e.FftWindowSlot.oWindow.data());
+    }
+    for (int i = 1; i < kListEntries; ++i) {
+        InstListEntry& e = g().InstrumentList[i];
+        if (!isBlank(e.sKey)) refreshFrom(e, e.oWindow.data());
+        if (!isBlank(e.FftWindowSlot.sKey)) refreshFrom(e.FftWindowSlot, e.FftWindowSlot.oWindow.data());
+    }
+}
+
+void subProSave() {
+    subBusyOn();
+    errorTrapVoid(frameworkSite("subProSave"), [] {
+        subProRefreshGeometry();
+        const QByteArray bytes = fncProjectToBytes(fncProjectDataFromLists());
+        // Written beside the target and renamed over it when complete, so a
+        // failed save leaves the older project file as it was.
+        QSaveFile file(g().sProjectPath);
+        if (!file.open(QIODevice::WriteOnly))
+            throw ProcError(75, QStringLiteral("Path/File access error"));
+        if (file.write(bytes) != bytes.size() || !file.commit())
+            throw ProcError(57, QStringLiteral("Device I/O error"));
+    });
+    subBusyOff();
+}
+
+void subProLoad() {
+    const QString path = g().sProjectPath;
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || !info.isFile()) {
+        g().sProjectPath = QString();
+        return;
+    }
+    subBusyOn();
+    const TrapSite site = frameworkSite("subProLoad");
+    errorTrapVoid(site, [&] {
+        if (workspaceHooks().subTreeStructClear) workspaceHooks().subTreeStructClear();
+        else resetLists();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) throw ProcError(75, QStringLiteral("Path/File access error"));
+        // A project is 30549 bytes; nothing past the largest layout is read.
+        const QByteArray bytes = file.read(kProjectFileSize);
+        if (file.error() != QFileDevice::NoError) throw ProcError(57, QStringLiteral("Device I/O error"));
+        file.close();
+        const ProjectReadResult result = fncProjectFromBytes(bytes);
+        if (result.status == ProjectReadResult::NotAProject) {
+            g().sProjectPath = QString();
+            return;
+        }
+        subProjectDataToLists(result.data);
+        if (result.status == ProjectReadResult::Damaged) {
+            logTrappedError(site, result.errorNumber, result.errorText);
+            return;
+        }
+        if (workspaceHooks().subProSetup) workspaceHooks().subProSetup();
+    });
+    subBusyOff();
+}
+
+}  // namespace trevio

@@ -1,0 +1,115 @@
+// Project files (.prd): a fixed-size image of the two window lists, written
+// as version 4 and read in versions 1 to 4. The byte layer (ProjectData to
+// and from bytes) stands apart from the lists in g() and from the windows.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "workspace/Global.h"
+
+class QWidget;
+
+namespace trevio {
+
+constexpr int kProjectVersion = 4;        // the only version written
+constexpr int kProjectRecords = 20;       // records of each kind written; at most read
+constexpr qsizetype kProjectHeaderSize = 5;
+constexpr qsizetype kProjectFileSize = 30549;  // a version-4 file
+
+// Record sizes of a file version (versions above 4 use the version-4 layout).
+qsizetype projectMeasRecordSize(int version);
+qsizetype projectInstRecordSize(int version);
+
+// The version named by a header: its last two characters read as a decimal
+// number (leading blanks skipped, up to the first non-digit; none gives 0).
+int fncProjectHeaderVersion(QByteArrayView header);
+
+// The content of a project file. Entries 1..20 of each list are the records
+// (entry 0 is never stored); window references and boFftDataValid are not
+// part of it. A fresh ProjectData holds the values the list reset gives to
+// the stored fields, which is what fields missing from an older version keep.
+struct ProjectData {
+    int version = kProjectVersion;
+    int measCount = 0;  // records that were read (or are to be written: always 20)
+    int instCount = 0;
+    std::array<MeasListEntry, kListEntries> MeasurementList{};
+    std::array<InstListEntry, kListEntries> InstrumentList{};
+
+    ProjectData();
+};
+
+// Outcome of reading a project file's bytes.
+struct ProjectReadResult {
+    enum Status {
+        Ok,          // every announced record was read
+        NotAProject, // the header gives version 0 (or the file is shorter than a header)
+        Damaged,     // read up to a fault; data holds every record read before it
+    };
+    Status status = NotAProject;
+    ProjectData data;
+    int errorNumber = 0;   // for Damaged: number and description of the fault
+    QString errorText;
+};
+
+// The file's bytes for a data set: "ver04", 20 measurement records, 20
+// instrument records (30549 bytes).
+QByteArray fncProjectToBytes(const ProjectData& data);
+// Reads a project file's bytes of any version.
+ProjectReadResult fncProjectFromBytes(QByteArrayView bytes);
+
+// The stored fields of g()'s lists (entries 1..20), as a version-4 data set.
+ProjectData fncProjectDataFromLists();
+// Copies the stored fields of the records read (those of data's version)
+// into entries 1..measCount and 1..instCount of g()'s lists; every other
+// field and entry stays as it is.
+void subProjectDataToLists(const ProjectData& data);
+
+// Geometry of a window as the project file stores it (twips).
+struct WindowGeometry {
+    double left = 0, top = 0, width = 0, height = 0;
+    uint8_t state = 0;  // 0 normal, 1 minimised, 2 maximised
+};
+
+// What the workspace lends to the project and settings files: the steps
+// that create windows, menus and captions live in the workspace.
+struct WorkspaceHooks {
+    // Resets both window lists (the list reset done before a project is read).
+    std::function<void()> subTreeStructClear;
+    // Re-creates the windows of a loaded project and enters the project-open
+    // state (menus, tree roots, caption).
+    std::function<void()> subProSetup;
+    // Closes the open project (may ask to save; puts it into the history).
+    std::function<void()> subProClose;
+    // Shows the recent-project menu items; an empty caption hides item k.
+    std::function<void(const std::array<QString, kHistoryEntries>& captions)> showHistoryItems;
+    // Applies the current language to the workspace.
+    std::function<void()> subChange_Language;
+    // Geometry of an open child window; nullopt when it cannot be had.
+    std::function<std::optional<WindowGeometry>(QWidget* window)> windowGeometry;
+};
+void setWorkspaceHooks(WorkspaceHooks hooks);
+const WorkspaceHooks& workspaceHooks();
+
+// Geometry of a child window from Qt (its MDI frame when it has one), in
+// twips at 15 twips to a pixel. Used when no hook is installed.
+std::optional<WindowGeometry> fncDefaultWindowGeometry(QWidget* window);
+
+// Refreshes the stored geometry of the open windows of both lists (and of
+// their FFT windows) from the windows themselves.
+void subProRefreshGeometry();
+
+// Writes both lists to the file sProjectPath, replacing it only once the
+// new file is complete.
+void subProSave();
+// Reads the file sProjectPath into both lists and, when it is a project and
+// was read without a fault, calls the subProSetup hook. A missing file or a
+// header of version 0 clears sProjectPath silently; a damaged file keeps
+// what was valid, logs the fault once and re-creates no window.
+void subProLoad();
+
+}  // namespace trevio

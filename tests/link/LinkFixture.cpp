@@ -1,0 +1,91 @@
+#include "LinkFixture.h"
+
+#include <QFile>
+
+#include "link/SerialPort.h"
+#include "strings/StringTable.h"
+#include "workspace/ErrorLog.h"
+#include "workspace/Global.h"
+#include "workspace/ProgramFolder.h"
+
+namespace trevio::test {
+
+QString modelIdOf(const QString& modelTag) {
+    const QString text = LoadResString(linkProfileFor(modelTag).modelIdText);
+    if (!text.isEmpty()) return text;
+    QString shown = modelTag;
+    shown.replace(QLatin1Char('_'), QLatin1Char('-'));
+    return shown + QStringLiteral(" (DEVELOP)#########");
+}
+
+sim::ModelTag simModelOf(const QString& modelTag) {
+    const sim::ModelProfile* p = sim::findModel(modelTag.toLatin1());
+    return p ? p->tag : sim::ModelTag::QVDarvo;
+}
+
+const QStringList& windowModels() {
+    static const QStringList models = {
+        QStringLiteral("QVDarvo"),   QStringLiteral("QVDarvo_2"), QStringLiteral("QVBorla"),
+        QStringLiteral("QVBorla_2"), QStringLiteral("QVFosca"),   QStringLiteral("QVArlen_2"),
+        QStringLiteral("QVCendo_2"), QStringLiteral("QVElsin_2")};
+    return models;
+}
+
+void LinkTest::SetUp() {
+    TrevioTest::SetUp();
+    setSerialSettleMs(0);
+}
+
+void LinkTest::TearDown() {
+    // Leave no port open for the next test.
+    for (int p = 1; p < kComPorts; ++p) {
+        ComPortEntry& e = g().ComPortTable[p];
+        if (e.boInUse) fnc_Com_Sio_close(p, e.lOwnerToken);
+    }
+    setSerialSettleMs(300);
+    TrevioTest::TearDown();
+}
+
+QString LinkTest::logText() const { return QString::fromUtf8(readFileBytes(errorLogPath())); }
+
+QStringList LinkTest::logEntries() const {
+    QStringList entries;
+    const QStringList blocks = logText().split(QStringLiteral("\r\n\r\n"), Qt::SkipEmptyParts);
+    for (const QString& b : blocks) entries << QString(b).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return entries;
+}
+
+void LinkTest::setSerialEntry(int index, int port, int baud) {
+    InstListEntry& e = g().InstrumentList[index];
+    e.sKey = QString::number(index) + QStringLiteral("instQVDarvo");
+    e.bInterfaceMode = kInterfaceSerial;
+    e.bComPort = static_cast<uint8_t>(port);
+    e.lBaudrate = baud;
+    e.bDataBits = 8;
+    e.bParity = 0;
+    e.bStopBits = 0;
+    e.boXonXoff = false;
+    e.boCtsRts = true;
+}
+
+std::unique_ptr<Connection> LinkTest::makeConnection(const QString& modelTag, int port, intptr_t owner) {
+    setSerialEntry(1, port);
+    ConnectionSetup setup;
+    setup.modelTag = modelTag;
+    setup.sModelId = modelIdOf(modelTag);
+    setup.iInstListIndex = 1;
+    setup.ownerToken = owner;
+    auto c = std::make_unique<Connection>(setup);
+    c->setTimeouts(fast());
+    c->setPollIntervalMs(5);
+    return c;
+}
+
+std::unique_ptr<LinkTest::SimPort> LinkTest::simOn(int port, sim::ModelTag model) {
+    auto s = std::make_unique<SimPort>(model);
+    EXPECT_TRUE(s->frontend.start()) << s->frontend.errorString().toStdString();
+    EXPECT_TRUE(s->frontend.createLink(programFile(QStringLiteral("COM") + QString::number(port))));
+    return s;
+}
+
+}  // namespace trevio::test

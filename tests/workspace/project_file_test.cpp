@@ -1,0 +1,455 @@
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <map>
+
+#include "support/TestEnv.h"
+#include "workspace/FixedRecord.h"
+#include "workspace/Global.h"
+#include "workspace/ProjectFile.h"
+
+namespace trevio {
+namespace {
+
+using test::readFileBytes;
+using test::writeFileBytes;
+
+QByteArray le(int64_t v, int n) {
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i) b[i] = char((uint64_t(v) >> (8 * i)) & 0xFF);
+    return b;
+}
+
+// A record image poked field by field at the offsets of the file layout.
+struct Rec {
+    QByteArray b;
+    explicit Rec(qsizetype size) : b(size, '\0') {}
+    Rec& t(qsizetype at, int width, const QByteArray& text) {
+        b.replace(at, width, text.leftJustified(width, ' ', true));
+        return *this;
+    }
+    Rec& z(qsizetype at, int width) {
+        b.replace(at, width, QByteArray(width, '\0'));
+        return *this;
+    }
+    Rec& u8(qsizetype at, int v) { b[at] = char(v); return *this; }
+    Rec& i16(qsizetype at, int v) { b.replace(at, 2, le(v, 2)); return *this; }
+    Rec& i32(qsizetype at, int64_t v) { b.replace(at, 4, le(v, 4)); return *this; }
+    // A window slot: key, node text, state, left twice, top, width, height.
+    Rec& slot(qsizetype at, const QByteArray& key, const QByteArray& node, int state, int l, int tp, int w, int h) {
+        return t(at, 40, key).t(at + 40, 80, node).u8(at + 120, state).i32(at + 121, l).i32(at + 125, l)
+            .i32(at + 129, tp).i32(at + 133, w).i32(at + 137, h);
+    }
+};
+
+// Measurement records (version 4, 671 bytes).
+Rec measFree() {
+    Rec r(671);
+    r.t(0, 40, "").t(40, 80, "").z(120, 250).u8(370, 0).i32(371, 0).i32(375, 0).i32(379, 0).i32(383, 0);
+    r.slot(387, "", "", 0, 0, 0, 8000, 7000).slot(528, "", "", 0, 0, 0, 8000, 7000).u8(669, 1).u8(670, 0);
+    return r;
+}
+Rec measSample(const QByteArray& key = "2instMeasure") {
+    Rec r(671);
+    r.t(0, 40, key).t(40, 80, "Messung K\xF6ln").t(120, 250, "/data/m1.mes").u8(370, 0);
+    r.i32(371, 120).i32(375, 240).i32(379, 9000).i32(383, 6000);
+    r.slot(387, "2 FFT-Meas", "2 FFT", 1, -15, 30, 7000, 5000).slot(528, "r", "rn", 2, 1, 2, 3, 4);
+    r.u8(669, 3).u8(670, 1);
+    return r;
+}
+// Instrument records (version 4, 856 bytes).
+Rec instBase(const QByteArray& key) {
+    Rec r(856);
+    r.t(0, 40, key).t(40, 80, "").t(120, 250, "").u8(370, 0);
+    r.i32(371, 0).i32(375, 0).i32(379, 0).i32(383, 0).i32(387, 0);
+    r.u8(391, 2).i32(392, 115200).u8(396, 0).u8(397, 8).u8(398, 0).i16(399, 0).i16(401, -1);
+    r.t(403, 80, "").i32(483, 50000).u8(487, 0).t(488, 40, "").t(528, 40, "").i32(568, 0);
+    r.slot(572, "", "", 0, 0, 0, 8000, 7000).slot(713, "", "", 0, 0, 0, 8000, 7000).u8(854, 1).u8(855, 0);
+    return r;
+}
+Rec instSample(const QByteArray& key = "3instQVDarvo") {
+    Rec r = instBase(key);
+    r.t(40, 80, "3 QVDarvo").t(120, 250, "/data/s.set").u8(370, 2);
+    r.i32(371, 300).i32(375, 300).i32(379, 450).i32(383, 12000).i32(387, 9000);
+    r.u8(391, 5).i32(392, 9600).u8(396, 2).u8(397, 7).u8(398, 1).i16(399, -1).i16(401, 0);
+    r.t(403, 80, "192.0.2.7").i32(483, 50001).u8(487, 2).t(488, 40, "QVDarvo \x80").t(528, 40, "SN12345").i32(568, 4);
+    r.slot(572, "3 FFT-Inst", "3 FFT", 0, 100, 200, 8100, 7100).u8(854, 2).u8(855, 1);
+    return r;
+}
+
+void setSampleEntries() {
+    ProjectData base;
+    g().MeasurementList = base.MeasurementList;
+    g().InstrumentList = base.InstrumentList;
+    MeasListEntry& m = g().MeasurementList[2];
+    m.sKey = QStringLiteral("2instMeasure");
+    m.sNodeText = QStringLiteral("Messung Köln");
+    m.sFilePath = QStringLiteral("/data/m1.mes");
+    m.lLeft = 120; m.lTop = 240; m.lWidth = 9000; m.lHeight = 6000;
+    m.FftWindowSlot.sKey = QStringLiteral("2 FFT-Meas");
+    m.FftWindowSlot.sNodeText = QStringLiteral("2 FFT");
+    m.FftWindowSlot.bWindowState = 1;
+    m.FftWindowSlot.lLeft = -15; m.FftWindowSlot.lTop = 30; m.FftWindowSlot.lWidth = 7000; m.FftWindowSlot.lHeight = 5000;
+    m.ReserveWindowSlot.sKey = QStringLiteral("r");
+    m.ReserveWindowSlot.sNodeText = QStringLiteral("rn");
+    m.ReserveWindowSlot.bWindowState = 2;
+    m.ReserveWindowSlot.lLeft = 1; m.ReserveWindowSlot.lTop = 2; m.ReserveWindowSlot.lWidth = 3; m.ReserveWindowSlot.lHeight = 4;
+    m.bFftWindowFunction = 3; m.bFftOption = 1;
+    InstListEntry& e = g().InstrumentList[3];
+    e.sKey = QStringLiteral("3instQVDarvo");
+    e.sNodeText = QStringLiteral("3 QVDarvo");
+    e.sFilePath = QStringLiteral("/data/s.set");
+    e.bWindowState = 2;
+    e.lLeft = 300; e.lTop = 450; e.lWidth = 12000; e.lHeight = 9000;
+    e.bComPort = 5; e.lBaudrate = 9600; e.bStopBits = 2; e.bDataBits = 7; e.bParity = 1;
+    e.boXonXoff = true; e.boCtsRts = false;
+    e.sIPAdress = QStringLiteral("192.0.2.7"); e.lIPPort = 50001; e.bInterfaceMode = kInterfaceUsb;
+    e.sDeviceName = QStringLiteral("QVDarvo €"); e.sSerialNo = QStringLiteral("SN12345"); e.lUSBIndex = 4;
+    e.FftWindowSlot.sKey = QStringLiteral("3 FFT-Inst");
+    e.FftWindowSlot.sNodeText = QStringLiteral("3 FFT");
+    e.FftWindowSlot.lLeft = 100; e.FftWindowSlot.lTop = 200; e.FftWindowSlot.lWidth = 8100; e.FftWindowSlot.lHeight = 7100;
+    e.bFftWindowFunction = 2; e.bFftOption = 1;
+    // Node text longer than its field, and characters outside the code page.
+    g().InstrumentList[20].sKey = QStringLiteral("20instQVBorla");
+    g().InstrumentList[20].sNodeText = QStringLiteral("日本 ") + QString(100, QLatin1Char('n'));
+}
+
+// A file of a version from v4 record images: each cut to that version's size.
+QByteArray projectFile(const QByteArray& header, const std::vector<Rec>& meas, const std::vector<Rec>& inst,
+                       int version, int measCount = -1000, int instCount = -1000) {
+    QByteArray f = header;
+    f += le(measCount == -1000 ? int(meas.size()) : measCount, 2);
+    for (const Rec& r : meas) f += r.b.left(projectMeasRecordSize(version));
+    f += le(instCount == -1000 ? int(inst.size()) : instCount, 2);
+    for (const Rec& r : inst) f += r.b.left(projectInstRecordSize(version));
+    return f;
+}
+
+class ProjectFileTest : public test::TrevioTest {
+protected:
+    void SetUp() override {
+        TrevioTest::SetUp();
+        WorkspaceHooks hooks;
+        hooks.subProSetup = [this] { ++setups; };
+        setWorkspaceHooks(hooks);
+        path = folder() + QStringLiteral("/bench.prd");
+    }
+    void TearDown() override {
+        setWorkspaceHooks({});
+        TrevioTest::TearDown();
+    }
+    void load(const QByteArray& bytes) {
+        writeFileBytes(path, bytes);
+        g().sProjectPath = path;
+        subProLoad();
+    }
+    int setups = 0;
+    QString path;
+};
+
+TEST_F(ProjectFileTest, WritesVersion4ByteExact) {
+    setSampleEntries();
+    g().sProjectPath = path;
+    subProSave();
+    QByteArray expected = QByteArray("ver04") + le(20, 2);
+    for (int i = 1; i <= 20; ++i) expected += (i == 2 ? measSample() : measFree()).b;
+    expected += le(20, 2);
+    for (int i = 1; i <= 20; ++i) {
+        if (i == 3) expected += instSample().b;
+        else if (i == 20) expected += instBase("20instQVBorla").t(40, 80, "?? " + QByteArray(100, 'n')).b;
+        else expected += instBase("").b;
+    }
+    const QByteArray written = readFileBytes(path);
+    ASSERT_EQ(written.size(), kProjectFileSize);
+    EXPECT_TRUE(written.startsWith(QByteArray("ver04\x14\x00", 7)));
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        if (written[i] != expected[i]) {
+            ADD_FAILURE() << "first difference at offset " << i;
+            break;
+        }
+    }
+    subProSave();
+    EXPECT_EQ(readFileBytes(path), written);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("bench.prd")});
+    EXPECT_TRUE(ui().messages().isEmpty());
+    EXPECT_FALSE(ui().busy());
+}
+
+TEST_F(ProjectFileTest, ReadsEveryVersionAndKeepsResetValuesForMissingFields) {
+    for (int version = 1; version <= 4; ++version) {
+        SCOPED_TRACE(version);
+        resetGlobal();
+        setups = 0;
+        // Leftovers that the reset before a load must clear.
+        g().InstrumentList[3].sDeviceName = QStringLiteral("old");
+        g().InstrumentList[3].lUSBIndex = 9;
+        g().InstrumentList[3].bFftWindowFunction = 0;
+        g().InstrumentList[7].sKey = QStringLiteral("7instQVFosca");
+        const QByteArray header = QByteArray("ver0") + char('0' + version);
+        load(projectFile(header, {measFree(), measSample()}, {instBase(""), instBase(""), instSample()}, version));
+        EXPECT_EQ(setups, 1);
+        EXPECT_EQ(g().sProjectPath, path);
+        EXPECT_TRUE(ui().messages().isEmpty());
+
+        const MeasListEntry& m = g().MeasurementList[2];
+        EXPECT_EQ(m.sKey, "2instMeasure");
+        EXPECT_EQ(m.sNodeText, QStringLiteral("Messung Köln"));
+        EXPECT_EQ(m.sFilePath, "/data/m1.mes");
+        EXPECT_EQ(m.lLeft, 120); EXPECT_EQ(m.lTop, 240); EXPECT_EQ(m.lWidth, 9000); EXPECT_EQ(m.lHeight, 6000);
+        EXPECT_TRUE(g().MeasurementList[1].sFilePath.isNull());  // zero bytes: never assigned
+        const InstListEntry& e = g().InstrumentList[3];
+        EXPECT_EQ(e.sKey, "3instQVDarvo");
+        EXPECT_EQ(e.sFilePath, "/data/s.set");
+        EXPECT_EQ(e.bWindowState, 2);
+        EXPECT_EQ(e.lLeft, 300); EXPECT_EQ(e.lTop, 450); EXPECT_EQ(e.lWidth, 12000); EXPECT_EQ(e.lHeight, 9000);
+        EXPECT_EQ(e.bComPort, 5); EXPECT_EQ(e.lBaudrate, 9600);
+        EXPECT_EQ(e.bStopBits, 2); EXPECT_EQ(e.bDataBits, 7); EXPECT_EQ(e.bParity, 1);
+        EXPECT_TRUE(e.boXonXoff); EXPECT_FALSE(e.boCtsRts);
+        EXPECT_EQ(e.sIPAdress, "192.0.2.7"); EXPECT_EQ(e.lIPPort, 50001);
+        EXPECT_EQ(e.bInterfaceMode, kInterfaceUsb);
+        EXPECT_TRUE(g().InstrumentList[7].sKey.isEmpty());
+
+        if (version >= 2) {
+            EXPECT_EQ(e.sDeviceName, QStringLiteral("QVDarvo €"));
+            EXPECT_EQ(e.sSerialNo, "SN12345");
+            EXPECT_EQ(e.lUSBIndex, 4);
+        } else {
+            EXPECT_TRUE(e.sDeviceName.isEmpty());
+            EXPECT_TRUE(e.sSerialNo.isEmpty());
+            EXPECT_EQ(e.lUSBIndex, 0);
+        }
+        if (version >= 3) {
+            EXPECT_EQ(m.FftWindowSlot.sKey, "2 FFT-Meas");
+            EXPECT_EQ(m.FftWindowSlot.bWindowState, 1);
+            EXPECT_EQ(m.FftWindowSlot.lLeft, -15);
+            EXPECT_EQ(m.FftWindowSlot.lHeight, 5000);
+            EXPECT_EQ(m.ReserveWindowSlot.sNodeText, "rn");
+            EXPECT_EQ(m.ReserveWindowSlot.lWidth, 3);
+            EXPECT_EQ(e.FftWindowSlot.sKey, "3 FFT-Inst");
+            EXPECT_EQ(e.FftWindowSlot.lTop, 200);
+        } else {
+            EXPECT_TRUE(m.FftWindowSlot.sKey.isEmpty());
+            EXPECT_EQ(m.FftWindowSlot.lWidth, 8000);
+            EXPECT_EQ(m.FftWindowSlot.lHeight, 7000);
+            EXPECT_TRUE(e.FftWindowSlot.sKey.isEmpty());
+        }
+        if (version >= 4) {
+            EXPECT_EQ(m.bFftWindowFunction, 3); EXPECT_EQ(m.bFftOption, 1);
+            EXPECT_EQ(e.bFftWindowFunction, 2); EXPECT_EQ(e.bFftOption, 1);
+        } else {
+            EXPECT_EQ(m.bFftWindowFunction, 1); EXPECT_EQ(m.bFftOption, 0);
+            EXPECT_EQ(e.bFftWindowFunction, 1); EXPECT_EQ(e.bFftOption, 0);
+        }
+    }
+}
+
+TEST_F(ProjectFileTest, OnlyTheLastTwoHeaderCharactersCount) {
+    struct Case { const char* header; int layout; };  // layout 0: no project
+    const std::vector<Case> cases = {
+        {"ver05", 4}, {"ver99", 4}, {"abc04", 4}, {"ver 3", 3}, {"ver2x", 2},
+        {"ver00", 0}, {"verab", 0}, {"ver-1", 0}, {"ver", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        resetGlobal();
+        setups = 0;
+        const int layout = c.layout ? c.layout : 4;
+        load(projectFile(c.header, {measSample()}, {instSample()}, layout).left(
+            QByteArray(c.header).size() == 5 ? 100000 : 3));
+        EXPECT_TRUE(ui().messages().isEmpty());
+        if (c.layout == 0) {
+            EXPECT_TRUE(g().sProjectPath.isEmpty());
+            EXPECT_EQ(setups, 0);
+            EXPECT_TRUE(g().MeasurementList[1].sKey.isEmpty());
+        } else {
+            EXPECT_EQ(g().sProjectPath, path);
+            EXPECT_EQ(setups, 1);
+            EXPECT_EQ(g().InstrumentList[1].lLeft, 300);
+            EXPECT_EQ(g().InstrumentList[1].lUSBIndex, c.layout >= 2 ? 4 : 0);
+        }
+    }
+    // A missing file: no message and not even the busy pointer.
+    resetGlobal();
+    const int busyChanges = ui().busyChanges();
+    g().sProjectPath = folder() + QStringLiteral("/none.prd");
+    subProLoad();
+    EXPECT_TRUE(g().sProjectPath.isEmpty());
+    EXPECT_EQ(ui().busyChanges(), busyChanges);
+}
+
+struct Damage {
+    const char* name;
+    QByteArray bytes;
+    int measRead;   // entries 1..measRead carry their key
+    int instRead;
+    bool damaged;   // one message, no window re-created
+    std::function<void()> check;
+};
+
+TEST_F(ProjectFileTest, TruncatedAndDamagedFilesKeepWhatIsValid) {
+    std::vector<Rec> meas, inst;
+    for (int i = 1; i <= 20; ++i) meas.push_back(measSample(QByteArray::number(i) + "instMeasure"));
+    for (int i = 1; i <= 20; ++i) inst.push_back(instSample(QByteArray::number(i) + "instQVBorla"));
+    const QByteArray good = projectFile("ver04", meas, inst, 4);
+    ASSERT_EQ(good.size(), kProjectFileSize);
+    auto poke = [&](qsizetype at, QByteArray b) {
+        QByteArray f = good;
+        f.replace(at, b.size(), b);
+        return f;
+    };
+    const qsizetype m1 = 7, i1 = 13429;
+    std::vector<Rec> freeInst = inst;
+    freeInst[19] = instSample("");
+    freeInst[19].u8(370, 200).u8(487, 9).i32(568, -4);
+    const std::vector<Damage> cases = {
+        {"whole file", good, 20, 20, false, nullptr},
+        {"header only", good.left(5), 0, 0, true, nullptr},
+        {"cut in measurement 5", good.left(m1 + 4 * 671 + 100), 4, 0, true, nullptr},
+        {"cut before the instrument count", good.left(i1 - 1), 20, 0, true, nullptr},
+        {"cut in instrument 12", good.left(i1 + 11 * 856 + 855), 20, 11, true, nullptr},
+        {"negative measurement count", poke(5, le(-1, 2)), 0, 0, true, nullptr},
+        {"measurement count 25", projectFile("ver04", meas, inst, 4, 25), 20, 0, true, nullptr},
+        {"instrument count 300", projectFile("ver04", meas, inst, 4, 20, 300), 20, 20, true, nullptr},
+        {"fewer records", projectFile("ver04", {meas[0], meas[1]}, {inst[0]}, 4), 2, 1, false, nullptr},
+        {"window state 9 in use", poke(m1 + 3 * 671 + 370, QByteArray(1, 9)), 20, 20, true,
+         [] { EXPECT_EQ(g().MeasurementList[4].bWindowState, 0); EXPECT_EQ(g().MeasurementList[4].lWidth, 9000); }},
+        {"USB index 99 and COM port 77 in use",
+         poke(i1 + 5 * 856 + 568, le(99, 4)).replace(i1 + 5 * 856 + 391, 1, QByteArray(1, 77)), 20, 20, true,
+         [] {
+             EXPECT_EQ(g().InstrumentList[6].lUSBIndex, 0);
+             EXPECT_EQ(g().InstrumentList[6].bComPort, 2);
+             EXPECT_EQ(g().InstrumentList[6].lBaudrate, 9600);
+         }},
+        {"FFT function 4 of a used FFT slot", poke(i1 + 856 + 854, QByteArray(1, 4)), 20, 20, true,
+         [] { EXPECT_EQ(g().InstrumentList[2].bFftWindowFunction, 1); }},
+        {"out-of-range values of a free entry", projectFile("ver04", meas, freeInst, 4), 20, 19, false,
+         [] {
+             const InstListEntry& e = g().InstrumentList[20];
+             EXPECT_EQ(e.bWindowState, 0);
+             EXPECT_EQ(e.bInterfaceMode, 0);
+             EXPECT_EQ(e.lUSBIndex, 0);
+             EXPECT_EQ(e.lLeft, 300);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetGlobal();
+        ui().clear();
+        setups = 0;
+        load(c.bytes);
+        for (int i = 1; i <= 20; ++i) {
+            EXPECT_EQ(g().MeasurementList[i].sKey.isEmpty(), i > c.measRead) << "measurement " << i;
+            EXPECT_EQ(g().InstrumentList[i].sKey.isEmpty(), i > c.instRead) << "instrument " << i;
+        }
+        EXPECT_EQ(ui().messages().size(), c.damaged ? 1 : 0);
+        EXPECT_EQ(setups, c.damaged ? 0 : 1);
+        EXPECT_EQ(g().sProjectPath, path);
+        EXPECT_FALSE(ui().busy());
+        if (c.check) c.check();
+    }
+}
+
+TEST_F(ProjectFileTest, SaveRefreshesTheGeometryOfOpenWindows) {
+    QWidget normal, maximised, fft, reserve;
+    std::map<QWidget*, WindowGeometry> geometry = {
+        {&normal, {100.5, 101.5, 8000.4, 6999.6, 0}},
+        {&maximised, {1, 1, 1, 1, 2}},
+        {&fft, {10, 20, 30, 40, 0}},
+        {&reserve, {9, 9, 9, 9, 0}},
+    };
+    WorkspaceHooks hooks = workspaceHooks();
+    hooks.windowGeometry = [&](QWidget* w) -> std::optional<WindowGeometry> { return geometry.at(w); };
+    setWorkspaceHooks(hooks);
+    ProjectData base;
+    g().InstrumentList = base.InstrumentList;
+    g().MeasurementList = base.MeasurementList;
+    auto& a = g().InstrumentList[1];
+    a.sKey = QStringLiteral("1instQVBorla");
+    a.oWindow = &normal;
+    auto& b = g().InstrumentList[2];
+    b.sKey = QStringLiteral("2instQVFosca");
+    b.oWindow = &maximised;
+    b.lLeft = 5; b.lTop = 6; b.lWidth = 7; b.lHeight = 8;
+    auto& m = g().MeasurementList[5];  // free entry whose FFT window is still open
+    m.FftWindowSlot.sKey = QStringLiteral("5 FFT-Meas");
+    m.FftWindowSlot.oWindow = &fft;
+    m.ReserveWindowSlot.sKey = QStringLiteral("spare");
+    m.ReserveWindowSlot.oWindow = &reserve;
+    g().sProjectPath = path;
+    subProSave();
+
+    EXPECT_EQ(a.lLeft, 100); EXPECT_EQ(a.lTop, 102); EXPECT_EQ(a.lWidth, 8000); EXPECT_EQ(a.lHeight, 7000);
+    EXPECT_EQ(a.bWindowState, 0);
+    EXPECT_EQ(b.bWindowState, 2);
+    EXPECT_EQ(b.lLeft, 5); EXPECT_EQ(b.lHeight, 8);
+    const QByteArray f = readFileBytes(path);
+    const qsizetype at1 = 13429, at2 = 13429 + 856, atM = 7 + 4 * 671;
+    EXPECT_EQ(f.mid(at1 + 371, 20), le(100, 4) + le(100, 4) + le(102, 4) + le(8000, 4) + le(7000, 4));
+    EXPECT_EQ(f[at2 + 370], 2);
+    EXPECT_EQ(f.mid(at2 + 371, 20), le(5, 4) + le(5, 4) + le(6, 4) + le(7, 4) + le(8, 4));
+    EXPECT_EQ(f.mid(atM + 508, 20), le(10, 4) + le(10, 4) + le(20, 4) + le(30, 4) + le(40, 4));
+    EXPECT_EQ(f.mid(atM + 649, 20), le(0, 4) + le(0, 4) + le(0, 4) + le(8000, 4) + le(7000, 4));
+}
+
+TEST_F(ProjectFileTest, DefaultGeometryComesFromTheMdiFrameInTwips) {
+    QMdiArea area;
+    area.resize(1000, 800);
+    auto* sub = area.addSubWindow(new QWidget);
+    sub->setGeometry(10, 20, 300, 200);
+    auto geo = fncDefaultWindowGeometry(sub->widget());
+    ASSERT_TRUE(geo);
+    EXPECT_EQ(geo->left, 150);
+    EXPECT_EQ(geo->top, 300);
+    EXPECT_EQ(geo->width, 4500);
+    EXPECT_EQ(geo->height, 3000);
+    EXPECT_EQ(geo->state, 0);
+    EXPECT_FALSE(fncDefaultWindowGeometry(nullptr));
+}
+
+TEST(FixedRecordText, Windows1252BothWays) {
+    QByteArray all(256, '\0');
+    for (int i = 0; i < 256; ++i) all[i] = char(i);
+    const QString decoded = fromWindows1252(all);
+    EXPECT_EQ(decoded[0x80], QChar(0x20AC));
+    EXPECT_EQ(decoded[0x81], QChar(0x0081));  // undefined: its own value
+    EXPECT_EQ(decoded[0x9F], QChar(0x0178));
+    EXPECT_EQ(decoded[0xF6], QChar(0x00F6));
+    EXPECT_EQ(toWindows1252(decoded), all);
+    // One '?' per character the code page lacks, also outside the BMP.
+    EXPECT_EQ(toWindows1252(QStringLiteral("a\u0100b\U0001F600c")), QByteArray("a?b?c"));
+    FixedRecordWriter w;
+    w.text(QStringLiteral("abcdef"), 4);
+    w.text(QStringLiteral("x"), 3);
+    w.text(QString(), 2, true);
+    EXPECT_EQ(w.bytes(), QByteArray("abcdx  \0\0", 9));
+    const QByteArray field(" ab \0\0\0\0", 8);
+    FixedRecordReader r(field);
+    QString text;
+    ASSERT_TRUE(r.text(text, 6));
+    EXPECT_EQ(text, QStringLiteral(" ab"));
+    EXPECT_FALSE(r.text(text, 3));
+    EXPECT_EQ(text, QStringLiteral(" ab"));
+    ASSERT_TRUE(r.text(text, 2));
+    EXPECT_TRUE(text.isNull());
+}
+
+TEST_F(ProjectFileTest, SaveAndLoadRoundTripAndAFailedSaveIsLogged) {
+    setSampleEntries();
+    const QByteArray before = fncProjectToBytes(fncProjectDataFromLists());
+    g().sProjectPath = path;
+    subProSave();
+    resetGlobal();
+    g().sProjectPath = path;
+    subProLoad();
+    EXPECT_EQ(setups, 1);
+    QByteArray after = fncProjectToBytes(fncProjectDataFromLists());
+    EXPECT_EQ(after, before);
+
+    g().sProjectPath = folder() + QStringLiteral("/no/such/folder/p.prd");
+    subProSave();
+    EXPECT_EQ(ui().messages().size(), 1);
+    EXPECT_FALSE(ui().busy());
+}
+
+}  // namespace
+}  // namespace trevio
