@@ -1,6 +1,9 @@
 // Auto Set and the memory commands against the simulator: the command on the
 // wire, the wait between it and the readback, the record afterwards, the
 // busy state and the link restored on every way out, memory numbers.
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include "SettingsFixture.h"
 #include "SimSettings.h"
 #include "settings/InstrumentActions.h"
@@ -207,6 +210,25 @@ TEST_F(ActionsTest, AnErrorInsideTheCommandIsLoggedAndEverythingRestored) {
     EXPECT_TRUE(log[0].contains(QStringLiteral("Error in procedure cbAutoSet_Click of Formular frmQVDarvo-2 - Filename: ")));
     EXPECT_TRUE(log[0].contains(QStringLiteral("13 -> Type mismatch\t-")));
     EXPECT_EQ(ui().messages().size(), 1);
+}
+
+TEST_F(ActionsTest, AWindowClosingDuringTheWaitEndsTheCommandWithoutTouchingIt) {
+    start(ScopeModel::QVDarvo);
+    QObject window;
+    InstrumentActionHooks hooks;
+    hooks.setToolbarEnabled = [this](bool on) { toolbar.push_back(on); };
+    hooks.waitOwner = &window;  // the real wait, ended by the window's close
+    actions = std::make_unique<InstrumentActions>(*link, *readback, hooks);
+    QTimer::singleShot(30, [&window] { cancelWaits(&window); });
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(actions->cbAutoSet_Click());
+    EXPECT_LT(t.elapsed(), 1500);
+    EXPECT_EQ(toolbar, std::vector<bool>{false});  // the closing window is left alone
+    EXPECT_FALSE(g().boCommBusy);
+    EXPECT_FALSE(ui().busy());
+    const auto wire = linesAfterOpen();
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), QByteArray("*idn?")), 0);
 }
 
 TEST_F(ActionsTest, AnotherActionsBusyFlagIsKept) {
