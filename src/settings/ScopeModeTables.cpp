@@ -1,7 +1,8 @@
 #include "settings/ScopeModeTables.h"
 
-#include <cmath>
+#include <cstdlib>
 #include <initializer_list>
+#include <iterator>
 
 #include "settings/SettingsRecord.h"
 #include "workspace/ErrorLog.h"

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "settings/ScopeModel.h"
 
@@ -24,16 +25,12 @@ struct TokenList {
     std::array<QString, N> sToken{};
     uint8_t bMaxIndex = 0;
 
-    // The trimmed tokens of slots 0 .. bMaxIndex (nothing when slot 0 is empty).
-    QStringList offered() const { return range(0, bMaxIndex); }
-    QStringList range(int first, int last) const {
+    // The trimmed tokens of slots 0 .. bMaxIndex; nothing for a list the
+    // model does not fill (one empty slot).
+    QStringList offered() const {
         QStringList out;
-        for (int i = first; i <= last && i < static_cast<int>(N); ++i) {
-            if (i < 0) continue;
-            const QString t = sToken[static_cast<std::size_t>(i)].trimmed();
-            if (t.isEmpty() && i == first && first == 0 && bMaxIndex == 0) return {};
-            out << t;
-        }
+        for (std::size_t i = 0; i <= bMaxIndex && i < N; ++i) out << sToken[i].trimmed();
+        if (out.size() == 1 && out.front().isEmpty()) return {};
         return out;
     }
 };

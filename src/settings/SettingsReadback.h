@@ -34,8 +34,8 @@ private:
     Outcome readMode();
     Outcome runSequence();
     Outcome visibilityStep();
-    // Sends a query; an empty reply to a query that may not reply empty
-    // records the query and gives nullopt-like failure through `ok`.
+    // Sends a query; ok is false (and the query is noted) when the reply is
+    // empty and the query may not reply empty.
     QString ask(const QString& query, bool endsOnEmpty, bool& ok);
     void apply(const ReadbackQuery& q, const QString& reply);
 
