@@ -11,6 +11,10 @@
 #include "PtyFrontend.h"
 #include "SimEngine.h"
 #include "SimModels.h"
+#include "TcpFrontend.h"
+#include "UdpFrontend.h"
+
+#include <memory>
 
 using namespace trevio::sim;
 
@@ -83,10 +87,18 @@ int main(int argc, char** argv) {
         QStringLiteral("stop-polls"),
         QStringLiteral("After a stop, answer \"STOP\" N times before \"COMP\" (-1: never complete)."),
         QStringLiteral("N"));
-    // Network frontends (TCP server and UDP discovery responder, loopback
-    // only) are added here as --tcp PORT and --udp.
+    // Network frontends, loopback only.
+    const QCommandLineOption tcp(QStringLiteral("tcp"),
+                                 QStringLiteral("Also serve the instrument over TCP on PORT (its command port)."),
+                                 QStringLiteral("PORT"));
+    const QCommandLineOption udp(QStringLiteral("udp"),
+                                 QStringLiteral("Also answer the discovery \"*IDN?;\" on the --tcp port (50000 without "
+                                                "--tcp), sent to --address or to 127.255.255.255."));
+    const QCommandLineOption address(QStringLiteral("address"),
+                                     QStringLiteral("Loopback address of the network frontends (default 127.0.0.1)."),
+                                     QStringLiteral("127.0.0.x"), QStringLiteral("127.0.0.1"));
     parser.addOptions({model, link, wrongModel, oldFirmware, truncate, pause, garbage, silence, flood, faultFor,
-                       faultCount, replyDelay, stopPolls});
+                       faultCount, replyDelay, stopPolls, tcp, udp, address});
     parser.process(app);
 
     const ModelProfile* profile = findModel(parser.value(model).toLatin1());
@@ -164,6 +176,29 @@ int main(int argc, char** argv) {
             return fail(pty.errorString());
         }
         out << "link " << parser.value(link) << " -> " << pty.slavePath() << '\n';
+    }
+    std::unique_ptr<TcpFrontend> tcpServer;
+    std::unique_ptr<UdpFrontend> udpResponder;
+    int netPort = 50000;
+    if (parser.isSet(tcp) && (!intValue(tcp, &netPort) || netPort < 1 || netPort > 65535)) {
+        return fail(QStringLiteral("--tcp needs a port 1..65535"));
+    }
+    if (!isLoopbackAddress(parser.value(address))) {
+        return fail(QStringLiteral("--address must be a loopback address 127.x.y.z"));
+    }
+    if (parser.isSet(tcp)) {
+        tcpServer = std::make_unique<TcpFrontend>(engine, parser.value(address), netPort);
+        if (!tcpServer->start()) {
+            return fail(tcpServer->errorString());
+        }
+        out << "tcp " << tcpServer->address() << ':' << tcpServer->port() << '\n';
+    }
+    if (parser.isSet(udp)) {
+        udpResponder = std::make_unique<UdpFrontend>(engine, parser.value(address), netPort);
+        if (!udpResponder->start()) {
+            return fail(udpResponder->errorString());
+        }
+        out << "udp " << udpResponder->address() << ':' << udpResponder->port() << '\n';
     }
     out.flush();
 

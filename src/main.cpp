@@ -1,14 +1,17 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <QScreen>
 
-#include "strings/StringTable.h"
-#include "workspace/Global.h"
+#include "window/InstrumentWindow.h"
+#include "workspace/Framework.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trevio"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Trevio"));
-    window.showMaximized();
+    trevio::registerInstrumentWindows();
+    trevio::Framework workspace;
+    if (workspace.MDIForm_Load() != trevio::StartResult::Running) return 0;
+    // Opens maximised; where no window manager maximises, it fills the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) workspace.setGeometry(screen->availableGeometry());
+    workspace.showMaximized();
     return app.exec();
 }

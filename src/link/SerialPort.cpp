@@ -243,6 +243,9 @@ bool fnc_Com_Sio_close(int bPort, intptr_t lOwner) {
             }
             const int fd = static_cast<int>(entry.lHandle);
             tcflush(fd, TCIOFLUSH);
+            // Give up the exclusive use: a terminal that stays open elsewhere
+            // (a simulator holding its side) would otherwise refuse the next open.
+            (void)ioctl(fd, TIOCNXCL);
             if (::close(fd) != 0 && errno != EINTR) {
                 logClose(fncText(902) + QStringLiteral("( ") + name + QStringLiteral(" )"));
                 return false;

@@ -3,6 +3,8 @@
 #include <map>
 
 #include "link/SerialTransport.h"
+#include "link/TcpTransport.h"
+#include "link/UsbTransport.h"
 
 namespace trevio {
 
@@ -39,12 +41,20 @@ std::map<TransportKind, TransportFactory>& factories() {
     static std::map<TransportKind, TransportFactory> table = {
         {TransportKind::Serial,
          [](Connection& c) -> std::unique_ptr<Transport> { return std::make_unique<SerialTransport>(c); }},
+        {TransportKind::Ethernet,
+         [](Connection& c) -> std::unique_ptr<Transport> { return std::make_unique<TcpTransport>(c); }},
+        {TransportKind::Usb,
+         [](Connection& c) -> std::unique_ptr<Transport> { return std::make_unique<UsbTransport>(c); }},
     };
     return table;
 }
 }  // namespace
 
-void registerTransport(TransportKind kind, TransportFactory factory) { factories()[kind] = std::move(factory); }
+TransportFactory registerTransport(TransportKind kind, TransportFactory factory) {
+    TransportFactory previous = std::move(factories()[kind]);
+    factories()[kind] = std::move(factory);
+    return previous;
+}
 
 std::unique_ptr<Transport> makeTransport(TransportKind kind, Connection& connection) {
     auto it = factories().find(kind);

@@ -108,9 +108,10 @@ TransportKind transportKindOf(int bInterfaceMode);
 
 using TransportFactory = std::function<std::unique_ptr<Transport>(Connection&)>;
 
-// Registers the factory of a kind (a later registration replaces the
-// earlier). The serial transport is registered from the start.
-void registerTransport(TransportKind kind, TransportFactory factory);
+// Registers the factory of a kind and returns the one it replaced (empty
+// when there was none); an empty factory leaves the kind without transport.
+// The serial transport is registered from the start.
+TransportFactory registerTransport(TransportKind kind, TransportFactory factory);
 // Makes the transport of a kind for a connection; nullptr when none is registered.
 std::unique_ptr<Transport> makeTransport(TransportKind kind, Connection& connection);
 

@@ -306,6 +306,28 @@ void copySlot(WindowSlot& to, const WindowSlot& from) {
     to.lHeight = from.lHeight;
 }
 
+// The fields that instrument and measurement entries share, as far as the
+// file's version holds them (FFT slots from version 3, FFT options from 4).
+template <typename Entry>
+void copyStoredFields(Entry& to, const Entry& from, int version) {
+    to.sKey = from.sKey;
+    to.sNodeText = from.sNodeText;
+    to.sFilePath = from.sFilePath;
+    to.bWindowState = from.bWindowState;
+    to.lLeft = from.lLeft;
+    to.lTop = from.lTop;
+    to.lWidth = from.lWidth;
+    to.lHeight = from.lHeight;
+    if (version >= 3) {
+        copySlot(to.FftWindowSlot, from.FftWindowSlot);
+        copySlot(to.ReserveWindowSlot, from.ReserveWindowSlot);
+    }
+    if (version >= 4) {
+        to.bFftWindowFunction = from.bFftWindowFunction;
+        to.bFftOption = from.bFftOption;
+    }
+}
+
 int32_t roundTwips(double value) {
     // Round half to even; keep within the 32-bit field.
     const double r = std::nearbyint(value);
@@ -425,36 +447,12 @@ ProjectData fncProjectDataFromLists() {
 void subProjectDataToLists(const ProjectData& data) {
     const int v = data.version;
     for (int i = 1; i <= std::min(data.measCount, kProjectRecords); ++i) {
-        const MeasListEntry& from = data.MeasurementList[i];
-        MeasListEntry& to = g().MeasurementList[i];
-        to.sKey = from.sKey;
-        to.sNodeText = from.sNodeText;
-        to.sFilePath = from.sFilePath;
-        to.bWindowState = from.bWindowState;
-        to.lLeft = from.lLeft;
-        to.lTop = from.lTop;
-        to.lWidth = from.lWidth;
-        to.lHeight = from.lHeight;
-        if (v >= 3) {
-            copySlot(to.FftWindowSlot, from.FftWindowSlot);
-            copySlot(to.ReserveWindowSlot, from.ReserveWindowSlot);
-        }
-        if (v >= 4) {
-            to.bFftWindowFunction = from.bFftWindowFunction;
-            to.bFftOption = from.bFftOption;
-        }
+        copyStoredFields(g().MeasurementList[i], data.MeasurementList[i], v);
     }
     for (int i = 1; i <= std::min(data.instCount, kProjectRecords); ++i) {
         const InstListEntry& from = data.InstrumentList[i];
         InstListEntry& to = g().InstrumentList[i];
-        to.sKey = from.sKey;
-        to.sNodeText = from.sNodeText;
-        to.sFilePath = from.sFilePath;
-        to.bWindowState = from.bWindowState;
-        to.lLeft = from.lLeft;
-        to.lTop = from.lTop;
-        to.lWidth = from.lWidth;
-        to.lHeight = from.lHeight;
+        copyStoredFields(to, from, v);
         to.bComPort = from.bComPort;
         to.lBaudrate = from.lBaudrate;
         to.bStopBits = from.bStopBits;
@@ -469,14 +467,6 @@ void subProjectDataToLists(const ProjectData& data) {
             to.sDeviceName = from.sDeviceName;
             to.sSerialNo = from.sSerialNo;
             to.lUSBIndex = from.lUSBIndex;
-        }
-        if (v >= 3) {
-            copySlot(to.FftWindowSlot, from.FftWindowSlot);
-            copySlot(to.ReserveWindowSlot, from.ReserveWindowSlot);
-        }
-        if (v >= 4) {
-            to.bFftWindowFunction = from.bFftWindowFunction;
-            to.bFftOption = from.bFftOption;
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "link/SerialPort.h"
 #include "strings/StringTable.h"
 #include "workspace/ErrorLog.h"
+#include "workspace/InfoBox.h"
 #include "workspace/Global.h"
 
 namespace trevio::test {
@@ -183,14 +184,15 @@ struct RecordingTransport : Transport {
 // Installs a recording transport for Ethernet for the length of a test.
 struct FakeEthernet {
     explicit FakeEthernet(QStringList& log) {
-        registerTransport(TransportKind::Ethernet, [this, &log](Connection&) {
+        previous = registerTransport(TransportKind::Ethernet, [this, &log](Connection&) {
             auto t = std::make_unique<RecordingTransport>(log, "eth");
             last = t.get();
             return t;
         });
     }
-    ~FakeEthernet() { registerTransport(TransportKind::Ethernet, {}); }
+    ~FakeEthernet() { registerTransport(TransportKind::Ethernet, std::move(previous)); }
     RecordingTransport* last = nullptr;
+    TransportFactory previous;
 };
 
 TEST_F(ConnectionTest, AFailedKeyLockClosesTheLinkOnce) {
@@ -238,14 +240,17 @@ TEST_F(ConnectionTest, AListIndexOutOfRangeIsTrapped) {
 
 TEST_F(ConnectionTest, TheInterfaceModeChoosesTheTransport) {
     QStringList log;
-    struct Unregister {
-        ~Unregister() {
-            registerTransport(TransportKind::Usb, {});
-            registerTransport(TransportKind::Ethernet, {});
+    struct Restore {
+        TransportFactory eth, usb;
+        ~Restore() {
+            registerTransport(TransportKind::Usb, std::move(usb));
+            registerTransport(TransportKind::Ethernet, std::move(eth));
         }
-    } unregister;
-    registerTransport(TransportKind::Ethernet, [&](Connection&) { return std::make_unique<RecordingTransport>(log, "eth"); });
-    registerTransport(TransportKind::Usb, [&](Connection&) { return std::make_unique<RecordingTransport>(log, "usb"); });
+    } restore{
+        registerTransport(TransportKind::Ethernet,
+                          [&](Connection&) { return std::make_unique<RecordingTransport>(log, "eth"); }),
+        registerTransport(TransportKind::Usb,
+                          [&](Connection&) { return std::make_unique<RecordingTransport>(log, "usb"); })};
     struct Case {
         uint8_t mode;
         QString name;
@@ -329,6 +334,41 @@ TEST_F(ConnectionTest, AWindowThatGoesAwayFreesItsPort) {
     EXPECT_FALSE(g().ComPortTable[3].boInUse);
     auto next = makeConnection("QVDarvo", 3, 0x2002);
     EXPECT_TRUE(next->fnc_Communication_open());
+}
+
+}  // namespace
+}  // namespace trevio::test
+
+namespace trevio::test {
+namespace {
+
+TEST_F(ConnectionTest, DebugModeTracesWhatGoesToTheInstrument) {
+    g().boDebugInfo = true;
+    auto conn = makeConnection();
+    EXPECT_EQ(conn->fnc_Sendcmd(":ACQ:STAT?"), "RUN");
+    EXPECT_TRUE(conn->fnc_SendTxt(":ACQ:STAT RUN"));
+    ASSERT_NE(infoBox(), nullptr);
+    const QString log = infoBox()->logText();
+    EXPECT_TRUE(log.contains("SND: *idn?\r  ->  2A 69 64 6E 3F 0D \r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("RSD: " + conn->identity().sInstrumentInfo + "  ->  "));
+    EXPECT_TRUE(log.contains("SND: :ACQ:STAT?\r  ->  3A 41 43 51 3A 53 54 41 54 3F 0D \r\nRSD: RUN  ->  52 55 4E \r\n"));
+    EXPECT_TRUE(log.contains("SND: :ACQ:STAT RUN\r  ->  ") && log.contains("Satus: True  ->  \r\n"));
+
+    // A command refused on an open link is traced with its status.
+    infoBox()->clearLog();
+    g().ComPortTable[3].lOwnerToken = 0x999;
+    EXPECT_FALSE(conn->fnc_SendTxt(":ACQ:STAT STOP"));
+    EXPECT_TRUE(infoBox()->logText().contains("SND: :ACQ:STAT STOP\r  ->  "));
+    EXPECT_TRUE(infoBox()->logText().contains("Satus: False  ->  \r\n"));
+    g().ComPortTable[3].lOwnerToken = conn->ownerToken();
+
+    // Nothing is traced when the link does not open.
+    auto closed = makeConnection("QVDarvo", 9, 0x5005);
+    infoBox()->clearLog();
+    EXPECT_FALSE(closed->fnc_SendTxt(":ACQ:STAT RUN"));
+    EXPECT_FALSE(infoBox()->logText().contains("SND: "));
+    infoBox()->close();
+    g().InstrumentList[1].bComPort = 3;  // the first window's port again, for its close
 }
 
 }  // namespace

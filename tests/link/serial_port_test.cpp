@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QWidget>
 
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include "LinkFixture.h"
@@ -65,7 +66,16 @@ TEST_F(SerialPortTest, OpenAppliesLineSettingsAndRecordsThePort) {
         EXPECT_EQ(t.c_iflag & INPCK, 0u) << "parity checking stays off";
         EXPECT_EQ(t.c_lflag & (ECHO | ICANON), 0u) << "binary mode";
 
+#ifdef TIOCGEXCL
+        int exclusive = 0;
+        ASSERT_EQ(ioctl(pty.slaveFd(), TIOCGEXCL, &exclusive), 0);
+        EXPECT_EQ(exclusive, 1) << "not shared while open";
+#endif
         ASSERT_TRUE(fnc_Com_Sio_close(3, 0x77));
+#ifdef TIOCGEXCL
+        ASSERT_EQ(ioctl(pty.slaveFd(), TIOCGEXCL, &exclusive), 0);
+        EXPECT_EQ(exclusive, 0) << "free for the next open, also while the other side stays open";
+#endif
         EXPECT_FALSE(e.boInUse);
         EXPECT_EQ(e.lHandle, -1);
         EXPECT_EQ(e.lBaudrate, c.baud) << "settings stay after closing";

@@ -1,0 +1,330 @@
+#include "link/TcpTransport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QNetworkProxy>
+#include <QPointer>
+#include <QTcpSocket>
+
+#include "link/Connection.h"
+#include "link/EthCommon.h"
+#include "link/EthDiscovery.h"
+#include "link/EthSettings.h"
+#include "workspace/ErrorLog.h"
+#include "workspace/Global.h"
+#include "workspace/UiServices.h"
+
+namespace trevio {
+
+namespace {
+
+// The socket's complaint when a send finds no connection.
+const QString kBadState =
+    QStringLiteral("Wrong protocol or connection state for the requested transaction or request");
+
+void trace(const QString& label, const QString& data) {
+    if (g().boDebugInfo) subViewDebugInfo(label, maskServiceWord(data), false);
+}
+
+// Sets a flag for the length of a scope.
+struct HoldFlag {
+    bool& flag;
+    explicit HoldFlag(bool& f) : flag(f) { flag = true; }
+    ~HoldFlag() { flag = false; }
+};
+
+}  // namespace
+
+TcpTransport::TcpTransport(Connection& connection) : c_(connection) {}
+
+TcpTransport::~TcpTransport() = default;
+
+QString TcpTransport::procText(const QString& procedure) const {
+    return QStringLiteral("Error in procedure ") + procedure + QStringLiteral(" of Formular ") +
+           c_.profile().formName + QStringLiteral(" - Filename: ") + g().sProjectPath;
+}
+
+bool TcpTransport::connected() const {
+    return TCPSocket && TCPSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+EthDiscovery& TcpTransport::discovery() {
+    if (EthDiscovery* d = EthDiscovery::attachedTo(c_)) return *d;
+    if (!ownDiscovery_) ownDiscovery_ = std::make_unique<EthDiscovery>(discoverySetupFor(c_));
+    EthDiscoveryTimes t = ownDiscovery_->times();
+    t.connect = timeouts_.total;
+    t.reply = timeouts_.total;
+    ownDiscovery_->setTimes(t);
+    return *ownDiscovery_;
+}
+
+void TcpTransport::onDataArrival() {
+    if (TCPSocket) sEthReceive_ += TCPSocket->readAll();
+}
+
+// Closes the socket (what was handed to it is passed on first) and starts
+// with a fresh one, whatever state the old one was in.
+void TcpTransport::resetSocket() {
+    if (TCPSocket) {
+        TCPSocket->disconnect(this);
+        if (TCPSocket->state() == QAbstractSocket::ConnectedState) TCPSocket->flush();
+        TCPSocket->abort();
+        TCPSocket.reset();
+    }
+}
+
+// Waits until the socket is connected, the time limit has passed or the
+// connection was refused.
+bool TcpTransport::waitConnected() {
+    QPointer<TcpTransport> self(this);
+    EventPump pump;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (!TCPSocket) return false;
+        const auto state = TCPSocket->state();
+        if (state == QAbstractSocket::ConnectedState) return true;
+        if (state == QAbstractSocket::UnconnectedState) return false;
+        if (clock.elapsed() > timeouts_.total.count()) return false;
+        pump.once();
+        if (!self) return false;
+    }
+}
+
+bool TcpTransport::fnc_ETH_open() {
+    const TrapSite site{QStringLiteral("fnc_ETH_open"), c_.profile().formName, false, QStringLiteral("-"), true};
+    return errorTrap(
+        site,
+        [&]() -> bool {
+            InstListEntry& entry = c_.entry();
+            broken_ = false;
+            int reconnects = 0;
+            QPointer<TcpTransport> self(this);
+            for (;;) {
+                resetSocket();
+                checkEthPort(entry.lIPPort);
+                const QString address = trimBlanks(entry.sIPAdress);
+                TCPSocket = std::make_unique<QTcpSocket>();
+                TCPSocket->setProxy(QNetworkProxy::NoProxy);  // an instrument is reached directly
+                connect(TCPSocket.get(), &QTcpSocket::readyRead, this, &TcpTransport::onDataArrival);
+                TCPSocket->connectToHost(address, static_cast<quint16>(entry.lIPPort));
+                const bool up = waitConnected();
+                if (!self) return false;
+
+                bool rediscover = false;
+                if (up) {
+                    QString reply;
+                    {
+                        HoldFlag hold(c_.boLinkOpen);
+                        reply = c_.fnc_Sendcmd(QStringLiteral("*idn?") + g().sCr);
+                    }
+                    if (!self) return false;
+                    broken_ = false;
+                    if (reply.isEmpty()) {
+                        rediscover = true;
+                    } else {
+                        QString rest = reply;
+                        const qsizetype semi = rest.indexOf(QLatin1Char(';'));
+                        if (semi >= 0) rest = rest.mid(semi + 1);
+                        auto field = [&rest]() {
+                            const qsizetype comma = rest.indexOf(QLatin1Char(','));
+                            if (comma < 0) throw ProcError(5, QStringLiteral("Invalid procedure call or argument"));
+                            QString f = rest.left(comma);
+                            rest = rest.mid(comma + 1);
+                            return f;
+                        };
+                        field();
+                        const QString model = field();
+                        QString serial = field();
+                        if (ethValue(serial) == 0) {
+                            // Asked directly, so that the debug log shows the
+                            // exchange with the service word masked.
+                            const QString text = QStringLiteral(":SERV:MODE ") + ethServiceWord() +
+                                                 QStringLiteral(";:DISP:TROT:ADJ?") + g().sCr + g().sCr;
+                            const QString adj = fnc_ETH_Sendcmd(text);
+                            if (!self) return false;
+                            trace(QStringLiteral("SND: "), text);
+                            trace(QStringLiteral("RSD: "), adj);
+                            if (!adj.isEmpty()) {
+                                try {
+                                    if (const auto s = syntheticSerial(ethValue(adj))) serial = QString::number(*s);
+                                } catch (const ProcError&) {
+                                    // too large to read: the serial stays 0
+                                }
+                            }
+                        }
+                        if (ethValue(serial) == ethValue(entry.sSerialNo) &&
+                            trimBlanks(model).toUpper() == trimBlanks(entry.sDeviceName).toUpper()) {
+                            return true;
+                        }
+                        rediscover = true;
+                    }
+                } else {
+                    resetSocket();
+                    if (ethValue(entry.sSerialNo) == 0) {
+                        const int answer =
+                            ui().messageBox(QStringLiteral("Instrument not found. IP: ") + address +
+                                                QStringLiteral(" Search for it?"),
+                                            vbYesNo, QStringLiteral("Open Port"));
+                        if (answer != vbYes) {
+                            resetSocket();
+                            return false;
+                        }
+                    }
+                    rediscover = true;
+                }
+
+                if (rediscover) {
+                    const bool found = discovery().fnc_ETH_FindInstrument();
+                    if (!self) return false;
+                    if (found && reconnects < maxReconnects_) {
+                        ++reconnects;
+                        continue;
+                    }
+                    subErrorLog(procText(QStringLiteral("fnc_ETH_open")), QStringLiteral(" Instrument not found"),
+                                trimBlanks(c_.identity().sSerial), true);
+                    resetSocket();
+                    return false;
+                }
+            }
+        },
+        false);
+}
+
+bool TcpTransport::fnc_ETH_close() {
+    const TrapSite site{QStringLiteral("fnc_ETH_close"), c_.profile().formName, false, QStringLiteral("-"), true};
+    return errorTrap(
+        site,
+        [&]() -> bool {
+            resetSocket();
+            return true;
+        },
+        false);
+}
+
+QString TcpTransport::fnc_ETH_Sendcmd(const QString& stext) {
+    const TrapSite site{QStringLiteral("fnc_ETH_Sendcmd"), c_.profile().formName, false, QStringLiteral("-"), false};
+    return errorTrap(
+        site,
+        [&]() -> QString {
+            const bool borla = c_.profile().modelTag == QLatin1String("QVBorla");
+            if (!connected()) {
+                if (!borla) return QString();
+                // This window's query sends without asking the socket first;
+                // the send fails.
+                sEthReceive_.clear();
+                throw ProcError(40006, kBadState);
+            }
+            sEthReceive_.clear();
+            const QByteArray bytes = stext.toLatin1();
+            if (TCPSocket->write(bytes) != bytes.size()) throw ProcError(40006, TCPSocket->errorString());
+            TCPSocket->flush();
+            QPointer<TcpTransport> self(this);
+            EventPump pump;
+            QElapsedTimer clock;
+            clock.start();
+            for (;;) {
+                if (ethReplyEnd(sEthReceive_) >= 0) return QString::fromLatin1(ethReplyText(sEthReceive_));
+                if (sEthReceive_.size() > kMaxReplyBytes) {
+                    broken_ = true;
+                    subErrorLog(procText(QStringLiteral("fnc_ETH_Sendcmd")),
+                                QStringLiteral(" Reply longer than ") + QString::number(kMaxReplyBytes) +
+                                    QStringLiteral(" bytes"),
+                                c_.identity().sInstrumentInfo, true);
+                    return QString();
+                }
+                if (clock.elapsed() > timeouts_.total.count()) {
+                    subErrorLog(procText(QStringLiteral("fnc_ETH_Sendcmd")), QStringLiteral(" Timeout Error"),
+                                c_.identity().sInstrumentInfo, true);
+                    return QString();
+                }
+                // A dropped connection ends the wait once the bytes it left
+                // have been taken.
+                if (!connected() && (!TCPSocket || TCPSocket->bytesAvailable() == 0)) return QString();
+                pump.once();
+                if (!self) return QString();
+            }
+        },
+        QString());
+}
+
+bool TcpTransport::fnc_ETH_Sendtxt(const QString& stext) {
+    const TrapSite site{QStringLiteral("fnc_ETH_Sendtxt"), c_.profile().formName, false, QStringLiteral("-"), false};
+    return errorTrap(
+        site,
+        [&]() -> bool {
+            if (!connected()) return false;
+            sEthReceive_.clear();
+            const QByteArray bytes = stext.toLatin1();
+            if (TCPSocket->write(bytes) != bytes.size()) throw ProcError(40006, TCPSocket->errorString());
+            TCPSocket->flush();
+            return true;
+        },
+        false);
+}
+
+bool TcpTransport::purge() {
+    QCoreApplication::processEvents();
+    if (TCPSocket) sEthReceive_ += TCPSocket->readAll();
+    sEthReceive_.clear();
+    return connected();
+}
+
+TcpTransport::Wait TcpTransport::waitForData(std::chrono::milliseconds gap, qsizetype have) {
+    QPointer<TcpTransport> self(this);
+    EventPump pump;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (sEthReceive_.size() > have) return Wait::Data;
+        if (!connected() && (!TCPSocket || TCPSocket->bytesAvailable() == 0)) return Wait::Closed;
+        if (clock.elapsed() > gap.count()) return Wait::Timeout;
+        pump.once();
+        if (!self) return Wait::Closed;
+    }
+}
+
+ReadResult TcpTransport::readLine() {
+    ReplyFramer framer;
+    for (;;) {
+        const qsizetype used = framer.feed(sEthReceive_.constData(), sEthReceive_.size());
+        sEthReceive_.remove(0, used);
+        if (framer.complete()) return {ReadStatus::Ok, framer.text()};
+        if (framer.text().size() > kMaxReplyBytes) {
+            broken_ = true;
+            return {ReadStatus::Overflow, framer.text().left(kMaxReplyBytes)};
+        }
+        switch (waitForData(timeouts_.byteGap, 0)) {
+            case Wait::Data: break;
+            case Wait::Timeout: return {ReadStatus::Timeout, framer.text()};
+            case Wait::Closed: return {ReadStatus::Failed, framer.text()};
+        }
+    }
+}
+
+ReadResult TcpTransport::readBlock(qsizetype length, const BlockProgress& progress) {
+    QByteArray block;
+    if (length <= 0) return {ReadStatus::Ok, block};
+    block.reserve(length);
+    for (;;) {
+        const qsizetype take = std::min(length - block.size(), sEthReceive_.size());
+        if (take > 0) {
+            block += sEthReceive_.left(take);
+            sEthReceive_.remove(0, take);
+            if (progress) progress(block.size(), length);
+        }
+        if (block.size() == length) return {ReadStatus::Ok, block};
+        switch (waitForData(timeouts_.byteGap, 0)) {
+            case Wait::Data: break;
+            case Wait::Timeout: return {ReadStatus::Timeout, block};
+            case Wait::Closed: return {ReadStatus::Failed, block};
+        }
+    }
+}
+
+void registerTcpTransport() {
+    registerTransport(TransportKind::Ethernet,
+                      [](Connection& c) -> std::unique_ptr<Transport> { return std::make_unique<TcpTransport>(c); });
+}
+
+}  // namespace trevio

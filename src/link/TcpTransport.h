@@ -1,0 +1,86 @@
+// The Ethernet transport of an instrument window: one TCP connection to the
+// instrument's command port (the list entry's address and port). Opening it
+// checks the instrument's model and serial number against the entry and,
+// when the instrument is not there or is another one, finds it again by
+// discovery and connects to its new address. Commands end in CR (the
+// connection layer appends it); a reply is complete once LF directly
+// followed by CR has arrived, and is the text before the first LF. Every wait
+// lets the event loop run; received bytes reach the receive buffer only then.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "link/Transport.h"
+
+class QTcpSocket;
+
+namespace trevio {
+
+class EthDiscovery;
+
+class TcpTransport : public QObject, public Transport {
+public:
+    explicit TcpTransport(Connection& connection);
+    ~TcpTransport() override;
+
+    bool open() override { return fnc_ETH_open(); }
+    bool close() override { return fnc_ETH_close(); }
+    QString query(const QString& text) override { return fnc_ETH_Sendcmd(text); }
+    bool command(const QString& text) override { return fnc_ETH_Sendtxt(text); }
+    bool purge() override;
+    ReadResult readLine() override;
+    ReadResult readBlock(qsizetype length, const BlockProgress& progress = {}) override;
+    bool broken() const override { return broken_; }
+
+    // Connects to the entry's address and port and accepts the instrument
+    // when its model and serial number are the entry's; otherwise, or when
+    // nothing answers, rediscovers it (at most maxReconnects() times).
+    bool fnc_ETH_open();
+    // Closes the socket.
+    bool fnc_ETH_close();
+    // Query: empties the receive buffer, sends, waits for the whole reply
+    // (timeouts().total in all); "" when not connected or on failure.
+    QString fnc_ETH_Sendcmd(const QString& stext);
+    // Command: empties the receive buffer and sends; false when not connected.
+    bool fnc_ETH_Sendtxt(const QString& stext);
+
+    // True while the socket is connected.
+    bool connected() const;
+    // The bytes received since the last send, in arrival order.
+    const QByteArray& sEthReceive() const { return sEthReceive_; }
+
+    // The discovery used for rediscovery: the one attached to the window's
+    // connection, else one of this transport's own.
+    EthDiscovery& discovery();
+
+    // How many further connections one opening may start after
+    // rediscoveries.
+    static constexpr int kDefaultMaxReconnects = 3;
+    void setMaxReconnects(int n) { maxReconnects_ = n; }
+    int maxReconnects() const { return maxReconnects_; }
+
+private:
+    void onDataArrival();
+    void resetSocket();
+    bool waitConnected();
+    enum class Wait { Data, Timeout, Closed };
+    Wait waitForData(std::chrono::milliseconds gap, qsizetype have);
+    QString procText(const QString& procedure) const;
+
+    Connection& c_;
+    std::unique_ptr<QTcpSocket> TCPSocket;
+    QByteArray sEthReceive_;
+    std::unique_ptr<EthDiscovery> ownDiscovery_;
+    int maxReconnects_ = kDefaultMaxReconnects;
+    bool broken_ = false;
+};
+
+// Registers the TCP transport as the transport of the Ethernet interface.
+// The program calls it once at start-up; tests call it before they open a
+// link over TCP.
+void registerTcpTransport();
+
+}  // namespace trevio

@@ -1,0 +1,353 @@
+#include "link/UsbTransport.h"
+
+#include <QTime>
+
+#include "link/Connection.h"
+#include "link/SerialTransport.h"
+#include "link/USB_Routines.h"
+#include "strings/StringTable.h"
+#include "workspace/ErrorLog.h"
+#include "workspace/Global.h"
+
+namespace trevio {
+
+namespace {
+
+constexpr qsizetype kTraceRestartAbove = 64000;
+
+QString withPath(const QString& message) { return message + QStringLiteral(" - Filename: ") + g().sProjectPath; }
+
+// The read-call trace of a query: the time of day, then one line per driver
+// read with the seconds since midnight.
+class ReadTrace {
+public:
+    ReadTrace() { restart(); }
+    void beforeRead() {
+        if (text_.size() > kTraceRestartAbove) restart();
+        const float seconds = static_cast<float>(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f;
+        text_ += QLatin1Char(' ') + QString::number(seconds, 'g', 7) + QStringLiteral("\r\n");
+    }
+    const QString& text() const { return text_; }
+
+private:
+    void restart() { text_ = QTime::currentTime().toString(QStringLiteral("HH:mm")) + QStringLiteral("\r\n"); }
+    QString text_;
+};
+
+}  // namespace
+
+UsbTransport::UsbTransport(Connection& connection) : c_(connection) {}
+
+bool UsbTransport::isBorla() const { return c_.profile().modelTag == QLatin1String("QVBorla"); }
+
+QString UsbTransport::head(const QString& prefix, const QString& procedure, const QString& tail) const {
+    return withPath(prefix + QStringLiteral("in procedure ") + procedure + QStringLiteral(" of Modul ") +
+                    c_.profile().modelTag + tail);
+}
+
+QString UsbTransport::shortDetail(int message, int32_t index) const {
+    return fncText(message) + QStringLiteral("( USB-ID:") + QString::number(index) + QStringLiteral(" )");
+}
+
+QString UsbTransport::commandDetail(int message, int32_t index, const QString& stext) const {
+    return fncText(message) + QStringLiteral("( USB-ID:") + QString::number(index) + QStringLiteral(" : ") + stext +
+           QStringLiteral(" )");
+}
+
+QString UsbTransport::info() const { return c_.identity().sInstrumentInfo.trimmed(); }
+
+UsbTransport::Device UsbTransport::device() const {
+    Device d;
+    d.index = c_.entry().lUSBIndex;
+    if (d.index < 0 || d.index >= kUsbDevices) throw ProcError(9, QStringLiteral("Subscript out of range"));
+    const UsbDeviceEntry& e = g().UsbDeviceTable[static_cast<size_t>(d.index)];
+    d.owned = e.lOwnerToken == c_.ownerToken();
+    d.handle = e.lHandle;
+    if (d.owned && !fncUsbDriverLoaded())
+        throw ProcError(91, QStringLiteral("USB driver library not loaded"));
+    return d;
+}
+
+bool UsbTransport::fnc_USB_open() {
+    const TrapSite site{QStringLiteral("fnc_USB_open"), c_.profile().formName, false, info(), true};
+    return errorTrap(
+        site,
+        [&] {
+            const InstListEntry& e = c_.entry();
+            if (e.sDeviceName.trimmed().isEmpty() || e.sSerialNo.trimmed().isEmpty()) {
+                subErrorLog(withPath(QStringLiteral("Error in procedure fnc_USB_open of Formular ") +
+                                     c_.profile().formName),
+                            QStringLiteral(" No valid instrument selected"), info(), true);
+                return false;
+            }
+            broken_ = false;
+            return fnc_Com_USB_open(c_.ownerToken(), e.lUSBIndex, fixedField(e.sDeviceName, 40),
+                                    fixedField(e.sSerialNo, 40));
+        },
+        false);
+}
+
+bool UsbTransport::fnc_USB_close() {
+    const TrapSite site{QStringLiteral("fnc_USB_close"), c_.profile().formName, false, info(), true};
+    return errorTrap(site, [&] { return fnc_Com_USB_close(c_.entry().lUSBIndex); }, false);
+}
+
+UsbTransport::Drain UsbTransport::drain(d2xx::Handle h, d2xx::Status& status) {
+    const D2xxEntryPoints& ft = d2xxEntryPoints();
+    d2xx::Dword rx = 0, tx = 0, events = 0;
+    status = ft.lFT_GetStatus(h, &rx, &tx, &events);
+    if (status != d2xx::kOk) return Drain::StatusFailed;
+    if (rx == 0) return Drain::Empty;
+    // Reads until the driver delivers nothing for one read time-out, so that
+    // bytes arriving meanwhile go too; a device that never stops ends it.
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (clock.elapsed() > timeouts_.total.count()) return Drain::Timeout;
+        char byte = 0;
+        d2xx::Dword got = 0;
+        status = ft.lFT_Read(h, &byte, 1, &got);
+        if (status != d2xx::kOk) return Drain::ReadFailed;
+        if (got == 0) return Drain::Empty;
+    }
+}
+
+bool UsbTransport::fnc_USB_Purge() {
+    const TrapSite site{QStringLiteral("fnc_USB_Purge"), c_.profile().formName, false, info(), true};
+    return errorTrap(
+        site,
+        [&] {
+            const Device d = device();
+            const QString proc = QStringLiteral("fnc_usb_Purge");
+            if (!d.owned) {
+                subErrorLog(head(QStringLiteral("Error "), proc), shortDetail(900, d.index), info(), true);
+                return false;
+            }
+            d2xx::Status status = d2xx::kOk;
+            switch (drain(d.handle, status)) {
+                case Drain::Empty: return true;
+                case Drain::StatusFailed:
+                    subErrorLog(head(QStringLiteral("Error "), proc,
+                                     (isBorla() ? QStringLiteral(" Nr.: ") : QStringLiteral(" Nr.:")) +
+                                         QString::number(status)),
+                                shortDetail(903, d.index), info(), true);
+                    return false;
+                case Drain::ReadFailed:
+                    subErrorLog(head(QStringLiteral("Error "), proc,
+                                     (isBorla() ? QStringLiteral(" Nr.: ") : QStringLiteral("  Nr.:")) +
+                                         QString::number(status)),
+                                shortDetail(903, d.index), info(), true);
+                    return false;
+                case Drain::Timeout:
+                    subErrorLog(head(QStringLiteral("Timeout Error "), proc), shortDetail(904, d.index), info(),
+                                true);
+                    return false;
+            }
+            return false;
+        },
+        false);
+}
+
+bool UsbTransport::fnc_USB_Sendbyte(uint8_t bWert) {
+    const TrapSite site{QStringLiteral("fnc_usb_Sendbyte"), c_.profile().formName, false, info(), true};
+    return errorTrap(
+        site,
+        [&] {
+            const Device d = device();
+            const QString proc = QStringLiteral("fnc_usb_Sendbyte");
+            if (!d.owned) {
+                subErrorLog(head(QStringLiteral("Error "), proc), shortDetail(900, d.index), info(), true);
+                return false;
+            }
+            char byte = static_cast<char>(bWert);
+            d2xx::Dword written = 0;
+            const d2xx::Status status = d2xxEntryPoints().lFT_Write(d.handle, &byte, 1, &written);
+            if (status != d2xx::kOk) {
+                subErrorLog(head(QStringLiteral("Error "), proc,
+                                 (isBorla() ? QStringLiteral(" Nr.: ") : QStringLiteral(" Nr.:")) +
+                                     QString::number(status)),
+                            commandDetail(903, d.index, QString(QChar(bWert))), info(), true);
+                return false;
+            }
+            return true;
+        },
+        false);
+}
+
+bool UsbTransport::fnc_USB_Sendtxt(const QString& stext) {
+    const TrapSite site{QStringLiteral("fnc_USB_Sendtxt"), c_.profile().formName, false, info(), false};
+    return errorTrap(
+        site,
+        [&] {
+            const Device d = device();
+            const QString proc = QStringLiteral("fnc_USB_Sendtxt");
+            if (!d.owned) {
+                subErrorLog(head(QStringLiteral("Error "), proc), shortDetail(900, d.index), info(), true);
+                return false;
+            }
+            QByteArray bytes = ansiBytes(stext);
+            d2xx::Dword written = 0;
+            const d2xx::Status status = d2xxEntryPoints().lFT_Write(
+                d.handle, bytes.data(), static_cast<d2xx::Dword>(bytes.size()), &written);
+            if (status != d2xx::kOk) {
+                subErrorLog(head(QStringLiteral("Error "), proc, QStringLiteral(" Nr.: ") + QString::number(status)),
+                            commandDetail(903, d.index, stext), info(), true);
+                return false;
+            }
+            return true;
+        },
+        false);
+}
+
+QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
+    const TrapSite site{QStringLiteral("fnc_USB_Sendcmd"), c_.profile().formName, false, info(), false};
+    return errorTrap(
+        site,
+        [&]() -> QString {
+            const Device d = device();
+            const QString proc = QStringLiteral("fnc_usb_Sendcmd");
+            if (!d.owned) {
+                subErrorLog(head(QStringLiteral("Error "), proc), shortDetail(900, d.index), info(), true);
+                return {};
+            }
+            if (!fnc_USB_Purge()) return {};
+            const D2xxEntryPoints& ft = d2xxEntryPoints();
+            QByteArray bytes = ansiBytes(stext);
+            d2xx::Dword written = 0;
+            d2xx::Status status =
+                ft.lFT_Write(d.handle, bytes.data(), static_cast<d2xx::Dword>(bytes.size()), &written);
+            if (status != d2xx::kOk) {
+                subErrorLog(head(QStringLiteral("Write Error "), proc,
+                                 QStringLiteral(" Nr.: ") + QString::number(status)),
+                            commandDetail(903, d.index, stext), info(), true);
+                return {};
+            }
+            ReplyFramer framer;
+            ReadTrace trace;
+            auto readContext = [&] {
+                QString context = fixedField(c_.identity().sInstrumentInfo, 160) + g().sCrLf +
+                                  QStringLiteral("Received: ") + fromAnsi(framer.text());
+                if (!isBorla())
+                    context += g().sCrLf + QStringLiteral("DLL-Aufrufe:") + g().sCrLf + trace.text();
+                return context;
+            };
+            QElapsedTimer silence;
+            silence.start();
+            while (!framer.complete()) {
+                if (silence.elapsed() > timeouts_.byteGap.count()) {
+                    subErrorLog(head(QStringLiteral("Timeout Error "), proc), commandDetail(904, d.index, stext),
+                                readContext(), true);
+                    return {};
+                }
+                if (framer.text().size() >= kMaxReplyBytes) {
+                    // A reply that never ends: the rest still coming cannot be
+                    // told from the next reply, so the link is not trusted.
+                    broken_ = true;
+                    subErrorLog(head(QStringLiteral("Error "), proc),
+                                commandDetail(904, d.index, stext) + QStringLiteral(" Reply longer than ") +
+                                    QString::number(kMaxReplyBytes) + QStringLiteral(" bytes"),
+                                readContext(), true);
+                    return {};
+                }
+                if (!isBorla()) trace.beforeRead();
+                char byte = 0;
+                d2xx::Dword got = 0;
+                status = ft.lFT_Read(d.handle, &byte, 1, &got);
+                if (status != d2xx::kOk) {
+                    subErrorLog(head(QStringLiteral("Read Error "), proc,
+                                     QStringLiteral(" Nr.: ") + QString::number(status)),
+                                commandDetail(903, d.index, stext), readContext(), true);
+                    return {};
+                }
+                if (got == 0) continue;
+                silence.restart();
+                framer.feed(&byte, 1);
+            }
+            return fromAnsi(framer.text());
+        },
+        QString());
+}
+
+bool UsbTransport::purge() {
+    try {
+        const Device d = device();
+        if (!d.owned) return false;
+        d2xx::Status status = d2xx::kOk;
+        return drain(d.handle, status) == Drain::Empty;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+ReadResult UsbTransport::readLine() {
+    ReadResult r;
+    try {
+        const Device d = device();
+        if (!d.owned) return r;
+        ReplyFramer framer;
+        QElapsedTimer silence;
+        silence.start();
+        while (!framer.complete()) {
+            if (framer.text().size() >= kMaxReplyBytes) {
+                broken_ = true;
+                r.status = ReadStatus::Overflow;
+                r.data = framer.text();
+                return r;
+            }
+            if (silence.elapsed() > timeouts_.byteGap.count()) {
+                r.status = ReadStatus::Timeout;
+                r.data = framer.text();
+                return r;
+            }
+            char byte = 0;
+            d2xx::Dword got = 0;
+            if (d2xxEntryPoints().lFT_Read(d.handle, &byte, 1, &got) != d2xx::kOk) {
+                r.status = ReadStatus::Failed;
+                r.data = framer.text();
+                return r;
+            }
+            if (got == 0) continue;
+            silence.restart();
+            framer.feed(&byte, 1);
+        }
+        r.status = ReadStatus::Ok;
+        r.data = framer.text();
+    } catch (const std::exception&) {
+        r.status = ReadStatus::Failed;
+    }
+    return r;
+}
+
+ReadResult UsbTransport::readBlock(qsizetype length, const BlockProgress& progress) {
+    ReadResult r;
+    try {
+        const Device d = device();
+        if (!d.owned || length < 0) return r;
+        r.data.reserve(length);
+        QElapsedTimer silence;
+        silence.start();
+        QByteArray chunk(4096, '\0');
+        while (r.data.size() < length) {
+            if (silence.elapsed() > timeouts_.byteGap.count()) {
+                r.status = ReadStatus::Timeout;
+                return r;
+            }
+            const auto want = static_cast<d2xx::Dword>(std::min<qsizetype>(chunk.size(), length - r.data.size()));
+            d2xx::Dword got = 0;
+            if (d2xxEntryPoints().lFT_Read(d.handle, chunk.data(), want, &got) != d2xx::kOk) {
+                r.status = ReadStatus::Failed;
+                return r;
+            }
+            if (got == 0) continue;
+            r.data.append(chunk.constData(), std::min<qsizetype>(got, want));
+            silence.restart();
+            if (progress) progress(r.data.size(), length);
+        }
+        r.status = ReadStatus::Ok;
+    } catch (const std::exception&) {
+        r.status = ReadStatus::Failed;
+    }
+    return r;
+}
+
+}  // namespace trevio

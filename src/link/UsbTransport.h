@@ -1,0 +1,66 @@
+// The USB transport of an instrument window: opens the device that the
+// window's list entry names (lUSBIndex, sDeviceName, sSerialNo) through the
+// USB module, and carries the window's queries and commands over the D2XX
+// driver. Commands end in CR (added by the connection layer); replies end in
+// LF CR. A window may touch a device only while the device table records
+// the window's owner token for it. Every failure is written to the error log
+// under the window's names.
+#pragma once
+
+#include <QElapsedTimer>
+#include <cstdint>
+
+#include "link/D2xxTypes.h"
+#include "link/Transport.h"
+
+namespace trevio {
+
+class UsbTransport : public Transport {
+public:
+    explicit UsbTransport(Connection& connection);
+
+    bool open() override { return fnc_USB_open(); }
+    bool close() override { return fnc_USB_close(); }
+    QString query(const QString& text) override { return fnc_USB_Sendcmd(text); }
+    bool command(const QString& text) override { return fnc_USB_Sendtxt(text); }
+    bool purge() override;
+    ReadResult readLine() override;
+    ReadResult readBlock(qsizetype length, const BlockProgress& progress = {}) override;
+    bool broken() const override { return broken_; }
+
+    // Opens the entry's device by its serial number with the model check.
+    bool fnc_USB_open();
+    // Closes the entry's device.
+    bool fnc_USB_close();
+    // Discards the bytes waiting in the driver; true when none is left.
+    bool fnc_USB_Purge();
+    // One byte.
+    bool fnc_USB_Sendbyte(uint8_t bWert);
+    // Query: owner test, purge, write, read the reply up to LF CR.
+    QString fnc_USB_Sendcmd(const QString& stext);
+    // Command: owner test, write.
+    bool fnc_USB_Sendtxt(const QString& stext);
+
+private:
+    enum class Drain { Empty, StatusFailed, ReadFailed, Timeout };
+    struct Device {
+        int32_t index = 0;
+        d2xx::Handle handle = nullptr;
+        bool owned = false;
+    };
+    // The entry's device; throws the run-time error 9 for an index outside the table.
+    Device device() const;
+    Drain drain(d2xx::Handle h, d2xx::Status& status);
+    ReadResult readFramed(d2xx::Handle h);
+    bool isBorla() const;
+    QString head(const QString& prefix, const QString& procedure, const QString& tail = {}) const;
+    QString shortDetail(int message, int32_t index) const;
+    QString commandDetail(int message, int32_t index, const QString& stext) const;
+    QString info() const;
+
+    Connection& c_;
+    bool broken_ = false;
+};
+
+
+}  // namespace trevio

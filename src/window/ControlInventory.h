@@ -1,0 +1,44 @@
+// The named controls on the settings tabs of an instrument window, per model:
+// the frames, the controls in each frame by row, their design captions and
+// their design state. The window builds its tabs from this list, so a control
+// that a model has exists with its name and later work only adds behaviour.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "window/ModelProfile.h"
+
+namespace trevio {
+
+enum class ControlKind {
+    Label, Button, CheckBox, Option, ComboList, ComboEdit, TextBox, ScrollH, ScrollV, UpDown,
+};
+
+// The tab a frame sits on, by role (the profile gives the tab index).
+enum class TabRole { Channels, Logic, Timebase, Settings };
+
+struct ControlSpec {
+    QString name;     // control name; array members are written "Option1(0)"
+    ControlKind kind;
+    QString caption;  // design caption (a text box: its design text)
+    bool visible = true;
+    bool enabled = true;
+};
+
+using ControlRow = std::vector<ControlSpec>;
+
+struct FrameSpec {
+    QString name;
+    TabRole tab;
+    int column = 0;        // column of the tab page the frame stands in
+    QString caption;       // design caption
+    bool visible = true;   // false: hidden until the first settings refresh shows it
+    std::vector<ControlRow> rows;
+};
+
+// The frames of a model's settings tabs and of its connection panel, in
+// design order.
+std::vector<FrameSpec> settingsFrames(const ModelProfile& profile);
+
+}  // namespace trevio

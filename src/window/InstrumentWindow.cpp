@@ -1,0 +1,1036 @@
+#include "window/InstrumentWindow.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cmath>
+#include <unistd.h>
+
+#include "strings/StringTable.h"
+#include "window/CaptionTable.h"
+#include "window/ControlInventory.h"
+#include "window/Twips.h"
+#include "workspace/ErrorLog.h"
+#include "workspace/Global.h"
+#include "workspace/ProgramFolder.h"
+#include "workspace/UiServices.h"
+
+namespace trevio {
+
+namespace {
+
+InstrumentWindowHooks& hooksStore() {
+    static InstrumentWindowHooks h;
+    return h;
+}
+
+// The leading number of a text, blanks skipped; 0 when it has none.
+double leadingValue(const QString& text) {
+    const QString t = text.trimmed();
+    int i = 0;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) ++i;
+    while (i < t.size() && (t[i].isDigit() || t[i] == u'.')) ++i;
+    bool ok = false;
+    const double v = t.left(i).toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+// True when the trimmed text is a number and nothing else.
+bool isNumericText(const QString& text) {
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+// A USB device serial number matches the entry's stored one: as numbers when
+// both are numbers, else as trimmed texts (so that serial texts without a
+// leading number do not all match each other).
+bool serialMatches(const QString& device, const QString& stored) {
+    if (isNumericText(device) && isNumericText(stored))
+        return leadingValue(device) == leadingValue(stored);
+    return device.trimmed() == stored.trimmed();
+}
+
+QString baseName(const QString& name) {
+    const int p = name.indexOf(u'(');
+    return p < 0 ? name : name.left(p);
+}
+
+enum class IconKind { Load, Store, Print, Copy, Manual, Info };
+
+QIcon drawIcon(IconKind kind) {
+    QPixmap pm(22, 22);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(50, 60, 80);
+    p.setPen(QPen(ink, 1.2));
+    switch (kind) {
+    case IconKind::Load:
+        p.setBrush(QColor(240, 200, 90));
+        p.drawRect(QRectF(3, 7, 16, 11));
+        p.drawRect(QRectF(3, 5, 7, 3));
+        break;
+    case IconKind::Store:
+        p.setBrush(QColor(90, 130, 200));
+        p.drawRoundedRect(QRectF(3, 3, 16, 16), 2, 2);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(6, 3, 10, 6));
+        p.drawRect(QRectF(6, 12, 10, 7));
+        break;
+    case IconKind::Print:
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(6, 2, 10, 7));
+        p.setBrush(QColor(170, 175, 185));
+        p.drawRoundedRect(QRectF(2, 8, 18, 8), 2, 2);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(6, 13, 10, 7));
+        break;
+    case IconKind::Copy:
+        p.setBrush(QColor(225, 230, 240));
+        p.drawRect(QRectF(3, 3, 11, 13));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(8, 7, 11, 13));
+        break;
+    case IconKind::Manual:
+        p.setBrush(QColor(200, 70, 60));
+        p.drawRoundedRect(QRectF(4, 2, 14, 18), 1.5, 1.5);
+        p.setPen(QPen(Qt::white, 1.6));
+        p.drawLine(QPointF(8, 7), QPointF(15, 7));
+        p.drawLine(QPointF(8, 11), QPointF(15, 11));
+        break;
+    case IconKind::Info:
+        p.setBrush(QColor(60, 120, 200));
+        p.drawEllipse(QRectF(2, 2, 18, 18));
+        p.setPen(QPen(Qt::white, 2.2));
+        p.drawLine(QPointF(11, 9.5), QPointF(11, 16));
+        p.drawPoint(QPointF(11, 6));
+        break;
+    }
+    return QIcon(pm);
+}
+
+// The placeholder picture shown while no graph is painted: a screen with its
+// graticule and a quiet trace, with a single-line border.
+QPixmap placeholderPicture(int w, int h) {
+    QPixmap pm(w, h);
+    pm.fill(QColor(24, 32, 40));
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area(w * 0.05, h * 0.07, w * 0.9, h * 0.86);
+    p.setPen(QPen(QColor(70, 86, 100), 1, Qt::DotLine));
+    for (int i = 1; i < 10; ++i) {
+        const double x = area.left() + area.width() * i / 10.0;
+        p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+    }
+    for (int i = 1; i < 8; ++i) {
+        const double y = area.top() + area.height() * i / 8.0;
+        p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+    }
+    p.setPen(QPen(QColor(110, 130, 150), 1));
+    p.drawRect(area);
+    QPainterPath trace;
+    for (int i = 0; i <= 400; ++i) {
+        const double x = area.left() + area.width() * i / 400.0;
+        const double y = area.center().y() - area.height() * 0.28 * std::sin(i / 400.0 * 4 * M_PI);
+        if (i == 0) trace.moveTo(x, y); else trace.lineTo(x, y);
+    }
+    p.setPen(QPen(QColor(240, 210, 60), 2));
+    p.drawPath(trace);
+    p.setPen(QPen(QColor(0, 0, 0), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(0, 0, w - 1, h - 1);
+    return pm;
+}
+
+// The about box used until the workspace installs its own.
+class AboutPlaceholder : public QDialog {
+public:
+    explicit AboutPlaceholder(QWidget* parent) : QDialog(parent) {
+        setObjectName(QStringLiteral("about"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setModal(false);
+        auto* lay = new QVBoxLayout(this);
+        label_ = new QLabel(this);
+        label_->setObjectName(QStringLiteral("Label1"));
+        QFont f = label_->font();
+        f.setBold(true);
+        f.setPointSizeF(f.pointSizeF() * 1.4);
+        label_->setFont(f);
+        lay->addWidget(label_);
+        auto* ok = new QPushButton(QStringLiteral("OK"), this);
+        connect(ok, &QPushButton::clicked, this, &QDialog::close);
+        lay->addWidget(ok, 0, Qt::AlignRight);
+    }
+    void setTitleLine(const QString& t) { label_->setText(t); setWindowTitle(t); }
+
+private:
+    QLabel* label_;
+};
+
+QPointer<AboutPlaceholder>& aboutBox() {
+    static QPointer<AboutPlaceholder> box;
+    return box;
+}
+
+}  // namespace
+
+void setInstrumentWindowHooks(InstrumentWindowHooks hooks) { hooksStore() = std::move(hooks); }
+const InstrumentWindowHooks& instrumentWindowHooks() { return hooksStore(); }
+
+// ---------------------------------------------------------------- PlotPicture
+
+PlotPicture::PlotPicture(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Picture2"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PlotPicture::clearPicture() {
+    image_.fill(palette().color(QPalette::Base));
+    update();
+}
+
+void PlotPicture::resizeEvent(QResizeEvent*) {
+    if (image_.size() == size()) return;
+    QImage next(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    next.fill(palette().color(QPalette::Base));
+    if (!image_.isNull()) {
+        QPainter p(&next);
+        p.drawImage(0, 0, image_);
+    }
+    image_ = next;
+}
+
+void PlotPicture::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawImage(0, 0, image_);
+}
+
+// ---------------------------------------------------------------- ActionScope
+
+InstrumentWindow::ActionScope::ActionScope(InstrumentWindow& w) : w_(&w) { ++w.nestingDepth_; }
+
+void InstrumentWindow::ActionScope::holdCommBusy() {
+    holdsBusy_ = true;
+    g().boCommBusy = true;
+}
+
+InstrumentWindow::ActionScope::~ActionScope() {
+    if (!w_) return;
+    if (--w_->nestingDepth_ == 0 && w_->closePending_)
+        QTimer::singleShot(0, w_.data(), [w = w_] { if (w) w->finishDeferredClose(); });
+}
+
+// ---------------------------------------------------------------- window
+
+InstrumentWindow::InstrumentWindow(const ModelProfile& profile, QWidget* parent)
+    : QWidget(parent), profile_(profile) {
+    setObjectName(profile.formName);
+    setAttribute(Qt::WA_DeleteOnClose);
+    AutoReadTimer_ = new QTimer(this);
+    AutoReadTimer_->setObjectName(QStringLiteral("AutoReadTimer"));
+    buildUi();
+    Form_Load();
+}
+
+InstrumentWindow::~InstrumentWindow() {
+    // A window destroyed without a close still gives its entry and link back.
+    if (!unloadDone_) {
+        unloadDone_ = true;
+        closing_ = true;
+        releaseWhileClosing();
+        Form_Unload();
+    }
+}
+
+QString InstrumentWindow::trapMessage(const QString& procedure) const {
+    return profile_.errorText(procedure) + QStringLiteral(" - Filename: ") + g().sProjectPath;
+}
+
+void InstrumentWindow::logTrap(const QString& procedure, const std::exception& e) {
+    auto [number, text] = describeException(e);
+    subErrorLog(trapMessage(procedure), QString::number(number) + QStringLiteral(" -> ") + text,
+                sInstrumentInfo, true);
+}
+
+QWidget* InstrumentWindow::outerWindow() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub;
+    return this;
+}
+
+void InstrumentWindow::buildUi() {
+    setMinimumSize(twipsToPx(profile_.layout.minWidth - 120), twipsToPx(profile_.layout.minHeight - 420));
+    // The compact type size of the window design.
+    QFont small = font();
+    small.setPointSizeF(8.25);
+    setFont(small);
+    buildToolbar();
+
+    SSTab1_ = new QTabWidget(this);
+    SSTab1_->setObjectName(QStringLiteral("SSTab1"));
+    controls_.insert(SSTab1_->objectName(), SSTab1_);
+    const TabSet& t = profile_.tabs;
+    for (int i = 0; i < t.count; ++i) SSTab1_->addTab(new QWidget, QString());
+
+    // Tab 0: the plot.
+    QWidget* page0 = SSTab1_->widget(t.signal);
+    Picture2_ = new PlotPicture(page0);
+    Image1_ = new QLabel(Picture2_);
+    Image1_->setObjectName(QStringLiteral("Image1"));
+    Image1_->setPixmap(placeholderPicture(twipsToPx(profile_.layout.imageWidth),
+                                          twipsToPx(profile_.layout.imageHeight)));
+    Image1_->resize(twipsToPx(profile_.layout.imageWidth), twipsToPx(profile_.layout.imageHeight));
+    auto overlay = [&](const char* name, const char* text, double pt) {
+        auto* l = new QLabel(QString::fromLatin1(text), Picture2_);
+        l->setObjectName(QString::fromLatin1(name));
+        QFont f = l->font();
+        f.setBold(true);
+        f.setPointSizeF(pt);
+        l->setFont(f);
+        l->setStyleSheet(QStringLiteral("color: rgb(255,0,0); background: transparent;"));
+        l->setAlignment(Qt::AlignCenter);
+        l->hide();
+        controls_.insert(l->objectName(), l);
+        return l;
+    };
+    overlay("lbAnalogMode", "Analog Mode", 48);
+    overlay("lbCTMode", "Component tester activ", 21.75);
+    controls_.insert(QStringLiteral("Picture2"), Picture2_);
+    controls_.insert(QStringLiteral("Image1"), Image1_);
+
+    const char* design[] = {"Measurement", "Channels", "Logic Probe", "timebase / trigger", "Com settings",
+                            "Info/Notes"};
+    SSTab1_->setTabText(t.signal, QString::fromLatin1(design[0]));
+    SSTab1_->setTabText(t.channels, QString::fromLatin1(design[1]));
+    if (t.logic >= 0) SSTab1_->setTabText(t.logic, QString::fromLatin1(design[2]));
+    SSTab1_->setTabText(t.timebase, QString::fromLatin1(design[3]));
+    SSTab1_->setTabText(t.settings, QString::fromLatin1(design[4]));
+    SSTab1_->setTabText(t.notes, QString::fromLatin1(design[5]));
+    buildSettingsTab(t.channels, int(TabRole::Channels));
+    if (t.logic >= 0) buildSettingsTab(t.logic, int(TabRole::Logic));
+    buildSettingsTab(t.timebase, int(TabRole::Timebase));
+    buildSettingsTab(t.settings, int(TabRole::Settings));
+    buildNotesTab();
+
+    connect(SSTab1_, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(); });
+}
+
+void InstrumentWindow::buildToolbar() {
+    Picture1_ = new QWidget(this);
+    Picture1_->setObjectName(QStringLiteral("Picture1"));
+    Picture1_->setAutoFillBackground(true);
+    Picture1_->installEventFilter(this);
+    controls_.insert(QStringLiteral("Picture1"), Picture1_);
+    auto* lay = new QHBoxLayout(Picture1_);
+    lay->setContentsMargins(0, 1, 2, 1);
+    lay->setSpacing(2);
+    const int h = twipsToPx(profile_.layout.toolbarHeight) - 2;
+
+    auto picture = [&](const char* name, IconKind icon) {
+        auto* b = new QPushButton(Picture1_);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setIcon(drawIcon(icon));
+        b->setIconSize(QSize(18, 18));
+        b->setFixedSize(h + 4, h);
+        b->setFlat(false);
+        lay->addWidget(b);
+        controls_.insert(b->objectName(), b);
+        return b;
+    };
+    auto text = [&](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), Picture1_);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFixedHeight(h);
+        b->setMinimumWidth(60);
+        lay->addWidget(b);
+        controls_.insert(b->objectName(), b);
+        return b;
+    };
+    auto gap = [&] { lay->addSpacing(8); };
+
+    picture("Command1", IconKind::Load);
+    picture("Command3", IconKind::Store)->setEnabled(false);
+    picture("Command8", IconKind::Print)->setEnabled(false);
+    picture("Command11", IconKind::Copy)->setEnabled(false);
+    text("Command16", "BMP")->setMinimumWidth(40);
+    gap();
+    text("Command6", "Read scope");
+    text("Command7", "Set scope")->setEnabled(false);
+    text("cbAutoSet", "Auto Set");
+    auto* autoRead = new QCheckBox(QStringLiteral("Auto"), Picture1_);
+    autoRead->setObjectName(QStringLiteral("ckAutoRead"));
+    lay->addWidget(autoRead);
+    controls_.insert(autoRead->objectName(), autoRead);
+    auto* wait = text("buWaitfortrigger", "Stop waiting?");
+    wait->setStyleSheet(QStringLiteral("background-color: rgb(255,128,128);"));
+    wait->hide();
+    auto* oor = new QLabel(Picture1_);
+    oor->setObjectName(QStringLiteral("imOutOfRange"));
+    oor->setToolTip(QStringLiteral("Scope Error: Out of range"));
+    oor->setPixmap(drawIcon(IconKind::Info).pixmap(18, 18));
+    oor->hide();
+    lay->addWidget(oor);
+    controls_.insert(oor->objectName(), oor);
+    lay->addStretch(1);
+    text("Command14", "View FFT");
+    picture("Command4", IconKind::Manual);
+    picture("Command5", IconKind::Info);
+
+    if (!profile_.printCopyVisible)
+        for (const char* n : {"Command8", "Command11", "Command16", "Command14", "ckAutoRead"})
+            controls_.value(QString::fromLatin1(n))->hide();
+
+    connect(control<QPushButton>(QStringLiteral("Command4")), &QPushButton::clicked, this,
+            [this] { Command4_Click(); });
+    connect(control<QPushButton>(QStringLiteral("Command5")), &QPushButton::clicked, this,
+            [this] { Command5_Click(); });
+}
+
+void InstrumentWindow::buildSettingsTab(int tabIndex, int role) {
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* columns = new QHBoxLayout(content);
+    columns->setContentsMargins(4, 4, 4, 4);
+    columns->setSpacing(4);
+    std::vector<QVBoxLayout*> cols;
+    auto column = [&](int i) {
+        while (int(cols.size()) <= i) {
+            auto* v = new QVBoxLayout;
+            v->setSpacing(4);
+            columns->addLayout(v, 0);
+            cols.push_back(v);
+        }
+        return cols[size_t(i)];
+    };
+    QHash<QString, QButtonGroup*> groups;
+
+    for (const FrameSpec& f : settingsFrames(profile_)) {
+        if (int(f.tab) != role) continue;
+        auto* box = new QGroupBox(f.caption, content);
+        box->setObjectName(f.name);
+        controls_.insert(f.name, box);
+        auto* grid = new QGridLayout(box);
+        grid->setContentsMargins(5, 2, 5, 4);
+        grid->setHorizontalSpacing(4);
+        grid->setVerticalSpacing(2);
+        int row = 0;
+        QWidget* vbar = nullptr;
+        for (const ControlRow& r : f.rows) {
+            int col = 0;
+            for (const ControlSpec& s : r) {
+                QWidget* w = nullptr;
+                switch (s.kind) {
+                case ControlKind::Label: w = new QLabel(s.caption, box); break;
+                case ControlKind::Button: w = new QPushButton(s.caption, box); break;
+                case ControlKind::CheckBox: w = new QCheckBox(s.caption, box); break;
+                case ControlKind::Option: {
+                    auto* o = new QRadioButton(s.caption, box);
+                    QButtonGroup*& grp = groups[baseName(s.name)];
+                    if (!grp) {
+                        grp = new QButtonGroup(this);
+                        grp->setObjectName(baseName(s.name));
+                    }
+                    grp->addButton(o);
+                    w = o;
+                    break;
+                }
+                case ControlKind::ComboList:
+                case ControlKind::ComboEdit: {
+                    auto* cb = new QComboBox(box);
+                    cb->setEditable(s.kind == ControlKind::ComboEdit);
+                    if (f.tab == TabRole::Settings) cb->setMinimumWidth(110);
+                    else cb->setFixedWidth(68);
+                    w = cb;
+                    break;
+                }
+                case ControlKind::TextBox: {
+                    auto* t = new QLineEdit(s.caption, box);
+                    if (f.tab == TabRole::Settings) t->setMinimumWidth(90);
+                    else t->setFixedWidth(50);
+                    w = t;
+                    break;
+                }
+                case ControlKind::ScrollH: {
+                    auto* sb = new QScrollBar(Qt::Horizontal, box);
+                    sb->setRange(0, 100);
+                    sb->setPageStep(10);
+                    sb->setMinimumWidth(64);
+                    w = sb;
+                    break;
+                }
+                case ControlKind::ScrollV: {
+                    auto* sb = new QScrollBar(Qt::Vertical, box);
+                    sb->setRange(-11971, 11473);
+                    sb->setInvertedAppearance(true);
+                    sb->setSingleStep(10);
+                    sb->setPageStep(1000);
+                    w = sb;
+                    break;
+                }
+                case ControlKind::UpDown: {
+                    auto* sb = new QScrollBar(Qt::Vertical, box);
+                    sb->setFixedSize(14, 22);
+                    w = sb;
+                    break;
+                }
+                }
+                w->setObjectName(s.name);
+                if (!s.enabled) w->setEnabled(false);
+                if (!s.visible) w->setVisible(false);
+                controls_.insert(s.name, w);
+                if (s.kind == ControlKind::ScrollV) { vbar = w; continue; }
+                if (s.kind == ControlKind::ScrollH) {  // an intensity bar takes the rest of its row
+                    grid->addWidget(w, row, col, 1, 5 - col);
+                    col = 5;
+                    continue;
+                }
+                grid->addWidget(w, row, col++);
+            }
+            if (col > 0) ++row;
+        }
+        // Fields pack to the left; a position bar stands at the right edge.
+        grid->setColumnStretch(4, 1);
+        if (vbar) grid->addWidget(vbar, 0, 5, std::max(row, 1), 1);
+        if (!f.visible) box->setVisible(false);
+        column(f.column)->addWidget(box);
+    }
+    for (auto* v : cols) v->addStretch(1);
+    columns->addStretch(1);
+    scroll->setWidget(content);
+
+    QWidget* page = SSTab1_->widget(tabIndex);
+    auto* pl = new QVBoxLayout(page);
+    pl->setContentsMargins(0, 0, 0, 0);
+    pl->addWidget(scroll);
+}
+
+void InstrumentWindow::buildNotesTab() {
+    QWidget* page = SSTab1_->widget(profile_.tabs.notes);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(9.75);
+    Label1_ = new QLabel(QStringLiteral("Notes:"), page);
+    Label1_->setObjectName(QStringLiteral("Label1"));
+    TxtBoxNotes_ = new QPlainTextEdit(page);
+    TxtBoxNotes_->setObjectName(QStringLiteral("TxtBoxNotes"));
+    TxtBoxNotes_->setFont(arial);
+    TxtBoxNotes_->setPlainText(QStringLiteral("-\n"));
+    TxtBoxNotes_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Label7_ = new QLabel(QStringLiteral("Settings overview:"), page);
+    Label7_->setObjectName(QStringLiteral("Label7"));
+    TxtBoxSettings_ = new QPlainTextEdit(page);
+    TxtBoxSettings_->setObjectName(QStringLiteral("TxtBoxSettings"));
+    TxtBoxSettings_->setFont(arial);
+    TxtBoxSettings_->setReadOnly(true);
+    TxtBoxSettings_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    for (QWidget* w : {static_cast<QWidget*>(Label1_), static_cast<QWidget*>(TxtBoxNotes_),
+                       static_cast<QWidget*>(Label7_), static_cast<QWidget*>(TxtBoxSettings_)})
+        controls_.insert(w->objectName(), w);
+}
+
+void InstrumentWindow::Form_Load() {
+    errorTrapVoid(TrapSite{QStringLiteral("Form_Load"), profile_.errorName(QStringLiteral("Form_Load")), false,
+                           sInstrumentInfo, true}, [&] {
+        const TabSet& t = profile_.tabs;
+        boDiscoveryBusy = false;
+        sModelId = requireResString(profile_.modelIdText);
+        boSettingsSent = false;
+        boLinkOpen = false;
+        boViewOnly = g().boViewOnlyRequest;
+        boReading = false;
+        boSendingSettings = false;
+        boWaitForData = true;
+        SSTab1_->setTabVisible(t.channels, false);
+        if (t.logic >= 0) SSTab1_->setTabVisible(t.logic, false);
+        SSTab1_->setTabVisible(t.timebase, false);
+        SSTab1_->setTabVisible(t.notes, false);
+        if (boViewOnly) {
+            SSTab1_->setTabVisible(t.settings, false);
+            for (const char* n : {"Command6", "Command7", "Command1", "Command3", "ckAutoRead", "cbAutoSet"})
+                controls_.value(QString::fromLatin1(n))->hide();
+            // Command8 is the first button the strip still shows: it stands at
+            // the strip's left edge.
+            TxtBoxNotes_->setReadOnly(true);
+        } else {
+            const auto& usb = instrumentWindowHooks().usbDriverLoaded;
+            control(QStringLiteral("Option1(2)"))->setEnabled(usb && usb());
+            auto* com = control<QComboBox>(QStringLiteral("Combo1"));
+            for (int i = 1; i <= 16; ++i) com->addItem(QString::number(i));
+            auto* baud = control<QComboBox>(QStringLiteral("Combo2"));
+            for (const char* b : {"2400", "4800", "9600", "19200", "38400", "57600", "115200"})
+                baud->addItem(QString::fromLatin1(b));
+            com->setCurrentIndex(-1);
+            baud->setCurrentIndex(-1);
+        }
+        lZoom_Start = 0;
+        lZoom_Stop = 0;
+        boCursorOn = true;
+        lCursorA_XPos = 100;
+        lCursorB_XPos = 300;
+        lDatencount.fill(0);
+        boSignalPainted = false;
+        boGraphPainted = false;
+        bDragZoom = bDragCursorA = bDragCursorB = 0;
+        // Default modes: the period and the identification text; the value
+        // tables come with the settings work.
+        lAutoRefreshTime = 5;
+        sInstrumentInfo = QStringLiteral("No Instrumentinfo");
+        SSTab1_->setCurrentIndex(t.signal);
+        control<QLineEdit>(QStringLiteral("txtAutoRefresh"))
+            ->setText((profile_.signBlankInNumbers ? QStringLiteral(" ") : QString()) +
+                      QString::number(lAutoRefreshTime));
+        subChange_Language();
+    });
+}
+
+void InstrumentWindow::setGroupEnabled(const QStringList& names, bool enabled) {
+    for (const QString& n : names)
+        if (QWidget* w = control(n)) w->setEnabled(enabled);
+}
+
+void InstrumentWindow::subFormDataSetup(int index) {
+    errorTrapVoid(TrapSite{QStringLiteral("subFormData"), profile_.errorName(QStringLiteral("subFormData")), false,
+                           sInstrumentInfo, true}, [&] {
+        iInstListIndex = int16_t(index);
+        if (boViewOnly) return;
+        if (index < 0 || index >= kListEntries) throw ProcError(9, QStringLiteral("Subscript out of range"));
+        InstListEntry& e = g().InstrumentList[size_t(index)];
+        const QStringList serial{QStringLiteral("Frame3"), QStringLiteral("Label4"), QStringLiteral("Label5"),
+                                 QStringLiteral("Label6"), QStringLiteral("Label9"), QStringLiteral("Label10"),
+                                 QStringLiteral("Combo1"), QStringLiteral("Combo2"), QStringLiteral("Check1"),
+                                 QStringLiteral("Command2")};
+        const QStringList usb{QStringLiteral("Frame2"), QStringLiteral("lbUSB_Test"), QStringLiteral("Command12"),
+                              QStringLiteral("Command13"), QStringLiteral("CoUSBPort")};
+        const QStringList eth{QStringLiteral("Frame4"), QStringLiteral("Label2"), QStringLiteral("Label3"),
+                              QStringLiteral("Label8"), QStringLiteral("Text1"), QStringLiteral("Text2"),
+                              QStringLiteral("Command9"), QStringLiteral("coEthInfo"), QStringLiteral("Command15")};
+        auto option = [&](int mode) -> QRadioButton* {
+            auto* o = control<QRadioButton>(QStringLiteral("Option1(%1)").arg(mode));
+            if (!o) throw ProcError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(mode));
+            return o;
+        };
+        // 1. The panel by the interface mode.
+        const int mode = e.bInterfaceMode;
+        if (mode == kInterfaceSerial) {
+            setGroupEnabled(serial, true); setGroupEnabled(usb, false); setGroupEnabled(eth, false);
+        } else if (mode == kInterfaceUsb) {
+            option(2)->setChecked(true);
+            setGroupEnabled(serial, false); setGroupEnabled(usb, true); setGroupEnabled(eth, false);
+        } else {
+            option(mode)->setChecked(true);
+            setGroupEnabled(serial, false); setGroupEnabled(usb, false); setGroupEnabled(eth, true);
+        }
+        // 2. A settings file named by the entry is loaded again and shown.
+        if (e.sFilePath.toUpper().contains(QStringLiteral(".SET")) && loadSettingsFile &&
+            loadSettingsFile(e.sFilePath.trimmed())) {
+            setWindowTitle(e.sNodeText.trimmed() + QStringLiteral("  ") + e.sFilePath.trimmed());
+            boSignalPainted = false;
+            boGraphPainted = false;
+            Image1_->show();
+            Picture2_->clearPicture();
+            control(QStringLiteral("Command7"))->setEnabled(true);
+            if (paintSettings) paintSettings();
+        }
+        // 3. The port table row of the entry's port.
+        if (e.bComPort >= kComPorts) throw ProcError(9, QStringLiteral("Subscript out of range"));
+        ComPortEntry& port = g().ComPortTable[e.bComPort];
+        port.lBaudrate = e.lBaudrate;
+        port.bDataBits = e.bDataBits;
+        port.bParity = e.bParity;
+        port.bStopBits = e.bStopBits;
+        port.boXonXoff = e.boXonXoff;
+        port.boCtsRts = e.boCtsRts;
+        // 4. The serial boxes.
+        auto show = [](QComboBox* cb, const QString& text) {
+            if (cb->isEditable()) cb->setCurrentText(text);
+            else cb->setCurrentIndex(cb->findText(text));
+        };
+        show(control<QComboBox>(QStringLiteral("Combo1")), QString::number(e.bComPort));
+        show(control<QComboBox>(QStringLiteral("Combo2")), QString::number(e.lBaudrate));
+        option(mode)->setChecked(true);
+        control<QCheckBox>(QStringLiteral("Check1"))->setChecked(e.boCtsRts);
+        // 5. The USB devices of the window's model and the entry's binding.
+        auto* list = control<QComboBox>(QStringLiteral("CoUSBPort"));
+        list->clear();
+        int found = -1, first = -1;
+        const QString modelId = sModelId.trimmed();
+        if (g().lUsbMaxIndex >= kUsbDevices) throw ProcError(9, QStringLiteral("Subscript out of range"));
+        for (int k = 0; k <= g().lUsbMaxIndex; ++k) {
+            const UsbDeviceEntry& d = g().UsbDeviceTable[size_t(k)];
+            const QString name = d.sInstrumentName.trimmed();
+            if (name.isEmpty() || !modelId.contains(name, Qt::CaseInsensitive)) continue;
+            list->addItem(QStringLiteral("USB: %1 -> %2  SN: %3").arg(k).arg(name, d.sInstrumentSN.trimmed()));
+            if (serialMatches(d.sInstrumentSN, e.sSerialNo)) {
+                e.lUSBIndex = k;
+                e.sSerialNo = d.sInstrumentSN;
+                e.sDeviceName = d.sInstrumentName;
+                found = k;
+            }
+            if (first == -1) first = k;
+        }
+        if (found == -1) {
+            if (first == -1) {
+                e.lUSBIndex = 0;
+            } else {
+                const UsbDeviceEntry& d = g().UsbDeviceTable[size_t(first)];
+                e.lUSBIndex = first;
+                e.sSerialNo = d.sInstrumentSN;
+                e.sDeviceName = d.sInstrumentName;
+            }
+        }
+        const QString blank = profile_.signBlankInNumbers ? QStringLiteral(" ") : QString();
+        list->setCurrentIndex(-1);
+        const QString choice = leadingValue(e.sSerialNo) > 0
+            ? QStringLiteral("USB: ") + blank + QString::number(e.lUSBIndex) + QStringLiteral(" -> ") +
+                  e.sDeviceName.trimmed() + QStringLiteral("  SN: ") + e.sSerialNo.trimmed()
+            : QStringLiteral("   ---");
+        list->setPlaceholderText(choice);
+        list->setProperty("choiceText", choice);
+        // 6. The Ethernet boxes show defaults without storing them.
+        control<QLineEdit>(QStringLiteral("Text1"))
+            ->setText(e.sIPAdress.trimmed().isEmpty() ? QStringLiteral("192.168.10.10") : e.sIPAdress);
+        control<QLineEdit>(QStringLiteral("Text2"))
+            ->setText(e.lIPPort > 0 ? QString::number(e.lIPPort) : QStringLiteral("50000"));
+    });
+}
+
+void InstrumentWindow::subChange_Language() {
+    errorTrapVoid(TrapSite{QStringLiteral("subChange_Language"),
+                           profile_.errorName(QStringLiteral("subChange_Language")), false, sInstrumentInfo, true},
+                  [&] {
+        if (g().iLanguageOffset > 2000) g().iLanguageOffset = 2000;
+        for (const CaptionRow& row : captionTable(profile_)) {
+            switch (row.condition) {
+            case CaptionCondition::Always: break;
+            case CaptionCondition::NotViewOnly: if (boViewOnly) continue; break;
+            case CaptionCondition::CombotestOn: if (boViewOnly || !boCombotestOn) continue; break;
+            case CaptionCondition::CombotestOff: if (boViewOnly || boCombotestOn) continue; break;
+            }
+            const QString text = requireText(row.text);
+            if (row.property == CaptionProperty::TabCaption) {
+                SSTab1_->setTabText(row.tab, text);
+                continue;
+            }
+            if (row.control.isEmpty()) {
+                setWindowTitle(text);
+                continue;
+            }
+            QWidget* w = control(row.control);
+            if (!w) throw ProcError(424, QStringLiteral("Object required"));
+            if (row.property == CaptionProperty::ToolTip) {
+                w->setToolTip(text);
+            } else if (auto* l = qobject_cast<QLabel*>(w)) {
+                l->setText(text);
+            } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+                b->setText(text);
+            } else if (auto* gb = qobject_cast<QGroupBox*>(w)) {
+                gb->setTitle(text);
+            } else if (auto* cb = qobject_cast<QComboBox*>(w); cb && row.property == CaptionProperty::ListItems) {
+                cb->addItem(text);
+            } else {
+                throw ProcError(438, QStringLiteral("Object doesn't support this property or method"));
+            }
+        }
+    });
+}
+
+void InstrumentWindow::subChange_Color() {
+    errorTrapVoid(TrapSite{QStringLiteral("subChange_Color"), profile_.errorName(QStringLiteral("subChange_Color")),
+                           false, sInstrumentInfo, true}, [&] {
+        if (boSignalPainted && repaintPlot) repaintPlot(false);
+    });
+}
+
+void InstrumentWindow::showSettingsPanels() {
+    const TabSet& t = profile_.tabs;
+    if (!boViewOnly) {
+        SSTab1_->setTabVisible(t.channels, true);
+        if (t.logic >= 0) SSTab1_->setTabVisible(t.logic, true);
+        SSTab1_->setTabVisible(t.timebase, true);
+    }
+    SSTab1_->setTabVisible(t.notes, true);
+    for (const FrameSpec& f : settingsFrames(profile_))
+        if (!f.visible && f.tab != TabRole::Settings) control(f.name)->show();
+}
+
+void InstrumentWindow::subSetUserInterface(bool bEnabled) {
+    errorTrapVoid(TrapSite{QStringLiteral("subSetUserInterface"),
+                           profile_.errorName(QStringLiteral("subSetUserInterface")), false, sInstrumentInfo, true},
+                  [&] {
+        for (int i = 1; i < profile_.tabs.count; ++i) SSTab1_->setTabVisible(i, bEnabled);
+        for (const char* n : {"Command6", "Command7", "Command1", "Command3", "Command8", "Command11", "Command16",
+                              "cbAutoSet"})
+            controls_.value(QString::fromLatin1(n))->setVisible(bEnabled);
+    });
+}
+
+void InstrumentWindow::SSTab1_Click() {
+    if (!SSTab1_) return;
+    const TrapSite site{QStringLiteral("SSTab1_Click"), profile_.errorName(QStringLiteral("SSTab1_Click")), false,
+                        sInstrumentInfo, true};
+    try {
+        if (profile_.tabClickResetsPointer) subBusyOff();
+        if (SSTab1_->currentIndex() == profile_.tabs.signal && boSettingsSent && profile_.tabClickRereads &&
+            rereadInstrument && !closing_) {
+            ActionScope scope(*this);
+            rereadInstrument();
+        }
+    } catch (const std::exception& e) {
+        subBusyOff();
+        auto [number, text] = describeException(e);
+        logTrappedError(site, number, text);
+    }
+}
+
+void InstrumentWindow::Picture1_Click() {
+    if (++g().bHiddenClickCount == 5) {
+        g().bHiddenClickCount = 0;
+        control(QStringLiteral("Command7"))->setVisible(true);
+    }
+}
+
+void InstrumentWindow::Command4_Click() {
+    const TrapSite site{QStringLiteral("Command4_Click"), profile_.errorName(QStringLiteral("Command4_Click")), false,
+                        sInstrumentInfo, true};
+    try {
+        subBusyOn();
+        // The manual is opened by the desktop's handler for PDF files; no shell
+        // is involved, so the folder and the file name need no quoting.
+        const QString file = programFolder() + QLatin1Char('/') + requireText(profile_.manualText).trimmed();
+        ui().openUrl(QUrl::fromLocalFile(file).toString());
+        subBusyOff();
+    } catch (const std::exception& e) {
+        subBusyOff();
+        auto [number, text] = describeException(e);
+        logTrappedError(site, number, text);
+    }
+}
+
+void InstrumentWindow::Command5_Click() {
+    const QString title = fncText(profile_.infoText) + QStringLiteral("   ") + profile_.versionText;
+    if (const auto& about = instrumentWindowHooks().showAbout) {
+        about(title);
+        return;
+    }
+    if (!aboutBox()) aboutBox() = new AboutPlaceholder(window());
+    aboutBox()->setTitleLine(title);
+    aboutBox()->show();
+    aboutBox()->raise();
+}
+
+// ---------------------------------------------------------------- layout
+
+void InstrumentWindow::Form_Resize() {
+    if (!isVisible()) return;
+    QWidget* outer = outerWindow();
+    if (outer->isMinimized()) return;
+    const FrameLayout& L = profile_.layout;
+    // The design's sizes are outer sizes: the client area plus the caption
+    // bar and borders of the design (420 and 120 twips). The window frame the
+    // window system or the workspace draws differs from platform to platform,
+    // so the outer size is always taken as the client area plus that design
+    // frame; the client area then comes out as designed.
+    const int extraW = twipsToPx(120);
+    const int extraH = twipsToPx(420);
+    auto W = [&] { return pxToTwips(width() + extraW); };
+    auto H = [&] { return pxToTwips(height() + extraH); };
+    if (H() < L.minHeight) outer->resize(outer->width(), outer->height() + twipsToPx(L.minHeight - H()));
+    if (W() < L.minWidth) outer->resize(outer->width() + twipsToPx(L.minWidth - W()), outer->height());
+
+    const double P = pxToTwips(Picture1_->height());
+    Picture1_->setGeometry(0, 0, width(), twipsToPx(L.toolbarHeight));
+    SSTab1_->setGeometry(0, twipsToPx(L.tabTop), twipsToPx(W() - 120), twipsToPx(H() - (P + 450)));
+    const double TW = pxToTwips(SSTab1_->width());
+    const double TH = pxToTwips(SSTab1_->height());
+    const double N = L.notesTop;
+
+    // Positions on a tab are given from the tab control's corner, tab strip included.
+    auto place = [&](QWidget* w, double left, double top) {
+        const QPoint p = w->parentWidget()->mapFrom(SSTab1_, QPoint(twipsToPx(left), twipsToPx(top)));
+        w->move(p);
+    };
+    place(Picture2_, L.plotLeft, L.plotTop);
+    Picture2_->resize(twipsToPx(W() - 300), twipsToPx(H() - (P + 960)));
+    place(Label1_, 120, L.notesLabelTop);
+    Label1_->resize(twipsToPx(4725), twipsToPx(255));
+    place(TxtBoxNotes_, 120, N);
+    TxtBoxNotes_->resize(twipsToPx(TW - 250), twipsToPx(TH / 2 - 550));
+    place(Label7_, 120, TH / 2 + N - 500);
+    Label7_->resize(twipsToPx(4815), twipsToPx(255));
+    place(TxtBoxSettings_, 120, TH / 2 + N - 250);
+    TxtBoxSettings_->resize(twipsToPx(TW - 250), twipsToPx(TH / 2 - 550));
+    if (!Image1_->isHidden())
+        Image1_->move(twipsToPx((TW - L.imageWidth) / 2), twipsToPx((TH - L.imageHeight - 500) / 2));
+    // The overlay labels stand over the plot: the analog notice in the middle,
+    // the tester notice in the lower part.
+    if (QWidget* a = control(QStringLiteral("lbAnalogMode"))) a->setGeometry(0, Picture2_->height() / 3, Picture2_->width(), 90);
+    if (QWidget* c = control(QStringLiteral("lbCTMode")))
+        c->setGeometry(0, Picture2_->height() * 3 / 4, Picture2_->width(), 50);
+
+    if (boSignalPainted && repaintPlot) repaintPlot(boViewSignal_XY);
+}
+
+void InstrumentWindow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (inResize_) return;
+    inResize_ = true;
+    Form_Resize();
+    inResize_ = false;
+}
+
+void InstrumentWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    Form_Resize();
+}
+
+bool InstrumentWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Picture1_ && event->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton && Picture1_->rect().contains(me->position().toPoint()))
+            Picture1_Click();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- waits and close
+
+bool InstrumentWindow::waitMs(long lMs) {
+    ActionScope scope(*this);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < lMs) {
+        if (closing_) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return !closing_;
+}
+
+void InstrumentWindow::releaseWhileClosing() {
+    // Ends whatever the window still runs: the auto-read timer, the wait for
+    // the trigger, the open link, and the busy state its actions hold.
+    AutoReadTimer_->stop();
+    boWaitForData = false;
+    if (auto* ck = control<QCheckBox>(QStringLiteral("ckAutoRead"))) {
+        const QSignalBlocker block(ck);
+        ck->setChecked(false);
+    }
+    if (linkRelease_) {
+        auto release = std::move(linkRelease_);
+        linkRelease_ = nullptr;
+        release();
+    }
+    // Ports and devices the connection layer left marked as this window's.
+    for (ComPortEntry& port : g().ComPortTable) {
+        if (!port.boInUse || port.lOwnerToken != ownerToken()) continue;
+        if (port.lHandle >= 0) ::close(int(port.lHandle));
+        port.lHandle = -1;
+        port.boInUse = false;
+        port.lOwnerToken = 0;
+    }
+    for (UsbDeviceEntry& dev : g().UsbDeviceTable) {
+        if (!dev.boUsed || dev.lOwnerToken != ownerToken()) continue;
+        dev.boUsed = false;
+        dev.lOwnerToken = 0;
+    }
+    boLinkOpen = false;
+    if (nestingDepth_ > 0 || autoReadHoldsBusy) g().boCommBusy = false;
+    autoReadHoldsBusy = false;
+}
+
+void InstrumentWindow::Form_Unload() {
+    const TrapSite site{QStringLiteral("Form_Unload"), profile_.errorName(QStringLiteral("Form_Unload")), false,
+                        sInstrumentInfo, true};
+    const int index = iInstListIndex;
+    if (index < 1 || index >= kListEntries) return;  // never bound: no entry to give back
+    QString* key;
+    QString* node;
+    QString* path;
+    WindowSlot* fft;
+    if (boViewOnly) {
+        MeasListEntry& e = g().MeasurementList[size_t(index)];
+        key = &e.sKey; node = &e.sNodeText; path = &e.sFilePath; fft = &e.FftWindowSlot;
+    } else {
+        InstListEntry& e = g().InstrumentList[size_t(index)];
+        key = &e.sKey; node = &e.sNodeText; path = &e.sFilePath; fft = &e.FftWindowSlot;
+    }
+    try {
+        if (!fft->sKey.trimmed().isEmpty() && fft->oWindow) fft->oWindow->close();
+        // An entry whose key is already empty has no node any more (the
+        // workspace clears it before it discards a window whose stored
+        // measurement failed to load): nothing to remove, nothing to report.
+        const QString k = key->trimmed();
+        if (!k.isEmpty()) {
+            const auto& remove = instrumentWindowHooks().removeTreeNode;
+            if (remove && !remove(k)) throw ProcError(35601, QStringLiteral("Element not found"));
+        }
+    } catch (const std::exception& e) {
+        auto [number, text] = describeException(e);
+        logTrappedError(site, number, text);
+    }
+    // The entry is given back in any case: the window is gone.
+    key->clear();
+    node->clear();
+    path->clear();
+    emit unloaded(index, boViewOnly);
+}
+
+void InstrumentWindow::closeEvent(QCloseEvent* e) {
+    if (!unloadDone_) {
+        unloadDone_ = true;
+        closing_ = true;
+        releaseWhileClosing();
+        Form_Unload();
+    }
+    if (nestingDepth_ > 0) {
+        // An action of this window is still on the call stack (a read waiting
+        // with the event loop running): the window goes out of sight now and
+        // is deleted once the action has returned.
+        closePending_ = true;
+        e->ignore();
+        outerWindow()->hide();
+        return;
+    }
+    e->accept();
+}
+
+void InstrumentWindow::finishDeferredClose() {
+    if (nestingDepth_ > 0) return;
+    closePending_ = false;
+    QWidget* outer = outerWindow();
+    if (outer != this) outer->close();
+    else close();
+}
+
+// ---------------------------------------------------------------- registration
+
+void registerInstrumentWindows() {
+    for (const ModelProfile& p : allModelProfiles()) {
+        const ModelProfile* profile = &p;
+        registerChildWindow(p.modelTag, [profile]() -> QWidget* { return new InstrumentWindow(*profile); });
+    }
+}
+
+}  // namespace trevio

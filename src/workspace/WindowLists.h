@@ -1,0 +1,59 @@
+// The two window lists of the workspace (InstrumentList, MeasurementList):
+// their reset, the key forms of their tree nodes and the instrument models
+// that the workspace can open, with their key suffixes and node texts.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace trevio {
+
+// Resets both window lists: MeasurementList entries 0..20 first, then
+// InstrumentList entries 0..20. Touches neither the tree nor any window.
+void subTreeStructClear();
+
+// Entry number read from a tree key: the value of its leading digits, 0 when
+// the key does not begin with a digit.
+int fncKeyIndex(const QString& key);
+
+// Tree keys of the two roots.
+inline const QString kInstrumentRootKey = QStringLiteral("Intrument_List");
+inline const QString kMeasurementRootKey = QStringLiteral("Stored_Measurements");
+
+// Pictures of the tree's image list.
+enum TreePicture : int { kPicInstrumentRoot = 1, kPicMeasurementRoot = 2, kPicWindow = 3, kPicFft = 4 };
+
+// Model name under which the FFT window is registered.
+inline const QString kFftWindowModel = QStringLiteral("frmFFTchart");
+
+// One instrument model that the workspace can open.
+struct InstrumentModel {
+    QString model;      // registry name and file model tag ("QVDarvo_2")
+    QString form;       // window name ("frmQVDarvo_2")
+    QString keySuffix;  // "instQVDarvo_2"
+    int textNumber;     // model's text (language offset added); 0 = fixed " QVBorla"
+    int menuTextNumber; // caption number of its New item
+};
+
+// The eight models in the order of the New items of the context menu.
+const QList<InstrumentModel>& instrumentModels();
+// A model by its registry name; nullptr when unknown.
+const InstrumentModel* findInstrumentModel(const QString& model);
+// The model of a project record chosen from its key: the first model whose
+// suffix the key contains, the longer "_2" names tested before the shorter
+// ones; nullptr when none matches.
+const InstrumentModel* modelFromKey(const QString& key);
+
+// Node text of a New command: entry number, a blank and the model's text in
+// the current language ("4 QVBorla" for the QVBorla model in both languages).
+QString fncModelNodeText(const InstrumentModel& model, int entry);
+
+// Fixed-length text fields: a longer value is cut.
+QString fncFixedText(const QString& text, int length);
+
+// Twips, the unit of the stored window geometry: 15 to a pixel at 96 dpi.
+constexpr int kTwipsPerPixel = 15;
+constexpr int twipsToPixels(int twips) { return twips / kTwipsPerPixel; }
+constexpr int pixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
+
+}  // namespace trevio

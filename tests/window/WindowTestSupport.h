@@ -1,0 +1,22 @@
+// Helpers of the instrument-window tests.
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include "workspace/ErrorLog.h"
+#include "workspace/ScriptedUi.h"
+
+namespace trevio::test {
+
+// True when an error entry holding this text was written to Error.log or
+// shown in a message box.
+inline bool loggedOrShown(const ScriptedUi& ui, const QString& text) {
+    QFile log(errorLogPath());
+    if (log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).contains(text)) return true;
+    for (const auto& m : ui.messages())
+        if (m.text.contains(text)) return true;
+    return false;
+}
+
+}  // namespace trevio::test

@@ -1,0 +1,683 @@
+// The instrument window of each model: its controls and tabs, the binding to
+// a list entry, the layout, the hidden counter, the toolbar's manual and
+// information buttons, the unload and a close while an action is running.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <fcntl.h>
+#include <memory>
+
+#include "strings/StringTable.h"
+#include "support/TestEnv.h"
+#include "window/InstrumentWindow.h"
+#include "window/Twips.h"
+#include "window/WindowTestSupport.h"
+#include "workspace/ChildWindow.h"
+#include "workspace/Global.h"
+#include "workspace/ProgramFolder.h"
+
+namespace trevio {
+namespace {
+
+const ModelProfile& profile(const char* tag) { return *findModelProfile(QString::fromLatin1(tag)); }
+
+// A fresh instrument entry as the workspace's "New" stores it.
+void newEntry(int index, const QString& model) {
+    InstListEntry& e = g().InstrumentList[size_t(index)];
+    e.sKey = QString::number(index) + "inst" + model;
+    e.sNodeText = QString::number(index) + " " + model;
+    e.bInterfaceMode = kInterfaceSerial;
+    e.bComPort = 2;
+    e.lBaudrate = 115200;
+    e.bDataBits = 8;
+    e.bParity = 0;
+    e.bStopBits = 1;
+    e.boXonXoff = false;
+    e.boCtsRts = true;
+    e.lIPPort = 50000;
+}
+
+// A point on the toolbar strip's own surface, between its buttons.
+QPoint stripPoint(InstrumentWindow& w) { return QPoint(w.control("Command14")->x() - 6, 5); }
+
+class WindowTest : public test::TrevioTest {
+protected:
+    void TearDown() override {
+        setInstrumentWindowHooks({});
+        test::TrevioTest::TearDown();
+    }
+};
+
+// ------------------------------------------------------------ models and controls
+
+struct ModelCase {
+    const char* tag;
+    const char* modelId;
+    const char* title;
+    int tabs;
+    const char* manual;
+    const char* infoTitle;
+    const char* autoRefresh;
+};
+
+const ModelCase kModels[] = {
+    {"QVDarvo", "QVDarvo (DEVELOP)#########", "QVDarvo", 5, "qvdarvo_eng.pdf", "QVDarvo   V1.04", "5"},
+    {"QVDarvo_2", "QVDarvo-2 (DEVELOP)#########", "QVDarvo-2", 5, "qvdarvo_eng.pdf", "QVDarvo-2   V1.05", " 5"},
+    {"QVBorla", "QVBorla (DEVELOP)#########", "QVBorla", 5, "qvborla_eng.pdf", "QVBorla   V1.04", "5"},
+    {"QVBorla_2", "QVBorla-2 (DEVELOP)#########", "QVBorla-2", 5, "qvborla_eng.pdf", "QVBorla-2   V1.04", "5"},
+    {"QVFosca", "QVFosca (DEVELOP)#########", "QVFosca", 6, "qvfosca_eng.pdf", "QVFosca   V1.05", " 5"},
+    {"QVArlen_2", "QVArlen-2 (DEVELOP)#########", "QVArlen-2", 5, "qvarlen-2_eng.pdf", "QVArlen-2   V1.02", " 5"},
+    {"QVCendo_2", "QVCendo-2 (DEVELOP)#########", "QVCendo-2", 5, "qvcendo-2_eng.pdf", "QVCendo-2   V1.02", " 5"},
+    {"QVElsin_2", "QVElsin-2 (DEVELOP)#########", "QVElsin-2", 5, "qvelsin-2_eng.pdf", "QVElsin-2   V1.02", " 5"},
+};
+
+TEST_F(WindowTest, EachModelLoadsWithItsTextsTabsManualAndInformation) {
+    registerInstrumentWindows();
+    QString aboutTitle;
+    for (const auto& m : kModels) {
+        SCOPED_TRACE(m.tag);
+        std::unique_ptr<QWidget> widget(createChildWindow(m.tag));
+        ASSERT_TRUE(widget);
+        auto* w = qobject_cast<InstrumentWindow*>(widget.get());
+        ASSERT_TRUE(w);
+        EXPECT_EQ(asChildWindow(widget.get())->modelName(), m.tag);
+        EXPECT_EQ(w->sModelId, m.modelId);
+        EXPECT_EQ(w->windowTitle(), m.title);
+        EXPECT_EQ(w->tabs()->count(), m.tabs);
+        // Only the plot tab and the connection tab are shown, the plot current.
+        QStringList shown;
+        for (int i = 0; i < w->tabs()->count(); ++i)
+            if (w->tabs()->isTabVisible(i)) shown << w->tabs()->tabText(i);
+        EXPECT_EQ(shown, (QStringList{"Signal", "Settings"}));
+        EXPECT_EQ(w->tabs()->currentIndex(), 0);
+        EXPECT_EQ(w->control<QLineEdit>("txtAutoRefresh")->text(), m.autoRefresh);
+
+        ui().clear();
+        QTest::mouseClick(w->control<QPushButton>("Command4"), Qt::LeftButton);
+        ASSERT_EQ(ui().openedUrls().size(), 1);
+        EXPECT_EQ(ui().openedUrls()[0], QUrl::fromLocalFile(programFolder() + "/" + m.manual).toString());
+        EXPECT_FALSE(ui().busy());
+
+        setInstrumentWindowHooks({nullptr, [&](const QString& t) { aboutTitle = t; }, nullptr});
+        QTest::mouseClick(w->control<QPushButton>("Command5"), Qt::LeftButton);
+        EXPECT_EQ(aboutTitle, m.infoTitle);
+        setInstrumentWindowHooks({});
+    }
+}
+
+TEST_F(WindowTest, InformationWithoutWorkspaceAboutBoxShowsThePlaceholderModeless) {
+    g().iLanguageOffset = 1000;
+    InstrumentWindow w(profile("QVFosca"));
+    QTest::mouseClick(w.control<QPushButton>("Command5"), Qt::LeftButton);
+    auto* about = w.findChild<QDialog*>("about");
+    ASSERT_TRUE(about);
+    EXPECT_FALSE(about->isModal());
+    EXPECT_EQ(about->findChild<QLabel*>("Label1")->text(), "QVFosca   V1.05");
+    about->close();
+}
+
+TEST_F(WindowTest, ManualFollowsTheLanguage) {
+    g().iLanguageOffset = 1000;
+    InstrumentWindow w(profile("QVFosca"));
+    QTest::mouseClick(w.control<QPushButton>("Command4"), Qt::LeftButton);
+    ASSERT_EQ(ui().openedUrls().size(), 1);
+    EXPECT_TRUE(ui().openedUrls()[0].endsWith("/qvfosca_ger.pdf"));
+}
+
+// Controls the settings and refresh code of each design names, and controls a
+// design must not have.
+TEST_F(WindowTest, EveryNamedControlExistsOnItsTab) {
+    const QStringList common = {
+        "Picture1", "SSTab1", "Picture2", "Image1", "lbAnalogMode", "lbCTMode", "Label1", "TxtBoxNotes", "Label7",
+        "TxtBoxSettings", "Command1", "Command3", "Command8", "Command11", "Command16", "Command6", "Command7",
+        "cbAutoSet", "ckAutoRead", "buWaitfortrigger", "imOutOfRange", "Command14", "Command4", "Command5",
+        "Frame5", "Option1(0)", "Option1(1)", "Option1(2)", "Frame3", "Combo1", "Combo2", "Check1", "Command2",
+        "Label4", "Label5", "Label6", "Label9", "Label10", "Frame2", "CoUSBPort", "Command13", "Command12",
+        "lbUSB_Test", "Frame4", "Text1", "Text2", "coEthInfo", "Command15", "Command9", "Label2", "Label3",
+        "Label8", "Frame1", "txtAutoRefresh", "lbAutoRefresh",
+        "frmChA", "frmChB", "frmChAB", "frmScopeMode", "frmDisplay", "frmTimeBaseA", "frmTimeBaseB",
+        "frmTriggerEdge", "frmTriggerMode", "frmTriggerVideo", "frmSaveRecall", "cbTimeDivA", "cbTimeDivB",
+        "cbTimeBState", "ckChAOn", "ckChBOn", "ckChAInv", "ckChBInv", "ckProbeAutoA", "ckProbeAutoB",
+        "cbChACoupling", "cbChBCoupling", "cbProbeA", "cbProbeB", "txtVoltDivA", "txtVoltDivB",
+        "txtch1YposValue", "txtch2YposValue", "scCh1YPos", "scCh2YPos", "ckCHABWLim", "ckCHBBWLim",
+        "ckCHBWLim", "ckXY", "ckAddCH1CH2", "opScopeMode(0)", "opScopeMode(1)", "opScopeMode(2)",
+        "cbTriggerMode", "opTriggermode(0)", "opTriggermode(1)", "txtTriggerDelay", "cbReset",
+        "cbTriggerSource", "cbTriggerSlope", "cbTriggerCoupling", "txtTriggerLevel", "opTriggerEdgeFilter(0)",
+        "opTriggerEdgeFilter(1)", "opTriggerEdgeFilter(2)", "cbTriggerVideoSource", "cbTriggerVideoStandard",
+        "cbTriggerVideoField", "cbTriggerVideoPolarity", "txtTriggerVideoLine", "ckDisplayTextState",
+        "scTextInt", "scSignalInt", "scZoomInt", "lbSaveRecall", "txtSaveRecall", "udSaveRecall", "cbReadset",
+        "cbSaveset"};
+    const QStringList zoomAcqMath = {
+        "frmZoom", "cbZoom", "txtZoomPos", "cbZoomScale", "frmAcquire", "cbAcquireType", "cbAcquireAverage",
+        "ckAcquirePeakdetect", "ckAcquireRealtime", "frmMath", "ckMathOn(0)", "ckMathOn(4)", "txtMathExpr(0)",
+        "txtMathExpr(4)", "frmReference", "txtreference", "udReference", "cbReadRef", "cbSaveRef",
+        "cbDisplayStyle", "ckTraceMaxPoints"};
+    auto logic = [](int from, int to) {
+        QStringList l;
+        for (int n = from; n <= to; ++n) {
+            const QString N = QString::number(n);
+            const QChar L(u'A' + n - 1);
+            l << QString("frmCh%1").arg(L) << QString("ckCh%1On").arg(L) << "cbCH" + N + "Size"
+              << "cbCH" + N + "Threshold" << "cbCH" + N + "Probe" << "ckProbeCH" + N + "Auto"
+              << "txtCH" + N + "LogicThreholdU1" << "txtCH" + N + "LogicThreholdU2"
+              << "txtCH" + N + "LogicThreholdU3" << "txtch" + N + "YposValue" << "scCh" + N + "YPos";
+        }
+        return l;
+    };
+    const QStringList logicTrigger = {"frmTriggerLogic", "cbTriggerLogicFunction", "cbTriggerLogicWhen",
+                                      "opTriggermode(2)"};
+    const QStringList arlenOwn = {"frmTriggerB", "ckTriggerBState", "cbTriggerBSlope", "txtTriggerBLevel",
+                                  "frmMagnify", "ckMagnifyOn", "txtHorPos", "scHoldOff", "opScopeMode(3)"};
+    struct Case {
+        const char* tag;
+        QStringList has;
+        QStringList hasNot;
+    };
+    const Case cases[] = {
+        {"QVDarvo", zoomAcqMath + logic(3, 4) + logicTrigger +
+                        QStringList{"opTrgLogCh(0)", "opTrgLogCh(1)", "cbTrgLogCh(1)", "cbTrgLogCh(2)", "cbTrgLogCh(3)"},
+         arlenOwn + logic(5, 6) + QStringList{"opCHAIMP(0)", "txtCHAOffset"}},
+        {"QVDarvo_2", zoomAcqMath + logic(3, 4) + logicTrigger + QStringList{"opScopeMode(3)"}, logic(5, 6)},
+        {"QVBorla", zoomAcqMath, logic(3, 4) + logicTrigger + QStringList{"opScopeMode(3)", "cbTrgLogCh(1)"}},
+        {"QVBorla_2", zoomAcqMath + QStringList{"opScopeMode(3)"}, logic(3, 4) + logicTrigger},
+        {"QVFosca", zoomAcqMath + logic(3, 6) + logicTrigger +
+                        QStringList{"opCHAIMP(0)", "opCHAIMP(1)", "opCHBIMP(0)", "opCHBIMP(1)", "txtCHAOffset",
+                                    "txtCHBOffset", "cbTrgLogCh(0)", "cbTrgLogCh(3)", "opScopeMode(3)"},
+         QStringList{"opTrgLogCh(0)"} + arlenOwn.mid(0, 8)},
+        {"QVArlen_2", arlenOwn + QStringList{"opTriggermode(2)"}, zoomAcqMath + logic(3, 4) +
+                                                                  QStringList{"frmTriggerLogic"}},
+        {"QVCendo_2", arlenOwn, zoomAcqMath + logic(3, 4)},
+        {"QVElsin_2", arlenOwn, zoomAcqMath + logic(3, 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        InstrumentWindow w(profile(c.tag));
+        for (const QString& n : common + c.has) {
+            QWidget* ctl = w.control(n);
+            ASSERT_TRUE(ctl) << n.toStdString();
+            EXPECT_EQ(ctl->objectName(), n);
+        }
+        for (const QString& n : c.hasNot) EXPECT_FALSE(w.control(n)) << n.toStdString();
+    }
+}
+
+TEST_F(WindowTest, ControlsStandOnTheirTabs) {
+    struct Case { const char* tag; const char* control; int tab; };
+    const Case cases[] = {
+        {"QVDarvo", "frmChC", 1}, {"QVDarvo", "frmTriggerLogic", 2}, {"QVDarvo", "Frame3", 3},
+        {"QVDarvo", "TxtBoxNotes", 4}, {"QVDarvo", "Picture2", 0}, {"QVFosca", "frmChE", 2},
+        {"QVFosca", "frmMath", 1}, {"QVFosca", "frmTriggerLogic", 3}, {"QVFosca", "Frame4", 4},
+        {"QVFosca", "TxtBoxSettings", 5}, {"QVArlen_2", "frmTriggerB", 2}, {"QVArlen_2", "frmMagnify", 2},
+        {"QVArlen_2", "Frame2", 3},
+    };
+    for (const auto& c : cases) {
+        InstrumentWindow w(profile(c.tag));
+        QWidget* ctl = w.control(c.control);
+        ASSERT_TRUE(ctl) << c.control;
+        EXPECT_TRUE(w.tabs()->widget(c.tab)->isAncestorOf(ctl)) << c.tag << " " << c.control;
+    }
+}
+
+TEST_F(WindowTest, DesignStateOfTheToolbarAndFrames) {
+    InstrumentWindow darvo(profile("QVDarvo"));
+    EXPECT_FALSE(darvo.control("Command7")->isEnabled());
+    EXPECT_FALSE(darvo.control("Command8")->isEnabled());
+    EXPECT_FALSE(darvo.control("Command11")->isEnabled());
+    EXPECT_FALSE(darvo.control("Command3")->isEnabled());
+    EXPECT_FALSE(darvo.control("cbReset")->isEnabled());
+    EXPECT_TRUE(darvo.control("buWaitfortrigger")->isHidden());
+    EXPECT_TRUE(darvo.control("frmChA")->isHidden());  // until the first settings refresh
+    EXPECT_FALSE(darvo.control("frmMath")->isHidden());
+    EXPECT_TRUE(darvo.control("ckCHABWLim")->isHidden());
+    EXPECT_FALSE(darvo.control("ckCHBWLim")->isHidden());
+    EXPECT_EQ(darvo.control<QComboBox>("Combo1")->count(), 16);
+    EXPECT_EQ(darvo.control<QComboBox>("Combo1")->currentIndex(), -1);
+    QStringList rates;
+    for (int i = 0; i < darvo.control<QComboBox>("Combo2")->count(); ++i)
+        rates << darvo.control<QComboBox>("Combo2")->itemText(i);
+    EXPECT_EQ(rates, (QStringList{"2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
+    EXPECT_TRUE(darvo.control<QComboBox>("Combo2")->isEditable());
+    EXPECT_FALSE(darvo.control("Option1(2)")->isEnabled());  // no USB driver
+
+    InstrumentWindow borla(profile("QVBorla"));
+    EXPECT_FALSE(borla.control<QComboBox>("Combo2")->isEditable());
+
+    InstrumentWindow fosca(profile("QVFosca"));
+    EXPECT_FALSE(fosca.control("ckCHABWLim")->isHidden());
+    EXPECT_TRUE(fosca.control("ckCHBWLim")->isHidden());
+    EXPECT_FALSE(fosca.control("opScopeMode(3)")->isEnabled());
+    EXPECT_TRUE(fosca.control("txtCH3LogicThreholdU3")->isHidden());
+    EXPECT_FALSE(fosca.control("txtCH4LogicThreholdU1")->isEnabled());
+    EXPECT_TRUE(fosca.control("txtCH3LogicThreholdU1")->isEnabled());
+
+    InstrumentWindow arlen(profile("QVArlen_2"));
+    for (const char* n : {"Command8", "Command11", "Command16", "Command14", "ckAutoRead", "Frame1",
+                          "opScopeMode(0)", "opScopeMode(3)", "opTriggermode(2)", "ckCHBWLim"})
+        EXPECT_TRUE(arlen.control(n)->isHidden()) << n;
+
+    setInstrumentWindowHooks({nullptr, nullptr, [] { return true; }});
+    InstrumentWindow withUsb(profile("QVDarvo"));
+    EXPECT_TRUE(withUsb.control("Option1(2)")->isEnabled());
+}
+
+TEST_F(WindowTest, ViewOnlyWindowShowsOnlyThePlot) {
+    g().boViewOnlyRequest = true;
+    InstrumentWindow w(profile("QVDarvo_2"));
+    g().boViewOnlyRequest = false;
+    EXPECT_TRUE(w.boViewOnly);
+    w.resize(800, 600);
+    w.show();
+    QApplication::processEvents();
+    for (int i = 1; i < w.tabs()->count(); ++i) EXPECT_FALSE(w.tabs()->isTabVisible(i)) << i;
+    for (const char* n : {"Command6", "Command7", "Command1", "Command3", "ckAutoRead", "cbAutoSet"})
+        EXPECT_TRUE(w.control(n)->isHidden()) << n;
+    // Print stands at the strip's left edge.
+    EXPECT_EQ(w.control("Command8")->x(), 0);
+    EXPECT_TRUE(w.control<QPlainTextEdit>("TxtBoxNotes")->isReadOnly());
+    EXPECT_EQ(w.control<QComboBox>("Combo1")->count(), 0);
+    EXPECT_EQ(w.control<QComboBox>("Combo2")->count(), 0);
+    // Binding keeps the number and touches nothing else.
+    newEntry(3, "QVDarvo_2");
+    w.subFormDataSetup(3);
+    EXPECT_EQ(w.iInstListIndex, 3);
+    EXPECT_EQ(g().ComPortTable[2].lBaudrate, 0);
+    EXPECT_EQ(w.control<QLineEdit>("Text1")->text(), "");
+    // The five hidden clicks show "Set scope", still disabled.
+    for (int i = 0; i < 5; ++i) QTest::mouseClick(w.control("Picture1"), Qt::LeftButton, {}, stripPoint(w));
+    EXPECT_FALSE(w.control("Command7")->isHidden());
+    EXPECT_FALSE(w.control("Command7")->isEnabled());
+}
+
+// ------------------------------------------------------------ binding
+
+TEST_F(WindowTest, NewWindowIsBoundToItsFreshEntry) {
+    newEntry(1, "QVDarvo");
+    InstrumentWindow w(profile("QVDarvo"));
+    w.subFormDataSetup(1);
+    EXPECT_EQ(w.iInstListIndex, 1);
+    EXPECT_EQ(w.control<QComboBox>("Combo1")->currentText(), "2");
+    EXPECT_EQ(w.control<QComboBox>("Combo2")->currentText(), "115200");
+    EXPECT_TRUE(w.control<QCheckBox>("Check1")->isChecked());
+    EXPECT_TRUE(w.control<QRadioButton>("Option1(0)")->isChecked());
+    EXPECT_EQ(w.control<QLineEdit>("Text1")->text(), "192.168.10.10");
+    EXPECT_EQ(w.control<QLineEdit>("Text2")->text(), "50000");
+    EXPECT_TRUE(g().InstrumentList[1].sIPAdress.isEmpty());
+    for (const char* n : {"Frame3", "Combo1", "Command2"}) EXPECT_TRUE(w.control(n)->isEnabled()) << n;
+    for (const char* n : {"Frame2", "CoUSBPort", "Frame4", "Text1", "Command15"})
+        EXPECT_FALSE(w.control(n)->isEnabled()) << n;
+    const ComPortEntry& port = g().ComPortTable[2];
+    EXPECT_EQ(port.lBaudrate, 115200);
+    EXPECT_EQ(port.bDataBits, 8);
+    EXPECT_TRUE(port.boCtsRts);
+    EXPECT_FALSE(port.boInUse);
+    EXPECT_EQ(w.control<QComboBox>("CoUSBPort")->property("choiceText").toString(), "   ---");
+}
+
+TEST_F(WindowTest, EthernetEntryEnablesTheEthernetGroup) {
+    newEntry(2, "QVFosca");
+    g().InstrumentList[2].bInterfaceMode = kInterfaceEthernet;
+    g().InstrumentList[2].sIPAdress = "127.0.0.5";
+    g().InstrumentList[2].lIPPort = 5025;
+    InstrumentWindow w(profile("QVFosca"));
+    w.subFormDataSetup(2);
+    EXPECT_TRUE(w.control<QRadioButton>("Option1(1)")->isChecked());
+    EXPECT_TRUE(w.control("Frame4")->isEnabled());
+    EXPECT_FALSE(w.control("Frame3")->isEnabled());
+    EXPECT_EQ(w.control<QLineEdit>("Text1")->text(), "127.0.0.5");
+    EXPECT_EQ(w.control<QLineEdit>("Text2")->text(), "5025");
+}
+
+struct Device { const char* name; const char* serial; };
+struct UsbCase {
+    const char* title;
+    const char* model;
+    std::vector<Device> devices;
+    const char* storedSerial;
+    int index;
+    const char* serial;
+    QStringList items;
+    const char* choice;
+};
+
+TEST_F(WindowTest, UsbDeviceOfTheModelIsAdoptedBySerialNumber) {
+    const UsbCase cases[] = {
+        {"serial match, last of two", "QVFosca", {{"QVFOSCA", "1111"}, {"QVFOSCA", "2222"}}, "2222", 1, "2222",
+         {"USB: 0 -> QVFOSCA  SN: 1111", "USB: 1 -> QVFOSCA  SN: 2222"}, "USB:  1 -> QVFOSCA  SN: 2222"},
+        {"no match: first adopted", "QVDarvo", {{"QVDARVO", "1111"}, {"QVBORLA", "3333"}, {"QVDARVO", "2222"}},
+         "9999", 0, "1111", {"USB: 0 -> QVDARVO  SN: 1111", "USB: 2 -> QVDARVO  SN: 2222"},
+         "USB: 0 -> QVDARVO  SN: 1111"},
+        {"containment: QVBorla device in QVBorla-2 window", "QVBorla_2", {{"QVBORLA", "77"}}, "", 0, "77",
+         {"USB: 0 -> QVBORLA  SN: 77"}, "USB: 0 -> QVBORLA  SN: 77"},
+        {"no device, stored serial kept", "QVDarvo", {}, "4711", 0, "4711", {}, "USB: 0 ->   SN: 4711"},
+        {"empty model name matches nothing", "QVDarvo", {{"", "12"}}, "", 0, "", {}, "   ---"},
+        {"text serials compare as text", "QVElsin_2", {{"QVELSIN-2", "AB12"}, {"QVELSIN-2", "CD34"}}, "CD34", 1,
+         "CD34", {"USB: 0 -> QVELSIN-2  SN: AB12", "USB: 1 -> QVELSIN-2  SN: CD34"}, "   ---"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        resetGlobal();
+        for (size_t k = 0; k < c.devices.size(); ++k) {
+            g().UsbDeviceTable[k].sInstrumentName = c.devices[k].name;
+            g().UsbDeviceTable[k].sInstrumentSN = c.devices[k].serial;
+        }
+        g().lUsbMaxIndex = int32_t(c.devices.size()) - 1;
+        newEntry(4, c.model);
+        g().InstrumentList[4].sSerialNo = c.storedSerial;
+        InstrumentWindow w(profile(c.model));
+        w.subFormDataSetup(4);
+        const InstListEntry& e = g().InstrumentList[4];
+        EXPECT_EQ(e.lUSBIndex, c.index);
+        EXPECT_EQ(e.sSerialNo, c.serial);
+        auto* box = w.control<QComboBox>("CoUSBPort");
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+        EXPECT_EQ(items, c.items);
+        EXPECT_EQ(box->property("choiceText").toString(), c.choice);
+    }
+}
+
+TEST_F(WindowTest, DamagedEntryStopsTheBindingWithTheWindowsTrapText) {
+    newEntry(5, "QVFosca");
+    g().InstrumentList[5].bInterfaceMode = 5;
+    InstrumentWindow w(profile("QVFosca"));
+    w.subFormDataSetup(5);
+    EXPECT_TRUE(test::loggedOrShown(ui(), "Error in procedure subFormData of Formular frmQVFosca"));
+    EXPECT_EQ(g().ComPortTable[2].lBaudrate, 0);  // later steps not done
+    EXPECT_EQ(w.control<QLineEdit>("Text1")->text(), "");
+
+    ui().clear();
+    newEntry(6, "QVDarvo");
+    g().InstrumentList[6].bComPort = 17;
+    InstrumentWindow d(profile("QVDarvo"));
+    d.subFormDataSetup(6);
+    EXPECT_TRUE(test::loggedOrShown(ui(), "Error in procedure subFormData of Formular frmQVDarvo"));
+}
+
+TEST_F(WindowTest, SettingsFileOfTheEntryIsReloadedWhenItsPathNamesOne) {
+    struct Case { const char* path; bool loads; };
+    for (const Case& c : {Case{"/data/run.set", true}, Case{"/data/RUN.SET", true},
+                          Case{"/data/run.mes", false}, Case{"/data/x.settings/run.mes", true}}) {
+        newEntry(7, "QVDarvo");
+        g().InstrumentList[7].sFilePath = c.path;
+        InstrumentWindow w(profile("QVDarvo"));
+        QString loaded;
+        int painted = 0;
+        w.loadSettingsFile = [&](const QString& p) { loaded = p; return true; };
+        w.paintSettings = [&] { ++painted; };
+        w.setWindowTitle("7 QVDarvo");
+        w.subFormDataSetup(7);
+        EXPECT_EQ(!loaded.isEmpty(), c.loads) << c.path;
+        EXPECT_EQ(w.control("Command7")->isEnabled(), c.loads) << c.path;
+        EXPECT_EQ(painted, c.loads ? 1 : 0);
+        EXPECT_EQ(w.windowTitle(), c.loads ? QString("7 QVDarvo  ") + c.path : QString("7 QVDarvo"));
+        EXPECT_EQ(g().ComPortTable[2].lBaudrate, 115200);  // binding goes on
+    }
+}
+
+// ------------------------------------------------------------ layout, tabs, counter
+
+TEST_F(WindowTest, ResizeKeepsTheMinimumAndLaysOutByTheDesignFormulas) {
+    InstrumentWindow w(profile("QVDarvo"));
+    w.resize(200, 200);
+    w.show();
+    QApplication::processEvents();
+    // The outer size (the client area and the design's caption bar and
+    // borders, 420 and 120 twips) is the minimum 9500 x 8000 twips.
+    EXPECT_NEAR(w.width() * 15.0 + 120, 9500, 15);
+    EXPECT_NEAR(w.height() * 15.0 + 420, 8000, 15);
+    // At the minimum: SSTab1 9380 x 7175 twips, Picture2 9200 x 6665, the notes box 9130 x 3037.5.
+    EXPECT_EQ(w.tabs()->y(), 27);
+    EXPECT_NEAR(w.tabs()->width(), 9380 / 15.0, 1);
+    EXPECT_NEAR(w.tabs()->height(), 7175 / 15.0, 1);
+    EXPECT_NEAR(w.plot()->width(), 9200 / 15.0, 1);
+    EXPECT_NEAR(w.plot()->height(), 6665 / 15.0, 1);
+    EXPECT_NEAR(w.control("TxtBoxNotes")->width(), 9130 / 15.0, 1);
+    EXPECT_NEAR(w.control("TxtBoxNotes")->height(), 3037.5 / 15, 1);
+    // Positions on the tab are given from the tab control's corner; pixel
+    // rounding may move them by one.
+    const QPoint label7 = w.control("Label7")->mapTo(w.tabs(), QPoint(0, 0));
+    const QPoint settings = w.control("TxtBoxSettings")->mapTo(w.tabs(), QPoint(0, 0));
+    EXPECT_NEAR(label7.y(), 3747.5 / 15, 1);
+    EXPECT_NEAR(settings.y(), 3997.5 / 15, 1);
+    EXPECT_NEAR(settings.x(), 120 / 15, 1);
+    // The 9660 x 6480 placeholder of this window stands at left -140, top 97.5.
+    EXPECT_NEAR(w.control("Image1")->x(), -140 / 15.0, 1);
+    EXPECT_NEAR(w.control("Image1")->y(), 97.5 / 15, 1);
+
+    int repaints = 0;
+    bool xy = false;
+    w.repaintPlot = [&](bool isXY) { ++repaints; xy = isXY; };
+    w.resize(900, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(w.size(), QSize(900, 700));
+    EXPECT_EQ(repaints, 0);  // no graph shown
+    w.boSignalPainted = true;
+    w.boViewSignal_XY = true;
+    w.resize(950, 700);
+    QApplication::processEvents();
+    EXPECT_GE(repaints, 1);
+    EXPECT_TRUE(xy);
+}
+
+TEST_F(WindowTest, TabZeroAfterASettingsSendReadsAgainExceptInTheArlenDesign) {
+    for (const char* tag : {"QVDarvo", "QVArlen_2"}) {
+        InstrumentWindow w(profile(tag));
+        w.showSettingsPanels();
+        int reads = 0;
+        w.rereadInstrument = [&] { ++reads; return false; };
+        w.tabs()->setCurrentIndex(1);
+        w.tabs()->setCurrentIndex(0);
+        EXPECT_EQ(reads, 0) << tag;
+        w.boSettingsSent = true;
+        w.tabs()->setCurrentIndex(2);
+        EXPECT_EQ(reads, 0) << tag;
+        w.tabs()->setCurrentIndex(0);
+        EXPECT_EQ(reads, QString(tag) == "QVDarvo" ? 1 : 0) << tag;
+    }
+}
+
+TEST_F(WindowTest, ReducedUserInterfaceHidesTabsAndTheEightCommands) {
+    InstrumentWindow w(profile("QVFosca"));
+    w.showSettingsPanels();
+    w.subSetUserInterface(false);
+    for (int i = 1; i < 6; ++i) EXPECT_FALSE(w.tabs()->isTabVisible(i)) << i;
+    for (const char* n : {"Command6", "Command7", "Command1", "Command3", "Command8", "Command11", "Command16",
+                          "cbAutoSet"})
+        EXPECT_TRUE(w.control(n)->isHidden()) << n;
+    EXPECT_FALSE(w.control("Command4")->isHidden());
+    EXPECT_FALSE(w.control("ckAutoRead")->isHidden());
+    w.subSetUserInterface(true);
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(w.tabs()->isTabVisible(i)) << i;
+    EXPECT_FALSE(w.control("Command7")->isHidden());
+}
+
+TEST_F(WindowTest, HiddenClickCounterIsSharedAndActsAtFive) {
+    InstrumentWindow w(profile("QVDarvo"));
+    w.resize(800, 600);
+    w.show();
+    w.subSetUserInterface(false);
+    g().bHiddenClickCount = 4;  // four clicks counted elsewhere
+    QTest::mouseClick(w.control("Picture1"), Qt::LeftButton, {}, stripPoint(w));
+    EXPECT_FALSE(w.control("Command7")->isHidden());
+    EXPECT_EQ(g().bHiddenClickCount, 0);
+    w.subSetUserInterface(false);
+    for (int i = 0; i < 6; ++i)
+        QTest::mouseClick(w.control("Picture1"), Qt::LeftButton, {}, stripPoint(w));
+    EXPECT_EQ(g().bHiddenClickCount, 1);
+    // A click on a button of the strip does not count.
+    QTest::mouseClick(w.control<QPushButton>("Command5"), Qt::LeftButton);
+    EXPECT_EQ(g().bHiddenClickCount, 1);
+}
+
+// ------------------------------------------------------------ unload and close
+
+TEST_F(WindowTest, UnloadFreesTheEntryAndRemovesItsNodes) {
+    QStringList removed;
+    setInstrumentWindowHooks({[&](const QString& k) { removed << k; return true; }, nullptr, nullptr});
+    newEntry(8, "QVDarvo");
+    auto* fft = new QWidget;
+    fft->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QWidget> fftAlive(fft);
+    fft->show();
+    g().InstrumentList[8].FftWindowSlot.sKey = "8fft";
+    g().InstrumentList[8].FftWindowSlot.oWindow = fft;
+    g().InstrumentList[8].sFilePath = "/p/run.mes";
+    auto* w = new InstrumentWindow(profile("QVDarvo"));
+    QPointer<InstrumentWindow> alive(w);
+    w->subFormDataSetup(8);
+    w->show();
+    w->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+    EXPECT_FALSE(fftAlive);
+    EXPECT_EQ(removed, QStringList{"8instQVDarvo"});
+    const InstListEntry& e = g().InstrumentList[8];
+    EXPECT_TRUE(e.sKey.isEmpty());
+    EXPECT_TRUE(e.sNodeText.isEmpty());
+    EXPECT_TRUE(e.sFilePath.isEmpty());
+    EXPECT_EQ(e.lBaudrate, 115200);  // interface settings stay
+    EXPECT_TRUE(ui().messages().isEmpty());
+}
+
+TEST_F(WindowTest, ViewOnlyUnloadFreesOnlyItsMeasurementEntry) {
+    newEntry(2, "QVFosca");
+    g().MeasurementList[2].sKey = "2measQVFosca";
+    g().MeasurementList[2].sNodeText = "run.mes";
+    g().MeasurementList[2].sFilePath = "/p/run.mes";
+    g().boViewOnlyRequest = true;
+    auto* w = new InstrumentWindow(profile("QVFosca"));
+    g().boViewOnlyRequest = false;
+    w->subFormDataSetup(2);
+    w->close();
+    EXPECT_TRUE(g().MeasurementList[2].sKey.isEmpty());
+    EXPECT_TRUE(g().MeasurementList[2].sFilePath.isEmpty());
+    EXPECT_EQ(g().InstrumentList[2].sKey, "2instQVFosca");
+}
+
+TEST_F(WindowTest, FailedMeasurementWindowIsDiscardedWithoutAnErrorBox) {
+    // The workspace has cleared the entry's key before it discards the window.
+    setInstrumentWindowHooks({[](const QString&) { return false; }, nullptr, nullptr});
+    g().MeasurementList[3].sNodeText = "bad.mes";
+    g().MeasurementList[3].sFilePath = "/p/bad.mes";
+    g().boViewOnlyRequest = true;
+    auto* w = new InstrumentWindow(profile("QVDarvo"));
+    g().boViewOnlyRequest = false;
+    w->subFormDataSetup(3);
+    w->close();
+    EXPECT_TRUE(ui().messages().isEmpty());
+    EXPECT_TRUE(g().MeasurementList[3].sNodeText.isEmpty());
+    EXPECT_TRUE(g().MeasurementList[3].sFilePath.isEmpty());
+
+    // A key the tree does not hold is reported, and the entry is freed all the same.
+    g().MeasurementList[4].sKey = "4measQVDarvo";
+    g().boViewOnlyRequest = true;
+    auto* v = new InstrumentWindow(profile("QVDarvo"));
+    g().boViewOnlyRequest = false;
+    v->subFormDataSetup(4);
+    v->close();
+    EXPECT_TRUE(test::loggedOrShown(ui(), "Error in procedure Form_Unload of Formular frmQVDarvo"));
+    EXPECT_TRUE(g().MeasurementList[4].sKey.isEmpty());
+}
+
+TEST_F(WindowTest, CloseDuringANestedWaitEndsItAndDeletesTheWindowAfterwards) {
+    newEntry(9, "QVBorla");
+    auto* w = new InstrumentWindow(profile("QVBorla"));
+    QPointer<InstrumentWindow> alive(w);
+    w->subFormDataSetup(9);
+    w->show();
+    // The connection layer has the port open for this window.
+    const int fd = ::open("/dev/null", O_RDWR);
+    ASSERT_GE(fd, 0);
+    ComPortEntry& port = g().ComPortTable[2];
+    port.boInUse = true;
+    port.lOwnerToken = w->ownerToken();
+    port.lHandle = fd;
+    int released = 0;
+    w->setLinkReleaseHook([&] { ++released; });
+    w->boLinkOpen = true;
+    w->AutoReadTimer()->start(500);
+    w->autoReadHoldsBusy = true;
+
+    bool waitResult = true;
+    bool aliveAfterWait = false;
+    {
+        InstrumentWindow::ActionScope action(*w);
+        action.holdCommBusy();
+        QTimer::singleShot(20, w, [w] { w->close(); });
+        // A nested wait inside the action (the wait for the trigger, a reply).
+        waitResult = w->waitMs(5000);
+        aliveAfterWait = alive;
+        EXPECT_TRUE(alive);
+        EXPECT_TRUE(w->closing());
+        EXPECT_FALSE(w->boWaitForData);
+        EXPECT_FALSE(w->AutoReadTimer()->isActive());
+    }
+    EXPECT_FALSE(waitResult);
+    EXPECT_TRUE(aliveAfterWait);
+    for (int i = 0; i < 5 && alive; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(released, 1);
+    EXPECT_FALSE(port.boInUse);
+    EXPECT_EQ(port.lHandle, -1);
+    EXPECT_FALSE(g().boCommBusy);
+    EXPECT_TRUE(g().InstrumentList[9].sKey.isEmpty());
+}
+
+TEST_F(WindowTest, WorkspaceSubWindowClosedDuringAReadStaysUntilTheReadReturns) {
+    QMdiArea area;
+    area.resize(900, 700);
+    area.show();
+    newEntry(10, "QVDarvo_2");
+    auto* w = new InstrumentWindow(profile("QVDarvo_2"));
+    QMdiSubWindow* sub = area.addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<InstrumentWindow> alive(w);
+    QPointer<QMdiSubWindow> subAlive(sub);
+    w->subFormDataSetup(10);
+    sub->show();
+    {
+        InstrumentWindow::ActionScope action(*w);
+        QTimer::singleShot(10, sub, [sub] { sub->close(); });
+        EXPECT_FALSE(w->waitMs(3000));
+        EXPECT_TRUE(alive);
+        EXPECT_TRUE(subAlive);
+        EXPECT_FALSE(sub->isVisible());
+    }
+    for (int i = 0; i < 5 && (alive || subAlive); ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(alive);
+    EXPECT_FALSE(subAlive);
+    EXPECT_TRUE(g().InstrumentList[10].sKey.isEmpty());
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+TEST_F(WindowTest, ColourSwitchRepaintsOnlyAShownGraph) {
+    InstrumentWindow w(profile("QVDarvo"));
+    int repaints = 0;
+    w.repaintPlot = [&](bool) { ++repaints; };
+    w.subChange_Color();
+    EXPECT_EQ(repaints, 0);
+    w.boSignalPainted = true;
+    w.subChange_Color();
+    EXPECT_EQ(repaints, 1);
+}
+
+}  // namespace
+}  // namespace trevio

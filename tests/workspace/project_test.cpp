@@ -1,0 +1,360 @@
+// The project commands with scripted answers, and the re-creation of windows
+// from project files.
+#include <functional>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMdiSubWindow>
+
+#include "WorkspaceFixture.h"
+#include "strings/StringTable.h"
+#include "workspace/AboutBox.h"
+#include "workspace/IniFile.h"
+#include "workspace/ProgramFolder.h"
+#include "workspace/ProjectFile.h"
+#include "workspace/colordef.h"
+
+namespace trevio {
+namespace {
+
+using test::fake;
+using test::windowCalls;
+
+class ProjectTest : public test::WorkspaceTest {
+protected:
+    void SetUp() override {
+        WorkspaceTest::SetUp();
+        ASSERT_EQ(start(), StartResult::Running);
+        fw->resize(1200, 800);
+        fw->show();
+    }
+    bool enabled(const char* item) const { return fw->menuItem(QLatin1String(item))->isEnabled(); }
+    QColor rootColor(const QString& key) const { return node(key)->foreground(0).color(); }
+    // Writes a project file holding the given records.
+    QString writeProject(const QString& name, const ProjectData& data) {
+        const QString path = folder() + QLatin1Char('/') + name;
+        test::writeFileBytes(path, fncProjectToBytes(data));
+        return path;
+    }
+    static InstListEntry record(int i, const QString& suffix) {
+        ProjectData fresh;
+        InstListEntry e = fresh.InstrumentList[i];
+        e.sKey = QString::number(i) + suffix;
+        e.sNodeText = QStringLiteral("%1 bench %1").arg(i);
+        e.lLeft = 1500;
+        e.lTop = 750;
+        e.lWidth = 6000;
+        e.lHeight = 4500;
+        return e;
+    }
+    void openProject(const QString& path) {
+        ui().answerFile(path);
+        fw->mnuproopen_Click();
+    }
+    void expectProjectState(Framework::ProjectState state) {
+        const bool open = state != Framework::ProjectState::None;
+        EXPECT_EQ(enabled("ctmOpen"), open);
+        EXPECT_EQ(enabled("ctmInstNewQVDarvo"), open);
+        EXPECT_EQ(enabled("ctmInstNewQVArlen_2"), open);
+        EXPECT_EQ(enabled("mnuproclose"), open);
+        EXPECT_EQ(enabled("mnuprosaveas"), open);
+        EXPECT_EQ(enabled("mnuprosave"), state == Framework::ProjectState::Loaded);
+        EXPECT_TRUE(enabled("mnupronew") && enabled("mnuproopen") && enabled("mnuproexit"));
+        const QColor expected = open ? QColor(Qt::black) : QColor(192, 192, 192);
+        EXPECT_EQ(rootColor(kInstrumentRootKey), expected);
+        EXPECT_EQ(rootColor(kMeasurementRootKey), expected);
+    }
+};
+
+TEST_F(ProjectTest, NewOpensAnEmptyProjectWithoutAFile) {
+    const QString caption = fw->windowTitle();
+    fw->mnupronew_Click();
+    EXPECT_EQ(g().sProjectPath, QStringLiteral("New_Project"));
+    expectProjectState(Framework::ProjectState::New);
+    EXPECT_EQ(fw->windowTitle(), caption);
+    EXPECT_TRUE(ui().shown().isEmpty());
+    EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.prd")}).isEmpty());
+}
+
+TEST_F(ProjectTest, CloseAnsweredYesThenCancelledSavesNothingAndStillCloses) {
+    const int entry = newWindow(QStringLiteral("QVDarvo"));
+    QPointer<QWidget> window = g().InstrumentList[entry].oWindow.data();
+    fw->mnuViewColorSetting_Click();
+    fw->mnuAbout_Click();
+    QPointer<QWidget> colors = fw->colorDialog();
+    QPointer<QWidget> about = fw->aboutBox();
+    ui().answerMessage(vbYes);
+    fw->mnuproclose_Click();
+    flush();
+
+    const auto& shown = ui().shown();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].kind, RecordedDialog::Message);
+    EXPECT_EQ(shown[0].text, QStringLiteral("Save project settings"));
+    EXPECT_EQ(shown[0].title, QStringLiteral("Close project"));
+    EXPECT_EQ(shown[0].style, vbYesNo);
+    EXPECT_EQ(shown[1].kind, RecordedDialog::SaveFile);
+    EXPECT_EQ(shown[1].text, QStringLiteral("New_Project"));  // the proposed name
+    EXPECT_EQ(shown[1].title, fncText(81));
+    EXPECT_EQ(shown[1].filter, fncText(82));
+    EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.prd")}).isEmpty());
+
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(colors.isNull());
+    EXPECT_TRUE(about.isNull());
+    EXPECT_TRUE(g().InstrumentList[entry].sKey.isEmpty());
+    EXPECT_EQ(node(kInstrumentRootKey)->childCount(), 0);
+    EXPECT_TRUE(g().sProjectPath.isEmpty());
+    expectProjectState(Framework::ProjectState::None);
+    // The project that was never saved goes into the recent projects.
+    EXPECT_EQ(g().HistoryList[0], QStringLiteral("New_Project"));
+    EXPECT_TRUE(fw->menuItem(QStringLiteral("mnuhistory0"))->isVisible());
+    EXPECT_EQ(fw->menuItem(QStringLiteral("mnuhistory0"))->text(), QStringLiteral("&1 New_Project"));
+}
+
+TEST_F(ProjectTest, SaveAsWritesExactlyTheChosenNameAndLeavesSaveOff) {
+    newWindow(QStringLiteral("QVFosca"));
+    QDir().mkpath(folder() + QStringLiteral("/PRD-data"));
+    const QString target = folder() + QStringLiteral("/PRD-data/bench.PRD");
+    ui().answerFile(target);
+    fw->mnuprosaveas_Click();
+    EXPECT_EQ(g().sProjectPath, target);
+    const QByteArray bytes = test::readFileBytes(target);
+    ASSERT_EQ(bytes.size(), kProjectFileSize);
+    EXPECT_TRUE(bytes.startsWith("ver04"));
+    EXPECT_EQ(bytes.mid(13429, 12), QByteArray("1instQVFosca"));
+    EXPECT_FALSE(enabled("mnuprosave"));
+    EXPECT_TRUE(enabled("mnuprosaveas"));
+    // A name that does not end in "prd" saves nothing.
+    ui().answerFile(folder() + QStringLiteral("/other.txt"));
+    fw->mnuprosaveas_Click();
+    EXPECT_EQ(g().sProjectPath, target);
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/other.txt")));
+}
+
+TEST_F(ProjectTest, OpenWhileOpenAsksFirstAndACancelledDialogLeavesNoProject) {
+    newWindow(QStringLiteral("QVDarvo"));
+    ui().answerMessage(vbNo);
+    fw->mnuproopen_Click();  // the open dialog is cancelled
+    const auto& shown = ui().shown();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].text, QStringLiteral("Save project settings"));
+    EXPECT_EQ(shown[1].kind, RecordedDialog::OpenFile);
+    EXPECT_EQ(shown[1].text, QStringLiteral("*.prd"));
+    EXPECT_EQ(shown[1].title, fncText(86));
+    EXPECT_TRUE(g().sProjectPath.isEmpty());
+    expectProjectState(Framework::ProjectState::None);
+    EXPECT_FALSE(ui().busy());
+}
+
+TEST_F(ProjectTest, OpenRecreatesEveryWindowInItsPlace) {
+    ProjectData data;
+    data.InstrumentList[1] = record(1, QStringLiteral("instQVBorla_2"));
+    data.InstrumentList[2] = record(2, QStringLiteral("instQVBorla"));
+    data.InstrumentList[2].bWindowState = 1;
+    data.InstrumentList[4] = record(4, QStringLiteral("instQVDarvo"));
+    data.InstrumentList[4].bInterfaceMode = kInterfaceUsb;
+    data.InstrumentList[4].sSerialNo = QStringLiteral("SN4");
+    data.InstrumentList[4].FftWindowSlot.sKey = QStringLiteral("4 FFT-Inst");
+    data.InstrumentList[4].FftWindowSlot.sNodeText = QStringLiteral("4 FFT");
+    const QString path = writeProject(QStringLiteral("bench.prd"), data);
+    openProject(path);
+
+    EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join('\n').toStdString();
+    EXPECT_EQ(g().sProjectPath, path);
+    expectProjectState(Framework::ProjectState::Loaded);
+    EXPECT_EQ(fw->windowTitle(), fncText(0) + QStringLiteral(" - V1.08 - ") + path);
+
+    auto* borla2 = fake(g().InstrumentList[1].oWindow);
+    auto* borla = fake(g().InstrumentList[2].oWindow);
+    auto* darvo = fake(g().InstrumentList[4].oWindow);
+    ASSERT_TRUE(borla2 && borla && darvo);
+    EXPECT_EQ(borla2->modelName(), QStringLiteral("QVBorla_2"));
+    EXPECT_EQ(borla->modelName(), QStringLiteral("QVBorla"));
+    EXPECT_EQ(darvo->modelName(), QStringLiteral("QVDarvo"));
+    EXPECT_EQ(darvo->iInstListIndex, 4);
+    EXPECT_FALSE(darvo->boViewOnly);
+    EXPECT_EQ(darvo->windowTitle(), QStringLiteral("4 bench 4"));
+    EXPECT_EQ(g().InstrumentList[4].sSerialNo, QStringLiteral("SN4"));
+    // Normal windows get their stored place, a minimised one only its state.
+    QWidget* frame1 = borla2->parentWidget();
+    EXPECT_EQ(frame1->geometry(), QRect(100, 50, 400, 300));
+    EXPECT_TRUE(frame1->isVisible());
+    EXPECT_TRUE(borla->parentWidget()->isMinimized());
+    // Nodes below the instrument root, the FFT node below its owner.
+    EXPECT_EQ(node(kInstrumentRootKey)->childCount(), 3);
+    ASSERT_NE(node(QStringLiteral("4 FFT-Inst")), nullptr);
+    EXPECT_EQ(node(QStringLiteral("4 FFT-Inst"))->parent(), node(QStringLiteral("4instQVDarvo")));
+    auto* fft = fake(g().InstrumentList[4].FftWindowSlot.oWindow);
+    ASSERT_NE(fft, nullptr);
+    EXPECT_EQ(fft->windowTitle(), QStringLiteral("4 FFT"));
+
+    // Order: each window is loaded, bound, and its FFT window comes after it.
+    QStringList order;
+    for (const QString& call : windowCalls()) {
+        if (call.contains(QStringLiteral(":setup"))) order << call.section(QLatin1Char(':'), 1);
+    }
+    EXPECT_EQ(order, (QStringList{"setup 1", "setup 2", "setup 4", "setup inst 4"}));
+}
+
+TEST_F(ProjectTest, UnknownAndDamagedRecordsAreDroppedAndDoNotBlockSaveOrClose) {
+    ProjectData data;
+    data.InstrumentList[1] = record(1, QStringLiteral("instQVZeta"));      // no such model
+    data.InstrumentList[2] = record(2, QStringLiteral("instQVFosca"));     // fine
+    data.InstrumentList[3] = record(3, QStringLiteral("instQVDarvo"));
+    data.InstrumentList[3].FftWindowSlot.sKey = QStringLiteral("8 FFT-Inst");  // another entry's FFT
+    data.InstrumentList[5] = record(5, QStringLiteral("instQVDarvo"));
+    data.InstrumentList[5].sKey = QStringLiteral("instQVDarvo");             // no entry number
+    data.InstrumentList[6] = record(6, QStringLiteral("instQVDarvo"));
+    data.InstrumentList[6].sKey = QStringLiteral("9instQVDarvo");         // names another entry
+    data.InstrumentList[7] = record(7, QStringLiteral("instQVArlen_2"));   // fine
+    const QString path = writeProject(QStringLiteral("damaged.prd"), data);
+    openProject(path);
+
+    const QStringList texts = messageTexts();
+    ASSERT_EQ(texts.size(), 2) << texts.join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Damaged project records were not loaded")));
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("instrument 3")));
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("instrument 5")));
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("instrument 6")));
+    EXPECT_EQ(texts[1], QStringLiteral("Instrument is not supported by this Version"));
+    EXPECT_NE(fake(g().InstrumentList[2].oWindow), nullptr);
+    EXPECT_NE(fake(g().InstrumentList[7].oWindow), nullptr);
+    for (int i : {1, 3, 5, 6}) {
+        EXPECT_TRUE(g().InstrumentList[i].sKey.isEmpty()) << i;
+        EXPECT_TRUE(g().InstrumentList[i].oWindow.isNull()) << i;
+    }
+    EXPECT_EQ(node(kInstrumentRootKey)->childCount(), 2);
+    expectProjectState(Framework::ProjectState::Loaded);
+
+    // Saving writes the two good records only.
+    ui().clear();
+    fw->mnuprosave_Click();
+    EXPECT_TRUE(ui().messages().isEmpty());
+    ProjectReadResult saved = fncProjectFromBytes(test::readFileBytes(path));
+    ASSERT_EQ(saved.status, ProjectReadResult::Ok);
+    for (int i = 1; i <= 20; ++i) {
+        const bool kept = i == 2 || i == 7;
+        EXPECT_EQ(saved.data.InstrumentList[i].sKey.trimmed().isEmpty(), !kept) << i;
+    }
+    // And closing frees every entry and leaves no node.
+    ui().answerMessage(vbNo);
+    fw->mnuproclose_Click();
+    flush();
+    for (int i = 1; i <= 20; ++i) EXPECT_TRUE(g().InstrumentList[i].sKey.isEmpty()) << i;
+    EXPECT_EQ(node(kInstrumentRootKey)->childCount(), 0);
+    EXPECT_EQ(fw->mdiArea()->subWindowList().size(), 0);
+}
+
+TEST_F(ProjectTest, RecordsWithInterfaceValuesOutOfRangeAreRefusedTogether) {
+    // The lists as a reader hands them over; set-up checks every record.
+    const std::pair<int, std::function<void(InstListEntry&)>> damaged[] = {
+        {2, [](InstListEntry& e) { e.bComPort = 0; }},
+        {3, [](InstListEntry& e) { e.bComPort = 17; }},
+        {4, [](InstListEntry& e) { e.bInterfaceMode = 3; }},
+        {5, [](InstListEntry& e) { e.lIPPort = 70000; }},
+        {6, [](InstListEntry& e) { e.lUSBIndex = 33; }},
+    };
+    g().InstrumentList[1] = record(1, QStringLiteral("instQVDarvo"));
+    g().InstrumentList[1].bComPort = 16;
+    g().InstrumentList[1].bInterfaceMode = kInterfaceUsb;
+    for (const auto& [i, spoil] : damaged) {
+        g().InstrumentList[i] = record(i, QStringLiteral("instQVFosca"));
+        spoil(g().InstrumentList[i]);
+    }
+    fw->subProSetup();
+    ASSERT_EQ(messageTexts().size(), 1);
+    for (const auto& [i, spoil] : damaged) {
+        EXPECT_TRUE(messageTexts()[0].contains(QStringLiteral("instrument %1 ").arg(i))) << i;
+        EXPECT_TRUE(g().InstrumentList[i].sKey.isEmpty()) << i;
+        EXPECT_EQ(node(QStringLiteral("%1instQVFosca").arg(i)), nullptr) << i;
+    }
+    EXPECT_NE(fake(g().InstrumentList[1].oWindow), nullptr);
+}
+
+TEST_F(ProjectTest, MeasurementRecordWhoseFileIsGoneIsDroppedWhenTheLocateIsCancelled) {
+    ProjectData data;
+    MeasListEntry& m = data.MeasurementList[3];
+    m.sKey = QStringLiteral("3instMeasure");
+    m.sNodeText = QStringLiteral("3 /lab/gone.mes");
+    m.sFilePath = QStringLiteral("/lab/gone.mes");
+    m.FftWindowSlot.sKey = QStringLiteral("3 FFT-Meas");
+    data.InstrumentList[1] = record(1, QStringLiteral("instQVDarvo"));
+    openProject(writeProject(QStringLiteral("m.prd"), data));
+    // The locate dialog offers the old name; it is cancelled.
+    const auto& shown = ui().shown();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown[1].kind, RecordedDialog::OpenFile);
+    EXPECT_EQ(shown[1].text, QStringLiteral("gone.mes"));
+    EXPECT_TRUE(messageTexts().isEmpty());
+    EXPECT_TRUE(g().MeasurementList[3].sKey.isEmpty());
+    EXPECT_TRUE(g().MeasurementList[3].FftWindowSlot.sKey.isEmpty());
+    EXPECT_EQ(node(kMeasurementRootKey)->childCount(), 0);
+    EXPECT_NE(fake(g().InstrumentList[1].oWindow), nullptr);
+}
+
+TEST_F(ProjectTest, FileThatIsNoProjectLeavesNoProjectOpen) {
+    test::writeFileBytes(folder() + QStringLiteral("/junk.prd"), QByteArray("ver00") + QByteArray(100, 'x'));
+    openProject(folder() + QStringLiteral("/junk.prd"));
+    EXPECT_TRUE(g().sProjectPath.isEmpty());
+    expectProjectState(Framework::ProjectState::None);
+    EXPECT_TRUE(messageTexts().isEmpty());
+    EXPECT_FALSE(ui().busy());
+}
+
+TEST_F(ProjectTest, RecentProjectItemClosesTheOpenProjectAndLoadsItsOwn) {
+    ProjectData data;
+    data.InstrumentList[1] = record(1, QStringLiteral("instQVCendo_2"));
+    const QString y = writeProject(QStringLiteral("y.prd"), data);
+    subHistoryNew(QStringLiteral("z.prd"));
+    subHistoryNew(y);
+    subHistoryNew(QStringLiteral("x.prd"));  // x, y, z
+    ASSERT_TRUE(fw->menuItem(QStringLiteral("mnuhistory1"))->isVisible());
+    EXPECT_EQ(fw->menuItem(QStringLiteral("mnuhistory1"))->text(), QStringLiteral("&2 ") + y);
+    fw->subProNew();
+    ui().answerMessage(vbNo);
+    fw->menuItem(QStringLiteral("mnuhistory1"))->trigger();
+    EXPECT_EQ(g().sProjectPath, y);
+    EXPECT_EQ(fake(g().InstrumentList[1].oWindow)->modelName(), QStringLiteral("QVCendo_2"));
+    EXPECT_EQ(g().HistoryList[0], QStringLiteral("New_Project"));
+    expectProjectState(Framework::ProjectState::Loaded);
+}
+
+TEST_F(ProjectTest, ExitClosesTheProjectThenEndsAndWritesTheSettingsFile) {
+    newWindow(QStringLiteral("QVDarvo"));
+    ui().answerMessage(vbYes);  // then the save dialog is cancelled
+    fw->mnuproexit_Click();
+    flush();
+    EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.prd")}).isEmpty());
+    EXPECT_FALSE(fw->isVisible());
+    EXPECT_EQ(test::readFileBytes(fncIniFilePath()).size(), kIniFileSize);
+}
+
+TEST_F(ProjectTest, ExitWithoutProjectAsksNothing) {
+    fw->mnuproexit_Click();
+    EXPECT_TRUE(ui().shown().isEmpty());
+    EXPECT_FALSE(fw->isVisible());
+    EXPECT_TRUE(QFile::exists(fncIniFilePath()));
+}
+
+TEST_F(ProjectTest, SettingsFileIsReadAtStartUp) {
+    Global stored;
+    stored.iLanguageOffset = 1000;
+    stored.HistoryList[0] = QStringLiteral("/lab/a.prd");
+    stored.iColorScheme = 3;
+    stored.ColorSchemeTable[3].sName = QStringLiteral("Lab");
+    stored.bPrnOrientation = 2;
+    test::writeFileBytes(fncIniFilePath(), fncIniToBytes(stored));
+    fw.reset();
+    ASSERT_EQ(start(), StartResult::Running);
+    EXPECT_EQ(g().iLanguageOffset, 1000);
+    EXPECT_TRUE(fw->menuItem(QStringLiteral("mnul_deutsch"))->isChecked());
+    EXPECT_EQ(g().iColorScheme, 3);
+    EXPECT_EQ(g().bPrnOrientation, 2);
+    EXPECT_TRUE(fw->menuItem(QStringLiteral("mnuhistory0"))->isVisible());
+    EXPECT_EQ(fw->menuItem(QStringLiteral("mnuhistory0"))->text(), QStringLiteral("&1 /lab/a.prd"));
+}
+
+}  // namespace
+}  // namespace trevio
