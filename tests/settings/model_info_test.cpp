@@ -6,11 +6,12 @@
 #include "link/LinkProfile.h"
 #include "settings/ScopeModel.h"
 #include "strings/StringTable.h"
+#include "window/ModelProfile.h"
 
 namespace trevio::test {
 namespace {
 
-TEST(ScopeModelInfo, AgreesWithTheLinkAndTheSimulator) {
+TEST(ScopeModelInfo, AgreesWithTheWindowTheLinkAndTheSimulator) {
     for (ScopeModel m : kAllScopeModels) {
         const ScopeModelInfo& info = scopeModelInfo(m);
         SCOPED_TRACE(info.modelTag.toStdString());
@@ -19,6 +20,11 @@ TEST(ScopeModelInfo, AgreesWithTheLinkAndTheSimulator) {
         const sim::ModelProfile& p = sim::modelProfile(simModelOf(m));
         EXPECT_EQ(info.minFirmware, QString::number(p.minFirmware));
         EXPECT_EQ(info.hasFftMode, p.hasFftMode);
+        const ModelProfile* w = findModelProfile(info.modelTag);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->modelIdText, info.modelIdText);
+        EXPECT_EQ(QString::number(w->minFirmware), info.minFirmware);
+        EXPECT_EQ(w->caps.fftMode, info.hasFftMode);
         // The simulated model's name occurs in the window's model text.
         EXPECT_TRUE(modelIdText(m).contains(QString::fromLatin1(p.model), Qt::CaseInsensitive));
     }
