@@ -1,13 +1,16 @@
 #include "SimCommandSets.h"
 
 #include "SimEngine.h"
+#include "SimSettings.h"
 
 namespace trevio::sim {
 
 const std::vector<CommandSet>& commandSets() {
     // One line per command set, in the order they are installed (a later set
     // takes precedence where patterns overlap).
-    static const std::vector<CommandSet> sets = {};
+    static const std::vector<CommandSet> sets = {
+        installSettingsCommands,
+    };
     return sets;
 }
 

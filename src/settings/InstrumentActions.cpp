@@ -1,0 +1,132 @@
+#include "settings/InstrumentActions.h"
+
+#include <QElapsedTimer>
+
+#include "settings/SettingsLink.h"
+#include "settings/SettingsReadback.h"
+#include "workspace/ErrorLog.h"
+#include "workspace/Global.h"
+#include "workspace/UiServices.h"
+#include "workspace/ValueText.h"
+
+namespace trevio {
+
+namespace {
+
+// Holds the program busy and the link for one command. Its end closes the
+// link, enables the three buttons, restores the busy flag and the pointer,
+// also when the command ends by an error. When the window went away during
+// the wait (abandon), the link and the buttons are not touched.
+class ActionGuard {
+public:
+    ActionGuard(SettingsLink& link, const InstrumentActionHooks& hooks) : link_(link), hooks_(hooks) {
+        wasBusy_ = g().boCommBusy;
+        g().boCommBusy = true;
+        if (hooks_.setToolbarEnabled) hooks_.setToolbarEnabled(false);
+        subBusyOn();
+    }
+    ~ActionGuard() {
+        if (!abandoned_) {
+            try {
+                link_.fnc_Communication_close();
+            } catch (...) {
+            }
+            if (hooks_.setToolbarEnabled) hooks_.setToolbarEnabled(true);
+            link_.endAction();
+        }
+        g().boCommBusy = wasBusy_;
+        subBusyOff();
+    }
+    ActionGuard(const ActionGuard&) = delete;
+    ActionGuard& operator=(const ActionGuard&) = delete;
+    void abandon() { abandoned_ = true; }
+
+private:
+    SettingsLink& link_;
+    const InstrumentActionHooks& hooks_;
+    bool wasBusy_ = false;
+    bool abandoned_ = false;
+};
+
+}  // namespace
+
+InstrumentActions::InstrumentActions(SettingsLink& link, SettingsReadback& readback, InstrumentActionHooks hooks)
+    : link_(link), readback_(readback), model_(readback.model()), hooks_(std::move(hooks)) {}
+
+std::optional<int> InstrumentActions::fncMemoryNumber(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.size() != 1 || t.at(0) < u'1' || t.at(0) > u'9') return std::nullopt;
+    return t.at(0).unicode() - u'0';
+}
+
+bool InstrumentActions::cbAutoSet_Click() {
+    const ScopeModelInfo& info = scopeModelInfo(model_);
+    return run({QStringLiteral(":SYST:SET:AUTO"), kAutoSetWaitMs, QStringLiteral("****** Wait after Autoset"),
+                QStringLiteral("****> Autoset & Daten zeichnen: "), QStringLiteral("cbAutoSet_Click"),
+                info.autoSetForm});
+}
+
+bool InstrumentActions::cbReadset_Click(const QString& box) {
+    return memoryCommand(box, ":SYST:FPAN:REC ", "****** Wait after Recall Setting",
+                         "****> Read Settings & Daten zeichnen: ", "cbReadset_Click");
+}
+
+bool InstrumentActions::cbSaveset_Click(const QString& box) {
+    return memoryCommand(box, ":SYST:FPAN:SAVE ", "****** Wait after Save Setting",
+                         "****> Save Settings & Daten zeichnen: ", "cbSaveset_Click");
+}
+
+bool InstrumentActions::cbReadRef_Click(const QString& box) {
+    if (!scopeModelInfo(model_).hasReferenceMemories) return false;
+    return memoryCommand(box, ":TRAC:REF:REC ", "****** Wait after Recall Reference",
+                         "****> Read Reference & Daten zeichnen: ", "cbReadRef_Click");
+}
+
+bool InstrumentActions::cbSaveRef_Click(const QString& box) {
+    if (!scopeModelInfo(model_).hasReferenceMemories) return false;
+    return memoryCommand(box, ":TRAC:REF:SAVE ", "****** Wait after Save Reference",
+                         "****> Save Reference & Daten zeichnen: ", "cbSaveRef_Click");
+}
+
+bool InstrumentActions::memoryCommand(const QString& box, const char* word, const char* waitLabel,
+                                      const char* timingLabel, const char* procedure) {
+    const std::optional<int> n = fncMemoryNumber(box);
+    if (!n) {
+        ui().messageBox(QStringLiteral("Memory number 1 .. 9 expected"), vbOKOnly | vbExclamation, QString());
+        return false;
+    }
+    return run({QString::fromLatin1(word) + QString::number(*n), kMemoryWaitMs, QString::fromLatin1(waitLabel),
+                QString::fromLatin1(timingLabel), QString::fromLatin1(procedure), scopeModelInfo(model_).memoryForm});
+}
+
+bool InstrumentActions::run(const Command& cmd) {
+    // One command per link at a time: a click during another command's wait
+    // is refused.
+    if (!link_.tryBeginAction()) return false;
+    const TrapSite site{cmd.procedure, cmd.form, false, QStringLiteral("-"), true};
+    return errorTrap(
+        site,
+        [&]() -> bool {
+            ActionGuard guard(link_, hooks_);
+            if (!link_.fnc_SendTxt(cmd.text)) return false;
+            const bool waited = hooks_.wait ? hooks_.wait(cmd.waitMs, cmd.waitLabel)
+                                            : subWaitMs(cmd.waitMs, cmd.waitLabel, hooks_.waitOwner);
+            if (!waited) {
+                guard.abandon();
+                return false;
+            }
+            if (!(hooks_.readAll ? hooks_.readAll() : readback_.fnc_ReadSettings())) return false;
+            QElapsedTimer timer;
+            timer.start();
+            if (hooks_.reduceAndRepaint) hooks_.reduceAndRepaint();
+            const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+            if (g().boDebugInfo) {
+                subViewDebugInfo(cmd.timingLabel + formatNumber(seconds, QStringLiteral("0.000")),
+                                 QString(), true);
+            }
+            return true;
+        },
+        false);
+}
+
+}  // namespace trevio

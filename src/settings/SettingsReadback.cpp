@@ -1,0 +1,261 @@
+#include "settings/SettingsReadback.h"
+
+#include <cmath>
+
+#include "link/InstrumentIdentity.h"
+#include "settings/SettingsLink.h"
+#include "settings/SettingsRecord.h"
+#include "strings/StringTable.h"
+#include "workspace/ErrorLog.h"
+#include "workspace/Global.h"
+#include "workspace/UiServices.h"
+#include "workspace/ValueText.h"
+
+namespace trevio {
+
+namespace {
+
+constexpr int kTokenWidth = 10;
+constexpr int kTextWidth = 80;
+constexpr int kInfoWidth = 160;
+
+// The hourglass for the whole readback, restored on every exit.
+class BusyPointer {
+public:
+    BusyPointer() { subBusyOn(); }
+    ~BusyPointer() { subBusyOff(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+}  // namespace
+
+long long roundedInteger(const QString& reply, long long lo, long long hi) {
+    const double v = std::nearbyint(leadingNumber(reply));  // default rounding: halves to even
+    if (!(v >= static_cast<double>(lo) && v <= static_cast<double>(hi))) {
+        throw ProcError(6, QStringLiteral("Overflow"));
+    }
+    return static_cast<long long>(v);
+}
+
+SettingsReadback::SettingsReadback(SettingsLink& link, ScopeModel model, SettingsRecord& settings,
+                                   InstrumentIdentity& identity)
+    : link_(link), model_(model), info_(scopeModelInfo(model)), profile_(readbackProfile(model)), s_(settings),
+      id_(identity) {}
+
+bool SettingsReadback::fnc_ReadSettings() {
+    BusyPointer busy;
+    emptyQuery_.clear();
+    if (!link_.fnc_Communication_open()) return false;
+
+    std::pair<int, QString> failure;
+    bool trapped = false;
+    try {
+        if (identify() == Outcome::Done && readMode() == Outcome::Done && runSequence() == Outcome::Done) {
+            return true;
+        }
+    } catch (const std::exception& e) {
+        failure = describeException(e);
+        trapped = true;
+    } catch (...) {
+        failure = {51, QStringLiteral("Internal error")};
+        trapped = true;
+    }
+
+    // Failure exit: whatever happens from here on is not reported again.
+    try {
+        link_.fnc_Communication_close();
+    } catch (...) {
+    }
+    const TrapSite site{QStringLiteral("fnc_com_ReadSettings"), info_.formName, false, id_.sInstrumentInfo,
+                        trapped};
+    if (trapped) {
+        logTrappedError(site, failure.first, failure.second);
+    } else if (!emptyQuery_.isEmpty()) {
+        // An instrument that stops answering is written down, without a box.
+        subErrorLog(trapMessage(site), QStringLiteral("No reply to query ") + emptyQuery_, id_.sInstrumentInfo,
+                    false);
+    }
+    return false;
+}
+
+QString SettingsReadback::ask(const QString& query, bool endsOnEmpty, bool& ok) {
+    const QString reply = link_.fnc_Sendcmd(query);
+    ok = !(reply.isEmpty() && endsOnEmpty);
+    if (!ok) emptyQuery_ = query;
+    return reply;
+}
+
+SettingsReadback::Outcome SettingsReadback::identify() {
+    bool ok = false;
+    const QString reply = ask(QStringLiteral("*idn?"), true, ok).toUpper();
+    if (!ok) return Outcome::Failed;
+    id_.sInstrumentInfo = reply.trimmed().left(kInfoWidth);
+
+    QString rest = reply;
+    QString fields[4];
+    for (QString& f : fields) {
+        const qsizetype comma = rest.indexOf(u',');
+        if (comma < 0) throw ProcError(9, QStringLiteral("Subscript out of range"));
+        f = rest.left(comma).trimmed();
+        rest = rest.mid(comma + 1);
+    }
+    id_.sManufactor = fields[0].left(kTextWidth);
+    id_.sInstrument = fields[1].left(kTextWidth);
+    id_.sSerial = fields[2].left(kTextWidth);
+    id_.sHardware = fields[3].left(kTextWidth);
+    id_.sFirmware = rest.trimmed().left(kTextWidth);
+
+    const QString sModelId = modelIdText(model_);
+    const QString instrument = id_.sInstrument.trimmed();
+    if (g().boDebugInfo) {
+        subViewDebugInfo(QStringLiteral("--> Geräteliste: "), sModelId, false);
+        subViewDebugInfo(QStringLiteral("--> Gerät: "), instrument, false);
+        subViewDebugInfo(QStringLiteral("--> Enthalten ab Pos: ") +
+                             QString::number(sModelId.indexOf(instrument, 0, Qt::CaseInsensitive) + 1),
+                         QString(), false);
+    }
+    if (!sModelId.contains(instrument, Qt::CaseInsensitive)) {
+        ui().messageBox(fncText(908) + g().sCrLf + QLatin1Char('(') + sModelId + QLatin1Char(')'), vbOKOnly,
+                        QString());
+        return Outcome::Failed;
+    }
+    if (compareDigitStrings(firmwareDigits(id_.sFirmware), info_.minFirmware) < 0) {
+        ui().messageBox(fncText(911) + g().sCrLf + QStringLiteral("( Version: ") + id_.sFirmware.trimmed() +
+                            QLatin1Char(')'),
+                        vbOKOnly, QString());
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
+
+SettingsReadback::Outcome SettingsReadback::readMode() {
+    bool ok = false;
+    const QString mode = ask(QStringLiteral(":INST:SEL?"), true, ok).toUpper();
+    if (!ok) return Outcome::Failed;
+    const bool digital = mode.contains(QLatin1String("DSO"));
+    const bool analog = !digital && mode.contains(QLatin1String("AO"));
+    const bool fft = info_.hasFftMode && !digital && !analog && mode.contains(QLatin1String("FFT"));
+    s_.boDigitalMode = digital;
+    s_.boCombotestOn = !digital && !analog && !fft;
+    if (info_.hasFftMode) s_.boFFTOn = fft;
+    s_.boTimebaseAOn = true;
+    return Outcome::Done;
+}
+
+SettingsReadback::Outcome SettingsReadback::runSequence() {
+    for (const ReadbackQuery& q : profile_.sequence) {
+        if (q.rule == ReadRule::Visibility) {
+            if (visibilityStep() != Outcome::Done) return Outcome::Failed;
+            continue;
+        }
+        bool ok = false;
+        const QString reply = ask(q.query, q.endsOnEmpty, ok);
+        if (!ok) return Outcome::Failed;
+        apply(q, reply);
+    }
+    return Outcome::Done;
+}
+
+SettingsReadback::Outcome SettingsReadback::visibilityStep() {
+    auto clearRefsAndMath = [this] {
+        for (int n = 1; n <= 9; ++n) s_.Ref[n].boViewSignal = false;
+        for (int n = 1; n <= 5; ++n) s_.Math[n].boViewSignal = false;
+    };
+    if (s_.boDigitalMode) {
+        bool ok = false;
+        const QString cat = ask(kCatalogueQuery, profile_.catalogueEndsOnEmpty, ok).toUpper();
+        if (!ok) return Outcome::Failed;
+        s_.boViewSignal_A = cat.contains(QLatin1String("CH1"));
+        s_.boViewSignal_B = cat.contains(QLatin1String("CH2"));
+        const bool pod = cat.contains(QLatin1String("POD1"));
+        switch (profile_.pod) {
+        case PodRule::CDEF:
+            s_.boViewSignal_E = pod;
+            s_.boViewSignal_F = pod;
+            [[fallthrough]];
+        case PodRule::CD:
+            s_.boViewSignal_C = pod;
+            s_.boViewSignal_D = pod;
+            break;
+        case PodRule::Clear:
+            s_.boViewSignal_C = false;
+            s_.boViewSignal_D = false;
+            break;
+        case PodRule::Untouched:
+            break;
+        }
+        for (int n = 1; n <= 9; ++n) s_.Ref[n].boViewSignal = cat.contains(QStringLiteral("RE") + QString::number(n));
+        for (int n = 1; n <= 5; ++n) s_.Math[n].boViewSignal = cat.contains(QStringLiteral("MA") + QString::number(n));
+    } else if (s_.boCombotestOn) {
+        s_.boViewSignal_A = false;
+        s_.boViewSignal_B = false;
+        s_.boViewSignal_ADD1 = false;
+        clearRefsAndMath();
+    } else {
+        bool ok = false;
+        s_.boViewSignal_A = ask(kChannel1StateQuery, false, ok).toUpper().contains(QLatin1String("ON"));
+        s_.boViewSignal_B = ask(kChannel2StateQuery, false, ok).toUpper().contains(QLatin1String("ON"));
+        clearRefsAndMath();
+    }
+    return Outcome::Done;
+}
+
+void SettingsReadback::apply(const ReadbackQuery& q, const QString& reply) {
+    using R = SettingsRecord;
+    const QString upper = reply.toUpper();
+    auto setBool = [&](bool v) { s_.*std::get<bool R::*>(q.field) = v; };
+    switch (q.rule) {
+    case ReadRule::Number:
+        s_.*std::get<double R::*>(q.field) = leadingNumber(reply);
+        break;
+    case ReadRule::Int16:
+        s_.*std::get<int16_t R::*>(q.field) = static_cast<int16_t>(roundedInteger(reply, -32768, 32767));
+        break;
+    case ReadRule::Int32:
+        s_.*std::get<int32_t R::*>(q.field) =
+            static_cast<int32_t>(roundedInteger(reply, -2147483648LL, 2147483647LL));
+        break;
+    case ReadRule::Token:
+        s_.*std::get<QString R::*>(q.field) = reply.trimmed().left(kTokenWidth);
+        break;
+    case ReadRule::TokenUpper:
+        s_.*std::get<QString R::*>(q.field) = reply.trimmed().toUpper().left(kTokenWidth);
+        break;
+    case ReadRule::Equals:
+        setBool(upper == q.x);
+        break;
+    case ReadRule::NotEquals:
+        setBool(upper != q.x);
+        break;
+    case ReadRule::Contains:
+        setBool(upper.contains(q.x));
+        break;
+    case ReadRule::Text:
+        s_.*std::get<QString R::*>(q.field) = reply.left(kTextWidth);
+        break;
+    case ReadRule::ZoomState:
+        s_.sHorizontal_Zoom_State = reply.trimmed().toUpper().left(kTokenWidth);
+        if (s_.sHorizontal_Zoom_State.trimmed() == QLatin1String("ONLY")) s_.dTimebase_A = s_.dTimebase_B;
+        break;
+    case ReadRule::TriggerType: {
+        const bool edge = upper.contains(QLatin1String("EDGE"));
+        const bool video = !edge && upper.contains(QLatin1String("VID"));
+        s_.boTrigger_A_Edge_On = edge;
+        s_.boTrigger_A_Video_On = video;
+        s_.boTrigger_A_Logic_On = !edge && !video;
+        break;
+    }
+    case ReadRule::DisplayFormat:
+        s_.boViewSignal_XY = upper != QLatin1String("YT");
+        s_.boCursorOn = !s_.boViewSignal_XY;
+        break;
+    case ReadRule::FiftyOhm:
+        setBool(leadingNumber(reply.trimmed()) == 50.0);
+        break;
+    case ReadRule::Visibility:
+        break;
+    }
+}
+
+}  // namespace trevio
