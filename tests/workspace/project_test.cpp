@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMdiSubWindow>
 
+#include "ProjectFixtures.h"
 #include "WorkspaceFixture.h"
 #include "strings/StringTable.h"
 #include "workspace/AboutBox.h"
@@ -196,6 +197,45 @@ TEST_F(ProjectTest, OpenRecreatesEveryWindowInItsPlace) {
         if (call.contains(QStringLiteral(":setup"))) order << call.section(QLatin1Char(':'), 1);
     }
     EXPECT_EQ(order, (QStringList{"setup 1", "setup 2", "setup 4", "setup inst 4"}));
+}
+
+// Files written by each earlier version of the program: the windows come back
+// with the fields the version holds; what it lacks keeps the reset values.
+TEST_F(ProjectTest, OpenRecreatesWindowsFromFilesOfEveryVersion) {
+    using namespace test::project;
+    for (int version = 1; version <= 4; ++version) {
+        SCOPED_TRACE(version);
+        Rec darvo = instBase("1instQVDarvo");
+        darvo.t(40, 80, "1 Lab scope").i32(371, 1500).i32(375, 1500).i32(379, 750).i32(383, 6000).i32(387, 4500);
+        darvo.u8(391, 4).i32(392, 9600).u8(487, 0);
+        Rec fosca = instBase("2instQVFosca");
+        fosca.t(40, 80, "2 Fosca").i32(371, 3000).i32(375, 3000).i32(379, 1500).i32(383, 6000).i32(387, 4500);
+        fosca.u8(487, 2).t(488, 40, "QVFosca").t(528, 40, "SN77").i32(568, 3);
+        fosca.slot(572, "2 FFT-Inst", "2 FFT", 0, 100, 200, 8100, 7100).u8(854, 2).u8(855, 1);
+        const QByteArray bytes = projectFile("ver0" + QByteArray::number(version), {}, {darvo, fosca}, version);
+        const QString path = folder() + QStringLiteral("/v%1.prd").arg(version);
+        test::writeFileBytes(path, bytes);
+        ui().clear();
+        openProject(path);
+
+        EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join('\n').toStdString();
+        auto* first = fake(g().InstrumentList[1].oWindow);
+        auto* second = fake(g().InstrumentList[2].oWindow);
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->modelName(), QStringLiteral("QVDarvo"));
+        EXPECT_EQ(first->windowTitle(), QStringLiteral("1 Lab scope"));
+        EXPECT_EQ(g().InstrumentList[1].bComPort, 4);
+        EXPECT_EQ(g().InstrumentList[1].lBaudrate, 9600);
+        EXPECT_EQ(second->modelName(), QStringLiteral("QVFosca"));
+        EXPECT_EQ(g().InstrumentList[2].bInterfaceMode, kInterfaceUsb);
+        EXPECT_EQ(g().InstrumentList[2].sSerialNo.trimmed(), version >= 2 ? QStringLiteral("SN77") : QString());
+        EXPECT_EQ(g().InstrumentList[2].lUSBIndex, version >= 2 ? 3 : 0);
+        EXPECT_EQ(node(QStringLiteral("2 FFT-Inst")) != nullptr, version >= 3);
+        EXPECT_EQ(g().InstrumentList[2].FftWindowSlot.oWindow.isNull(), version < 3);
+        EXPECT_EQ(g().InstrumentList[2].bFftWindowFunction, version >= 4 ? 2 : 1);
+        EXPECT_EQ(node(kInstrumentRootKey)->childCount(), 2);
+        fw->mnuproclose_Click();
+    }
 }
 
 TEST_F(ProjectTest, UnknownAndDamagedRecordsAreDroppedAndDoNotBlockSaveOrClose) {
