@@ -134,7 +134,6 @@ void expectRecordMatchesSim(const SettingsRecord& rec, ScopeModel m, const sim::
     }
 }
 
-
 void SettingsTest::SetUp() {
     TrevioTest::SetUp();
     setSerialSettleMs(0);

@@ -11,8 +11,6 @@
 namespace trevio::test {
 namespace {
 
-using R = SettingsRecord;
-
 struct ModeCase {
     ScopeModel model;
     const char* mode;  // the simulator's ":INST:SEL" state
