@@ -11,101 +11,6 @@
 namespace trevio::test {
 namespace {
 
-using R = SettingsRecord;
-
-// The simulator's key of a query: its header in capitals without '?'.
-QByteArray simKey(const QString& query) {
-    QByteArray k = query.toUpper().toLatin1();
-    k.chop(1);
-    if (k.endsWith(":STATE")) k.chop(1);
-    if (k == ":ACQ:AVER:COUNT") return ":ACQ:AVER:COUN";
-    return k;
-}
-
-// The readback's queries in a mode, as the Parts spell them.
-std::vector<QByteArray> expectedWire(ScopeModel m, const QString& mode) {
-    std::vector<QByteArray> out = {"*idn?", ":INST:SEL?"};
-    const bool fft = scopeModelInfo(m).hasFftMode && mode == QLatin1String("FFT");
-    for (const ReadbackQuery& q : readbackProfile(m).sequence) {
-        if (q.rule != ReadRule::Visibility) {
-            out.push_back(q.query.toLatin1());
-        } else if (mode == QLatin1String("DSO")) {
-            out.push_back(":TRAC:SOUR:CAT?");
-        } else if (mode == QLatin1String("AO") || fft) {
-            out.push_back(":CHAN1:STAT?");
-            out.push_back(":CHAN2:STAT?");
-        }
-    }
-    return out;
-}
-
-// Gives every plain numeric setting of the simulator a value of its own, so
-// that a reply stored in the wrong field shows.
-void spreadNumbers(sim::SimEngine& e) {
-    int n = 1;
-    for (const auto& [key, value] : e.settings()) {
-        if (key == ":TRIG:A:VID:LINE" || key == ":ACQ:AVER:COUN" || key.endsWith(":IMP")) continue;
-        bool ok = false;
-        value.toDouble(&ok);
-        if (ok) e.setSetting(key, QByteArray::number(0.125 * n++, 'E', 4));
-    }
-    e.setSetting(":TRIG:A:VID:LINE", "311");
-    e.setSetting(":ACQ:AVER:COUN", "64");
-}
-
-void expectRecordMatchesSim(const R& rec, ScopeModel m, const sim::SimEngine& e) {
-    for (const ReadbackQuery& q : readbackProfile(m).sequence) {
-        if (q.rule == ReadRule::Visibility) continue;
-        const QByteArray v = e.setting(simKey(q.query));
-        const QString s = QString::fromLatin1(v);
-        SCOPED_TRACE(q.query.toStdString() + " = " + v.toStdString());
-        switch (q.rule) {
-        case ReadRule::Number:
-            EXPECT_DOUBLE_EQ(rec.*std::get<double R::*>(q.field), v.toDouble());
-            break;
-        case ReadRule::Int16:
-            EXPECT_EQ(rec.*std::get<int16_t R::*>(q.field), v.toInt());
-            break;
-        case ReadRule::Int32:
-            EXPECT_EQ(rec.*std::get<int32_t R::*>(q.field), v.toInt());
-            break;
-        case ReadRule::Token:
-            EXPECT_EQ(rec.*std::get<QString R::*>(q.field), s.trimmed());
-            break;
-        case ReadRule::TokenUpper:
-        case ReadRule::ZoomState:
-            EXPECT_EQ(rec.*std::get<QString R::*>(q.field), s.trimmed().toUpper());
-            break;
-        case ReadRule::Equals:
-            EXPECT_EQ(rec.*std::get<bool R::*>(q.field), s.toUpper() == q.x);
-            break;
-        case ReadRule::NotEquals:
-            EXPECT_EQ(rec.*std::get<bool R::*>(q.field), s.toUpper() != q.x);
-            break;
-        case ReadRule::Contains:
-            EXPECT_EQ(rec.*std::get<bool R::*>(q.field), s.toUpper().contains(q.x));
-            break;
-        case ReadRule::Text:
-            EXPECT_EQ(rec.*std::get<QString R::*>(q.field), s);
-            break;
-        case ReadRule::TriggerType:
-            EXPECT_EQ(rec.boTrigger_A_Edge_On, s == QLatin1String("EDGE"));
-            EXPECT_EQ(rec.boTrigger_A_Video_On, s == QLatin1String("VID"));
-            EXPECT_EQ(rec.boTrigger_A_Logic_On, s == QLatin1String("LOG"));
-            break;
-        case ReadRule::DisplayFormat:
-            EXPECT_EQ(rec.boViewSignal_XY, s != QLatin1String("YT"));
-            EXPECT_EQ(rec.boCursorOn, s == QLatin1String("YT"));
-            break;
-        case ReadRule::FiftyOhm:
-            EXPECT_EQ(rec.*std::get<bool R::*>(q.field), s == QLatin1String("50"));
-            break;
-        case ReadRule::Visibility:
-            break;
-        }
-    }
-}
-
 struct ModeCase {
     ScopeModel model;
     const char* mode;  // the simulator's ":INST:SEL" state
@@ -133,7 +38,7 @@ TEST_P(ReadbackEveryModelAndMode, FillsTheRecordFromTheInstrumentWithTheModelsQu
     EXPECT_FALSE(ui().busy());
 
     const std::vector<QByteArray> wire = linesAfterOpen();
-    EXPECT_EQ(wire, expectedWire(c.model, QString::fromLatin1(c.mode)));
+    EXPECT_EQ(wire, expectedReadbackWire(c.model, QString::fromLatin1(c.mode)));
     EXPECT_EQ(static_cast<int>(wire.size()) - 2, c.settingsQueries);
 
     // Identification: five fields in capitals.

@@ -1,0 +1,176 @@
+// One full settings readback of a window against the simulator, over
+// loopback TCP (the simulator's TCP server on 127.0.0.1) and over a
+// pseudo-terminal. The simulator answers on threads of its own in this
+// process, so the program's cost is the CPU time of the calling thread
+// (CLOCK_THREAD_CPUTIME_ID), reported per exchange (one line sent to the
+// instrument) as cpu_us_per_exchange; wall_us_per_exchange includes the
+// simulator's work and the trips through the kernel.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "PtyFrontend.h"
+#include "SimEngine.h"
+#include "TcpFrontend.h"
+#include "link/Connection.h"
+#include "link/EthSettings.h"
+#include "link/InstrumentIdentity.h"
+#include "link/SerialPort.h"
+#include "link/TcpTransport.h"
+#include "settings/ScopeModel.h"
+#include "settings/SettingsLink.h"
+#include "settings/SettingsReadback.h"
+#include "settings/SettingsRecord.h"
+#include "workspace/Global.h"
+#include "workspace/ProgramFolder.h"
+#include "workspace/ScriptedUi.h"
+#include "workspace/UiServices.h"
+
+namespace {
+
+using namespace trevio;
+
+enum class Wire { Tcp, Pty };
+
+double threadCpuUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+// The window's side and the simulated instrument of one model.
+struct Bench {
+    Bench(ScopeModel model, Wire wire) : engine(static_cast<sim::ModelTag>(static_cast<int>(model))) {
+        resetGlobal();
+        setUiServices(std::make_unique<ScriptedUi>());
+        setSerialSettleMs(0);
+        const sim::ModelProfile& p = engine.profile();
+        InstListEntry& e = g().InstrumentList[1];
+        e.sKey = QStringLiteral("1inst") + scopeModelInfo(model).modelTag;
+        if (wire == Wire::Tcp) {
+            setEthDiscoveryAddress(QStringLiteral("127.255.255.255"));
+            registerTcpTransport();
+            tcp = std::make_unique<sim::TcpFrontend>(engine, QStringLiteral("127.0.0.1"), 0);
+            if (!tcp->start()) error = tcp->errorString();
+            e.bInterfaceMode = kInterfaceEthernet;
+            e.sIPAdress = QStringLiteral("127.0.0.1");
+            e.lIPPort = tcp->port();
+            e.sDeviceName = QString::fromLatin1(p.model);
+            e.sSerialNo = QString::fromLatin1(p.serial);
+        } else {
+            pty = std::make_unique<sim::PtyFrontend>(engine);
+            if (!pty->start() || !pty->createLink(programFile(QStringLiteral("COM3")))) error = pty->errorString();
+            e.bInterfaceMode = kInterfaceSerial;
+            e.bComPort = 3;
+            e.lBaudrate = 115200;
+            e.bDataBits = 8;
+            e.boCtsRts = true;
+        }
+        ConnectionSetup setup;
+        setup.modelTag = scopeModelInfo(model).modelTag;
+        setup.sModelId = modelIdText(model);
+        setup.iInstListIndex = 1;
+        setup.ownerToken = 0x2001;
+        setup.identity = &id;
+        conn = std::make_unique<Connection>(setup);
+        conn->setTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)});
+        conn->setPollIntervalMs(5);
+        link = std::make_unique<ConnectionLink>(*conn);
+        readback = std::make_unique<SettingsReadback>(*link, model, rec, id);
+    }
+    ~Bench() {
+        if (conn) conn->fnc_Communication_close();
+        readback.reset();
+        link.reset();
+        conn.reset();
+        tcp.reset();
+        pty.reset();
+        setEthDiscoveryAddress(QString());
+    }
+
+    sim::SimEngine engine;
+    std::unique_ptr<sim::TcpFrontend> tcp;
+    std::unique_ptr<sim::PtyFrontend> pty;
+    QString error;
+    SettingsRecord rec;
+    InstrumentIdentity id;
+    std::unique_ptr<Connection> conn;
+    std::unique_ptr<ConnectionLink> link;
+    std::unique_ptr<SettingsReadback> readback;
+};
+
+void runReadback(benchmark::State& state, ScopeModel model, Wire wire) {
+    Bench b(model, wire);
+    if (!b.error.isEmpty()) {
+        state.SkipWithError(b.error.toStdString().c_str());
+        return;
+    }
+    // The first readback opens the link; the measured ones find it open.
+    if (!b.readback->fnc_ReadSettings()) {
+        state.SkipWithError("readback failed");
+        return;
+    }
+    double cpuUs = 0;
+    double wallUs = 0;
+    double exchanges = 0;
+    for (auto _ : state) {
+        b.engine.clearLog();
+        const auto wall0 = std::chrono::steady_clock::now();
+        const double cpu0 = threadCpuUs();
+        const bool ok = b.readback->fnc_ReadSettings();
+        cpuUs += threadCpuUs() - cpu0;
+        wallUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - wall0).count();
+        if (!ok) {
+            state.SkipWithError("readback failed");
+            break;
+        }
+        exchanges += static_cast<double>(b.engine.receivedLines().size());
+    }
+    if (exchanges > 0) {
+        state.counters["exchanges_per_readback"] = exchanges / static_cast<double>(state.iterations());
+        state.counters["cpu_us_per_exchange"] = cpuUs / exchanges;
+        state.counters["wall_us_per_exchange"] = wallUs / exchanges;
+    }
+}
+
+// The first model, and the one with the longest table, over each wire.
+void registerBenchmarks() {
+    for (ScopeModel m : {ScopeModel::QVDarvo, ScopeModel::QVFosca}) {
+        for (Wire w : {Wire::Tcp, Wire::Pty}) {
+            const std::string name = std::string(w == Wire::Tcp ? "ReadbackTcp/" : "ReadbackPty/") +
+                                     scopeModelInfo(m).modelTag.toStdString();
+            benchmark::RegisterBenchmark(name.c_str(), [m, w](benchmark::State& s) { runReadback(s, m, w); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Trevio"));
+    // The files the program writes (the error log, the port links) go to a
+    // folder of the benchmark's own.
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    setProgramFolderOverride(folder.path());
+    registerBenchmarks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
