@@ -29,8 +29,20 @@ ScopeModel modelOf(const InstrumentWindow& w) {
 
 }  // namespace
 
+WindowSettingsLink::WindowSettingsLink(Connection& connection, InstrumentWindow& window)
+    : ConnectionLink(connection), w_(&window) {}
+
+bool WindowSettingsLink::fnc_SendTxt(const QString& stext) {
+    auto closing = [this] { return !w_ || w_->closing(); };
+    if (closing()) return false;
+    // The open lets the event loop run (the settle wait of a serial port):
+    // the window may close meanwhile.
+    if (!fnc_Communication_open() || closing()) return false;
+    return ConnectionLink::fnc_SendTxt(stext);
+}
+
 WindowActions::WindowActions(InstrumentWindow& window, WindowLink& link)
-    : QObject(&window), w_(&window), link_(link.connection()) {
+    : QObject(&window), w_(&window), link_(link.connection(), window) {
     setObjectName(QStringLiteral("WindowActions"));
     // The identity the connection fills with the identification reply.
     InstrumentIdentity& identity = link.connection().identity();

@@ -25,6 +25,19 @@ class InstrumentWindow;
 class SettingsReadback;
 class WindowLink;
 
+// The window's link as the readback and the commands use it: the window's
+// connection, except that no instrument command goes out once the window has
+// started closing (a command that was opening the link when the window
+// closed is dropped; the window's close then ends the link).
+class WindowSettingsLink : public ConnectionLink {
+public:
+    WindowSettingsLink(Connection& connection, InstrumentWindow& window);
+    bool fnc_SendTxt(const QString& stext) override;
+
+private:
+    QPointer<InstrumentWindow> w_;
+};
+
 class WindowActions : public QObject {
 public:
     // Made for a bound window with its link; a child object of the window.
@@ -71,7 +84,7 @@ private:
 
     QPointer<InstrumentWindow> w_;
     SettingsRecord settings_;
-    ConnectionLink link_;
+    WindowSettingsLink link_;
     std::unique_ptr<SettingsReadback> readback_;
     std::unique_ptr<InstrumentActions> actions_;
     long waitLimitMs_ = 1L << 30;
