@@ -28,11 +28,15 @@
 #include <cmath>
 #include <unistd.h>
 
+#include "link/Connection.h"
+#include "link/SerialPort.h"
+#include "link/USB_Routines.h"
 #include "strings/StringTable.h"
 #include "window/CaptionTable.h"
 #include "window/ConnectionPanel.h"
 #include "window/ControlInventory.h"
 #include "window/Twips.h"
+#include "window/WindowActions.h"
 #include "workspace/ErrorLog.h"
 #include "workspace/Global.h"
 #include "workspace/ProgramFolder.h"
@@ -254,7 +258,7 @@ InstrumentWindow::~InstrumentWindow() {
     if (!unloadDone_) {
         unloadDone_ = true;
         closing_ = true;
-        releaseWhileClosing();
+        releaseWhileClosing(true);
         Form_Unload();
     }
 }
@@ -709,7 +713,9 @@ void InstrumentWindow::subFormDataSetup(int index) {
         control<QLineEdit>(QStringLiteral("Text2"))
             ->setText(e.lIPPort > 0 ? QString::number(e.lIPPort) : QStringLiteral("50000"));
         // 7. The window's link and its connection panel (a child of the window).
-        if (index >= 1 && !WindowLink::of(*this)) new WindowLink(*this);
+        // The link carries the window's settings record, readback and
+        // instrument commands.
+        if (index >= 1 && !WindowLink::of(*this)) new WindowActions(*this, *new WindowLink(*this));
     });
 }
 
@@ -913,47 +919,64 @@ bool InstrumentWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- waits and close
 
-bool InstrumentWindow::waitMs(long lMs) {
+bool InstrumentWindow::waitMs(long lMs, const QString& sText) {
+    if (closing_) return false;
     ActionScope scope(*this);
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < lMs) {
-        if (closing_) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return !closing_;
+    const bool waited = subWaitMs(lMs, sText, this);
+    return waited && !closing_;
 }
 
-void InstrumentWindow::releaseWhileClosing() {
-    // Ends whatever the window still runs: the auto-read timer, the wait for
-    // the trigger, the open link, and the busy state its actions hold.
+void InstrumentWindow::releaseWhileClosing(bool releaseNow) {
+    // Ends whatever the window still runs: the auto-read timer, its waits
+    // (the wait for the trigger among them), and the busy state its actions
+    // hold. The link itself is released at once when no action of the window
+    // is on the call stack, else when the last one has returned.
     AutoReadTimer_->stop();
     boWaitForData = false;
     if (auto* ck = control<QCheckBox>(QStringLiteral("ckAutoRead"))) {
         const QSignalBlocker block(ck);
         ck->setChecked(false);
     }
+    if (WindowLink* link = WindowLink::of(*this)) link->connection().abortWait();
+    cancelWaits(this);
+    if (releaseNow || nestingDepth_ == 0) releaseLink();
+    else linkReleasePending_ = true;
+    if (nestingDepth_ > 0 || autoReadHoldsBusy) g().boCommBusy = false;
+    autoReadHoldsBusy = false;
+}
+
+void InstrumentWindow::releaseLink() {
+    linkReleasePending_ = false;
+    // The connection's close exchange: the instrument's keys are unlocked,
+    // its error list read and the port or device closed.
     if (linkRelease_) {
         auto release = std::move(linkRelease_);
         linkRelease_ = nullptr;
         release();
     }
-    // Ports and devices the connection layer left marked as this window's.
-    for (ComPortEntry& port : g().ComPortTable) {
+    // Ports and devices still marked as this window's (a close exchange that
+    // failed on the way) are closed through their modules, so that the next
+    // window can open them.
+    for (int i = 0; i < kComPorts; ++i) {
+        ComPortEntry& port = g().ComPortTable[size_t(i)];
         if (!port.boInUse || port.lOwnerToken != ownerToken()) continue;
-        if (port.lHandle >= 0) ::close(int(port.lHandle));
-        port.lHandle = -1;
-        port.boInUse = false;
+        if (!fnc_Com_Sio_close(i, ownerToken())) {
+            if (port.lHandle >= 0) ::close(int(port.lHandle));
+            port.lHandle = -1;
+            port.boInUse = false;
+        }
         port.lOwnerToken = 0;
     }
-    for (UsbDeviceEntry& dev : g().UsbDeviceTable) {
+    for (int k = 0; k < kUsbDevices; ++k) {
+        UsbDeviceEntry& dev = g().UsbDeviceTable[size_t(k)];
         if (!dev.boUsed || dev.lOwnerToken != ownerToken()) continue;
-        dev.boUsed = false;
+        if (!fncUsbDriverLoaded() || !fnc_Com_USB_close(k)) {
+            dev.boUsed = false;
+            dev.lHandle = nullptr;
+        }
         dev.lOwnerToken = 0;
     }
     boLinkOpen = false;
-    if (nestingDepth_ > 0 || autoReadHoldsBusy) g().boCommBusy = false;
-    autoReadHoldsBusy = false;
 }
 
 void InstrumentWindow::Form_Unload() {
@@ -997,7 +1020,7 @@ void InstrumentWindow::closeEvent(QCloseEvent* e) {
     if (!unloadDone_) {
         unloadDone_ = true;
         closing_ = true;
-        releaseWhileClosing();
+        releaseWhileClosing(false);
         Form_Unload();
     }
     if (nestingDepth_ > 0) {
@@ -1015,6 +1038,12 @@ void InstrumentWindow::closeEvent(QCloseEvent* e) {
 void InstrumentWindow::finishDeferredClose() {
     if (nestingDepth_ > 0) return;
     closePending_ = false;
+    if (linkReleasePending_) {
+        // The window's actions have returned: the link is released now.
+        ActionScope scope(*this);
+        releaseLink();
+    }
+    if (closePending_) return;  // closed again during the release: its scope finishes the close
     QWidget* outer = outerWindow();
     if (outer != this) outer->close();
     else close();

@@ -102,14 +102,18 @@ public:
     int nestingDepth() const { return nestingDepth_; }
     // True once the window started closing; wait loops end when they see it.
     bool closing() const { return closing_; }
-    // Waits lMs milliseconds with the event loop running; returns false at
-    // once when the window starts closing meanwhile.
-    bool waitMs(long lMs);
+    // Waits lMs milliseconds with the event loop running (subWaitMs with the
+    // window as owner; sText names the wait in the debug log); returns false
+    // at once when the window starts closing meanwhile.
+    bool waitMs(long lMs, const QString& sText = QString());
 
     // The token the window puts into the port and USB tables as their owner.
     intptr_t ownerToken() const { return reinterpret_cast<intptr_t>(this); }
     // The connection layer registers how to release the window's open link
-    // (unlock the instrument, close the port); called when the window closes.
+    // (unlock the instrument, close the port); called when the window closes,
+    // or, when it closes during one of its actions, once the last action has
+    // returned, so that the close exchange never runs in the middle of
+    // another exchange of the window.
     void setLinkReleaseHook(std::function<void()> hook) { linkRelease_ = std::move(hook); }
 
     QTimer* AutoReadTimer() const { return AutoReadTimer_; }
@@ -172,7 +176,8 @@ private:
     void setGroupEnabled(const QStringList& names, bool enabled);
     void Command4_Click();
     void Command5_Click();
-    void releaseWhileClosing();
+    void releaseWhileClosing(bool releaseNow);
+    void releaseLink();
     void finishDeferredClose();
     QWidget* outerWindow();
     QString trapMessage(const QString& procedure) const;
@@ -194,6 +199,7 @@ private:
     bool closing_ = false;
     bool unloadDone_ = false;
     bool closePending_ = false;
+    bool linkReleasePending_ = false;
     bool inResize_ = false;
 };
 

@@ -1,0 +1,208 @@
+#include "window/WindowActions.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "link/Connection.h"
+#include "settings/InstrumentActions.h"
+#include "settings/ScopeModel.h"
+#include "settings/SettingsReadback.h"
+#include "window/ConnectionPanel.h"
+#include "window/InstrumentWindow.h"
+#include "workspace/ErrorLog.h"
+#include "workspace/Global.h"
+#include "workspace/ValueText.h"
+
+namespace trevio {
+
+namespace {
+
+ScopeModel modelOf(const InstrumentWindow& w) {
+    const std::optional<ScopeModel> m = scopeModelFromTag(w.profile().modelTag);
+    if (!m) throw ProcError(5, QStringLiteral("Invalid procedure call or argument"));
+    return *m;
+}
+
+}  // namespace
+
+WindowSettingsLink::WindowSettingsLink(Connection& connection, InstrumentWindow& window)
+    : ConnectionLink(connection), w_(&window) {}
+
+bool WindowSettingsLink::fnc_SendTxt(const QString& stext) {
+    auto closing = [this] { return !w_ || w_->closing(); };
+    if (closing()) return false;
+    // The open lets the event loop run (the settle wait of a serial port):
+    // the window may close meanwhile.
+    if (!fnc_Communication_open() || closing()) return false;
+    return ConnectionLink::fnc_SendTxt(stext);
+}
+
+WindowActions::WindowActions(InstrumentWindow& window, WindowLink& link)
+    : QObject(&window), w_(&window), link_(link.connection(), window) {
+    setObjectName(QStringLiteral("WindowActions"));
+    // The identity the connection fills with the identification reply.
+    InstrumentIdentity& identity = link.connection().identity();
+    readback_ = std::make_unique<SettingsReadback>(link_, modelOf(window), settings_, identity);
+
+    InstrumentActionHooks hooks;
+    hooks.readAll = [this] { return runRead(); };
+    hooks.reduceAndRepaint = [this] {
+        if (reduceAndRepaint) reduceAndRepaint();
+    };
+    hooks.setToolbarEnabled = [this](bool on) { setCommandButtonsEnabled(on); };
+    // The window's own wait: its close ends it, and the command then leaves
+    // the closing window and its link alone.
+    hooks.wait = [this](long ms, const QString& label) {
+        return w_ && w_->waitMs(std::min(ms, waitLimitMs_), label);
+    };
+    hooks.waitOwner = &window;
+    actions_ = std::make_unique<InstrumentActions>(link_, *readback_, std::move(hooks));
+
+    clicked("Command6", &WindowActions::Command6_Click);
+    clicked("cbAutoSet", &WindowActions::cbAutoSet_Click);
+    clicked("cbReadset", &WindowActions::cbReadset_Click);
+    clicked("cbSaveset", &WindowActions::cbSaveset_Click);
+    clicked("cbReadRef", &WindowActions::cbReadRef_Click);
+    clicked("cbSaveRef", &WindowActions::cbSaveRef_Click);
+    bindUpDown("udSaveRecall", "txtSaveRecall");
+    bindUpDown("udReference", "txtreference");
+}
+
+WindowActions::~WindowActions() = default;
+
+WindowActions* WindowActions::of(InstrumentWindow& window) {
+    for (QObject* child : window.children())
+        if (auto* a = dynamic_cast<WindowActions*>(child)) return a;
+    return nullptr;
+}
+
+template <typename F> void WindowActions::clicked(const char* name, F handler) {
+    if (auto* b = w_->control<QPushButton>(QString::fromLatin1(name)))
+        connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+}
+
+void WindowActions::bindUpDown(const char* barName, const char* boxName) {
+    auto* bar = w_->control<QScrollBar>(QString::fromLatin1(barName));
+    auto* box = w_->control<QLineEdit>(QString::fromLatin1(boxName));
+    if (!bar || !box) return;
+    // The up-down control steps the memory number 1..9; up is the larger one.
+    bar->setRange(1, 9);
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    bar->setInvertedAppearance(true);
+    if (const auto n = InstrumentActions::fncMemoryNumber(box->text())) {
+        const QSignalBlocker block(bar);
+        bar->setValue(*n);
+    }
+    connect(bar, &QScrollBar::valueChanged, box, [box](int v) { box->setText(QString::number(v)); });
+    connect(box, &QLineEdit::textEdited, bar, [bar](const QString& text) {
+        if (const auto n = InstrumentActions::fncMemoryNumber(text)) {
+            const QSignalBlocker block(bar);
+            bar->setValue(*n);
+        }
+    });
+}
+
+void WindowActions::setCommandButtonsEnabled(bool enabled) {
+    if (!w_) return;
+    for (const char* n : {"Command6", "Command7", "cbAutoSet"})
+        if (QWidget* b = w_->control(QString::fromLatin1(n))) b->setEnabled(enabled);
+}
+
+void WindowActions::syncInstrumentInfo() {
+    if (w_) w_->sInstrumentInfo = link_.connection().identity().sInstrumentInfo;
+}
+
+bool WindowActions::runRead() {
+    const bool ok = readAll ? readAll() : readback_->fnc_ReadSettings();
+    syncInstrumentInfo();
+    return ok;
+}
+
+void WindowActions::Command6_Click() {
+    if (!w_ || w_->closing()) return;
+    InstrumentWindow& w = *w_;
+    InstrumentWindow::ActionScope scope(w);
+    // One action per link: a read does not start while Auto Set or a memory
+    // command waits, and none of them starts while the read runs.
+    if (!link_.tryBeginAction()) return;
+    const bool wasBusy = g().boCommBusy;
+    g().boCommBusy = true;
+    setCommandButtonsEnabled(false);
+    // Every way out closes the link and gives the buttons and the busy flag
+    // back, unless the window closed meanwhile: its close releases the link.
+    auto finish = [&] {
+        if (!w.closing()) {
+            try {
+                link_.fnc_Communication_close();
+            } catch (...) {
+            }
+            setCommandButtonsEnabled(true);
+            link_.endAction();
+        }
+        g().boCommBusy = wasBusy;
+    };
+    try {
+        if (runRead() && !w.closing()) {
+            QElapsedTimer timer;
+            timer.start();
+            if (reduceAndRepaint) reduceAndRepaint();
+            const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+            if (g().boDebugInfo)
+                subViewDebugInfo(QStringLiteral("****> Daten zeichnen: ") + formatNumber(seconds, QStringLiteral("0.000")),
+                                 QString(), true);
+            if (w.profile().readEnablesStore)
+                if (QWidget* store = w.control(QStringLiteral("Command3"))) store->setEnabled(true);
+        }
+        finish();
+    } catch (const std::exception& e) {
+        finish();
+        const TrapSite site{QStringLiteral("Command6_Click"), w.profile().errorName(QStringLiteral("Command6_Click")),
+                            false, w.sInstrumentInfo, true};
+        auto [number, text] = describeException(e);
+        logTrappedError(site, number, text);
+    }
+}
+
+void WindowActions::cbAutoSet_Click() {
+    if (!w_ || w_->closing()) return;
+    InstrumentWindow::ActionScope scope(*w_);
+    actions_->cbAutoSet_Click();
+}
+
+namespace {
+QString boxText(InstrumentWindow& w, const char* name) {
+    auto* box = w.control<QLineEdit>(QString::fromLatin1(name));
+    return box ? box->text() : QString();
+}
+}  // namespace
+
+void WindowActions::cbReadset_Click() {
+    if (!w_ || w_->closing()) return;
+    InstrumentWindow::ActionScope scope(*w_);
+    actions_->cbReadset_Click(boxText(*w_, "txtSaveRecall"));
+}
+
+void WindowActions::cbSaveset_Click() {
+    if (!w_ || w_->closing()) return;
+    InstrumentWindow::ActionScope scope(*w_);
+    actions_->cbSaveset_Click(boxText(*w_, "txtSaveRecall"));
+}
+
+void WindowActions::cbReadRef_Click() {
+    if (!w_ || w_->closing()) return;
+    InstrumentWindow::ActionScope scope(*w_);
+    actions_->cbReadRef_Click(boxText(*w_, "txtreference"));
+}
+
+void WindowActions::cbSaveRef_Click() {
+    if (!w_ || w_->closing()) return;
+    InstrumentWindow::ActionScope scope(*w_);
+    actions_->cbSaveRef_Click(boxText(*w_, "txtreference"));
+}
+
+}  // namespace trevio

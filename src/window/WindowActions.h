@@ -1,0 +1,93 @@
+// The instrument actions of a bound instrument window: its settings record,
+// the settings readback and the instrument commands (Auto Set, the setting
+// memories and, in the QVFosca window, the reference memories), wired to the
+// window's toolbar and memory controls and run over the window's link.
+//
+// The actions share the window's InstrumentIdentity with its connection (the
+// identification fills it once, for the log entries of both). Every click
+// runs inside an InstrumentWindow::ActionScope, so that a window closed
+// meanwhile is deleted only after the click has returned; its waits are the
+// window's own, which its close ends.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+#include "settings/SettingsLink.h"
+#include "settings/SettingsRecord.h"
+
+namespace trevio {
+
+class InstrumentActions;
+class InstrumentWindow;
+class SettingsReadback;
+class WindowLink;
+
+// The window's link as the readback and the commands use it: the window's
+// connection, except that no instrument command goes out once the window has
+// started closing (a command that was opening the link when the window
+// closed is dropped; the window's close then ends the link).
+class WindowSettingsLink : public ConnectionLink {
+public:
+    WindowSettingsLink(Connection& connection, InstrumentWindow& window);
+    bool fnc_SendTxt(const QString& stext) override;
+
+private:
+    QPointer<InstrumentWindow> w_;
+};
+
+class WindowActions : public QObject {
+public:
+    // Made for a bound window with its link; a child object of the window.
+    WindowActions(InstrumentWindow& window, WindowLink& link);
+    ~WindowActions() override;
+
+    SettingsRecord& settings() { return settings_; }
+    SettingsReadback& readback() { return *readback_; }
+    InstrumentActions& actions() { return *actions_; }
+    SettingsLink& link() { return link_; }
+
+    // The read of all instrument data of "Read scope", Auto Set and the
+    // memory commands (fnc_ReadAllInstData with bOnlySignal False): true
+    // leaves the link open. Until the trace read installs it, the settings
+    // readback alone is run.
+    std::function<bool()> readAll;
+    // subDataZoomReduce(1000) and subRefreshAll; nothing while empty.
+    std::function<void()> reduceAndRepaint;
+
+    // ---- the handlers of the window's controls ---------------------------
+    void Command6_Click();  // "Read scope"
+    void cbAutoSet_Click();
+    void cbReadset_Click();
+    void cbSaveset_Click();
+    void cbReadRef_Click();
+    void cbSaveRef_Click();
+
+    // Enables or disables the instrument command buttons Command6, Command7
+    // and cbAutoSet.
+    void setCommandButtonsEnabled(bool enabled);
+
+    // Upper bound of the fixed waits of the instrument commands (tests
+    // shorten it; the commands' own waits apply below it).
+    void setWaitLimitMs(long ms) { waitLimitMs_ = ms; }
+
+    // The actions of a window; nullptr when it has none.
+    static WindowActions* of(InstrumentWindow& window);
+
+private:
+    bool runRead();
+    void syncInstrumentInfo();
+    template <typename F> void clicked(const char* name, F handler);
+    void bindUpDown(const char* bar, const char* box);
+
+    QPointer<InstrumentWindow> w_;
+    SettingsRecord settings_;
+    WindowSettingsLink link_;
+    std::unique_ptr<SettingsReadback> readback_;
+    std::unique_ptr<InstrumentActions> actions_;
+    long waitLimitMs_ = 1L << 30;
+};
+
+}  // namespace trevio
