@@ -61,7 +61,7 @@ TEST_F(ConnectionTest, EveryWindowClosesInTheOrderOfItsModel) {
         const bool restart = !window.endsWith("Arlen_2") && !window.endsWith("Cendo_2") && !window.endsWith("Elsin_2");
         const Lines expected = restart ? Lines{":SYST:LOCK OFF", ":ACQ:STAT RUN", ":SYST:ELIST?"}
                                        : Lines{":SYST:LOCK OFF", ":SYST:ELIST?"};
-        EXPECT_EQ(received(), expected);
+        EXPECT_EQ(received(), expected) << logText().toStdString();
         EXPECT_FALSE(conn->boLinkOpen);
         EXPECT_FALSE(g().ComPortTable[3].boInUse);
         EXPECT_FALSE(sim->engine.keysLocked());
