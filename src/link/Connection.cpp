@@ -244,8 +244,14 @@ bool Connection::fnc_SetInstStop() {
                     subBusyOff();
                 }
             } exit{*this, alive};
+            // Keeps a close of the window that comes while no wait runs (a
+            // query, the events handled between two polls): a cancelWaits
+            // then would end nothing and the poll loop would go on forever.
+            const WaitScope scope(setup_.waitOwner);
             if (!fnc_Communication_open()) return false;
             QString reply = fnc_Sendcmd(QStringLiteral(":ACQ:STAT?")).toUpper();
+            // A transport that runs the event loop (TCP) may see the window go meanwhile.
+            if (!*alive || scope.cancelled()) return false;
             if (reply.isEmpty()) {
                 fnc_Communication_close();
                 return false;
@@ -265,17 +271,18 @@ bool Connection::fnc_SetInstStop() {
             waiting_ = true;
             for (;;) {
                 reply = fnc_Sendcmd(QStringLiteral(":ACQ:STAT?")).toUpper();
+                if (!*alive || scope.cancelled()) return false;
                 if (reply.isEmpty()) {
                     fnc_Communication_close();
                     return false;
                 }
                 if (reply == QLatin1String("COMP")) return true;
                 QCoreApplication::processEvents();
-                if (!*alive || abortWait_) return false;
+                if (!*alive || abortWait_ || scope.cancelled()) return false;
                 if (!boWaitForData) return true;
                 setButtonColor(buttonColor_ == kWaitRed ? kWaitDark : kWaitRed);
                 const bool waited = subWaitMs(pollMs_, QStringLiteral("Wait for Trigger"), setup_.waitOwner);
-                if (!*alive || abortWait_ || !waited) return false;
+                if (!*alive || abortWait_ || !waited || scope.cancelled()) return false;
             }
         },
         false,

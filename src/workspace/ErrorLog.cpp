@@ -280,6 +280,23 @@ void cancelWaits(QObject* owner) {
     }
 }
 
+struct WaitScope::State {
+    WaitFrame frame;
+    WaitRegistration registration{&frame};
+    QPointer<QObject> guard;
+    bool hadOwner = false;
+};
+
+WaitScope::WaitScope(QObject* owner) : state_(std::make_unique<State>()) {
+    state_->frame.owner = owner;
+    state_->guard = owner;
+    state_->hadOwner = owner != nullptr;
+}
+
+WaitScope::~WaitScope() = default;
+
+bool WaitScope::cancelled() const { return state_->frame.cancelled || (state_->hadOwner && !state_->guard); }
+
 bool subWaitMs(long lMs, const QString& sText, QObject* owner) {
     if (lMs < 1) return true;
     std::pair<int, QString> failure;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -83,6 +84,27 @@ bool subWaitMs(long lMs, const QString& sText = QString(), QObject* owner = null
 
 // Ends every running wait of owner (all waits when owner is nullptr).
 void cancelWaits(QObject* owner);
+
+// Marks an operation of owner that waits again and again and runs the event
+// loop between its waits as well (a poll loop). A cancelWaits(owner) that
+// comes while the operation is not inside one of its waits would end no wait
+// and be lost; the scope keeps it: cancelled() is true from the first
+// cancelWaits(owner) (or cancelWaits(nullptr)) during the scope on, and when
+// the owner was destroyed meanwhile. The operation checks it after each step
+// that can run the event loop. A scope without owner is cancelled only by
+// cancelWaits(nullptr).
+class WaitScope {
+public:
+    explicit WaitScope(QObject* owner);
+    ~WaitScope();
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+    bool cancelled() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // A run-time error with the number and description that the error log shows
 // as "<number> -> <description>".

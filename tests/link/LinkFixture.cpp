@@ -76,7 +76,7 @@ std::unique_ptr<Connection> LinkTest::makeConnection(const QString& modelTag, in
     setup.iInstListIndex = 1;
     setup.ownerToken = owner;
     auto c = std::make_unique<Connection>(setup);
-    c->setTimeouts(fast());
+    c->setTimeouts(patient());
     c->setPollIntervalMs(5);
     return c;
 }

@@ -49,8 +49,12 @@ protected:
     };
     std::unique_ptr<SimPort> simOn(int port, sim::ModelTag model = sim::ModelTag::QVDarvo);
 
-    // Short limits for the tests: 50 ms between bytes and for a whole identification.
-    static TransportTimeouts fast() { return {std::chrono::milliseconds(50), std::chrono::milliseconds(200)}; }
+    // The limits of the tests' connections: far above what a reply takes even
+    // on a loaded machine (a reply that comes ends the wait at once, so they
+    // cost nothing), yet short of the program's 5 s.
+    static TransportTimeouts patient() { return {std::chrono::milliseconds(1500), std::chrono::milliseconds(3000)}; }
+    // Short limits for a test that waits for them to pass (a silent instrument).
+    static TransportTimeouts expiring() { return {std::chrono::milliseconds(50), std::chrono::milliseconds(200)}; }
 };
 
 }  // namespace trevio::test

@@ -96,6 +96,18 @@ bool PtyInstrument::waitForLines(std::size_t count, int timeoutMs) const {
     return false;
 }
 
+bool PtyInstrument::waitForReplies(int timeoutMs) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        {
+            std::lock_guard lock(mutex_);
+            if (answered_ >= linesSeen_ && queued_.empty() && !writingQueued_) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
 void PtyInstrument::pump() {
     char buffer[4096];
     while (!stop_) {
@@ -103,12 +115,17 @@ void PtyInstrument::pump() {
         {
             std::lock_guard lock(mutex_);
             work.swap(queued_);
+            writingQueued_ = !work.empty();
         }
         for (const Chunks& chunks : work) {
             for (const Chunk& c : chunks) {
                 if (c.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
                 writeAll(c.bytes);
             }
+        }
+        if (!work.empty()) {
+            std::lock_guard lock(mutex_);
+            writingQueued_ = false;
         }
         pollfd p{masterFd_, POLLIN, 0};
         if (::poll(&p, 1, 5) <= 0) continue;
@@ -122,6 +139,7 @@ void PtyInstrument::pump() {
             for (ssize_t i = 0; i < n; ++i) {
                 if (buffer[i] == '\r') {
                     lines_.push_back(pendingLine_);
+                    ++linesSeen_;
                     complete.push_back(pendingLine_);
                     pendingLine_.clear();
                 } else {
@@ -130,12 +148,15 @@ void PtyInstrument::pump() {
             }
             handler = handler_;
         }
-        if (!handler) continue;
         for (const QByteArray& line : complete) {
-            for (const Chunk& c : handler(line)) {
-                if (c.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
-                writeAll(c.bytes);
+            if (handler) {
+                for (const Chunk& c : handler(line)) {
+                    if (c.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
+                    writeAll(c.bytes);
+                }
             }
+            std::lock_guard lock(mutex_);
+            ++answered_;
         }
     }
 }

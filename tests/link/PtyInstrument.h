@@ -44,6 +44,10 @@ public:
     void clearReceived();
     // Waits until count lines arrived; false on time-out.
     bool waitForLines(std::size_t count, int timeoutMs = 2000) const;
+    // Waits until the answers to every line received so far, and every chunk
+    // of sendLater, have been written whole (late bytes of a test that gave up
+    // waiting for them); false on time-out.
+    bool waitForReplies(int timeoutMs = 5000) const;
 
     QString slavePath() const { return slavePath_; }
     int slaveFd() const { return slaveFd_; }  // held open by the test side
@@ -64,6 +68,9 @@ private:
     QByteArray pendingLine_;
     std::vector<QByteArray> lines_;
     std::vector<Chunks> queued_;
+    std::size_t linesSeen_ = 0;  // every line received (clearReceived leaves it)
+    std::size_t answered_ = 0;   // of them, those whose answer is written
+    bool writingQueued_ = false;
     std::thread thread_;
 };
 

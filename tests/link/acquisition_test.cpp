@@ -31,7 +31,7 @@ protected:
         setup.showWaitButton = [this](bool visible) { button.push_back(visible ? "show" : "hide"); };
         setup.setWaitButtonColor = [this](const QColor& c) { colors.push_back(c); };
         auto c = std::make_unique<Connection>(setup);
-        c->setTimeouts(fast());
+        c->setTimeouts(patient());
         c->setPollIntervalMs(5);
         return c;
     }
@@ -45,6 +45,9 @@ protected:
     std::unique_ptr<Connection> conn;
     std::vector<QByteArray> button;
     std::vector<QColor> colors;
+    // The context of the tests' timers: one that has not fired when its test
+    // ends goes with the fixture instead of firing into a later test.
+    QObject timers;
 };
 
 TEST_F(AcquisitionTest, ARunningAcquisitionIsHaltedAndRestarted) {
@@ -93,7 +96,7 @@ TEST_F(AcquisitionTest, TheWaitButtonEndsTheWaitWithSuccess) {
     openQuietly();
     sim->engine.setStopPollsBeforeComplete(-1);
     std::size_t pollsAtClick = 0;
-    QTimer::singleShot(40, [&] {
+    QTimer::singleShot(40, &timers, [&] {
         pollsAtClick = received().size();
         conn->buWaitfortrigger_Click();
     });
@@ -107,8 +110,9 @@ TEST_F(AcquisitionTest, TheWaitButtonEndsTheWaitWithSuccess) {
 
 TEST_F(AcquisitionTest, AFailingStatusQueryEndsTheWaitAndClosesTheLink) {
     openQuietly();
+    conn->setTimeouts(expiring());  // the silent instrument's queries time out
     sim->engine.setStopPollsBeforeComplete(-1);
-    QTimer::singleShot(30, [&] {
+    QTimer::singleShot(30, &timers, [&] {
         sim::SimFaults silent;
         silent.reply = sim::ReplyFault::Silence;
         sim->engine.setFaults(silent);
@@ -123,7 +127,7 @@ TEST_F(AcquisitionTest, AFailingStatusQueryEndsTheWaitAndClosesTheLink) {
 TEST_F(AcquisitionTest, ClosingTheWindowAbortsTheWait) {
     openQuietly();
     sim->engine.setStopPollsBeforeComplete(-1);
-    QTimer::singleShot(30, [&] { conn->abortWait(); });
+    QTimer::singleShot(30, &timers, [&] { conn->abortWait(); });
     EXPECT_FALSE(conn->fnc_SetInstStop());
     EXPECT_EQ(button.back(), "hide");
 }
@@ -137,20 +141,46 @@ TEST_F(AcquisitionTest, AWindowThatClosesOrGoesAwayEndsTheWait) {
     setup.ownerToken = 0x3003;
     setup.waitOwner = &window;
     auto owned = std::make_unique<Connection>(setup);
-    owned->setTimeouts(fast());
+    owned->setTimeouts(patient());
     owned->setPollIntervalMs(20);
     ASSERT_TRUE(owned->fnc_Communication_open());
     sim->engine.setStopPollsBeforeComplete(-1);
+    QObject localTimers;  // goes before the locals its timers use
 
-    QTimer::singleShot(50, [&] { cancelWaits(&window); });
+    QTimer::singleShot(50, &localTimers, [&] { cancelWaits(&window); });
     EXPECT_FALSE(owned->fnc_SetInstStop()) << "the window's close cancels its waits";
 
     // The window (and with it its connection) destroyed during the wait.
     Connection* raw = owned.get();
-    QTimer::singleShot(50, [&] { owned.reset(); });
+    QTimer::singleShot(50, &localTimers, [&] { owned.reset(); });
     EXPECT_FALSE(raw->fnc_SetInstStop());
     EXPECT_EQ(owned, nullptr);
     EXPECT_FALSE(g().ComPortTable[3].boInUse) << "its port was freed";
+}
+
+TEST_F(AcquisitionTest, AWindowThatClosesBetweenTwoWaitsStillEndsTheWait) {
+    // The close comes while no wait runs (here from the button's colour
+    // change, between the status query and the pause): it must not be lost.
+    QObject window;
+    setSerialEntry(1, 3);
+    ConnectionSetup setup;
+    setup.sModelId = modelIdOf("QVDarvo");
+    setup.iInstListIndex = 1;
+    setup.ownerToken = 0x3003;
+    setup.waitOwner = &window;
+    int changes = 0;
+    setup.setWaitButtonColor = [&](const QColor&) {
+        if (++changes == 2) cancelWaits(&window);
+    };
+    Connection c(setup);
+    c.setTimeouts(patient());
+    c.setPollIntervalMs(1);
+    ASSERT_TRUE(c.fnc_Communication_open());
+    sim->engine.clearLog();
+    sim->engine.setStopPollsBeforeComplete(50);  // a lost close would end in completion
+    EXPECT_FALSE(c.fnc_SetInstStop());
+    EXPECT_EQ(received().size(), 4u) << "the stop and two status polls after the first query";
+    EXPECT_TRUE(c.boLinkOpen);
 }
 
 TEST_F(AcquisitionTest, AFailedOpenSendsNothing) {

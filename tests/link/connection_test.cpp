@@ -61,7 +61,7 @@ TEST_F(ConnectionTest, EveryWindowClosesInTheOrderOfItsModel) {
         const bool restart = !window.endsWith("Arlen_2") && !window.endsWith("Cendo_2") && !window.endsWith("Elsin_2");
         const Lines expected = restart ? Lines{":SYST:LOCK OFF", ":ACQ:STAT RUN", ":SYST:ELIST?"}
                                        : Lines{":SYST:LOCK OFF", ":SYST:ELIST?"};
-        EXPECT_EQ(received(), expected);
+        EXPECT_EQ(received(), expected) << logText().toStdString();
         EXPECT_FALSE(conn->boLinkOpen);
         EXPECT_FALSE(g().ComPortTable[3].boInUse);
         EXPECT_FALSE(sim->engine.keysLocked());
@@ -284,6 +284,7 @@ TEST_F(ConnectionTest, TheInterfaceModeChoosesTheTransport) {
 TEST_F(ConnectionTest, ADeadInstrumentIsClosedAfterOneAttemptAtEachStep) {
     auto conn = makeConnection();
     ASSERT_TRUE(conn->fnc_Communication_open());
+    conn->setTimeouts(expiring());
     sim::SimFaults silent;
     silent.reply = sim::ReplyFault::Silence;
     sim->engine.setFaults(silent);
@@ -305,21 +306,22 @@ TEST_F(ConnectionTest, AReplyThatNeverEndsDropsTheLink) {
     ASSERT_TRUE(conn->fnc_Communication_open());
     sim::SimFaults flood;
     flood.reply = sim::ReplyFault::Flood;
-    flood.floodBytes = 40000;  // just past the bound, so that the rest fits the terminal's buffer
+    // One byte past the bound: the reply is given up on the flood's last
+    // byte, so the simulator has written all of it by then and nothing of it
+    // can arrive after the next open's purge.
+    flood.floodBytes = static_cast<int>(kMaxReplyBytes) + 1;
     flood.replyFaultFor = ":ACQ:STAT?";
     flood.replyFaultCount = 1;
     sim->engine.setFaults(flood);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(conn->fnc_Sendcmd(":ACQ:STAT?"), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_FALSE(conn->boLinkOpen);
     EXPECT_FALSE(g().ComPortTable[3].boInUse) << "the port is free again";
     const QStringList entries = logEntries();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].contains("\tRead Error in procedure fnc_Com_Sendcmd of Modul QVDarvo"));
+    EXPECT_TRUE(entries[0].contains("Reply longer than 32768 bytes")) << "given up on the length, not on time";
 
     // Once the flood is over the next query opens the link again.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     sim->engine.clearLog();
     EXPECT_EQ(conn->fnc_Sendcmd(":ACQ:STAT?"), "RUN");
     EXPECT_EQ(received(), kOpenLines + Lines{":ACQ:STAT?"});

@@ -249,7 +249,8 @@ TEST_F(DiscoveryTest, ASecondRequestDuringTheWaitReturnsAtOnce) {
     bool ran = false;
     qint64 innerMs = -1;
     int countInside = -2;
-    QTimer::singleShot(50, [&] {
+    QObject timers;
+    QTimer::singleShot(50, &timers, [&] {
         QElapsedTimer t;
         t.start();
         d->subETH_FindAllDevices(port());
@@ -259,7 +260,7 @@ TEST_F(DiscoveryTest, ASecondRequestDuringTheWaitReturnsAtOnce) {
     });
     d->subETH_FindAllDevices(port());
     EXPECT_TRUE(ran);
-    EXPECT_LT(innerMs, 50);
+    EXPECT_LT(innerMs, 300) << "it did not wait a collection time of its own";
     EXPECT_EQ(countInside, 0);  // the earlier list stays until the wait is over
     EXPECT_EQ(instruments_[0]->udpResponder->queriesReceived(), 2);
     EXPECT_EQ(d->EthDeviceList[0].sSerialNo, QStringLiteral("2"));

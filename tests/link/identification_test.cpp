@@ -128,8 +128,9 @@ TEST_F(IdentificationTest, TheWholeReplyHasOneLimit) {
         const char* name;
         Chunks reply;
     };
+    // Never ends, never pauses long; lasts ten times the whole limit.
     Chunks trickle;
-    for (int i = 0; i < 20; ++i) trickle.push_back({"V", 20});  // never ends, never pauses long
+    for (int i = 0; i < 50; ++i) trickle.push_back({"V", 20});
     const Case cases[] = {{"no reply", {}}, {"a byte every 20 ms without end", trickle}};
     PtyInstrument pty(3);
     for (const Case& c : cases) {
@@ -142,7 +143,9 @@ TEST_F(IdentificationTest, TheWholeReplyHasOneLimit) {
         pty.setHandler([reply](const QByteArray&) { return reply; });
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(static_cast<SerialTransport*>(conn->transport())->fnc_Com_open());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+        // Given up at the limit, long before the trickle ends (a limit that
+        // started again at each byte would wait for all of it, 1 s).
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
         EXPECT_FALSE(g().ComPortTable[3].boInUse);
         const QStringList entries = logEntries();
         ASSERT_EQ(entries.size(), 1);
@@ -152,7 +155,7 @@ TEST_F(IdentificationTest, TheWholeReplyHasOneLimit) {
         EXPECT_FALSE(entries[0].contains("VVV")) << "the bytes received are not logged";
         EXPECT_EQ(ui().messages().size(), 1);
         pty.setHandler({});
-        std::this_thread::sleep_for(std::chrono::milliseconds(450));  // let the trickle end
+        ASSERT_TRUE(pty.waitForReplies()) << "the trickle ended";
     }
 }
 

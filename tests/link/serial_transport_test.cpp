@@ -91,14 +91,17 @@ TEST_F(SerialTransportTest, TheLimitCountsBetweenBytes) {
         bool timeout;
     };
     const Case cases[] = {
-        {"a pause of 4/5 of the limit passes", {{"AB"}, {"C\n\r", 160}}, 2000, "ABC", false},
-        {"such pauses add up past the limit", {{"A"}, {"B", 160}, {"C", 160}, {"\n\r", 160}}, 2000, "ABC", false},
-        {"a pause of 6/5 of the limit fails", {{"AB"}, {"C\n\r", 240}}, 2000, "", true},
-        {"German texts", {{"AB"}, {"C\n\r", 240}}, 1000, "", true},
+        {"a pause of a third of the limit passes", {{"AB"}, {"C\n\r", 100}}, 2000, "ABC", false},
+        {"such pauses add up past the limit", {{"A"}, {"B", 100}, {"C", 100}, {"D", 100}, {"\n\r", 100}}, 2000,
+         "ABCD", false},
+        {"a pause of twice the limit fails", {{"AB"}, {"C\n\r", 600}}, 2000, "", true},
+        {"German texts", {{"AB"}, {"C\n\r", 600}}, 1000, "", true},
         {"no reply at all", {}, 2000, "", true},
     };
-    // 200 ms between bytes stands for the 5 s of the program.
-    conn->setTimeouts({std::chrono::milliseconds(200), std::chrono::milliseconds(200)});
+    // 300 ms between bytes stands for the 5 s of the program. The pauses keep
+    // well clear of it on either side, so that a loaded machine, which only
+    // makes bytes come later, cannot turn a case around.
+    conn->setTimeouts({std::chrono::milliseconds(300), std::chrono::milliseconds(300)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g().iLanguageOffset = static_cast<int16_t>(c.language);
@@ -118,7 +121,7 @@ TEST_F(SerialTransportTest, TheLimitCountsBetweenBytes) {
         EXPECT_TRUE(entries[0].contains(c.reply.empty() ? QString("Received:") : QString("Received: AB")));
         EXPECT_EQ(ui().messages().size(), 1) << "shown";
         // Let the late bytes arrive; the next query's purge drops them.
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        ASSERT_TRUE(pty->waitForReplies());
     }
 }
 

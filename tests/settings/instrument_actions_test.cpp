@@ -1,7 +1,6 @@
 // Auto Set and the memory commands against the simulator: the command on the
 // wire, the wait between it and the readback, the record afterwards, the
 // busy state and the link restored on every way out, memory numbers.
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include "SettingsFixture.h"
@@ -33,8 +32,8 @@ protected:
             // it needs to take it off the line (the link's open ends with the
             // error-list query).
             auto l = sim->engine.receivedLines();
-            for (int i = 0; i < 500 && !l.empty() && l.back() == ":SYST:ELIST?"; ++i) {
-                sim->engine.waitForLines(l.size() + 1, 1);
+            if (!l.empty() && l.back() == ":SYST:ELIST?") {
+                sim->engine.waitForLines(l.size() + 1, 5000);
                 l = sim->engine.receivedLines();
             }
             waits.push_back({ms, label, l.empty() ? QByteArray() : l.back(), g().boCommBusy});
@@ -219,12 +218,11 @@ TEST_F(ActionsTest, AWindowClosingDuringTheWaitEndsTheCommandWithoutTouchingIt) 
     hooks.setToolbarEnabled = [this](bool on) { toolbar.push_back(on); };
     hooks.waitOwner = &window;  // the real wait, ended by the window's close
     actions = std::make_unique<InstrumentActions>(*link, *readback, hooks);
-    QTimer::singleShot(30, [&window] { cancelWaits(&window); });
-    QElapsedTimer t;
-    t.start();
+    QTimer::singleShot(30, &window, [&window] { cancelWaits(&window); });
     EXPECT_FALSE(actions->cbAutoSet_Click());
-    EXPECT_LT(t.elapsed(), 1500);
-    EXPECT_EQ(toolbar, std::vector<bool>{false});  // the closing window is left alone
+    // The wait ended by the close, not by its time: no readback followed, and
+    // the closing window is left alone.
+    EXPECT_EQ(toolbar, std::vector<bool>{false});
     EXPECT_FALSE(g().boCommBusy);
     EXPECT_FALSE(ui().busy());
     const auto wire = linesAfterOpen();
