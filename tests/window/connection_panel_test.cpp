@@ -118,7 +118,7 @@ TEST_F(PanelTest, InterfaceChoiceStoresModeAndSwitchesTheGroupsInEveryModel) {
     for (const QString& tag : instrumentModelTags()) {
         SCOPED_TRACE(tag.toStdString());
         entry().bComPort = 4;
-        entry().sIPAdress = field("10.1.2.3", 80);
+        entry().sIPAdress = field("127.1.2.3", 80);
         open(tag);
         entry().lUSBIndex = 3;
         w().lAutoRefreshTime = -3;
@@ -137,7 +137,7 @@ TEST_F(PanelTest, InterfaceChoiceStoresModeAndSwitchesTheGroupsInEveryModel) {
         // The parameters of the other interfaces stay.
         EXPECT_EQ(entry().bComPort, 4);
         EXPECT_EQ(entry().lUSBIndex, 3);
-        EXPECT_EQ(entry().sIPAdress.trimmed(), "10.1.2.3");
+        EXPECT_EQ(entry().sIPAdress.trimmed(), "127.1.2.3");
     }
 }
 
@@ -274,9 +274,9 @@ TEST_F(PanelTest, ListOnlyBaudBoxShowsARateItDoesNotList) {
 
 TEST_F(PanelTest, AddressBoxStoresTheTrimmedTextCutTo80) {
     open("QVArlen_2");
-    typeAndLeave("Text1", "  192.168.1.7  ");
-    EXPECT_EQ(entry().sIPAdress, field("192.168.1.7", 80));
-    EXPECT_EQ(c<QLineEdit>("Text1")->text(), "192.168.1.7");
+    typeAndLeave("Text1", "  127.0.1.7  ");
+    EXPECT_EQ(entry().sIPAdress, field("127.0.1.7", 80));
+    EXPECT_EQ(c<QLineEdit>("Text1")->text(), "127.0.1.7");
     const QString longText(100, QLatin1Char('h'));
     typeAndLeave("Text1", longText);
     EXPECT_EQ(entry().sIPAdress, longText.left(80));
@@ -606,7 +606,7 @@ TEST_F(EthPanelTest, NetworkSearchListsTheAnswersAndAdoptsTheRecordedInstrument)
     setEthDiscoveryAddress("127.0.0.1");
     entry().bInterfaceMode = kInterfaceEthernet;
     entry().sSerialNo = field("222", 40);
-    entry().sIPAdress = field("10.0.0.9", 80);
+    entry().sIPAdress = field("127.0.0.9", 80);
     open("QVDarvo");
     c<QLineEdit>("Text2")->setText(QString::number(udp_->port()));
     c<QPushButton>("Command15")->click();
@@ -623,11 +623,11 @@ TEST_F(EthPanelTest, NetworkSearchListsTheAnswersAndAdoptsTheRecordedInstrument)
 
     // None of them is the recorded one: all listed, the entry stays.
     entry().sSerialNo = field("999", 40);
-    entry().sIPAdress = field("10.0.0.9", 80);
+    entry().sIPAdress = field("127.0.0.9", 80);
     c<QPushButton>("Command15")->click();
     EXPECT_EQ(list->count(), 3);
     EXPECT_EQ(ConnectionPanel::listText(list), "->  Not set");
-    EXPECT_EQ(entry().sIPAdress, field("10.0.0.9", 80));
+    EXPECT_EQ(entry().sIPAdress, field("127.0.0.9", 80));
 
     // Nothing answers.
     udp_->setSilent(true);
