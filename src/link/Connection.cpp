@@ -95,18 +95,11 @@ namespace {
 template <typename F, typename R>
 R trapped(Connection& c, const QString& procedure, bool show, F&& body, R failValue,
           const std::function<void()>& cleanup = {}) {
-    std::pair<int, QString> failure;
-    try {
-        return body();
-    } catch (const std::exception& e) {
-        failure = describeException(e);
-    } catch (...) {
-        failure = {51, QStringLiteral("Internal error")};
-    }
-    if (cleanup) cleanup();
-    const TrapSite site{procedure, c.profile().formName, false, c.identity().sInstrumentInfo, show};
-    logTrappedError(site, failure.first, failure.second);
-    return failValue;
+    R result = failValue;
+    const TrapSite site{procedure, c.profile().formName, false, QString(), show};
+    errorTrapSteps(site, [&] { result = body(); },
+                   {cleanup, [&c] { return c.identity().sInstrumentInfo; }, {}});
+    return result;
 }
 
 }  // namespace

@@ -410,9 +410,7 @@ void ConnectionPanel::comTest(QLabel* label, const QString& formOf) {
     InstrumentWindow& w = *w_;
     PanelAction action(w);
     const TrapSite at = siteNamed(QStringLiteral("Com Test"), formOf);
-    std::pair<int, QString> failure;
-    bool failed = false;
-    try {
+    errorTrapSteps(at, [&] {
         subBusyOn();
         label->setText(QStringLiteral(" --- "));
         QCoreApplication::processEvents();
@@ -428,20 +426,7 @@ void ConnectionPanel::comTest(QLabel* label, const QString& formOf) {
             syncInstrumentInfo();
         }
         subBusyOff();
-    } catch (const std::exception& e) {
-        failure = describeException(e);
-        failed = true;
-    } catch (...) {
-        failure = {51, QStringLiteral("Internal error")};
-        failed = true;
-    }
-    if (failed) {
-        subBusyOff();
-        TrapSite report = at;
-        report.context = w.sInstrumentInfo;
-        logTrappedError(report, failure.first, failure.second);
-        link_.fnc_Communication_close();
-    }
+    }, {[] { subBusyOff(); }, [&] { return w.sInstrumentInfo; }, [this] { link_.fnc_Communication_close(); }});
 }
 
 void ConnectionPanel::Command2_Click() {
@@ -462,9 +447,7 @@ void ConnectionPanel::Command9_Click() {
     InstrumentWindow& w = *w_;
     PanelAction action(w);
     auto* label = w.control<QLabel>(QStringLiteral("Label2"));
-    std::pair<int, QString> failure;
-    bool failed = false;
-    try {
+    errorTrapSteps(site(QStringLiteral("Command9_Click")), [&] {
         label->setText(QString());
         const bool open = link_.fnc_Communication_open();
         syncInstrumentInfo();
@@ -476,17 +459,7 @@ void ConnectionPanel::Command9_Click() {
             }
             link_.fnc_Communication_close();
         }
-    } catch (const std::exception& e) {
-        failure = describeException(e);
-        failed = true;
-    } catch (...) {
-        failure = {51, QStringLiteral("Internal error")};
-        failed = true;
-    }
-    if (failed) {
-        logTrappedError(site(QStringLiteral("Command9_Click")), failure.first, failure.second);
-        link_.fnc_Communication_close();
-    }
+    }, {{}, [&] { return w.sInstrumentInfo; }, [this] { link_.fnc_Communication_close(); }});
 }
 
 // ---------------------------------------------------------------- searches
@@ -495,10 +468,7 @@ void ConnectionPanel::Command13_Click() {
     if (!w_ || detached_ || g().boCommBusy) return;
     InstrumentWindow& w = *w_;
     PanelAction action(w);
-    const TrapSite at = site(QStringLiteral("Command13_Click"));
-    std::pair<int, QString> failure;
-    bool failed = false;
-    try {
+    errorTrapSteps(site(QStringLiteral("Command13_Click")), [&] {
         auto* list = w.control<QComboBox>(QStringLiteral("CoUSBPort"));
         // Without the driver there is nothing to scan: the recorded device
         // stays recorded instead of being cleared as if none were attached.
@@ -549,29 +519,14 @@ void ConnectionPanel::Command13_Click() {
                                     e.sDeviceName.trimmed() + QStringLiteral("  SN: ") + e.sSerialNo.trimmed()
                               : kNone);
         subBusyOff();
-    } catch (const std::exception& ex) {
-        failure = describeException(ex);
-        failed = true;
-    } catch (...) {
-        failure = {51, QStringLiteral("Internal error")};
-        failed = true;
-    }
-    if (failed) {
-        subBusyOff();
-        TrapSite report = at;
-        report.context = w.sInstrumentInfo;
-        logTrappedError(report, failure.first, failure.second);
-    }
+    }, {[] { subBusyOff(); }, [&] { return w.sInstrumentInfo; }, {}});
 }
 
 void ConnectionPanel::Command15_Click() {
     if (!w_ || detached_ || g().boCommBusy) return;
     InstrumentWindow& w = *w_;
     PanelAction action(w);
-    const TrapSite at = site(QStringLiteral("Command15_Click"));
-    std::pair<int, QString> failure;
-    bool failed = false;
-    try {
+    errorTrapSteps(site(QStringLiteral("Command15_Click")), [&] {
         auto* list = w.control<QComboBox>(QStringLiteral("coEthInfo"));
         auto* address = w.control<QLineEdit>(QStringLiteral("Text1"));
         auto* portBox = w.control<QLineEdit>(QStringLiteral("Text2"));
@@ -603,18 +558,7 @@ void ConnectionPanel::Command15_Click() {
             portBox->setText(QString::number(d.lIPPort));
         }
         setListText(list, shown);
-    } catch (const std::exception& ex) {
-        failure = describeException(ex);
-        failed = true;
-    } catch (...) {
-        failure = {51, QStringLiteral("Internal error")};
-        failed = true;
-    }
-    if (failed) {
-        TrapSite report = at;
-        report.context = w.sInstrumentInfo;
-        logTrappedError(report, failure.first, failure.second);
-    }
+    }, {{}, [&] { return w.sInstrumentInfo; }, {}});
 }
 
 // ---------------------------------------------------------------- WindowLink

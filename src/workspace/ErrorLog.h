@@ -166,4 +166,35 @@ void errorTrapVoid(const TrapSite& site, F&& body) {
     errorTrap(site, [&] { body(); return true; }, false);
 }
 
+// What a trap does around its log entry when the body failed: restore state
+// before the entry is written (the pointer), take the context as it stands
+// at that moment (a window's latest identification reply), and clean up after
+// it (close a link).
+struct TrapSteps {
+    std::function<void()> beforeLog;
+    std::function<QString()> context;  // empty: the site's own context
+    std::function<void()> afterLog;
+};
+
+// Runs body like errorTrapVoid, with the steps around the entry; false when
+// the body failed.
+template <typename F>
+bool errorTrapSteps(const TrapSite& site, F&& body, const TrapSteps& steps) {
+    std::pair<int, QString> failure;
+    try {
+        body();
+        return true;
+    } catch (const std::exception& e) {
+        failure = describeException(e);
+    } catch (...) {
+        failure = {51, QStringLiteral("Internal error")};
+    }
+    if (steps.beforeLog) steps.beforeLog();
+    TrapSite report = site;
+    if (steps.context) report.context = steps.context();
+    logTrappedError(report, failure.first, failure.second);
+    if (steps.afterLog) steps.afterLog();
+    return false;
+}
+
 }  // namespace trevio
