@@ -44,8 +44,6 @@ PtyFrontend::~PtyFrontend() {
     removeLink();
     closeFd(slave_);
     closeFd(master_);
-    closeFd(stopPipe_[0]);
-    closeFd(stopPipe_[1]);
 }
 
 bool PtyFrontend::start() {
@@ -79,7 +77,7 @@ bool PtyFrontend::start() {
         const int flags = fcntl(master_, F_GETFL);
         fcntl(master_, F_SETFL, flags | O_NONBLOCK);
     }
-    if (stopPipe_[0] < 0 && pipe2(stopPipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (!stop_.open()) {
         return fail("pipe");
     }
     stopping_ = false;
@@ -92,19 +90,16 @@ void PtyFrontend::stop() {
         return;
     }
     stopping_ = true;
-    const char b = 1;
-    [[maybe_unused]] ssize_t n = ::write(stopPipe_[1], &b, 1);
+    stop_.raise();
     thread_.join();
-    char drain[16];
-    while (::read(stopPipe_[0], drain, sizeof drain) > 0) {
-    }
+    stop_.drain();
 }
 
 bool PtyFrontend::waitForStop(int ms) {
     if (stopping_) {
         return true;
     }
-    pollfd p{stopPipe_[0], POLLIN, 0};
+    pollfd p{stop_.fd(), POLLIN, 0};
     ::poll(&p, 1, ms);
     return stopping_;
 }
@@ -124,7 +119,7 @@ bool PtyFrontend::writeAll(const char* data, qsizetype size) {
             return false;
         }
         // The slave's input queue is full until the program reads.
-        pollfd p[2] = {{master_, POLLOUT, 0}, {stopPipe_[0], POLLIN, 0}};
+        pollfd p[2] = {{master_, POLLOUT, 0}, {stop_.fd(), POLLIN, 0}};
         ::poll(p, 2, 100);
     }
     return true;
@@ -133,7 +128,7 @@ bool PtyFrontend::writeAll(const char* data, qsizetype size) {
 void PtyFrontend::run() {
     char buf[4096];
     while (!stopping_) {
-        pollfd p[2] = {{master_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+        pollfd p[2] = {{master_, POLLIN, 0}, {stop_.fd(), POLLIN, 0}};
         const int r = ::poll(p, 2, -1);
         if (r < 0) {
             if (errno == EINTR) {

@@ -3,6 +3,7 @@
 // a background thread.
 #pragma once
 
+#include "StopSignal.h"
 #include <QString>
 
 #include <atomic>
@@ -49,7 +50,7 @@ private:
     SimEngine& engine_;
     int master_ = -1;
     int slave_ = -1;  // held open so that the master never sees a hang-up between clients
-    int stopPipe_[2] = {-1, -1};
+    StopSignal stop_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
     QString slavePath_;

@@ -27,12 +27,6 @@ TcpFrontend::TcpFrontend(SimEngine& engine, QString address, int port)
 
 TcpFrontend::~TcpFrontend() {
     stop();
-    for (int& fd : stopPipe_) {
-        if (fd >= 0) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
 }
 
 bool TcpFrontend::start() {
@@ -51,7 +45,7 @@ bool TcpFrontend::start() {
         error_ = QStringLiteral("not a loopback address: ") + address_;
         return false;
     }
-    if (stopPipe_[0] < 0 && pipe2(stopPipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (!stop_.open()) {
         return fail("pipe");
     }
     listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -83,8 +77,7 @@ void TcpFrontend::stop() {
         return;
     }
     stopping_ = true;
-    const char b = 1;
-    [[maybe_unused]] ssize_t n = ::write(stopPipe_[1], &b, 1);
+    stop_.raise();
     acceptThread_.join();
     std::vector<std::thread> clients;
     {
@@ -96,9 +89,7 @@ void TcpFrontend::stop() {
     }
     ::close(listen_);
     listen_ = -1;
-    char drain[16];
-    while (::read(stopPipe_[0], drain, sizeof drain) > 0) {
-    }
+    stop_.drain();
 }
 
 int TcpFrontend::connectionsOpen() const {
@@ -117,14 +108,14 @@ bool TcpFrontend::waitForStop(int ms) const {
     if (stopping_) {
         return true;
     }
-    pollfd p{stopPipe_[0], POLLIN, 0};
+    pollfd p{stop_.fd(), POLLIN, 0};
     ::poll(&p, 1, ms);
     return stopping_;
 }
 
 void TcpFrontend::acceptLoop() {
     while (!stopping_) {
-        pollfd p[2] = {{listen_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+        pollfd p[2] = {{listen_, POLLIN, 0}, {stop_.fd(), POLLIN, 0}};
         if (::poll(p, 2, -1) < 0) {
             if (errno == EINTR) {
                 continue;
@@ -170,7 +161,7 @@ bool TcpFrontend::writeAll(int fd, const char* data, qsizetype size) {
 void TcpFrontend::serve(int fd) {
     char buf[4096];
     while (!stopping_) {
-        pollfd p[2] = {{fd, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+        pollfd p[2] = {{fd, POLLIN, 0}, {stop_.fd(), POLLIN, 0}};
         if (::poll(p, 2, -1) < 0) {
             if (errno == EINTR) {
                 continue;

@@ -4,6 +4,7 @@
 // served on a background thread of its own; the engine is shared by all.
 #pragma once
 
+#include "StopSignal.h"
 #include <QString>
 
 #include <atomic>
@@ -52,7 +53,7 @@ private:
     QString address_;
     int port_;
     int listen_ = -1;
-    int stopPipe_[2] = {-1, -1};
+    StopSignal stop_;
     std::thread acceptThread_;
     mutable std::mutex mutex_;
     std::vector<std::thread> clients_;

@@ -50,8 +50,6 @@ UdpFrontend::~UdpFrontend() {
     stop();
     closeFd(unicast_);
     closeFd(broadcast_);
-    closeFd(stopPipe_[0]);
-    closeFd(stopPipe_[1]);
 }
 
 bool UdpFrontend::start() {
@@ -68,7 +66,7 @@ bool UdpFrontend::start() {
         error_ = QStringLiteral("not a loopback address: ") + address_;
         return false;
     }
-    if (stopPipe_[0] < 0 && pipe2(stopPipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (!stop_.open()) {
         return fail("pipe");
     }
     if (unicast_ < 0) {
@@ -97,12 +95,9 @@ void UdpFrontend::stop() {
         return;
     }
     stopping_ = true;
-    const char b = 1;
-    [[maybe_unused]] ssize_t n = ::write(stopPipe_[1], &b, 1);
+    stop_.raise();
     thread_.join();
-    char drain[16];
-    while (::read(stopPipe_[0], drain, sizeof drain) > 0) {
-    }
+    stop_.drain();
 }
 
 void UdpFrontend::setAnswers(const QList<QByteArray>& datagrams) {
@@ -128,7 +123,7 @@ void UdpFrontend::answer(const void* to, unsigned toLen) {
 void UdpFrontend::run() {
     char buf[2048];
     while (!stopping_) {
-        pollfd p[3] = {{unicast_, POLLIN, 0}, {broadcast_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+        pollfd p[3] = {{unicast_, POLLIN, 0}, {broadcast_, POLLIN, 0}, {stop_.fd(), POLLIN, 0}};
         if (::poll(p, 3, -1) < 0) {
             if (errno == EINTR) {
                 continue;

@@ -6,6 +6,7 @@
 // Tests can make it answer with other bytes, several times, or not at all.
 #pragma once
 
+#include "StopSignal.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -54,7 +55,7 @@ private:
     int port_;
     int unicast_ = -1;    // bound to the responder's address, also sends the answers
     int broadcast_ = -1;  // bound to 127.255.255.255 on the same port
-    int stopPipe_[2] = {-1, -1};
+    StopSignal stop_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> silent_{false};
