@@ -16,22 +16,22 @@
 #include <memory>
 #include <string>
 
-#include "PtyFrontend.h"
-#include "SimEngine.h"
-#include "TcpFrontend.h"
+#include "core/Global.h"
+#include "core/ProgramFolder.h"
+#include "core/UiServices.h"
 #include "link/Connection.h"
 #include "link/EthSettings.h"
 #include "link/InstrumentIdentity.h"
 #include "link/SerialPort.h"
 #include "link/TcpTransport.h"
+#include "PtyFrontend.h"
 #include "settings/ScopeModel.h"
 #include "settings/SettingsLink.h"
 #include "settings/SettingsReadback.h"
 #include "settings/SettingsRecord.h"
-#include "workspace/Global.h"
-#include "workspace/ProgramFolder.h"
-#include "workspace/ScriptedUi.h"
-#include "workspace/UiServices.h"
+#include "SimEngine.h"
+#include "support/ScriptedUi.h"
+#include "TcpFrontend.h"
 
 namespace {
 

@@ -3,10 +3,12 @@
 
 #include "window/InstrumentWindow.h"
 #include "workspace/Framework.h"
+#include "workspace/InfoBox.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trevio"));
+    trevio::registerDebugLogWindow();
     trevio::registerInstrumentWindows();
     trevio::Framework workspace;
     if (workspace.MDIForm_Load() != trevio::StartResult::Running) return 0;

@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <cmath>
 
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
+#include "core/DebugLog.h"
+#include "core/ErrorLog.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/Waits.h"
 
 namespace trevio {
 

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <cmath>
 
-#include "workspace/ErrorLog.h"
-#include "workspace/ValueText.h"
+#include "core/ErrorTrap.h"
+#include "core/ValueText.h"
 
 namespace trevio {
 

@@ -8,13 +8,16 @@
 #include <QUdpSocket>
 #include <map>
 
+#include "core/DebugLog.h"
+#include "core/ErrorLog.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/Waits.h"
 #include "link/Connection.h"
 #include "link/EthCommon.h"
 #include "link/EthSettings.h"
 #include "link/InstrumentIdentity.h"
 #include "link/Transport.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
 
 namespace trevio {
 

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "workspace/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 
 namespace trevio {
 

@@ -12,11 +12,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "strings/StringTable.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
-#include "workspace/ProgramFolder.h"
-#include "workspace/UiServices.h"
+#include "core/ErrorLog.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/ProgramFolder.h"
+#include "core/Texts.h"
+#include "core/UiServices.h"
+#include "core/Waits.h"
 
 namespace trevio {
 

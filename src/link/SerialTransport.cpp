@@ -2,12 +2,14 @@
 
 #include <optional>
 
+#include "core/DebugLog.h"
+#include "core/ErrorLog.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/Texts.h"
+#include "core/UiServices.h"
 #include "link/Connection.h"
 #include "link/SerialPort.h"
-#include "strings/StringTable.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
-#include "workspace/UiServices.h"
 
 namespace trevio {
 

@@ -6,13 +6,15 @@
 #include <QPointer>
 #include <QTcpSocket>
 
+#include "core/DebugLog.h"
+#include "core/ErrorLog.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/UiServices.h"
 #include "link/Connection.h"
 #include "link/EthCommon.h"
 #include "link/EthDiscovery.h"
 #include "link/EthSettings.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
-#include "workspace/UiServices.h"
 
 namespace trevio {
 

@@ -10,11 +10,13 @@
 #include <array>
 #include <cstring>
 
-#include "strings/StringTable.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
-#include "workspace/InfoBox.h"
-#include "workspace/ProgramFolder.h"
+#include "core/DebugLog.h"
+#include "core/ErrorLog.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/ProgramFolder.h"
+#include "core/Texts.h"
+#include "core/Waits.h"
 
 namespace trevio {
 
@@ -63,7 +65,7 @@ QString projectSuffix() { return QStringLiteral(" - Filename: ") + g().sProjectP
 // subViewDebugInfo (neither filtered nor hex-dumped).
 void debugText(const QString& text) {
     if (!g().boDebugInfo) return;
-    if (InfoBox* box = infoBox()) box->appendText(text);
+    debugLogAppendRaw(text);
 }
 
 QString num(qint64 n) { return QString::number(n); }
@@ -251,7 +253,7 @@ void subUSB_FindAllDevices() {
         g().lUsbMaxIndex = -1;
         return;
     }
-    if (g().boDebugInfo) showInfoBox();
+    if (g().boDebugInfo) debugLogShow();
 
     d2xx::Dword count = 0;
     if (entryPoints.lFT_ListDevices(&count, nullptr, d2xx::kListNumberOnly) != d2xx::kOk) {

@@ -2,12 +2,13 @@
 
 #include <QTime>
 
+#include "core/ErrorLog.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/Texts.h"
 #include "link/Connection.h"
 #include "link/SerialTransport.h"
 #include "link/USB_Routines.h"
-#include "strings/StringTable.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
 
 namespace trevio {
 

@@ -2,12 +2,14 @@
 
 #include <QElapsedTimer>
 
+#include "core/DebugLog.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/UiServices.h"
+#include "core/ValueText.h"
+#include "core/Waits.h"
 #include "settings/SettingsLink.h"
 #include "settings/SettingsReadback.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
-#include "workspace/UiServices.h"
-#include "workspace/ValueText.h"
 
 namespace trevio {
 

@@ -4,9 +4,9 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
 #include "settings/SettingsRecord.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
 
 namespace trevio {
 

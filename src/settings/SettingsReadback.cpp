@@ -2,14 +2,17 @@
 
 #include <cmath>
 
+#include "core/DebugLog.h"
+#include "core/ErrorLog.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/Texts.h"
+#include "core/UiServices.h"
+#include "core/ValueText.h"
+#include "core/Waits.h"
 #include "link/InstrumentIdentity.h"
 #include "settings/SettingsLink.h"
 #include "settings/SettingsRecord.h"
-#include "strings/StringTable.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
-#include "workspace/UiServices.h"
-#include "workspace/ValueText.h"
 
 namespace trevio {
 

@@ -4,12 +4,8 @@
 #include "strings/StringTable.h"
 
 #include <QHash>
-#include <cstdint>
-#include <limits>
 
 #include "strings/StringData.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
 
 namespace trevio {
 namespace {
@@ -30,31 +26,12 @@ const QHash<int, QString>& table() {
     return texts;
 }
 
-// Text number of the current language. The sum is formed in int, so it never
-// wraps; a sum outside 16 bits is simply not in the table.
-int textNumber(int n) { return int(g().iLanguageOffset) + n; }
-
 }  // namespace
 
 QString LoadResString(int number) { return table().value(number); }
 
 bool hasResString(int number) { return table().contains(number); }
 
-QString fncText(int n) { return LoadResString(textNumber(n)); }
-
-QString requireResString(int number) {
-    const auto& t = table();
-    const auto it = t.constFind(number);
-    if (it == t.constEnd())
-        throw ProcError(326, QStringLiteral("Resource with identifier '%1' not found").arg(number));
-    return *it;
-}
-
-QString requireText(int n) {
-    const int number = textNumber(n);
-    if (number < std::numeric_limits<int16_t>::min() || number > std::numeric_limits<int16_t>::max())
-        throw ProcError(6, QStringLiteral("Overflow"));
-    return requireResString(number);
-}
+QString textOfLanguage(int languageOffset, int n) { return LoadResString(languageOffset + n); }
 
 }  // namespace trevio

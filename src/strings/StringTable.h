@@ -14,15 +14,8 @@ QString LoadResString(int number);
 // True when the table holds a text with this number.
 bool hasResString(int number);
 
-// Text n of the current language: LoadResString(g().iLanguageOffset + n).
-QString fncText(int n);
-
-// The same lookups for callers that treat a missing text as a run-time error
-// of their own procedure (their error trap logs it): a number the table does
-// not hold throws ProcError 326 "Resource with identifier '<number>' not
-// found"; a text number iLanguageOffset + n beyond 16 bits throws ProcError 6
-// "Overflow".
-QString requireResString(int number);
-QString requireText(int n);
+// Text n of a language: LoadResString(languageOffset + n). The sum is formed
+// in int, so it never wraps; a sum outside the table gives an empty text.
+QString textOfLanguage(int languageOffset, int n);
 
 }  // namespace trevio

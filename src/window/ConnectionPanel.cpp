@@ -12,14 +12,16 @@
 #include <cmath>
 #include <limits>
 
+#include "core/DebugLog.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/ValueText.h"
+#include "core/Waits.h"
 #include "link/Connection.h"
 #include "link/EthCommon.h"
 #include "link/EthDiscovery.h"
 #include "link/USB_Routines.h"
 #include "window/InstrumentWindow.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
-#include "workspace/ValueText.h"
 
 namespace trevio {
 

@@ -20,6 +20,7 @@
 #include <QString>
 #include <memory>
 
+#include "core/ErrorTrap.h"
 #include "link/InstrumentIdentity.h"
 
 class QComboBox;

@@ -28,19 +28,21 @@
 #include <cmath>
 #include <unistd.h>
 
+#include "core/ErrorLog.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/ProgramFolder.h"
+#include "core/Texts.h"
+#include "core/Twips.h"
+#include "core/UiServices.h"
+#include "core/Waits.h"
 #include "link/Connection.h"
 #include "link/SerialPort.h"
 #include "link/USB_Routines.h"
-#include "strings/StringTable.h"
 #include "window/CaptionTable.h"
 #include "window/ConnectionPanel.h"
 #include "window/ControlInventory.h"
-#include "window/Twips.h"
 #include "window/WindowActions.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
-#include "workspace/ProgramFolder.h"
-#include "workspace/UiServices.h"
 
 namespace trevio {
 

@@ -11,8 +11,9 @@
 #include <array>
 #include <functional>
 
+#include "core/ChildWindow.h"
+#include "core/ErrorTrap.h"
 #include "window/ModelProfile.h"
-#include "workspace/ChildWindow.h"
 
 class QTabWidget;
 class QTimer;

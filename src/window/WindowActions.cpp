@@ -7,15 +7,16 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "core/DebugLog.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/ValueText.h"
 #include "link/Connection.h"
 #include "settings/InstrumentActions.h"
 #include "settings/ScopeModel.h"
 #include "settings/SettingsReadback.h"
 #include "window/ConnectionPanel.h"
 #include "window/InstrumentWindow.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
-#include "workspace/ValueText.h"
 
 namespace trevio {
 

@@ -6,9 +6,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "core/ErrorTrap.h"
+#include "core/Twips.h"
+#include "core/UiServices.h"
 #include "strings/StringTable.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/UiServices.h"
 #include "workspace/WindowLists.h"
 
 namespace trevio {
@@ -19,7 +20,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, int x, int y, int w, int h,
                   bool bordered, bool centred) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
-    label->setGeometry(twipsToPixels(x), twipsToPixels(y), twipsToPixels(w), twipsToPixels(h));
+    label->setGeometry(twipsToPx(x), twipsToPx(y), twipsToPx(w), twipsToPx(h));
     QFont font = label->font();
     font.setPointSizeF(points);
     font.setBold(bold);
@@ -48,7 +49,7 @@ void fitToWidth(QLabel* label) {
 AboutBox::AboutBox(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("about"));
     setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint));
-    setFixedSize(twipsToPixels(5310), twipsToPixels(5340));
+    setFixedSize(twipsToPx(5310), twipsToPx(5340));
     Label1 = makeLabel(this, "Label1", 30, 60, 5235, 375, 13.5, true, true, true);
     Label2 = makeLabel(this, "Label2", 60, 660, 5205, 255, 8.25, true, false, true);
     Label5 = makeLabel(this, "Label5", 30, 1050, 5235, 375, 12, true, true, true);
@@ -72,7 +73,7 @@ AboutBox::AboutBox(QWidget* parent) : QWidget(parent) {
     }
     Command1 = new QPushButton(QStringLiteral("OK"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(twipsToPixels(1500), twipsToPixels(4800), twipsToPixels(2115), twipsToPixels(375));
+    Command1->setGeometry(twipsToPx(1500), twipsToPx(4800), twipsToPx(2115), twipsToPx(375));
     QFont bold = Command1->font();
     bold.setBold(true);
     Command1->setFont(bold);

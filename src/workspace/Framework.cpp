@@ -23,22 +23,24 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
+#include "core/ChildWindow.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/ProgramFolder.h"
+#include "core/Texts.h"
+#include "core/Twips.h"
+#include "core/UiServices.h"
+#include "core/Version.h"
+#include "core/Waits.h"
 #include "link/SerialPort.h"
 #include "link/USB_Routines.h"
-#include "strings/StringTable.h"
 #include "window/InstrumentWindow.h"
 #include "workspace/AboutBox.h"
-#include "workspace/ChildWindow.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
-#include "workspace/ProgramFolder.h"
+#include "workspace/colordef.h"
 #include "workspace/InfoBox.h"
 #include "workspace/IniFile.h"
 #include "workspace/ProjectFile.h"
-#include "workspace/UiServices.h"
-#include "workspace/Version.h"
 #include "workspace/WindowLists.h"
-#include "workspace/colordef.h"
 
 namespace trevio {
 
@@ -196,10 +198,10 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override {
-        fw_->splitterMouseDown(e->button(), pixelsToTwips(e->position().toPoint().x()));
+        fw_->splitterMouseDown(e->button(), pxToTwips(e->position().toPoint().x()));
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        fw_->splitterMouseMove(pixelsToTwips(e->position().toPoint().x()));
+        fw_->splitterMouseMove(pxToTwips(e->position().toPoint().x()));
     }
     void mouseReleaseEvent(QMouseEvent* e) override { fw_->splitterMouseUp(e->button()); }
     void resizeEvent(QResizeEvent*) override { fw_->MDIForm_Resize(); }
@@ -229,10 +231,10 @@ WindowPlacement fncWindowPlacement(const QWidget* window) {
     if (frame->isMinimized()) p.bWindowState = 1;
     else if (frame->isMaximized()) p.bWindowState = 2;
     const QRect r = frame->geometry();
-    p.lLeft = pixelsToTwips(r.x());
-    p.lTop = pixelsToTwips(r.y());
-    p.lWidth = pixelsToTwips(r.width());
-    p.lHeight = pixelsToTwips(r.height());
+    p.lLeft = pxToTwips(r.x());
+    p.lTop = pxToTwips(r.y());
+    p.lWidth = pxToTwips(r.width());
+    p.lHeight = pxToTwips(r.height());
     return p;
 }
 
@@ -243,8 +245,8 @@ void subApplyPlacement(QWidget* window, const WindowPlacement& placement) {
     switch (placement.bWindowState) {
         case 0:
             frame->setWindowState(Qt::WindowNoState);
-            frame->setGeometry(twipsToPixels(placement.lLeft), twipsToPixels(placement.lTop),
-                               twipsToPixels(placement.lWidth), twipsToPixels(placement.lHeight));
+            frame->setGeometry(twipsToPx(placement.lLeft), twipsToPx(placement.lTop),
+                               twipsToPx(placement.lWidth), twipsToPx(placement.lHeight));
             break;
         case 1: frame->setWindowState(Qt::WindowMinimized); break;
         default: frame->setWindowState(Qt::WindowMaximized); break;
@@ -263,7 +265,7 @@ Framework::Framework(QWidget* parent) : QMainWindow(parent) {
     layout->setSpacing(0);
     Picture1 = new WorkspacePane(this, central);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setFixedWidth(twipsToPixels(kPaneDesignWidthTwips));
+    Picture1->setFixedWidth(twipsToPx(kPaneDesignWidthTwips));
     mdi_ = new QMdiArea(central);
     mdi_->setObjectName(QStringLiteral("MDIClient"));
     mdi_->setBackground(palette().brush(QPalette::Dark));
@@ -338,7 +340,7 @@ void Framework::buildTree() {
     TreeView1->setIconSize(QSize(16, 16));
     TreeView1->setRootIsDecorated(true);
     TreeView1->viewport()->installEventFilter(this);
-    TreeView1->move(twipsToPixels(kTreeOffsetTwips), twipsToPixels(kTreeOffsetTwips));
+    TreeView1->move(twipsToPx(kTreeOffsetTwips), twipsToPx(kTreeOffsetTwips));
     connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item) TreeView1->setCurrentItem(item);
         TreeView1_DblClick();
@@ -495,7 +497,7 @@ StartResult Framework::MDIForm_Load() {
         for (QString& h : s.HistoryList) h.clear();
         s.boSplitterDrag = false;
 
-        TreeView1->setFixedWidth(twipsToPixels(pixelsToTwips(Picture1->width()) - kTreeMarginTwips));
+        TreeView1->setFixedWidth(twipsToPx(pxToTwips(Picture1->width()) - kTreeMarginTwips));
         TreeView1->clear();
         auto* instRoot = new QTreeWidgetItem(TreeView1, QStringList(QStringLiteral("Intrument list")));
         instRoot->setData(0, Qt::UserRole, kInstrumentRootKey);
@@ -547,7 +549,7 @@ void Framework::closeEvent(QCloseEvent* event) {
 void Framework::MDIForm_Resize() {
     if (!TreeView1 || !Picture1) return;
     // The tree fills the pane's height below its top offset.
-    TreeView1->setFixedHeight(std::max(0, Picture1->height() - twipsToPixels(kTreeOffsetTwips)));
+    TreeView1->setFixedHeight(std::max(0, Picture1->height() - twipsToPx(kTreeOffsetTwips)));
 }
 
 void Framework::resizeEvent(QResizeEvent* event) {
@@ -585,16 +587,16 @@ bool Framework::eventFilter(QObject* watched, QEvent* event) {
 
 void Framework::splitterMouseDown(Qt::MouseButton button, int xTwips) {
     if (button != Qt::LeftButton) return;
-    if (pixelsToTwips(Picture1->width()) - xTwips < kSplitterGripTwips) g().boSplitterDrag = true;
+    if (pxToTwips(Picture1->width()) - xTwips < kSplitterGripTwips) g().boSplitterDrag = true;
 }
 
 void Framework::splitterMouseMove(int xTwips) {
     if (!g().boSplitterDrag) return;
-    const int paneTwips = pixelsToTwips(Picture1->width());
+    const int paneTwips = pxToTwips(Picture1->width());
     if (xTwips == paneTwips) return;
-    if (xTwips >= kPaneMinWidthTwips && xTwips <= pixelsToTwips(width()) / 2) {
-        Picture1->setFixedWidth(twipsToPixels(xTwips));
-        TreeView1->setFixedWidth(twipsToPixels(xTwips - kTreeMarginTwips));
+    if (xTwips >= kPaneMinWidthTwips && xTwips <= pxToTwips(width()) / 2) {
+        Picture1->setFixedWidth(twipsToPx(xTwips));
+        TreeView1->setFixedWidth(twipsToPx(xTwips - kTreeMarginTwips));
     }
 }
 

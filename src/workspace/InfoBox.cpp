@@ -17,16 +17,14 @@
 
 #include <cmath>
 
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
-#include "workspace/UiServices.h"
+#include "core/DebugLog.h"
+#include "core/Global.h"
+#include "core/Twips.h"
+#include "core/UiServices.h"
 
 namespace trevio {
 
 namespace {
-
-// The window is laid out in twips, 15 to a pixel.
-constexpr int tw(int twips) { return (twips + 7) / 15; }
 
 QPointer<InfoBox>& current() {
     static QPointer<InfoBox> box;
@@ -71,11 +69,11 @@ InfoBox::InfoBox(QWidget* parent) : QWidget(parent) {
     // Fixed single border, no minimise or maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowSystemMenuHint);
-    setFixedSize(tw(10620), tw(5640 + 285));
+    setFixedSize(twipsToPx(10620), twipsToPx(5640 + 285));
 
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(0, 0, tw(10605), tw(5625));
+    Text1->setGeometry(0, 0, twipsToPx(10605), twipsToPx(5625));
     Text1->setReadOnly(true);
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -88,20 +86,20 @@ InfoBox::InfoBox(QWidget* parent) : QWidget(parent) {
 
     Command1 = new QPushButton(QStringLiteral("clear"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(0, tw(5640), tw(2265), tw(285));
+    Command1->setGeometry(0, twipsToPx(5640), twipsToPx(2265), twipsToPx(285));
     connect(Command1, &QPushButton::clicked, this, &InfoBox::clearLog);
 
     Check1 = new QCheckBox(QStringLiteral("Only TimeInfos"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Check1->setGeometry(tw(2310), tw(5640), tw(1515), tw(285));
+    Check1->setGeometry(twipsToPx(2310), twipsToPx(5640), twipsToPx(1515), twipsToPx(285));
 
     Label1 = new QLabel(QStringLiteral("USB-Latency (ms)"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(tw(4080), tw(5670), tw(1305), tw(225));
+    Label1->setGeometry(twipsToPx(4080), twipsToPx(5670), twipsToPx(1305), twipsToPx(225));
 
     Text2 = new QLineEdit(this);
     Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setGeometry(tw(5400), tw(5640), tw(825), tw(285));
+    Text2->setGeometry(twipsToPx(5400), twipsToPx(5640), twipsToPx(825), twipsToPx(285));
     Text2->setMaxLength(32);
     Text2->installEventFilter(this);
 
@@ -207,6 +205,33 @@ uint8_t parseUsbLatency(const QString& text) {
 
 InfoBox* infoBox() { return current().data(); }
 
+namespace {
+
+// The debug log entries of the program go to this window.
+class InfoBoxSink : public DebugLogSink {
+public:
+    bool dropsUntimedEntries() const override {
+        const InfoBox* box = infoBox();
+        return box && box->onlyTimeInfos();
+    }
+    void appendEntry(const QString& entry) override {
+        InfoBox* box = infoBox();
+        if (!box) box = showInfoBox();
+        box->appendText(entry);
+    }
+    void appendToOpenLog(const QString& text) override {
+        if (InfoBox* box = infoBox()) box->appendText(text);
+    }
+    void showLog() override { showInfoBox(); }
+};
+
+}  // namespace
+
+void registerDebugLogWindow() {
+    static InfoBoxSink sink;
+    setDebugLogSink(&sink);
+}
+
 void setInfoBoxHost(std::function<void(InfoBox*)> h) { host() = std::move(h); }
 
 InfoBox* showInfoBox() {
@@ -231,40 +256,6 @@ InfoBox* showInfoBox() {
         box->activateWindow();
     }
     return box;
-}
-
-QString debugHexDump(const QString& sText) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    QString out;
-    out.reserve(sText.size() * 3);
-    auto addByte = [&](unsigned b) {
-        out += QLatin1Char(kHex[(b >> 4) & 0xF]);
-        out += QLatin1Char(kHex[b & 0xF]);
-        out += QLatin1Char(' ');
-    };
-    const qsizetype n = sText.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = sText.at(i).unicode();
-        if (c < 0x100) {
-            addByte(c);
-            continue;
-        }
-        qsizetype width = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < n && sText.at(i + 1).isLowSurrogate()) width = 2;
-        for (const char b : QStringView(sText).mid(i, width).toUtf8()) addByte(static_cast<unsigned char>(b));
-        i += width - 1;
-    }
-    return out;
-}
-
-void subViewDebugInfo(const QString& sLabel, const QString& sText, bool boTimeInfo) {
-    TrapSite site{QStringLiteral("subViewDebugInfo"), QStringLiteral("Global"), true, QStringLiteral("Global"), true};
-    errorTrapVoid(site, [&] {
-        InfoBox* box = infoBox();
-        if (!boTimeInfo && box && box->onlyTimeInfos()) return;
-        if (!box) box = showInfoBox();
-        box->appendText(sLabel + sText + QStringLiteral("  ->  ") + debugHexDump(sText) + QStringLiteral("\r\n"));
-    });
 }
 
 }  // namespace trevio

@@ -73,5 +73,8 @@ InfoBox* showInfoBox();
 // How a new debug log window is placed (the workspace adds it to its window
 // area). Without a host it is a separate window over ui().dialogParent().
 void setInfoBoxHost(std::function<void(InfoBox*)> host);
+// Makes this window the sink of the program's debug log entries
+// (subViewDebugInfo); the program does it once at start.
+void registerDebugLogWindow();
 
 }  // namespace trevio

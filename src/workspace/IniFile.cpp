@@ -4,9 +4,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "workspace/ErrorLog.h"
-#include "workspace/FixedRecord.h"
-#include "workspace/ProgramFolder.h"
+#include "core/ErrorTrap.h"
+#include "core/ProgramFolder.h"
+#include "core/Waits.h"
+#include "files/FixedRecord.h"
 #include "workspace/ProjectFile.h"
 
 namespace trevio {

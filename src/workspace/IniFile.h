@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "workspace/Global.h"
+#include "core/Global.h"
 
 namespace trevio {
 

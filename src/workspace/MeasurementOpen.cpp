@@ -1,9 +1,10 @@
 // Opening a stored measurement file into a view-only window.
-#include "strings/StringTable.h"
-#include "workspace/ErrorLog.h"
+#include "core/Waits.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/Texts.h"
+#include "core/UiServices.h"
 #include "workspace/Framework.h"
-#include "workspace/Global.h"
-#include "workspace/UiServices.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,6 @@
 #include "workspace/ProjectFile.h"
+#include "core/ErrorTrap.h"
+#include "core/Waits.h"
 #include "workspace/WindowLists.h"
 
 #include <utility>
@@ -10,8 +12,7 @@
 #include <QWidget>
 #include <cmath>
 
-#include "workspace/ErrorLog.h"
-#include "workspace/FixedRecord.h"
+#include "files/FixedRecord.h"
 
 namespace trevio {
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "workspace/Global.h"
+#include "core/Global.h"
 
 class QWidget;
 

@@ -3,12 +3,12 @@
 #include <QMdiSubWindow>
 #include <QTreeWidgetItem>
 
-#include "strings/StringTable.h"
-#include "workspace/ChildWindow.h"
-#include "workspace/ErrorLog.h"
+#include "core/ChildWindow.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/Texts.h"
+#include "core/UiServices.h"
 #include "workspace/Framework.h"
-#include "workspace/Global.h"
-#include "workspace/UiServices.h"
 #include "workspace/WindowLists.h"
 
 namespace trevio {

@@ -1,8 +1,8 @@
 #include "workspace/WindowLists.h"
 
-#include "strings/StringTable.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/Texts.h"
 
 namespace trevio {
 

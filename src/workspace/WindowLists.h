@@ -59,9 +59,4 @@ QString fncModelNodeText(const InstrumentModel& model, int entry);
 // Fixed-length text fields: a longer value is cut.
 QString fncFixedText(const QString& text, int length);
 
-// Twips, the unit of the stored window geometry: 15 to a pixel at 96 dpi.
-constexpr int kTwipsPerPixel = 15;
-constexpr int twipsToPixels(int twips) { return twips / kTwipsPerPixel; }
-constexpr int pixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
-
 }  // namespace trevio

@@ -15,12 +15,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "strings/StringTable.h"
-#include "workspace/ErrorLog.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/ProgramFolder.h"
+#include "core/Texts.h"
+#include "core/UiServices.h"
+#include "core/Waits.h"
 #include "workspace/Framework.h"
-#include "workspace/Global.h"
-#include "workspace/ProgramFolder.h"
-#include "workspace/UiServices.h"
 
 namespace trevio {
 

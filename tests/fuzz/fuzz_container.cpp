@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "workspace/Container.h"
+#include "files/Container.h"
 
 using namespace trevio;
 

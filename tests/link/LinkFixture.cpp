@@ -2,11 +2,11 @@
 
 #include <QFile>
 
+#include "core/ErrorLog.h"
+#include "core/Global.h"
+#include "core/ProgramFolder.h"
 #include "link/SerialPort.h"
 #include "strings/StringTable.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
-#include "workspace/ProgramFolder.h"
 
 namespace trevio::test {
 

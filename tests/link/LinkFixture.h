@@ -7,9 +7,9 @@
 #include <QStringList>
 #include <memory>
 
+#include "link/Connection.h"
 #include "PtyFrontend.h"
 #include "SimEngine.h"
-#include "link/Connection.h"
 #include "support/TestEnv.h"
 
 namespace trevio::test {

@@ -11,7 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "workspace/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 
 namespace trevio::test {
 

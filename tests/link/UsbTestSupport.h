@@ -10,11 +10,11 @@
 
 #include <dlfcn.h>
 
+#include "core/ErrorLog.h"
+#include "core/Global.h"
 #include "d2xx/TestD2xxControl.h"
 #include "link/USB_Routines.h"
 #include "support/TestEnv.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
 
 namespace trevio::test {
 

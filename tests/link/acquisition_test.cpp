@@ -4,9 +4,10 @@
 #include <QFile>
 #include <QTimer>
 
+#include "core/ErrorLog.h"
+#include "core/Global.h"
+#include "core/Waits.h"
 #include "LinkFixture.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
 
 namespace trevio::test {
 namespace {

@@ -7,12 +7,12 @@
 
 #include <thread>
 
-#include "LinkFixture.h"
+#include "core/ErrorLog.h"
+#include "core/Global.h"
 #include "link/SerialPort.h"
+#include "LinkFixture.h"
 #include "strings/StringTable.h"
-#include "workspace/ErrorLog.h"
 #include "workspace/InfoBox.h"
-#include "workspace/Global.h"
 
 namespace trevio::test {
 namespace {

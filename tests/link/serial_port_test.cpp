@@ -6,13 +6,13 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include "core/ErrorLog.h"
+#include "core/Global.h"
+#include "core/ProgramFolder.h"
+#include "core/Texts.h"
+#include "link/SerialPort.h"
 #include "LinkFixture.h"
 #include "PtyInstrument.h"
-#include "link/SerialPort.h"
-#include "strings/StringTable.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
-#include "workspace/ProgramFolder.h"
 
 namespace trevio::test {
 namespace {

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <thread>
 
-#include "LinkFixture.h"
-#include "PtyInstrument.h"
+#include "core/ErrorLog.h"
+#include "core/Global.h"
+#include "core/Texts.h"
 #include "link/SerialPort.h"
 #include "link/SerialTransport.h"
-#include "strings/StringTable.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
+#include "LinkFixture.h"
+#include "PtyInstrument.h"
 
 namespace trevio::test {
 namespace {

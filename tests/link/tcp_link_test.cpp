@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core/ErrorLog.h"
 #include "link/EthCommon.h"
 #include "workspace/InfoBox.h"
 

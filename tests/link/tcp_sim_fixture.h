@@ -15,16 +15,16 @@
 #include <optional>
 #include <vector>
 
-#include "SimEngine.h"
-#include "TcpFrontend.h"
-#include "UdpFrontend.h"
+#include "core/ErrorLog.h"
+#include "core/Global.h"
 #include "link/Connection.h"
 #include "link/EthDiscovery.h"
 #include "link/EthSettings.h"
 #include "link/TcpTransport.h"
+#include "SimEngine.h"
 #include "support/TestEnv.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
+#include "TcpFrontend.h"
+#include "UdpFrontend.h"
 
 namespace trevio::test {
 

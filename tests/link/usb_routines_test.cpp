@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "workspace/ProgramFolder.h"
+#include "core/ErrorLog.h"
+#include "core/ProgramFolder.h"
 
+#include "core/Texts.h"
 #include "strings/StringTable.h"
 #include "workspace/InfoBox.h"
 

@@ -2,6 +2,7 @@
 // layer's road through it, the reply framing, the purge and the owner checks.
 #include "UsbTestSupport.h"
 
+#include "core/Texts.h"
 #include "link/Connection.h"
 #include "link/UsbTransport.h"
 #include "strings/StringTable.h"

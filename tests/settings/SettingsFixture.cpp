@@ -3,14 +3,14 @@
 #include <QFile>
 #include <dlfcn.h>
 
+#include "core/ErrorLog.h"
+#include "core/Global.h"
+#include "core/ProgramFolder.h"
 #include "link/EthSettings.h"
 #include "link/SerialPort.h"
 #include "link/TcpTransport.h"
 #include "link/UsbTestSupport.h"
 #include "settings/ReadbackTables.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
-#include "workspace/ProgramFolder.h"
 
 namespace trevio::test {
 

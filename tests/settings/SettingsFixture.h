@@ -8,15 +8,15 @@
 #include <memory>
 #include <vector>
 
-#include "PtyFrontend.h"
-#include "SimEngine.h"
-#include "TcpFrontend.h"
 #include "link/Connection.h"
+#include "PtyFrontend.h"
 #include "settings/ScopeModel.h"
 #include "settings/SettingsLink.h"
 #include "settings/SettingsReadback.h"
 #include "settings/SettingsRecord.h"
+#include "SimEngine.h"
 #include "support/TestEnv.h"
+#include "TcpFrontend.h"
 
 namespace trevio::test {
 

@@ -4,9 +4,9 @@
 #include <QEvent>
 #include <QRegularExpression>
 
-#include "SettingsFixture.h"
+#include "core/Global.h"
 #include "settings/InstrumentActions.h"
-#include "workspace/Global.h"
+#include "SettingsFixture.h"
 #include "workspace/InfoBox.h"
 
 namespace trevio::test {

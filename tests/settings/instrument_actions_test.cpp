@@ -3,12 +3,14 @@
 // busy state and the link restored on every way out, memory numbers.
 #include <QTimer>
 
+#include "core/ErrorLog.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/Waits.h"
+#include "settings/InstrumentActions.h"
 #include "SettingsFixture.h"
 #include "SimSettings.h"
-#include "settings/InstrumentActions.h"
 #include "strings/StringTable.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
 
 namespace trevio::test {
 namespace {

@@ -2,9 +2,9 @@
 // the simulator's, and firmware numbers compare as numbers of any length.
 #include <gtest/gtest.h>
 
-#include "SettingsFixture.h"
 #include "link/LinkProfile.h"
 #include "settings/ScopeModel.h"
+#include "SettingsFixture.h"
 #include "strings/StringTable.h"
 #include "window/ModelProfile.h"
 

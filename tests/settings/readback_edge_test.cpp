@@ -3,9 +3,9 @@
 // and where they do not, numbers that do not fit, and the reply rules.
 #include <atomic>
 
+#include "core/Global.h"
+#include "core/Texts.h"
 #include "SettingsFixture.h"
-#include "strings/StringTable.h"
-#include "workspace/Global.h"
 
 namespace trevio::test {
 namespace {

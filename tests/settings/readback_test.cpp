@@ -3,10 +3,10 @@
 // firmware and mode checks, and the ways a readback ends early.
 #include <QRegularExpression>
 
-#include "SettingsFixture.h"
+#include "core/Global.h"
 #include "settings/ReadbackTables.h"
+#include "SettingsFixture.h"
 #include "strings/StringTable.h"
-#include "workspace/Global.h"
 
 namespace trevio::test {
 namespace {

@@ -3,9 +3,9 @@
 // the instrument and the same record comes back as over the serial line, and
 // an instrument of another model is refused the same way.
 #include "SettingsFixture.h"
+#include "core/Global.h"
+#include "core/Texts.h"
 #include "settings/ReadbackTables.h"
-#include "strings/StringTable.h"
-#include "workspace/Global.h"
 
 namespace trevio::test {
 namespace {

@@ -1,8 +1,8 @@
 // The value tables of every model: what the settings combo boxes offer in
 // each mode, and that the simulated instrument takes every offered token.
 #include "SettingsFixture.h"
-#include "SimSettings.h"
 #include "settings/ScopeModeTables.h"
+#include "SimSettings.h"
 
 namespace trevio::test {
 namespace {

@@ -2,10 +2,12 @@
 #include <QStringList>
 #include <vector>
 
+#include "core/ErrorLog.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/Texts.h"
 #include "strings/StringTable.h"
 #include "support/TestEnv.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
 
 namespace trevio {
 namespace {

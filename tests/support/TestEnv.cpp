@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "workspace/Global.h"
-#include "workspace/ProgramFolder.h"
+#include "core/Global.h"
+#include "core/ProgramFolder.h"
 
 namespace trevio::test {
 

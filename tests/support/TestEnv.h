@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "workspace/ScriptedUi.h"
+#include "support/ScriptedUi.h"
 
 namespace trevio::test {
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "support/TestEnv.h"
+#include "workspace/InfoBox.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -15,5 +16,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QTemporaryDir folder;
     trevio::test::setTestProgramFolder(folder.path());
+    // As the program does at start: debug log entries go to the debug window.
+    trevio::registerDebugLogWindow();
     return RUN_ALL_TESTS();
 }

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QString>
 
-#include "workspace/ErrorLog.h"
-#include "workspace/ScriptedUi.h"
+#include "core/ErrorLog.h"
+#include "support/ScriptedUi.h"
 
 namespace trevio::test {
 

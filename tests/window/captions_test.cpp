@@ -10,12 +10,12 @@
 #include <memory>
 #include <set>
 
+#include "core/Global.h"
 #include "strings/StringTable.h"
 #include "support/TestEnv.h"
-#include "window/WindowTestSupport.h"
 #include "window/CaptionTable.h"
 #include "window/InstrumentWindow.h"
-#include "workspace/Global.h"
+#include "window/WindowTestSupport.h"
 
 namespace trevio {
 namespace {

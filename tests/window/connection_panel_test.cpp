@@ -16,21 +16,21 @@
 #include <QTimer>
 #include <memory>
 
-#include "SimEngine.h"
-#include "SimSerialInstrument.h"
-#include "TcpFrontend.h"
-#include "UdpFrontend.h"
+#include "core/ErrorLog.h"
+#include "core/Global.h"
+#include "core/Texts.h"
 #include "link/Connection.h"
 #include "link/EthDiscovery.h"
 #include "link/EthSettings.h"
 #include "link/TcpTransport.h"
 #include "link/UsbTestSupport.h"
-#include "strings/StringTable.h"
+#include "SimEngine.h"
+#include "SimSerialInstrument.h"
 #include "support/TestEnv.h"
+#include "TcpFrontend.h"
+#include "UdpFrontend.h"
 #include "window/ConnectionPanel.h"
 #include "window/InstrumentWindow.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
 #include "workspace/InfoBox.h"
 
 // Readable failure messages for texts.

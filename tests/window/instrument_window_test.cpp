@@ -18,14 +18,14 @@
 #include <fcntl.h>
 #include <memory>
 
+#include "core/ChildWindow.h"
+#include "core/Global.h"
+#include "core/ProgramFolder.h"
+#include "core/Twips.h"
 #include "strings/StringTable.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"
-#include "window/Twips.h"
 #include "window/WindowTestSupport.h"
-#include "workspace/ChildWindow.h"
-#include "workspace/Global.h"
-#include "workspace/ProgramFolder.h"
 
 namespace trevio {
 namespace {

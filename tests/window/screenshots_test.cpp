@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QTabWidget>
 
+#include "core/Global.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"
-#include "workspace/Global.h"
 
 namespace trevio {
 namespace {

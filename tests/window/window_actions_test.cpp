@@ -18,19 +18,19 @@
 #include <algorithm>
 #include <memory>
 
-#include "SimEngine.h"
-#include "SimSerialInstrument.h"
-#include "SimSettings.h"
+#include "core/ErrorLog.h"
+#include "core/Global.h"
 #include "link/Connection.h"
 #include "link/SerialPort.h"
 #include "link/UsbTestSupport.h"
 #include "settings/SettingsRecord.h"
+#include "SimEngine.h"
+#include "SimSerialInstrument.h"
+#include "SimSettings.h"
 #include "support/TestEnv.h"
 #include "window/ConnectionPanel.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowActions.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_BEGIN_NAMESPACE

@@ -8,9 +8,9 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "workspace/ChildWindow.h"
+#include "core/ChildWindow.h"
+#include "core/Global.h"
 #include "workspace/Framework.h"
-#include "workspace/Global.h"
 #include "workspace/WindowLists.h"
 
 namespace trevio::test {

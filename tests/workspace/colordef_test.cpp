@@ -8,10 +8,11 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "WorkspaceFixture.h"
+#include "core/ProgramFolder.h"
+#include "core/Texts.h"
 #include "strings/StringTable.h"
-#include "workspace/ProgramFolder.h"
 #include "workspace/colordef.h"
+#include "WorkspaceFixture.h"
 
 namespace trevio {
 namespace {

@@ -2,8 +2,8 @@
 #include <QRandomGenerator>
 #include <zlib.h>
 
+#include "files/Container.h"
 #include "support/TestEnv.h"
-#include "workspace/Container.h"
 
 namespace trevio {
 namespace {

@@ -10,11 +10,14 @@
 
 #include <stdexcept>
 
+#include "core/DebugLog.h"
+#include "core/ErrorLog.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/ProgramFolder.h"
+#include "core/Waits.h"
 #include "support/TestEnv.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
 #include "workspace/InfoBox.h"
-#include "workspace/ProgramFolder.h"
 
 namespace trevio {
 namespace {

@@ -8,12 +8,12 @@
 #include <QMenu>
 #include <QTest>
 
-#include "WorkspaceFixture.h"
-#include "strings/StringTable.h"
+#include "core/ProgramFolder.h"
+#include "core/Texts.h"
 #include "window/InstrumentWindow.h"
 #include "workspace/InfoBox.h"
-#include "workspace/ProgramFolder.h"
 #include "workspace/WindowLists.h"
+#include "WorkspaceFixture.h"
 
 namespace trevio {
 namespace {

@@ -1,5 +1,5 @@
 #include "support/TestEnv.h"
-#include "workspace/Global.h"
+#include "core/Global.h"
 
 namespace trevio {
 namespace {

@@ -1,9 +1,9 @@
 #include <QDir>
 
+#include "core/Global.h"
+#include "core/ProgramFolder.h"
 #include "support/TestEnv.h"
-#include "workspace/Global.h"
 #include "workspace/IniFile.h"
-#include "workspace/ProgramFolder.h"
 #include "workspace/ProjectFile.h"
 
 namespace trevio {

@@ -5,13 +5,13 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "WorkspaceFixture.h"
+#include "core/ErrorLog.h"
+#include "core/ProgramFolder.h"
 #include "link/SerialPort.h"
 #include "strings/StringTable.h"
 #include "workspace/AboutBox.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/ProgramFolder.h"
 #include "workspace/colordef.h"
+#include "WorkspaceFixture.h"
 
 namespace trevio {
 namespace {

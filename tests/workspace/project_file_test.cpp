@@ -3,11 +3,11 @@
 #include <QMdiSubWindow>
 #include <map>
 
-#include "support/TestEnv.h"
-#include "workspace/FixedRecord.h"
-#include "workspace/Global.h"
-#include "workspace/ProjectFile.h"
+#include "core/Global.h"
+#include "files/FixedRecord.h"
 #include "ProjectFixtures.h"
+#include "support/TestEnv.h"
+#include "workspace/ProjectFile.h"
 
 namespace trevio {
 namespace {

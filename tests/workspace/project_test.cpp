@@ -7,14 +7,14 @@
 #include <QFile>
 #include <QMdiSubWindow>
 
+#include "core/ProgramFolder.h"
+#include "core/Texts.h"
 #include "ProjectFixtures.h"
-#include "WorkspaceFixture.h"
-#include "strings/StringTable.h"
 #include "workspace/AboutBox.h"
-#include "workspace/IniFile.h"
-#include "workspace/ProgramFolder.h"
-#include "workspace/ProjectFile.h"
 #include "workspace/colordef.h"
+#include "workspace/IniFile.h"
+#include "workspace/ProjectFile.h"
+#include "WorkspaceFixture.h"
 
 namespace trevio {
 namespace {

@@ -5,9 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "core/ErrorLog.h"
+#include "core/ErrorTrap.h"
+#include "core/ValueText.h"
 #include "support/TestEnv.h"
-#include "workspace/ErrorLog.h"
-#include "workspace/ValueText.h"
 
 namespace trevio {
 namespace {

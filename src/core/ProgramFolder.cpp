@@ -1,4 +1,4 @@
-#include "workspace/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "workspace/Container.h"
+#include "files/Container.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,8 +7,9 @@
 #include <new>
 #include <zlib.h>
 
-#include "workspace/ErrorLog.h"
-#include "workspace/FixedRecord.h"
+#include "core/ErrorTrap.h"
+#include "core/Waits.h"
+#include "files/FixedRecord.h"
 
 namespace trevio {
 

@@ -1,4 +1,4 @@
-#include "workspace/FixedRecord.h"
+#include "files/FixedRecord.h"
 
 #include <QList>
 #include <array>

@@ -1,4 +1,4 @@
-#include "workspace/ValueText.h"
+#include "core/ValueText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,8 +10,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include "core/ErrorTrap.h"
 
-#include "workspace/ErrorLog.h"
 
 namespace trevio {
 

@@ -1,4 +1,4 @@
-#include "workspace/ChildWindow.h"
+#include "core/ChildWindow.h"
 
 #include <QMap>
 #include <QWidget>

@@ -1,5 +1,6 @@
-#include "workspace/ErrorLog.h"
-#include "workspace/Global.h"
+#include "core/ErrorTrap.h"
+#include "core/ErrorLog.h"
+#include "core/Global.h"
 
 #include <stdexcept>
 

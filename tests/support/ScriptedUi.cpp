@@ -1,4 +1,4 @@
-#include "workspace/ScriptedUi.h"
+#include "support/ScriptedUi.h"
 
 namespace trevio {
 

@@ -1,4 +1,4 @@
-#include "workspace/UiServices.h"
+#include "core/UiServices.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,4 +1,4 @@
-#include "workspace/Global.h"
+#include "core/Global.h"
 
 #include "strings/StringTable.h"
 

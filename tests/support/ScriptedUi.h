@@ -3,7 +3,7 @@
 // modal dialog. Used by the test suite.
 #pragma once
 
-#include "workspace/UiServices.h"
+#include "core/UiServices.h"
 
 #include <QList>
 #include <deque>

@@ -1,0 +1,106 @@
+// The error-trap convention used at every procedure boundary: a run-time
+// error with number and description, the site a trap sits at, and the traps
+// that log a failure there and return the procedure's failure value.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <new>
+#include <utility>
+
+namespace trevio {
+
+// A run-time error with the number and description that the error log shows
+// as "<number> -> <description>".
+class ProcError : public std::exception {
+public:
+    ProcError(int number, QString description)
+        : number_(number), description_(std::move(description)),
+          what_(description_.toUtf8()) {}
+    int number() const { return number_; }
+    const QString& description() const { return description_; }
+    const char* what() const noexcept override { return what_.constData(); }
+
+private:
+    int number_;
+    QString description_;
+    QByteArray what_;
+};
+
+// Where a trap sits: procedure, the window ("Formular") or module ("Modul")
+// it belongs to, and the context text of its log entry.
+struct TrapSite {
+    QString procedure;
+    QString owner;
+    bool module = false;
+    QString context;
+    bool showBox = true;
+};
+
+// "Error in procedure <proc> of Formular <owner> - Filename: <project path>"
+// (" of Modul " for modules).
+QString trapMessage(const TrapSite& site, const QString& prefix = QStringLiteral("Error in procedure "));
+
+// Logs a trapped error at its site: detail "<number> -> <description>".
+void logTrappedError(const TrapSite& site, int number, const QString& description);
+
+// Maps a caught exception to the error number and description of the log.
+std::pair<int, QString> describeException(const std::exception& e);
+
+// Runs body; any exception is logged at the site and failValue returned.
+// The entry is written after the handler has finished, so the message box
+// (which runs the event loop) never runs inside a catch block.
+template <typename F, typename R>
+R errorTrap(const TrapSite& site, F&& body, R failValue) {
+    std::pair<int, QString> failure;
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        failure = describeException(e);
+    } catch (...) {
+        failure = {51, QStringLiteral("Internal error")};
+    }
+    logTrappedError(site, failure.first, failure.second);
+    return failValue;
+}
+
+// The same for a procedure without a result.
+template <typename F>
+void errorTrapVoid(const TrapSite& site, F&& body) {
+    errorTrap(site, [&] { body(); return true; }, false);
+}
+
+// What a trap does around its log entry when the body failed: restore state
+// before the entry is written (the pointer), take the context as it stands
+// at that moment (a window's latest identification reply), and clean up after
+// it (close a link).
+struct TrapSteps {
+    std::function<void()> beforeLog;
+    std::function<QString()> context;  // empty: the site's own context
+    std::function<void()> afterLog;
+};
+
+// Runs body like errorTrapVoid, with the steps around the entry; false when
+// the body failed.
+template <typename F>
+bool errorTrapSteps(const TrapSite& site, F&& body, const TrapSteps& steps) {
+    std::pair<int, QString> failure;
+    try {
+        body();
+        return true;
+    } catch (const std::exception& e) {
+        failure = describeException(e);
+    } catch (...) {
+        failure = {51, QStringLiteral("Internal error")};
+    }
+    if (steps.beforeLog) steps.beforeLog();
+    TrapSite report = site;
+    if (steps.context) report.context = steps.context();
+    logTrappedError(report, failure.first, failure.second);
+    if (steps.afterLog) steps.afterLog();
+    return false;
+}
+
+}  // namespace trevio
