@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "SimEngine.h"
+#include "SimSetCommands.h"
 
 namespace trevio::sim {
 
@@ -71,14 +72,14 @@ const std::vector<SettingRow>& rows() {
         {":TRIGger:A:VIDeo:POLarity", ":TRIG:A:VID:POL", kAll, {"NEG"}},
         {":TRIGger:A:VIDeo:LINE", ":TRIG:A:VID:LINE", kAll, {"23"}},
         {":TRIGger:A:LOGic:FUNCtion", ":TRIG:A:LOG:FUNC", kLogicTrigger, {"OR"}},
-        {":TRIGger:A:LOGic:SOURce", ":TRIG:A:LOG:SOUR", kLogicTrigger, {"POD1"}},
+        {":TRIGger:A:LOGic:SOURce", ":TRIG:A:LOG:SOUR", kLogicTrigger, {"\"HXLL\""}},
         {":TRIGger:A:LOGic:WHEN", ":TRIG:A:LOG:WHEN", kLogicTrigger, {"TRUE"}},
         {":HORizontal:MAGNify", ":HOR:MAGN", kArlen, {"ON"}},
         {":TRIGger:B:SLOPe", ":TRIG:B:SLOP", kArlen, {"NEG"}},
         {":TRIGger:B:LEVel", ":TRIG:B:LEV", kArlen, {"-5.000E-02"}},
         {":TRIGger:B:STATe", ":TRIG:B:STAT", kArlen, {"OFF"}},
         {":HORizontal:POSition", ":HOR:POS", kArlen, {"1.000E-04"}},
-        {":HORizontal:MAIN:HOLDoff", ":HOR:MAIN:HOLD", kArlen, {"1.5E-6"}},
+        {":HORizontal:MAIN:HOLDoff", ":HOR:MAIN:HOLD", kArlen, {"25"}},
         {":HORizontal:B:DELay:TIME", ":HOR:B:DEL:TIME", kArlen, {"2.000E-05"}},
         {":ADD:STATe", ":ADD:STAT", kAll, {"OFF"}},
         {":CHANnel#:STATe", ":CHAN#:STAT", kAll, {"ON", "OFF"}},
@@ -102,9 +103,9 @@ const std::vector<SettingRow>& rows() {
         {":DISPlay:FORMat", ":DISP:FORM", kAll, {"YT"}},
         {":DISPlay:STYLe", ":DISP:STYL", kNotArlen, {"VECT"}},
         {":DISPlay:TEXT:STATe", ":DISP:TEXT:STAT", kAll, {"ON"}},
-        {":DISPlay:TEXT:INTensity", ":DISP:TEXT:INT", kAll, {"5.000E-01"}},
-        {":DISPlay:TRACe:INTensity", ":DISP:TRAC:INT", kAll, {"6.000E-01"}},
-        {":DISPlay:TRACe:ZOOM:INTensity", ":DISP:TRAC:ZOOM:INT", kAll, {"4.000E-01"}},
+        {":DISPlay:TEXT:INTensity", ":DISP:TEXT:INT", kAll, {"50"}},
+        {":DISPlay:TRACe:INTensity", ":DISP:TRAC:INT", kAll, {"60"}},
+        {":DISPlay:TRACe:ZOOM:INTensity", ":DISP:TRAC:ZOOM:INT", kAll, {"40"}},
         {":TRACe:POINts", ":TRAC:POIN", kNotArlen, {"MAX"}},
         {":ACQuire:AVERage:COUNt", ":ACQ:AVER:COUN", kNotArlen, {"16"}},
         {":ACQuire:REALtime", ":ACQ:REAL", kNotArlen, {"OFF"}},
@@ -118,40 +119,22 @@ const std::vector<SettingRow>& rows() {
 // Threshold levels UDL1..3 of each logic channel (two suffixes).
 const QList<QByteArray> kUdlInitial = {"1.400E+00", "2.500E+00", "-1.300E+00"};
 
-QByteArray keyOf(const char* keyTemplate, const std::vector<int>& suffixes) {
-    QByteArray k(keyTemplate);
-    for (int s : suffixes) {
-        const qsizetype i = k.indexOf('#');
-        if (i < 0) break;
-        k.replace(i, 1, QByteArray::number(s));
-    }
-    return k;
-}
-
 QByteArray withIndex(const char* keyTemplate, int n) {
     QByteArray k(keyTemplate);
     return k.replace('#', QByteArray::number(n));
 }
 
 // A setting stored under its key: the set command takes a value the model
-// accepts (else the error list gets "OUT OF RANGE"), the query answers the
-// stored value; a key that was never set (a channel the model lacks) gets
-// no reply.
+// accepts (SimSetCommands), the query answers the stored value; a key that
+// was never set (a channel the model lacks) gets no reply.
 void addKeyed(SimEngine& e, const QByteArray& pattern, const char* keyTemplate) {
     const QByteArray tmpl(keyTemplate);
     e.addCommand(pattern, [tmpl](SimEngine& en, const SimCommand& c) -> std::optional<SimReply> {
-        const QByteArray key = keyOf(tmpl.constData(), c.suffixes);
-        const QList<QByteArray> accepted = acceptedTokens(en.model(), tmpl);
-        const bool known = en.settings().count(key) > 0;
-        if (!known || c.argument.isEmpty() || (!accepted.isEmpty() && !accepted.contains(c.upperArgument()))) {
-            en.addOutOfRange();
-        } else {
-            en.setSetting(key, accepted.isEmpty() ? c.argument : c.upperArgument());
-        }
+        applySetCommand(en, tmpl, c);
         return std::nullopt;
     });
     e.addCommand(pattern + '?', [tmpl](SimEngine& en, const SimCommand& c) -> std::optional<SimReply> {
-        const QByteArray key = keyOf(tmpl.constData(), c.suffixes);
+        const QByteArray key = settingKey(tmpl, c.suffixes);
         const auto all = en.settings();
         const auto it = all.find(key);
         if (it == all.end()) return std::nullopt;
@@ -224,6 +207,8 @@ QList<QByteArray> acceptedTokens(ModelTag model, const QByteArray& key) {
     if (key == ":ACQ:TYPE") return {"REFR", "ROLL", "ENV", "AVER"};
     if (key == ":ACQ:PEAK") return {"AUTO", "OFF"};
     if (key == ":TRAC:POIN") return {"MAX", "DEF"};
+    if (key == ":ACQ:AVER:COUN") return {"2", "4", "8", "16", "32", "64", "128", "256", "512"};
+    if (key == ":CHAN#:IMP") return {"50", "1000000"};
     if (key.endsWith("STAT") || key == ":HOR:MAGN" || key.endsWith("BWL") || key.endsWith("PROB:AUTO") ||
         key.endsWith("LPAS") || key.endsWith("NREJ") || key == ":ACQ:REAL") {
         return {"ON", "OFF"};
@@ -256,9 +241,12 @@ void installSettingsCommands(SimEngine& e) {
         }
         addKeyed(e, r.pattern, r.key);
     }
+    installSetCommandSpellings(e);
     if (logicChannels > 0) {
+        // The QVFosca has two user threshold levels per logic channel.
+        const int userLevels = model == ModelTag::QVFosca ? 2 : 3;
         for (int ch = 1; ch <= logicChannels; ++ch) {
-            for (int l = 1; l <= 3; ++l) {
+            for (int l = 1; l <= userLevels; ++l) {
                 e.setSetting(":LOG" + QByteArray::number(ch) + ":THR:UDL" + QByteArray::number(l),
                              kUdlInitial.at(l - 1));
             }

@@ -1,9 +1,10 @@
 // The settings state of every simulated model: each setting the program's
 // readback asks for, with the model's initial value, kept in the engine's
 // settings map under a key like ":CHAN1:SCAL" and changed by the matching set
-// command; the trace catalogue built from the channel, pod, reference and
-// math states; the instrument mode (":INST:SEL"); Auto Set; the front-panel
-// setting memories and (QVFosca) the reference memories.
+// command (the values each one takes: SimSetCommands.h); the trace catalogue
+// built from the channel, pod, reference and math states; the instrument mode
+// (":INST:SEL"); Auto Set; the front-panel setting memories and (QVFosca) the
+// reference memories.
 #pragma once
 
 #include <QByteArray>

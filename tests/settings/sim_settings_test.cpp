@@ -54,7 +54,7 @@ TEST(SimSettings, ModelsKnowOnlyTheirOwnSettings) {
     EXPECT_FALSE(outOfRange(fosca));
 
     SimEngine arlen(ModelTag::QVArlen_2);
-    EXPECT_EQ(ask(arlen, ":HOR:MAIN:HOLD?"), QByteArray("1.5E-6"));
+    EXPECT_EQ(ask(arlen, ":HOR:MAIN:HOLD?"), QByteArray("25"));
     EXPECT_TRUE(arlen.handleLine(":LOG1:POS?").empty());
     EXPECT_TRUE(arlen.handleLine(":HOR:ZOOM:STAT?").empty());
     ask(arlen, ":TRIG:A:MODE SING");
