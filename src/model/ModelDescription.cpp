@@ -21,6 +21,28 @@ QString ModelDescription::errorText(const QString& procedure) const {
 
 namespace {
 
+// The texts, versions and file format of a model's window.
+struct WindowTexts {
+    int modelId;
+    int caption;  // also the information box's model text
+    int manual;
+    int newItem;
+    const char* version;
+    const char* minFirmware;
+    int fileVersion;
+};
+
+void setTexts(ModelDescription& m, const WindowTexts& t) {
+    m.modelIdText = t.modelId;
+    m.captionText = t.caption;
+    m.infoText = t.caption;
+    m.manualText = t.manual;
+    m.newItemText = t.newItem;
+    m.versionText = QString::fromLatin1(t.version);
+    m.minFirmware = QString::fromLatin1(t.minFirmware);
+    m.fileVersion = t.fileVersion;
+}
+
 // A model whose window names itself everywhere.
 ModelDescription named(ModelId id, const QString& tag) {
     ModelDescription m;
@@ -57,14 +79,8 @@ ModelDescription borlaDesign(ModelId id, const QString& tag) {
 ModelDescription arlenDesign(ModelId id, const QString& tag, int modelId, int caption, int newItem) {
     ModelDescription m = named(id, tag);
     m.design = WindowDesign::Arlen;
-    m.modelIdText = modelId;
-    m.captionText = caption;
-    m.infoText = caption;
-    m.manualText = caption + 1;
-    m.newItemText = newItem;
-    m.versionText = QStringLiteral("V1.02");
-    m.minFirmware = QStringLiteral("550102014");
-    m.fileVersion = 4;
+    setTexts(m, {.modelId = modelId, .caption = caption, .manual = caption + 1, .newItem = newItem,
+                 .version = "V1.02", .minFirmware = "550102014", .fileVersion = 4});
     m.autoSetForm = QStringLiteral("frmQVCendo-2");
     m.layout.tabTop = 420;
     m.layout.imageHeight = 6900;
@@ -94,28 +110,16 @@ std::array<ModelDescription, 8> buildModels() {
     {   // The reference window.
         ModelDescription m = named(ModelId::QVDarvo, QStringLiteral("QVDarvo"));
         m.design = WindowDesign::Darvo;
-        m.modelIdText = 10010;
-        m.captionText = 100;
-        m.manualText = 154;
-        m.infoText = 100;
-        m.newItemText = 10;
-        m.versionText = QStringLiteral("V1.04");
-        m.minFirmware = QStringLiteral("510802007");
-        m.fileVersion = 3;
+        setTexts(m, {.modelId = 10010, .caption = 100, .manual = 154, .newItem = 10, .version = "V1.04",
+                     .minFirmware = "510802007", .fileVersion = 3});
         m.opensStoredMeasurements = true;
         m.panel.usbIndexSignBlank = true;
         at(m.id) = m;
     }
     {
         ModelDescription m = darvoDesign(ModelId::QVDarvo_2, QStringLiteral("QVDarvo_2"));
-        m.modelIdText = 10012;
-        m.captionText = 300;
-        m.manualText = 301;
-        m.infoText = 300;
-        m.newItemText = 96;
-        m.versionText = QStringLiteral("V1.05");
-        m.minFirmware = QStringLiteral("530302010");
-        m.fileVersion = 4;
+        setTexts(m, {.modelId = 10012, .caption = 300, .manual = 301, .newItem = 96, .version = "V1.05",
+                     .minFirmware = "530302010", .fileVersion = 4});
         m.opensStoredMeasurements = true;
         m.autoSetForm = QStringLiteral("frmQVDarvo-2");
         m.caps.fftMode = true;
@@ -139,15 +143,9 @@ std::array<ModelDescription, 8> buildModels() {
         m.link.usbStatusBlankEverywhere = true;
         m.link.usbReadTrace = false;
         m.link.ethQuerySendsUnchecked = true;
-        m.modelIdText = 10011;
-        m.captionText = 200;
-        m.manualText = 201;
-        m.infoText = 200;
-        m.newItemText = 11;
+        setTexts(m, {.modelId = 10011, .caption = 200, .manual = 201, .newItem = 11, .version = "V1.04",
+                     .minFirmware = "510802007", .fileVersion = 3});
         m.fixedNodeText = QStringLiteral(" QVBorla");
-        m.versionText = QStringLiteral("V1.04");
-        m.minFirmware = QStringLiteral("510802007");
-        m.fileVersion = 3;
         m.opensStoredMeasurements = true;
         m.layout.imageHeight = 6480;
         m.tabClickResetsPointer = false;
@@ -162,14 +160,8 @@ std::array<ModelDescription, 8> buildModels() {
     }
     {
         ModelDescription m = borlaDesign(ModelId::QVBorla_2, QStringLiteral("QVBorla_2"));
-        m.modelIdText = 10018;
-        m.captionText = 600;
-        m.manualText = 601;
-        m.infoText = 600;
-        m.newItemText = 98;
-        m.versionText = QStringLiteral("V1.04");
-        m.minFirmware = QStringLiteral("530302010");
-        m.fileVersion = 4;
+        setTexts(m, {.modelId = 10018, .caption = 600, .manual = 601, .newItem = 98, .version = "V1.04",
+                     .minFirmware = "530302010", .fileVersion = 4});
         m.opensStoredMeasurements = true;
         m.autoSetForm = QStringLiteral("frmQVDarvo-2");
         m.caps.fftMode = true;
@@ -179,14 +171,8 @@ std::array<ModelDescription, 8> buildModels() {
     {
         ModelDescription m = named(ModelId::QVFosca, QStringLiteral("QVFosca"));
         m.design = WindowDesign::Fosca;
-        m.modelIdText = 10017;
-        m.captionText = 500;
-        m.manualText = 501;
-        m.infoText = 500;
-        m.newItemText = 97;
-        m.versionText = QStringLiteral("V1.05");
-        m.minFirmware = QStringLiteral("530302010");
-        m.fileVersion = 4;
+        setTexts(m, {.modelId = 10017, .caption = 500, .manual = 501, .newItem = 97, .version = "V1.05",
+                     .minFirmware = "530302010", .fileVersion = 4});
         m.opensStoredMeasurements = true;
         m.tabs = TabSet{6, 0, 1, 2, 3, 4, 5};
         m.layout.tabTop = 420;

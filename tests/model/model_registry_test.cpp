@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "core/Version.h"
 #include "model/Firmware.h"
 #include "model/ModelDescription.h"
 #include "SimModels.h"
@@ -67,6 +68,21 @@ TEST_P(EveryModel, AgreesWithTheSimulatedInstrumentOfItsTag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModels, EveryModel, everyModel(), modelName);
+
+// Every Error.log entry names the four measurement-file windows with their
+// version and file format; the error log lies below the registry and keeps
+// its own text, which must name the same versions.
+TEST(ModelRegistry, TheErrorLogsVersionTextNamesTheWindowsVersions) {
+    const QString block = versionBlock();
+    for (ModelId id : {ModelId::QVDarvo, ModelId::QVBorla, ModelId::QVDarvo_2, ModelId::QVFosca}) {
+        const ModelDescription& m = model(id);
+        EXPECT_TRUE(block.contains(QStringLiteral("  ") + m.tag + QStringLiteral("/dB: ") + m.versionText +
+                                   QLatin1Char('/') + QString::number(m.fileVersion) + QStringLiteral("  ")))
+            << m.tag.toStdString() << " in " << block.toStdString();
+    }
+    EXPECT_EQ(block, QStringLiteral("  Trevio: V1.08  QVDarvo/dB: V1.04/3  QVBorla/dB: V1.04/3  QVDarvo_2/dB: V1.05/4"
+                                    "  QVFosca/dB: V1.05/4  FFT: V1.00"));
+}
 
 TEST(ModelRegistry, AnUnknownTagHasNoModel) {
     EXPECT_EQ(findModel(QStringLiteral("QVZento")), nullptr);
