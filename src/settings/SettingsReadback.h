@@ -7,8 +7,8 @@
 
 #include <QString>
 
-#include "settings/ReadbackTables.h"
 #include "model/ModelDescription.h"
+#include "settings/ReadbackTables.h"
 
 namespace trevio {
 

@@ -1,5 +1,5 @@
 // The instrument window: one class for the eight models, each window built
-// from its model profile. It holds the frame of the window (toolbar strip,
+// from its model description. It holds the frame of the window (toolbar strip,
 // tab control, plot box, notes tab and the named settings controls), its
 // binding to a list entry, the language switch and the unload.
 #pragma once
