@@ -25,7 +25,7 @@
 #include "link/SerialPort.h"
 #include "link/TcpTransport.h"
 #include "PtyFrontend.h"
-#include "settings/ScopeModel.h"
+#include "model/ModelDescription.h"
 #include "settings/SettingsLink.h"
 #include "settings/SettingsReadback.h"
 #include "settings/SettingsRecord.h"
@@ -47,13 +47,14 @@ double threadCpuUs() {
 
 // The window's side and the simulated instrument of one model.
 struct Bench {
-    Bench(ScopeModel model, Wire wire) : engine(static_cast<sim::ModelTag>(static_cast<int>(model))) {
+    // The simulator's model of the same tag.
+    Bench(ModelId model, Wire wire) : engine(sim::findModel(trevio::model(model).tag.toLatin1())->tag) {
         resetGlobal();
         setUiServices(std::make_unique<ScriptedUi>());
         setSerialSettleMs(0);
         const sim::ModelProfile& p = engine.profile();
         InstListEntry& e = g().InstrumentList[1];
-        e.sKey = QStringLiteral("1inst") + scopeModelInfo(model).modelTag;
+        e.sKey = QStringLiteral("1inst") + trevio::model(model).tag;
         if (wire == Wire::Tcp) {
             setEthDiscoveryAddress(QStringLiteral("127.255.255.255"));
             registerTcpTransport();
@@ -74,7 +75,7 @@ struct Bench {
             e.boCtsRts = true;
         }
         ConnectionSetup setup;
-        setup.modelTag = scopeModelInfo(model).modelTag;
+        setup.model = model;
         setup.sModelId = modelIdText(model);
         setup.iInstListIndex = 1;
         setup.ownerToken = 0x2001;
@@ -106,7 +107,7 @@ struct Bench {
     std::unique_ptr<SettingsReadback> readback;
 };
 
-void runReadback(benchmark::State& state, ScopeModel model, Wire wire) {
+void runReadback(benchmark::State& state, ModelId model, Wire wire) {
     Bench b(model, wire);
     if (!b.error.isEmpty()) {
         state.SkipWithError(b.error.toStdString().c_str());
@@ -142,10 +143,10 @@ void runReadback(benchmark::State& state, ScopeModel model, Wire wire) {
 
 // The first model, and the one with the longest table, over each wire.
 void registerBenchmarks() {
-    for (ScopeModel m : {ScopeModel::QVDarvo, ScopeModel::QVFosca}) {
+    for (ModelId m : {ModelId::QVDarvo, ModelId::QVFosca}) {
         for (Wire w : {Wire::Tcp, Wire::Pty}) {
             const std::string name = std::string(w == Wire::Tcp ? "ReadbackTcp/" : "ReadbackPty/") +
-                                     scopeModelInfo(m).modelTag.toStdString();
+                                     trevio::model(m).tag.toStdString();
             benchmark::RegisterBenchmark(name.c_str(), [m, w](benchmark::State& s) { runReadback(s, m, w); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();

@@ -26,7 +26,7 @@ struct FlagGuard {
 }  // namespace
 
 Connection::Connection(ConnectionSetup setup)
-    : setup_(std::move(setup)), profile_(linkProfileFor(setup_.modelTag)),
+    : setup_(std::move(setup)), profile_(model(setup_.model)),
       identity_(setup_.identity ? setup_.identity : &ownIdentity_) {}
 
 Connection::~Connection() {
@@ -134,13 +134,13 @@ bool Connection::fnc_Communication_close() {
             if (closing_) return false;
             FlagGuard guard(closing_);
             fnc_SetKeyLock(false);
-            if (profile_.restartOnClose) fnc_SetInstStart();
+            if (profile_.link.restartOnClose) fnc_SetInstStart();
             const QString list = fnc_Sendcmd(QStringLiteral(":SYST:ELIST?")).toUpper();
             if (list.contains(QLatin1String("OUT OF RANGE"))) {
                 boOutOfRange = true;
             } else if (!list.contains(QLatin1String("NO ERROR"))) {
                 subErrorLog(QStringLiteral("Error in procedure fnc_Communication_Close of Formular ") +
-                                profile_.errorListForm + QStringLiteral(" - Filename: ") + g().sProjectPath,
+                                profile_.link.errorListForm + QStringLiteral(" - Filename: ") + g().sProjectPath,
                             QStringLiteral("Errorlist (Instrument):") + g().sCrLf + list,
                             identity_->sInstrumentInfo, true);
             }

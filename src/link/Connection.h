@@ -6,10 +6,10 @@
 // reads, and closes the link (unlock, restart, error list, transport close).
 //
 // Embedding: the instrument window owns one Connection as a member and
-// constructs it with ConnectionSetup, filled from its model profile and its
-// own state:
-//   - modelTag: the window's model tag ("QVDarvo", "QVBorla_2", ...), which
-//     selects the names in the error-log texts (LinkProfile);
+// constructs it with ConnectionSetup, filled from its model description and
+// its own state:
+//   - model: the window's model, whose description gives the names in the
+//     error-log texts and the few places where a model's link differs;
 //   - sModelId: the window's model identification text (string-table
 //     constant 10010.., not offset by the language);
 //   - iInstListIndex: the window's entry in g().InstrumentList (interface
@@ -42,8 +42,8 @@
 #include <memory>
 
 #include "link/InstrumentIdentity.h"
-#include "link/LinkProfile.h"
 #include "link/Transport.h"
+#include "model/ModelDescription.h"
 
 class QObject;
 
@@ -52,7 +52,7 @@ namespace trevio {
 struct InstListEntry;
 
 struct ConnectionSetup {
-    QString modelTag = QStringLiteral("QVDarvo");
+    ModelId model = ModelId::QVDarvo;
     QString sModelId;
     int iInstListIndex = 0;
     intptr_t ownerToken = 0;
@@ -115,7 +115,7 @@ public:
     // The transport of the entry's current interface mode (made on first
     // use); nullptr when that interface is not available.
     Transport* transport();
-    const LinkProfile& profile() const { return profile_; }
+    const ModelDescription& profile() const { return profile_; }
     const QString& sModelId() const { return setup_.sModelId; }
     int iInstListIndex() const { return setup_.iInstListIndex; }
     intptr_t ownerToken() const { return setup_.ownerToken; }
@@ -138,7 +138,7 @@ private:
     void showButton(bool visible);
 
     ConnectionSetup setup_;
-    LinkProfile profile_;
+    const ModelDescription& profile_;
     InstrumentIdentity ownIdentity_;
     InstrumentIdentity* identity_;
     std::array<std::unique_ptr<Transport>, 3> transports_;

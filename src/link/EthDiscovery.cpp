@@ -41,7 +41,7 @@ void trace(const QString& label, const QString& data) {
 
 EthDiscoverySetup discoverySetupFor(Connection& connection) {
     EthDiscoverySetup s;
-    s.modelTag = connection.profile().modelTag;
+    s.modelTag = connection.profile().tag;
     s.formName = connection.profile().formName;
     s.sModelId = connection.sModelId();
     s.iInstListIndex = connection.iInstListIndex();

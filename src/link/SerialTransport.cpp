@@ -44,7 +44,7 @@ int SerialTransport::port() const { return c_.entry().bComPort; }
 
 QString SerialTransport::head(const QString& prefix, const QString& procedure) const {
     return withPath(prefix + QStringLiteral("in procedure ") + procedure + QStringLiteral(" of Modul ") +
-                    c_.profile().modelTag);
+                    c_.profile().tag);
 }
 
 QString SerialTransport::exchangeDetail(int message, int port, const QString& stext) const {
@@ -220,13 +220,13 @@ bool SerialTransport::fnc_Com_open() {
 }
 
 bool SerialTransport::fnc_Com_close() {
-    const TrapSite site{QStringLiteral("fnc_Com_close"), c_.profile().comCloseForm, false,
+    const TrapSite site{QStringLiteral("fnc_Com_close"), c_.profile().link.comCloseForm, false,
                         c_.identity().sInstrumentInfo, true};
     return errorTrap(site, [&] { return fnc_Com_Sio_close(port(), c_.ownerToken()); }, false);
 }
 
 QString SerialTransport::fnc_Com_Sendcmd(const QString& stext) {
-    const TrapSite site{QStringLiteral("fnc_com_Sendcmd"), c_.profile().comExchangeForm, false,
+    const TrapSite site{QStringLiteral("fnc_com_Sendcmd"), c_.profile().link.comExchangeForm, false,
                         c_.identity().sInstrumentInfo, false};
     return errorTrap(
         site,
@@ -244,7 +244,7 @@ QString SerialTransport::fnc_Com_Sendcmd(const QString& stext) {
                     info, true);
                 return {};
             }
-            const bool plain = c_.profile().plainExchangeHeads;
+            const bool plain = c_.profile().link.plainExchangeHeads;
             if (serialWrite(p, bytes) != PortIo::Ok) {
                 log(head(plain ? QStringLiteral("Error ") : QStringLiteral("Write Error "), proc),
                     exchangeDetail(903, p, stext), info, true);
@@ -274,7 +274,7 @@ QString SerialTransport::fnc_Com_Sendcmd(const QString& stext) {
 }
 
 bool SerialTransport::fnc_Com_Sendtxt(const QString& stext) {
-    const TrapSite site{QStringLiteral("fnc_com_Sendtxt"), c_.profile().comExchangeForm, false,
+    const TrapSite site{QStringLiteral("fnc_com_Sendtxt"), c_.profile().link.comExchangeForm, false,
                         c_.identity().sInstrumentInfo, false};
     return errorTrap(
         site,
@@ -296,7 +296,7 @@ bool SerialTransport::fnc_Com_Sendtxt(const QString& stext) {
 }
 
 bool SerialTransport::fnc_Com_Sendbyte(uint8_t bWert) {
-    const TrapSite site{QStringLiteral("fnc_com_Sendbyte"), c_.profile().comExchangeForm, false,
+    const TrapSite site{QStringLiteral("fnc_com_Sendbyte"), c_.profile().link.comExchangeForm, false,
                         c_.identity().sInstrumentInfo, true};
     return errorTrap(
         site,

@@ -209,9 +209,8 @@ QString TcpTransport::fnc_ETH_Sendcmd(const QString& stext) {
     return errorTrap(
         site,
         [&]() -> QString {
-            const bool borla = c_.profile().modelTag == QLatin1String("QVBorla");
             if (!connected()) {
-                if (!borla) return QString();
+                if (!c_.profile().link.ethQuerySendsUnchecked) return QString();
                 // This window's query sends without asking the socket first;
                 // the send fails.
                 sEthReceive_.clear();

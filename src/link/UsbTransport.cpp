@@ -39,11 +39,13 @@ private:
 
 UsbTransport::UsbTransport(Connection& connection) : c_(connection) {}
 
-bool UsbTransport::isBorla() const { return c_.profile().modelTag == QLatin1String("QVBorla"); }
+QString UsbTransport::statusTail(const QString& plain, d2xx::Status status) const {
+    return (c_.profile().link.usbStatusBlankEverywhere ? QStringLiteral(" Nr.: ") : plain) + QString::number(status);
+}
 
 QString UsbTransport::head(const QString& prefix, const QString& procedure, const QString& tail) const {
     return withPath(prefix + QStringLiteral("in procedure ") + procedure + QStringLiteral(" of Modul ") +
-                    c_.profile().modelTag + tail);
+                    c_.profile().tag + tail);
 }
 
 QString UsbTransport::shortDetail(int message, int32_t index) const {
@@ -129,14 +131,12 @@ bool UsbTransport::fnc_USB_Purge() {
                 case Drain::Empty: return true;
                 case Drain::StatusFailed:
                     subErrorLog(head(QStringLiteral("Error "), proc,
-                                     (isBorla() ? QStringLiteral(" Nr.: ") : QStringLiteral(" Nr.:")) +
-                                         QString::number(status)),
+                                     statusTail(QStringLiteral(" Nr.:"), status)),
                                 shortDetail(903, d.index), info(), true);
                     return false;
                 case Drain::ReadFailed:
                     subErrorLog(head(QStringLiteral("Error "), proc,
-                                     (isBorla() ? QStringLiteral(" Nr.: ") : QStringLiteral("  Nr.:")) +
-                                         QString::number(status)),
+                                     statusTail(QStringLiteral("  Nr.:"), status)),
                                 shortDetail(903, d.index), info(), true);
                     return false;
                 case Drain::Timeout:
@@ -165,8 +165,7 @@ bool UsbTransport::fnc_USB_Sendbyte(uint8_t bWert) {
             const d2xx::Status status = d2xxEntryPoints().lFT_Write(d.handle, &byte, 1, &written);
             if (status != d2xx::kOk) {
                 subErrorLog(head(QStringLiteral("Error "), proc,
-                                 (isBorla() ? QStringLiteral(" Nr.: ") : QStringLiteral(" Nr.:")) +
-                                     QString::number(status)),
+                                 statusTail(QStringLiteral(" Nr.:"), status)),
                             commandDetail(903, d.index, QString(QChar(bWert))), info(), true);
                 return false;
             }
@@ -228,7 +227,7 @@ QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
             auto readContext = [&] {
                 QString context = fixedField(c_.identity().sInstrumentInfo, 160) + g().sCrLf +
                                   QStringLiteral("Received: ") + fromAnsi(framer.text());
-                if (!isBorla())
+                if (c_.profile().link.usbReadTrace)
                     context += g().sCrLf + QStringLiteral("DLL-Aufrufe:") + g().sCrLf + trace.text();
                 return context;
             };
@@ -250,7 +249,7 @@ QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
                                 readContext(), true);
                     return {};
                 }
-                if (!isBorla()) trace.beforeRead();
+                if (c_.profile().link.usbReadTrace) trace.beforeRead();
                 char byte = 0;
                 d2xx::Dword got = 0;
                 status = ft.lFT_Read(d.handle, &byte, 1, &got);

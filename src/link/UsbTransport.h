@@ -52,8 +52,9 @@ private:
     Device device() const;
     Drain drain(d2xx::Handle h, d2xx::Status& status);
     ReadResult readFramed(d2xx::Handle h);
-    bool isBorla() const;
     QString head(const QString& prefix, const QString& procedure, const QString& tail = {}) const;
+    // " Nr.:" or " Nr.: " (as the model writes it) and the driver status.
+    QString statusTail(const QString& plain, d2xx::Status status) const;
     QString shortDetail(int message, int32_t index) const;
     QString commandDetail(int message, int32_t index, const QString& stext) const;
     QString info() const;

@@ -62,10 +62,9 @@ std::optional<int> InstrumentActions::fncMemoryNumber(const QString& text) {
 }
 
 bool InstrumentActions::cbAutoSet_Click() {
-    const ScopeModelInfo& info = scopeModelInfo(model_);
     return run({QStringLiteral(":SYST:SET:AUTO"), kAutoSetWaitMs, QStringLiteral("****** Wait after Autoset"),
                 QStringLiteral("****> Autoset & Daten zeichnen: "), QStringLiteral("cbAutoSet_Click"),
-                info.autoSetForm});
+                model(model_).autoSetForm});
 }
 
 bool InstrumentActions::cbReadset_Click(const QString& box) {
@@ -79,13 +78,13 @@ bool InstrumentActions::cbSaveset_Click(const QString& box) {
 }
 
 bool InstrumentActions::cbReadRef_Click(const QString& box) {
-    if (!scopeModelInfo(model_).hasReferenceMemories) return false;
+    if (!model(model_).caps.referenceMemories) return false;
     return memoryCommand(box, ":TRAC:REF:REC ", "****** Wait after Recall Reference",
                          "****> Read Reference & Daten zeichnen: ", "cbReadRef_Click");
 }
 
 bool InstrumentActions::cbSaveRef_Click(const QString& box) {
-    if (!scopeModelInfo(model_).hasReferenceMemories) return false;
+    if (!model(model_).caps.referenceMemories) return false;
     return memoryCommand(box, ":TRAC:REF:SAVE ", "****** Wait after Save Reference",
                          "****> Save Reference & Daten zeichnen: ", "cbSaveRef_Click");
 }
@@ -98,7 +97,7 @@ bool InstrumentActions::memoryCommand(const QString& box, const char* word, cons
         return false;
     }
     return run({QString::fromLatin1(word) + QString::number(*n), kMemoryWaitMs, QString::fromLatin1(waitLabel),
-                QString::fromLatin1(timingLabel), QString::fromLatin1(procedure), scopeModelInfo(model_).memoryForm});
+                QString::fromLatin1(timingLabel), QString::fromLatin1(procedure), model(model_).formName});
 }
 
 bool InstrumentActions::run(const Command& cmd) {

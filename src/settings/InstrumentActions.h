@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "settings/ScopeModel.h"
+#include "model/ModelDescription.h"
 
 class QObject;
 
@@ -73,7 +73,7 @@ private:
 
     SettingsLink& link_;
     SettingsReadback& readback_;
-    ScopeModel model_;
+    ModelId model_;
     InstrumentActionHooks hooks_;
 };
 

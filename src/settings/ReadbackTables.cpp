@@ -159,7 +159,7 @@ Seq arlenHorizontal() {
             num(":HOR:B:DEL:TIME?", &R::dHorizontal_B_DelayTime)};
 }
 
-ReadbackProfile darvo(ScopeModel m) {
+ReadbackProfile darvo(ModelId m) {
     ReadbackProfile p{m, PodRule::CD, false, {}};
     Seq& s = p.sequence;
     append(s, timeBases());
@@ -177,7 +177,7 @@ ReadbackProfile darvo(ScopeModel m) {
 }
 
 ReadbackProfile fosca() {
-    ReadbackProfile p{ScopeModel::QVFosca, PodRule::CDEF, false, {}};
+    ReadbackProfile p{ModelId::QVFosca, PodRule::CDEF, false, {}};
     Seq& s = p.sequence;
     append(s, timeBases());
     append(s, zoom());
@@ -196,8 +196,8 @@ ReadbackProfile fosca() {
 }
 
 // The two windows without logic probe and logic trigger.
-ReadbackProfile borla(ScopeModel m) {
-    const bool original = m == ScopeModel::QVBorla;
+ReadbackProfile borla(ModelId m) {
+    const bool original = m == ModelId::QVBorla;
     ReadbackProfile p{m, original ? PodRule::Untouched : PodRule::Clear, original, {}};
     Seq& s = p.sequence;
     append(s, timeBases());
@@ -211,7 +211,7 @@ ReadbackProfile borla(ScopeModel m) {
     return p;
 }
 
-ReadbackProfile arlen(ScopeModel m) {
+ReadbackProfile arlen(ModelId m) {
     ReadbackProfile p{m, PodRule::CD, false, {}};
     Seq& s = p.sequence;
     append(s, timeBases());
@@ -226,11 +226,11 @@ ReadbackProfile arlen(ScopeModel m) {
 
 }  // namespace
 
-const ReadbackProfile& readbackProfile(ScopeModel model) {
+const ReadbackProfile& readbackProfile(ModelId model) {
     static const std::array<ReadbackProfile, 8> profiles = {
-        darvo(ScopeModel::QVDarvo),     darvo(ScopeModel::QVDarvo_2),   borla(ScopeModel::QVBorla),
-        borla(ScopeModel::QVBorla_2),   fosca(),                        arlen(ScopeModel::QVArlen_2),
-        arlen(ScopeModel::QVCendo_2),   arlen(ScopeModel::QVElsin_2)};
+        darvo(ModelId::QVDarvo),     darvo(ModelId::QVDarvo_2),   borla(ModelId::QVBorla),
+        borla(ModelId::QVBorla_2),   fosca(),                        arlen(ModelId::QVArlen_2),
+        arlen(ModelId::QVCendo_2),   arlen(ModelId::QVElsin_2)};
     return profiles[static_cast<std::size_t>(model)];
 }
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "settings/ScopeModel.h"
+#include "model/ModelDescription.h"
 #include "settings/SettingsRecord.h"
 
 namespace trevio {
@@ -51,13 +51,13 @@ enum class PodRule {
 };
 
 struct ReadbackProfile {
-    ScopeModel model;
+    ModelId model;
     PodRule pod = PodRule::CD;
     bool catalogueEndsOnEmpty = false;
     std::vector<ReadbackQuery> sequence;
 };
 
-const ReadbackProfile& readbackProfile(ScopeModel model);
+const ReadbackProfile& readbackProfile(ModelId model);
 
 // The queries of the trace-visibility step.
 inline const QString kCatalogueQuery = QStringLiteral(":TRAC:SOUR:CAT?");

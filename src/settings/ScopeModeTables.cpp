@@ -102,7 +102,7 @@ QStringList ScopeModeTables::averageItems() const {
     return out;
 }
 
-ScopeModeTables scopeModeTablesFor(ScopeModel model) {
+ScopeModeTables scopeModeTablesFor(ModelId model) {
     ScopeModeTables t = referenceTables();
     auto arlenDesign = [&t] {
         t.TriggerSourceList = {};
@@ -114,20 +114,20 @@ ScopeModeTables scopeModeTablesFor(ScopeModel model) {
         fill(t.TriggerModeList, {"AUTO", "NORM"}, 1);
     };
     switch (model) {
-    case ScopeModel::QVDarvo:
-    case ScopeModel::QVDarvo_2:
-    case ScopeModel::QVBorla_2:
+    case ModelId::QVDarvo:
+    case ModelId::QVDarvo_2:
+    case ModelId::QVBorla_2:
         break;
-    case ScopeModel::QVArlen_2:
-    case ScopeModel::QVCendo_2:
+    case ModelId::QVArlen_2:
+    case ModelId::QVCendo_2:
         arlenDesign();
         break;
-    case ScopeModel::QVElsin_2:
+    case ModelId::QVElsin_2:
         arlenDesign();
         t.TimeDivSteps.dStep[9] = 2e-9;
         t.TimeDivSteps.bFirstOther = 9;
         break;
-    case ScopeModel::QVBorla:
+    case ModelId::QVBorla:
         t.TriggerSourceList = {};
         fillSources(t.TriggerSourceList, {"CH1", "CH2", "EXT", "LINE", "ALT"}, 0, 4, 0, 3);
         t.LogicSizeList = {};
@@ -135,7 +135,7 @@ ScopeModeTables scopeModeTablesFor(ScopeModel model) {
         t.LogicFunctionList = {};
         t.LogicWhenList = {};
         break;
-    case ScopeModel::QVFosca:
+    case ModelId::QVFosca:
         t.TriggerSourceList = {};
         fillSources(t.TriggerSourceList, {"LC0", "LC1", "LC2", "LC3", "CH1", "CH2", "EXT", "LINE", "ALT"}, 4, 8, 0, 7);
         t.TimeDivSteps.dStep[9] = 2e-9;
@@ -147,12 +147,12 @@ ScopeModeTables scopeModeTablesFor(ScopeModel model) {
     return t;
 }
 
-void subSetDefaultModes(ScopeModel model, ScopeModeTables& tables, SettingsRecord& settings,
+void subSetDefaultModes(ModelId id, ScopeModeTables& tables, SettingsRecord& settings,
                         InstrumentIdentity& identity) {
-    const TrapSite site{QStringLiteral("subSetDefaultModes"), scopeModelInfo(model).formName, false,
+    const TrapSite site{QStringLiteral("subSetDefaultModes"), model(id).errorFormName, false,
                         identity.sInstrumentInfo, true};
     errorTrapVoid(site, [&] {
-        tables = scopeModeTablesFor(model);
+        tables = scopeModeTablesFor(id);
         settings.lAutoRefreshTime = 5;
         identity.sInstrumentInfo = QStringLiteral("No Instrumentinfo");
     });

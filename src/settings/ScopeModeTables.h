@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "settings/ScopeModel.h"
+#include "model/ModelDescription.h"
 
 namespace trevio {
 
@@ -82,12 +82,12 @@ struct ScopeModeTables {
 };
 
 // The tables of a model, as its window's load fills them.
-ScopeModeTables scopeModeTablesFor(ScopeModel model);
+ScopeModeTables scopeModeTablesFor(ModelId model);
 
 // The load-time defaults of this subsystem: fills the value tables, sets
 // lAutoRefreshTime to 5 and sInstrumentInfo to "No Instrumentinfo". (The
 // window itself sizes its trace buffers and selects its first tab.)
-void subSetDefaultModes(ScopeModel model, ScopeModeTables& tables, SettingsRecord& settings,
+void subSetDefaultModes(ModelId id, ScopeModeTables& tables, SettingsRecord& settings,
                         InstrumentIdentity& identity);
 
 }  // namespace trevio

@@ -11,6 +11,7 @@
 #include "core/ValueText.h"
 #include "core/Waits.h"
 #include "link/InstrumentIdentity.h"
+#include "model/Firmware.h"
 #include "settings/SettingsLink.h"
 #include "settings/SettingsRecord.h"
 
@@ -41,9 +42,9 @@ long long roundedInteger(const QString& reply, long long lo, long long hi) {
     return static_cast<long long>(v);
 }
 
-SettingsReadback::SettingsReadback(SettingsLink& link, ScopeModel model, SettingsRecord& settings,
+SettingsReadback::SettingsReadback(SettingsLink& link, ModelId model, SettingsRecord& settings,
                                    InstrumentIdentity& identity)
-    : link_(link), model_(model), info_(scopeModelInfo(model)), profile_(readbackProfile(model)), s_(settings),
+    : link_(link), model_(model), info_(trevio::model(model)), profile_(readbackProfile(model)), s_(settings),
       id_(identity) {}
 
 bool SettingsReadback::fnc_ReadSettings() {
@@ -70,7 +71,7 @@ bool SettingsReadback::fnc_ReadSettings() {
         link_.fnc_Communication_close();
     } catch (...) {
     }
-    const TrapSite site{QStringLiteral("fnc_com_ReadSettings"), info_.formName, false, id_.sInstrumentInfo,
+    const TrapSite site{QStringLiteral("fnc_com_ReadSettings"), info_.errorFormName, false, id_.sInstrumentInfo,
                         trapped};
     if (trapped) {
         logTrappedError(site, failure.first, failure.second);
@@ -138,10 +139,10 @@ SettingsReadback::Outcome SettingsReadback::readMode() {
     if (!ok) return Outcome::Failed;
     const bool digital = mode.contains(QLatin1String("DSO"));
     const bool analog = !digital && mode.contains(QLatin1String("AO"));
-    const bool fft = info_.hasFftMode && !digital && !analog && mode.contains(QLatin1String("FFT"));
+    const bool fft = info_.caps.fftMode && !digital && !analog && mode.contains(QLatin1String("FFT"));
     s_.boDigitalMode = digital;
     s_.boCombotestOn = !digital && !analog && !fft;
-    if (info_.hasFftMode) s_.boFFTOn = fft;
+    if (info_.caps.fftMode) s_.boFFTOn = fft;
     s_.boTimebaseAOn = true;
     return Outcome::Done;
 }

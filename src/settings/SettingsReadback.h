@@ -7,8 +7,8 @@
 
 #include <QString>
 
+#include "model/ModelDescription.h"
 #include "settings/ReadbackTables.h"
-#include "settings/ScopeModel.h"
 
 namespace trevio {
 
@@ -18,7 +18,7 @@ class SettingsLink;
 
 class SettingsReadback {
 public:
-    SettingsReadback(SettingsLink& link, ScopeModel model, SettingsRecord& settings, InstrumentIdentity& identity);
+    SettingsReadback(SettingsLink& link, ModelId model, SettingsRecord& settings, InstrumentIdentity& identity);
 
     // True when every query was answered and accepted (link left open).
     bool fnc_ReadSettings();
@@ -26,7 +26,7 @@ public:
     // The query whose empty reply ended the last readback ("" when none did).
     const QString& emptyReplyQuery() const { return emptyQuery_; }
 
-    ScopeModel model() const { return model_; }
+    ModelId model() const { return model_; }
 
 private:
     enum class Outcome { Done, Failed };
@@ -40,8 +40,8 @@ private:
     void apply(const ReadbackQuery& q, const QString& reply);
 
     SettingsLink& link_;
-    ScopeModel model_;
-    const ScopeModelInfo& info_;
+    ModelId model_;
+    const ModelDescription& info_;
     const ReadbackProfile& profile_;
     SettingsRecord& s_;
     InstrumentIdentity& id_;

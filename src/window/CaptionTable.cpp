@@ -31,7 +31,7 @@ QString numbered(const char* name, int i) {
 
 }  // namespace
 
-std::vector<CaptionRow> captionTable(const ModelProfile& p) {
+std::vector<CaptionRow> captionTable(const ModelDescription& p) {
     Builder b;
     const auto& caps = p.caps;
     const bool arlen = p.design == WindowDesign::Arlen;
@@ -68,7 +68,7 @@ std::vector<CaptionRow> captionTable(const ModelProfile& p) {
     b.captions({"Label9"}, 40);
     b.captions({"Label10"}, 41);
     // The QVBorla window keeps the layout caption of its two position labels.
-    const int firstYpos = p.modelTag == QStringLiteral("QVBorla") ? 3 : 1;
+    const int firstYpos = p.keepsPositionLabelCaptions ? 3 : 1;
     for (int n = firstYpos; n < 3 + logic; ++n) b.caption(QStringLiteral("lbch%1YposInfo").arg(n), 156);
     b.captions({"lbTriggerdelay"}, 157);
     b.captions({"lbTriggerLevel"}, 158);

@@ -6,7 +6,7 @@
 #include <QString>
 #include <vector>
 
-#include "window/ModelProfile.h"
+#include "model/ModelDescription.h"
 
 namespace trevio {
 
@@ -29,6 +29,6 @@ struct CaptionRow {
 
 // The caption table of a model, in the order the rows are applied; it names
 // only controls that the model's window has.
-std::vector<CaptionRow> captionTable(const ModelProfile& profile);
+std::vector<CaptionRow> captionTable(const ModelDescription& profile);
 
 }  // namespace trevio

@@ -567,10 +567,10 @@ void ConnectionPanel::Command15_Click() {
 
 WindowLink::WindowLink(InstrumentWindow& window) : QObject(&window), w_(&window) {
     setObjectName(QStringLiteral("WindowLink"));
-    const ModelProfile& p = window.profile();
+    const ModelDescription& p = window.profile();
     identity_.sInstrumentInfo = window.sInstrumentInfo;
     ConnectionSetup setup;
-    setup.modelTag = p.modelTag;
+    setup.model = p.id;
     setup.sModelId = window.sModelId;
     setup.iInstListIndex = window.iInstListIndex;
     setup.ownerToken = window.ownerToken();

@@ -14,7 +14,7 @@ ControlSpec disabled(ControlSpec s) { s.enabled = false; return s; }
 QString idx(const QString& name, int i) { return name + QLatin1Char('(') + QString::number(i) + QLatin1Char(')'); }
 
 // Frame of analog channel 1 (A) or 2 (B).
-FrameSpec analogFrame(const ModelProfile& p, bool first) {
+FrameSpec analogFrame(const ModelDescription& p, bool first) {
     const QString X = first ? QStringLiteral("A") : QStringLiteral("B");
     const QString n = first ? QStringLiteral("1") : QStringLiteral("2");
     const int i = first ? 0 : 1;
@@ -22,9 +22,8 @@ FrameSpec analogFrame(const ModelProfile& p, bool first) {
                 first ? QStringLiteral("Channel 1") : QStringLiteral("Channel 2"), false, {}};
     // The per-channel bandwidth boxes are the visible ones only in the QVFosca
     // and QVBorla windows; elsewhere they hold the read-back state unseen.
-    const bool perChannelBw = p.design == WindowDesign::Fosca || p.modelTag == QStringLiteral("QVBorla");
     auto bw = c(QStringLiteral("ckCH") + X + QStringLiteral("BWLim"), K::CheckBox, QStringLiteral("BW Limit"));
-    if (!perChannelBw) bw = hidden(bw);
+    if (!p.perChannelBandwidthBoxes) bw = hidden(bw);
     f.rows = {
         {c(QStringLiteral("ckCh") + X + QStringLiteral("On"), K::CheckBox, QStringLiteral("On")),
          c(QStringLiteral("ckCh") + X + QStringLiteral("Inv"), K::CheckBox, QStringLiteral("Inverted"))},
@@ -48,7 +47,7 @@ FrameSpec analogFrame(const ModelProfile& p, bool first) {
 }
 
 // Frame of logic channel k (1..4): controls numbered 3..6, frames C..F.
-FrameSpec logicFrame(const ModelProfile& p, int k) {
+FrameSpec logicFrame(const ModelDescription& p, int k) {
     const int n = k + 2;
     const QString N = QString::number(n);
     const QString letter = QString(QChar(u'B' + k));
@@ -85,7 +84,7 @@ FrameSpec logicFrame(const ModelProfile& p, int k) {
     return f;
 }
 
-std::vector<FrameSpec> channelTab(const ModelProfile& p) {
+std::vector<FrameSpec> channelTab(const ModelDescription& p) {
     std::vector<FrameSpec> v;
     v.push_back(analogFrame(p, true));
     v.push_back(analogFrame(p, false));
@@ -150,7 +149,7 @@ std::vector<FrameSpec> channelTab(const ModelProfile& p) {
     return v;
 }
 
-std::vector<FrameSpec> timebaseTab(const ModelProfile& p) {
+std::vector<FrameSpec> timebaseTab(const ModelDescription& p) {
     std::vector<FrameSpec> v;
     const auto T = TabRole::Timebase;
     v.push_back({QStringLiteral("frmTimeBaseA"), T, 0, QStringLiteral("Timebase A"), false,
@@ -261,7 +260,7 @@ std::vector<FrameSpec> timebaseTab(const ModelProfile& p) {
     return v;
 }
 
-std::vector<FrameSpec> connectionPanel(const ModelProfile& p) {
+std::vector<FrameSpec> connectionPanel(const ModelDescription& p) {
     const auto S = TabRole::Settings;
     std::vector<FrameSpec> v;
     v.push_back({QStringLiteral("Frame5"), S, 0, QStringLiteral("Select com. Interface"), true,
@@ -300,7 +299,7 @@ std::vector<FrameSpec> connectionPanel(const ModelProfile& p) {
 
 }  // namespace
 
-std::vector<FrameSpec> settingsFrames(const ModelProfile& profile) {
+std::vector<FrameSpec> settingsFrames(const ModelDescription& profile) {
     std::vector<FrameSpec> v = channelTab(profile);
     for (auto& f : timebaseTab(profile)) v.push_back(std::move(f));
     for (auto& f : connectionPanel(profile)) v.push_back(std::move(f));

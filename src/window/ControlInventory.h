@@ -7,7 +7,7 @@
 #include <QString>
 #include <vector>
 
-#include "window/ModelProfile.h"
+#include "model/ModelDescription.h"
 
 namespace trevio {
 
@@ -39,6 +39,6 @@ struct FrameSpec {
 
 // The frames of a model's settings tabs and of its connection panel, in
 // design order.
-std::vector<FrameSpec> settingsFrames(const ModelProfile& profile);
+std::vector<FrameSpec> settingsFrames(const ModelDescription& profile);
 
 }  // namespace trevio

@@ -245,7 +245,7 @@ InstrumentWindow::ActionScope::~ActionScope() {
 
 // ---------------------------------------------------------------- window
 
-InstrumentWindow::InstrumentWindow(const ModelProfile& profile, QWidget* parent)
+InstrumentWindow::InstrumentWindow(const ModelDescription& profile, QWidget* parent)
     : QWidget(parent), profile_(profile) {
     setObjectName(profile.formName);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -1054,9 +1054,9 @@ void InstrumentWindow::finishDeferredClose() {
 // ---------------------------------------------------------------- registration
 
 void registerInstrumentWindows() {
-    for (const ModelProfile& p : allModelProfiles()) {
-        const ModelProfile* profile = &p;
-        registerChildWindow(p.modelTag, [profile]() -> QWidget* { return new InstrumentWindow(*profile); });
+    for (ModelId id : kAllModels) {
+        const ModelDescription* profile = &model(id);
+        registerChildWindow(profile->tag, [profile]() -> QWidget* { return new InstrumentWindow(*profile); });
     }
 }
 

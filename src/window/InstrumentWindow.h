@@ -1,5 +1,5 @@
 // The instrument window: one class for the eight models, each window built
-// from its model profile. It holds the frame of the window (toolbar strip,
+// from its model description. It holds the frame of the window (toolbar strip,
 // tab control, plot box, notes tab and the named settings controls), its
 // binding to a list entry, the language switch and the unload.
 #pragma once
@@ -13,7 +13,7 @@
 
 #include "core/ChildWindow.h"
 #include "core/ErrorTrap.h"
-#include "window/ModelProfile.h"
+#include "model/ModelDescription.h"
 
 class QTabWidget;
 class QTimer;
@@ -57,16 +57,16 @@ class InstrumentWindow : public QWidget, public ChildWindow {
     Q_OBJECT
 public:
     // Creates the window of a model and runs its load (Form_Load).
-    InstrumentWindow(const ModelProfile& profile, QWidget* parent = nullptr);
+    InstrumentWindow(const ModelDescription& profile, QWidget* parent = nullptr);
     ~InstrumentWindow() override;
 
     // ChildWindow
     void subFormDataSetup(int iInstListIndex) override;
     void subChange_Language() override;
     void subChange_Color() override;
-    QString modelName() const override { return profile_.modelTag; }
+    QString modelName() const override { return profile_.tag; }
 
-    const ModelProfile& profile() const { return profile_; }
+    const ModelDescription& profile() const { return profile_; }
 
     // Frame procedures.
     void subSetUserInterface(bool bEnabled);
@@ -184,7 +184,7 @@ private:
     QString trapMessage(const QString& procedure) const;
     void logTrap(const QString& procedure, const std::exception& e);
 
-    const ModelProfile& profile_;
+    const ModelDescription& profile_;
     QHash<QString, QWidget*> controls_;
     QWidget* Picture1_ = nullptr;
     QTabWidget* SSTab1_ = nullptr;

@@ -13,22 +13,11 @@
 #include "core/ValueText.h"
 #include "link/Connection.h"
 #include "settings/InstrumentActions.h"
-#include "settings/ScopeModel.h"
 #include "settings/SettingsReadback.h"
 #include "window/ConnectionPanel.h"
 #include "window/InstrumentWindow.h"
 
 namespace trevio {
-
-namespace {
-
-ScopeModel modelOf(const InstrumentWindow& w) {
-    const std::optional<ScopeModel> m = scopeModelFromTag(w.profile().modelTag);
-    if (!m) throw ProcError(5, QStringLiteral("Invalid procedure call or argument"));
-    return *m;
-}
-
-}  // namespace
 
 WindowSettingsLink::WindowSettingsLink(Connection& connection, InstrumentWindow& window)
     : ConnectionLink(connection), w_(&window) {}
@@ -47,7 +36,7 @@ WindowActions::WindowActions(InstrumentWindow& window, WindowLink& link)
     setObjectName(QStringLiteral("WindowActions"));
     // The identity the connection fills with the identification reply.
     InstrumentIdentity& identity = link.connection().identity();
-    readback_ = std::make_unique<SettingsReadback>(link_, modelOf(window), settings_, identity);
+    readback_ = std::make_unique<SettingsReadback>(link_, window.profile().id, settings_, identity);
 
     InstrumentActionHooks hooks;
     hooks.readAll = [this] { return runRead(); };

@@ -156,10 +156,6 @@ constexpr CaptionEntry kMenuCaptions[] = {
     {"mnuPrinterSettings", 22},  {"mnul_language", 15},
     {"mnumanual", 17},           {"mnuAbout", 19},
     {"ctmOpen", 8},              {"ctmClose", 9},
-    {"ctmInstNewQVDarvo", 10},   {"ctmInstNewQVBorla", 11},
-    {"ctmInstNewQVBorla_2", 98}, {"ctmInstNewQVDarvo_2", 96},
-    {"ctmInstNewQVFosca", 97},   {"ctmInstNewQVCendo_2", 24},
-    {"ctmInstNewQVElsin_2", 25}, {"ctmInstNewQVArlen_2", 26},
     {"ctmInstClose", 12},
 };
 
@@ -425,8 +421,8 @@ void Framework::buildMenus() {
     connect(addItem(measChild, QStringLiteral("ctmClose"), QStringLiteral("Close Measurement")),
             &QAction::triggered, this, [this] { ctmClose_Click(); });
     QMenu* instMain = makeMenu(QStringLiteral("ctmInstMainoptionen"));
-    for (const InstrumentModel& m : instrumentModels()) {
-        const QString model = m.model;
+    for (ModelId id : newItemModels()) {
+        const QString model = trevio::model(id).tag;
         QAction* item = addItem(instMain, QStringLiteral("ctmInstNew") + model, QStringLiteral("New ") + model);
         item->setIcon(treePicture(kPicWindow));
         connect(item, &QAction::triggered, this, [this, model] { ctmInstNew(model); });
@@ -509,8 +505,8 @@ StartResult Framework::MDIForm_Load() {
         measRoot->setFlags(measRoot->flags() | Qt::ItemIsEditable);
 
         menuItem(QStringLiteral("ctmOpen"))->setEnabled(false);
-        for (const InstrumentModel& m : instrumentModels())
-            menuItem(QStringLiteral("ctmInstNew") + m.model)->setEnabled(false);
+        for (ModelId id : newItemModels())
+            menuItem(QStringLiteral("ctmInstNew") + model(id).tag)->setEnabled(false);
 
         subSetPrintDefaults();
         s.sProjectPath.clear();
@@ -845,6 +841,10 @@ void Framework::subChange_Language() {
         subSetCaption();
         for (const CaptionEntry& c : kMenuCaptions) {
             if (QAction* item = menuItem(QLatin1String(c.name))) item->setText(fncText(c.text));
+        }
+        for (ModelId id : newItemModels()) {
+            const ModelDescription& m = model(id);
+            if (QAction* item = menuItem(QStringLiteral("ctmInstNew") + m.tag)) item->setText(fncText(m.newItemText));
         }
         if (QTreeWidgetItem* root = findNode(kInstrumentRootKey)) root->setText(0, fncText(13));
         TreeView1->setToolTip(fncText(910));

@@ -39,8 +39,8 @@ void clearSlotKey(WindowSlot& slot) {
 void Framework::subSetProjectState(ProjectState state) {
     const bool open = state != ProjectState::None;
     menuItem(QStringLiteral("ctmOpen"))->setEnabled(open);
-    for (const InstrumentModel& m : instrumentModels())
-        menuItem(QStringLiteral("ctmInstNew") + m.model)->setEnabled(open);
+    for (ModelId id : newItemModels())
+        menuItem(QStringLiteral("ctmInstNew") + model(id).tag)->setEnabled(open);
     menuItem(QStringLiteral("mnuproclose"))->setEnabled(open);
     menuItem(QStringLiteral("mnuprosave"))->setEnabled(state == ProjectState::Loaded);
     menuItem(QStringLiteral("mnuprosaveas"))->setEnabled(open);
@@ -243,8 +243,8 @@ void Framework::subProSetup() {
             const QString key = e.sKey.trimmed();
             if (key.isEmpty()) continue;
             g().boViewOnlyRequest = false;
-            const InstrumentModel* model = modelFromKey(key);
-            QWidget* window = model ? createChildWindow(model->model) : nullptr;
+            const ModelDescription* model = modelFromKey(key);
+            QWidget* window = model ? createChildWindow(model->tag) : nullptr;
             if (!window) {
                 ui().messageBox(QStringLiteral("Instrument is not supported by this Version"), vbOKOnly, QString());
                 e.sKey.clear();

@@ -20,7 +20,7 @@ TrapSite frameworkSite(const QString& procedure) {
 }  // namespace
 
 void Framework::ctmInstNew(const QString& model) {
-    const InstrumentModel* m = findInstrumentModel(model);
+    const ModelDescription* m = findModel(model);
     if (!m) return;
     errorTrapVoid(frameworkSite(QStringLiteral("ctmInstNew") + model + QStringLiteral("_Click")), [&] {
         int entry = 0;
@@ -35,14 +35,14 @@ void Framework::ctmInstNew(const QString& model) {
             return;
         }
         InstListEntry& e = g().InstrumentList[entry];
-        e.sKey = fncFixedText(QString::number(entry) + m->keySuffix, 40);
+        e.sKey = fncFixedText(QString::number(entry) + m->keySuffix(), 40);
         e.sNodeText = fncFixedText(fncModelNodeText(*m, entry), 80);
         const QString key = e.sKey.trimmed();
         addTreeNode(kInstrumentRootKey, key, e.sNodeText.trimmed(), kPicWindow);
         expandNode(kInstrumentRootKey);
         // The window takes the view-only request over when it is constructed.
         g().boViewOnlyRequest = false;
-        QWidget* window = createChildWindow(m->model);
+        QWidget* window = createChildWindow(m->tag);
         if (!window) {
             // No window of this model in this build: undo the node and free the entry.
             removeTreeNode(key);

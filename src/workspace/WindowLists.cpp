@@ -73,41 +73,28 @@ int fncKeyIndex(const QString& key) {
     return value;
 }
 
-const QList<InstrumentModel>& instrumentModels() {
-    static const QList<InstrumentModel> models = {
-        {QStringLiteral("QVArlen_2"), QStringLiteral("frmQVArlen_2"), QStringLiteral("instQVArlen_2"), 640, 26},
-        {QStringLiteral("QVBorla"), QStringLiteral("frmQVBorla"), QStringLiteral("instQVBorla"), 0, 11},
-        {QStringLiteral("QVBorla_2"), QStringLiteral("frmQVBorla_2"), QStringLiteral("instQVBorla_2"), 600, 98},
-        {QStringLiteral("QVCendo_2"), QStringLiteral("frmQVCendo_2"), QStringLiteral("instQVCendo_2"), 620, 24},
-        {QStringLiteral("QVDarvo"), QStringLiteral("frmQVDarvo"), QStringLiteral("instQVDarvo"), 100, 10},
-        {QStringLiteral("QVDarvo_2"), QStringLiteral("frmQVDarvo_2"), QStringLiteral("instQVDarvo_2"), 300, 96},
-        {QStringLiteral("QVElsin_2"), QStringLiteral("frmQVElsin_2"), QStringLiteral("instQVElsin_2"), 630, 25},
-        {QStringLiteral("QVFosca"), QStringLiteral("frmQVFosca"), QStringLiteral("instQVFosca"), 500, 97},
-    };
-    return models;
+const std::array<ModelId, 8>& newItemModels() {
+    static constexpr std::array<ModelId, 8> order = {ModelId::QVArlen_2, ModelId::QVBorla,   ModelId::QVBorla_2,
+                                                     ModelId::QVCendo_2, ModelId::QVDarvo,   ModelId::QVDarvo_2,
+                                                     ModelId::QVElsin_2, ModelId::QVFosca};
+    return order;
 }
 
-const InstrumentModel* findInstrumentModel(const QString& model) {
-    for (const InstrumentModel& m : instrumentModels()) {
-        if (m.model == model) return &m;
-    }
-    return nullptr;
-}
-
-const InstrumentModel* modelFromKey(const QString& key) {
+const ModelDescription* modelFromKey(const QString& key) {
     // A longer model name is tested before the shorter one it begins with.
-    static const char* const order[] = {"QVBorla_2", "QVBorla",   "QVDarvo_2", "QVDarvo",
-                                        "QVFosca",   "QVElsin_2", "QVCendo_2", "QVArlen_2"};
-    for (const char* name : order) {
-        const InstrumentModel* m = findInstrumentModel(QLatin1String(name));
-        if (m && key.contains(m->keySuffix, Qt::CaseSensitive)) return m;
+    static constexpr ModelId order[] = {ModelId::QVBorla_2, ModelId::QVBorla,   ModelId::QVDarvo_2,
+                                        ModelId::QVDarvo,   ModelId::QVFosca,   ModelId::QVElsin_2,
+                                        ModelId::QVCendo_2, ModelId::QVArlen_2};
+    for (ModelId id : order) {
+        const ModelDescription& m = model(id);
+        if (key.contains(m.keySuffix(), Qt::CaseSensitive)) return &m;
     }
     return nullptr;
 }
 
-QString fncModelNodeText(const InstrumentModel& model, int entry) {
-    if (model.textNumber == 0) return QString::number(entry) + QStringLiteral(" QVBorla");
-    return QString::number(entry) + QLatin1Char(' ') + fncText(model.textNumber);
+QString fncModelNodeText(const ModelDescription& model, int entry) {
+    if (!model.fixedNodeText.isEmpty()) return QString::number(entry) + model.fixedNodeText;
+    return QString::number(entry) + QLatin1Char(' ') + fncText(model.captionText);
 }
 
 QString fncFixedText(const QString& text, int length) { return text.left(length); }

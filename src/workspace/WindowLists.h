@@ -1,10 +1,12 @@
 // The two window lists of the workspace (InstrumentList, MeasurementList):
-// their reset, the key forms of their tree nodes and the instrument models
-// that the workspace can open, with their key suffixes and node texts.
+// their reset, the key forms of their tree nodes, the order of the models'
+// New items and the node texts of the models' windows.
 #pragma once
 
-#include <QList>
 #include <QString>
+#include <array>
+
+#include "model/ModelDescription.h"
 
 namespace trevio {
 
@@ -34,27 +36,16 @@ enum TreePicture : int { kPicInstrumentRoot = 1, kPicMeasurementRoot = 2, kPicWi
 // Model name under which the FFT window is registered.
 inline const QString kFftWindowModel = QStringLiteral("frmFFTchart");
 
-// One instrument model that the workspace can open.
-struct InstrumentModel {
-    QString model;      // registry name and file model tag ("QVDarvo_2")
-    QString form;       // window name ("frmQVDarvo_2")
-    QString keySuffix;  // "instQVDarvo_2"
-    int textNumber;     // model's text (language offset added); 0 = fixed " QVBorla"
-    int menuTextNumber; // caption number of its New item
-};
-
 // The eight models in the order of the New items of the context menu.
-const QList<InstrumentModel>& instrumentModels();
-// A model by its registry name; nullptr when unknown.
-const InstrumentModel* findInstrumentModel(const QString& model);
+const std::array<ModelId, 8>& newItemModels();
 // The model of a project record chosen from its key: the first model whose
-// suffix the key contains, the longer "_2" names tested before the shorter
-// ones; nullptr when none matches.
-const InstrumentModel* modelFromKey(const QString& key);
+// key suffix the key contains, the longer "_2" names tested before the
+// shorter ones; nullptr when none matches.
+const ModelDescription* modelFromKey(const QString& key);
 
 // Node text of a New command: entry number, a blank and the model's text in
 // the current language ("4 QVBorla" for the QVBorla model in both languages).
-QString fncModelNodeText(const InstrumentModel& model, int entry);
+QString fncModelNodeText(const ModelDescription& model, int entry);
 
 // Fixed-length text fields: a longer value is cut.
 QString fncFixedText(const QString& text, int length);

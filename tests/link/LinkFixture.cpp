@@ -11,7 +11,8 @@
 namespace trevio::test {
 
 QString modelIdOf(const QString& modelTag) {
-    const QString text = LoadResString(linkProfileFor(modelTag).modelIdText);
+    const ModelDescription* m = findModel(modelTag);
+    const QString text = m ? LoadResString(m->modelIdText) : QString();
     if (!text.isEmpty()) return text;
     QString shown = modelTag;
     shown.replace(QLatin1Char('_'), QLatin1Char('-'));
@@ -71,7 +72,7 @@ void LinkTest::setSerialEntry(int index, int port, int baud) {
 std::unique_ptr<Connection> LinkTest::makeConnection(const QString& modelTag, int port, intptr_t owner) {
     setSerialEntry(1, port);
     ConnectionSetup setup;
-    setup.modelTag = modelTag;
+    setup.model = findModel(modelTag)->id;
     setup.sModelId = modelIdOf(modelTag);
     setup.iInstListIndex = 1;
     setup.ownerToken = owner;

@@ -25,8 +25,8 @@ protected:
     std::unique_ptr<Connection> makeWindowConnection() {
         setSerialEntry(1, 3);
         ConnectionSetup setup;
-        setup.modelTag = QStringLiteral("QVDarvo");
-        setup.sModelId = modelIdOf(setup.modelTag);
+        setup.model = ModelId::QVDarvo;
+        setup.sModelId = modelIdOf(QStringLiteral("QVDarvo"));
         setup.iInstListIndex = 1;
         setup.ownerToken = 0x1001;
         setup.showWaitButton = [this](bool visible) { button.push_back(visible ? "show" : "hide"); };

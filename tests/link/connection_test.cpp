@@ -12,6 +12,7 @@
 #include "link/SerialPort.h"
 #include "LinkFixture.h"
 #include "strings/StringTable.h"
+#include "support/ModelParams.h"
 #include "workspace/InfoBox.h"
 
 namespace trevio::test {
@@ -50,24 +51,26 @@ TEST_F(ConnectionTest, AQueryOnAClosedLinkOpensItFirst) {
     EXPECT_TRUE(received().empty()) << "an open link sends nothing";
 }
 
-TEST_F(ConnectionTest, EveryWindowClosesInTheOrderOfItsModel) {
-    for (const QString& window : windowModels()) {
-        SCOPED_TRACE(window.toStdString());
-        sim->engine.setModel(simModelOf(window));
-        auto conn = makeConnection(window);
-        ASSERT_TRUE(conn->fnc_Communication_open());
-        sim->engine.clearLog();
-        EXPECT_TRUE(conn->fnc_Communication_close());
-        const bool restart = !window.endsWith("Arlen_2") && !window.endsWith("Cendo_2") && !window.endsWith("Elsin_2");
-        const Lines expected = restart ? Lines{":SYST:LOCK OFF", ":ACQ:STAT RUN", ":SYST:ELIST?"}
-                                       : Lines{":SYST:LOCK OFF", ":SYST:ELIST?"};
-        EXPECT_EQ(received(), expected) << logText().toStdString();
-        EXPECT_FALSE(conn->boLinkOpen);
-        EXPECT_FALSE(g().ComPortTable[3].boInUse);
-        EXPECT_FALSE(sim->engine.keysLocked());
-    }
+class ConnectionEveryWindow : public ConnectionTest, public ::testing::WithParamInterface<ModelId> {};
+
+TEST_P(ConnectionEveryWindow, ClosesInTheOrderOfItsModel) {
+    const QString window = model(GetParam()).tag;
+    sim->engine.setModel(simModelOf(window));
+    auto conn = makeConnection(window);
+    ASSERT_TRUE(conn->fnc_Communication_open());
+    sim->engine.clearLog();
+    EXPECT_TRUE(conn->fnc_Communication_close());
+    const bool restart = !window.endsWith("Arlen_2") && !window.endsWith("Cendo_2") && !window.endsWith("Elsin_2");
+    const Lines expected = restart ? Lines{":SYST:LOCK OFF", ":ACQ:STAT RUN", ":SYST:ELIST?"}
+                                   : Lines{":SYST:LOCK OFF", ":SYST:ELIST?"};
+    EXPECT_EQ(received(), expected) << logText().toStdString();
+    EXPECT_FALSE(conn->boLinkOpen);
+    EXPECT_FALSE(g().ComPortTable[3].boInUse);
+    EXPECT_FALSE(sim->engine.keysLocked());
     EXPECT_TRUE(logText().isEmpty()) << logText().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(AllModels, ConnectionEveryWindow, everyModel(), modelName);
 
 TEST_F(ConnectionTest, ClosingALinkThatIsNotOpenDoesNothing) {
     auto conn = makeConnection();

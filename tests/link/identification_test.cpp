@@ -13,13 +13,16 @@
 #include "link/SerialTransport.h"
 #include "LinkFixture.h"
 #include "PtyInstrument.h"
+#include "support/ModelParams.h"
 
 namespace trevio::test {
 namespace {
 
 class IdentificationTest : public LinkTest {};
 
-TEST_F(IdentificationTest, EveryWindowAcceptsItsOwnModelsAndRefusesTheOthers) {
+class IdentificationEveryWindow : public IdentificationTest, public ::testing::WithParamInterface<ModelId> {};
+
+TEST_P(IdentificationEveryWindow, AcceptsItsOwnModelsAndRefusesTheOthers) {
     // The model an instrument reports must occur in the window's model
     // identification text; "QVDarvo" occurs in "QVDarvo-2 (DEVELOP)...".
     const std::map<QString, QStringList> accepted = {
@@ -33,42 +36,43 @@ TEST_F(IdentificationTest, EveryWindowAcceptsItsOwnModelsAndRefusesTheOthers) {
         {"QVElsin_2", {"QVElsin_2"}},
     };
     auto sim = simOn(3);
-    for (const QString& window : windowModels()) {
-        for (const QString& instrument : windowModels() + QStringList{QStringLiteral("wrong model")}) {
-            SCOPED_TRACE((window + " window, " + instrument + " instrument").toStdString());
-            const bool wrong = instrument == "wrong model";
-            sim->engine.setModel(wrong ? sim::ModelTag::QVDarvo : simModelOf(instrument));
-            sim::SimFaults faults;
-            faults.wrongModel = wrong;
-            sim->engine.setFaults(faults);
-            sim->engine.clearLog();
-            ui().clear();
+    const QString window = model(GetParam()).tag;
+    for (const QString& instrument : windowModels() + QStringList{QStringLiteral("wrong model")}) {
+        SCOPED_TRACE((window + " window, " + instrument + " instrument").toStdString());
+        const bool wrong = instrument == "wrong model";
+        sim->engine.setModel(wrong ? sim::ModelTag::QVDarvo : simModelOf(instrument));
+        sim::SimFaults faults;
+        faults.wrongModel = wrong;
+        sim->engine.setFaults(faults);
+        sim->engine.clearLog();
+        ui().clear();
 
-            auto conn = makeConnection(window);
-            auto* serial = static_cast<SerialTransport*>(conn->transport());
-            const bool expected = !wrong && accepted.at(window).contains(instrument);
-            EXPECT_EQ(serial->fnc_Com_open(), expected);
-            EXPECT_EQ(sim->engine.receivedBytes(), QByteArray("*idn?\r"));
+        auto conn = makeConnection(window);
+        auto* serial = static_cast<SerialTransport*>(conn->transport());
+        const bool expected = !wrong && accepted.at(window).contains(instrument);
+        EXPECT_EQ(serial->fnc_Com_open(), expected);
+        EXPECT_EQ(sim->engine.receivedBytes(), QByteArray("*idn?\r"));
 
-            const QList<QByteArray> fields = sim->engine.identification().split(',');
-            const InstrumentIdentity& id = conn->identity();
-            EXPECT_EQ(id.sInstrument, QString::fromLatin1(fields[1])) << "the identity shows the instrument";
-            EXPECT_EQ(id.sInstrumentInfo, QString::fromLatin1(sim->engine.identification()));
-            const ComPortEntry& port = g().ComPortTable[3];
-            if (expected) {
-                EXPECT_TRUE(port.boInUse);
-                EXPECT_EQ(port.lOwnerToken, conn->ownerToken());
-                EXPECT_TRUE(ui().messages().isEmpty());
-                EXPECT_TRUE(serial->fnc_Com_close());
-            } else {
-                EXPECT_FALSE(port.boInUse) << "a refused instrument leaves the port closed";
-                ASSERT_EQ(ui().messages().size(), 1);
-                EXPECT_EQ(ui().messages()[0].text, fncText(908) + "\r\n(" + modelIdOf(window) + ")");
-            }
+        const QList<QByteArray> fields = sim->engine.identification().split(',');
+        const InstrumentIdentity& id = conn->identity();
+        EXPECT_EQ(id.sInstrument, QString::fromLatin1(fields[1])) << "the identity shows the instrument";
+        EXPECT_EQ(id.sInstrumentInfo, QString::fromLatin1(sim->engine.identification()));
+        const ComPortEntry& port = g().ComPortTable[3];
+        if (expected) {
+            EXPECT_TRUE(port.boInUse);
+            EXPECT_EQ(port.lOwnerToken, conn->ownerToken());
+            EXPECT_TRUE(ui().messages().isEmpty());
+            EXPECT_TRUE(serial->fnc_Com_close());
+        } else {
+            EXPECT_FALSE(port.boInUse) << "a refused instrument leaves the port closed";
+            ASSERT_EQ(ui().messages().size(), 1);
+            EXPECT_EQ(ui().messages()[0].text, fncText(908) + "\r\n(" + modelIdOf(window) + ")");
         }
     }
     EXPECT_TRUE(logText().isEmpty()) << "a refusal is shown, not logged";
 }
+
+INSTANTIATE_TEST_SUITE_P(AllModels, IdentificationEveryWindow, everyModel(), modelName);
 
 TEST_F(IdentificationTest, TheReplyIsSplitIntoTheIdentityFields) {
     struct Case {

@@ -122,7 +122,7 @@ protected:
 
     static ConnectionSetup setupFor(const QString& tag, const QString& modelId) {
         ConnectionSetup s;
-        s.modelTag = tag;
+        s.model = findModel(tag)->id;
         s.sModelId = modelId;
         s.iInstListIndex = 1;
         s.ownerToken = 1;

@@ -27,7 +27,7 @@ protected:
         e.sDeviceName = field40(entry(0).sInstrumentName);
         e.sSerialNo = field40(entry(0).sInstrumentSN);
         ConnectionSetup s;
-        s.modelTag = QStringLiteral("QVDarvo");
+        s.model = ModelId::QVDarvo;
         s.sModelId = LoadResString(10010);
         s.iInstListIndex = 1;
         s.ownerToken = kOwner;
@@ -193,7 +193,7 @@ TEST_F(UsbWindow, BlockReadDeliversExactlyTheLength) {
 
 TEST_F(UsbWindow, TheQVBorlaWindowsOwnTexts) {
     ConnectionSetup s;
-    s.modelTag = QStringLiteral("QVBorla");
+    s.model = ModelId::QVBorla;
     s.sModelId = LoadResString(10011);
     s.iInstListIndex = 1;
     s.ownerToken = kOwner;

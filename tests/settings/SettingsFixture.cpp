@@ -40,8 +40,10 @@ sim::SimEngine* usbEngine(int device) {
 
 }  // namespace
 
-sim::ModelTag simModelOf(ScopeModel m) {
-    return static_cast<sim::ModelTag>(static_cast<int>(m));
+sim::ModelTag simModelOf(ModelId m) {
+    const sim::ModelProfile* p = sim::findModel(trevio::model(m).tag.toLatin1());
+    EXPECT_NE(p, nullptr) << trevio::model(m).tag.toStdString();
+    return p ? p->tag : sim::ModelTag::QVDarvo;
 }
 
 const char* wireName(Wire w) {
@@ -53,9 +55,9 @@ const char* wireName(Wire w) {
     return "?";
 }
 
-std::vector<QByteArray> expectedReadbackWire(ScopeModel m, const QString& mode) {
+std::vector<QByteArray> expectedReadbackWire(ModelId m, const QString& mode) {
     std::vector<QByteArray> out = {"*idn?", ":INST:SEL?"};
-    const bool fft = scopeModelInfo(m).hasFftMode && mode == QLatin1String("FFT");
+    const bool fft = trevio::model(m).caps.fftMode && mode == QLatin1String("FFT");
     for (const ReadbackQuery& q : readbackProfile(m).sequence) {
         if (q.rule != ReadRule::Visibility) {
             out.push_back(q.query.toLatin1());
@@ -81,7 +83,7 @@ void spreadNumbers(sim::SimEngine& e) {
     e.setSetting(":ACQ:AVER:COUN", "64");
 }
 
-void expectRecordMatchesSim(const SettingsRecord& rec, ScopeModel m, const sim::SimEngine& e) {
+void expectRecordMatchesSim(const SettingsRecord& rec, ModelId m, const sim::SimEngine& e) {
     for (const ReadbackQuery& q : readbackProfile(m).sequence) {
         if (q.rule == ReadRule::Visibility) continue;
         const QByteArray v = e.setting(simKey(q.query));
@@ -162,13 +164,13 @@ void SettingsTest::TearDown() {
     TrevioTest::TearDown();
 }
 
-void SettingsTest::start(ScopeModel m, Wire w) {
+void SettingsTest::start(ModelId m, Wire w) {
     model = m;
     wire = w;
     rec = SettingsRecord{};
     id = InstrumentIdentity{};
     InstListEntry& e = g().InstrumentList[1];
-    e.sKey = QStringLiteral("1inst") + scopeModelInfo(m).modelTag;
+    e.sKey = QStringLiteral("1inst") + trevio::model(m).tag;
     const sim::ModelProfile& p = sim::modelProfile(simModelOf(m));
 
     switch (w) {
@@ -219,7 +221,7 @@ void SettingsTest::start(ScopeModel m, Wire w) {
     }
 
     ConnectionSetup setup;
-    setup.modelTag = scopeModelInfo(m).modelTag;
+    setup.model = m;
     setup.sModelId = modelIdText(m);
     setup.iInstListIndex = 1;
     setup.ownerToken = 0x2001;

@@ -10,7 +10,7 @@
 
 #include "link/Connection.h"
 #include "PtyFrontend.h"
-#include "settings/ScopeModel.h"
+#include "model/ModelDescription.h"
 #include "settings/SettingsLink.h"
 #include "settings/SettingsReadback.h"
 #include "settings/SettingsRecord.h"
@@ -20,7 +20,7 @@
 
 namespace trevio::test {
 
-sim::ModelTag simModelOf(ScopeModel m);
+sim::ModelTag simModelOf(ModelId m);
 
 // The interface a test's instrument is reached over.
 enum class Wire { Pty, Usb, Tcp };
@@ -28,12 +28,12 @@ const char* wireName(Wire w);
 
 // The readback's queries in a mode (the simulator's ":INST:SEL" state), in
 // wire order, from "*idn?" on.
-std::vector<QByteArray> expectedReadbackWire(ScopeModel m, const QString& mode);
+std::vector<QByteArray> expectedReadbackWire(ModelId m, const QString& mode);
 // Gives every plain numeric setting of the simulator a value of its own, so
 // that a reply stored in the wrong field shows.
 void spreadNumbers(sim::SimEngine& e);
 // Every field the model's readback table fills holds the simulator's value.
-void expectRecordMatchesSim(const SettingsRecord& rec, ScopeModel m, const sim::SimEngine& e);
+void expectRecordMatchesSim(const SettingsRecord& rec, ModelId m, const sim::SimEngine& e);
 
 class SettingsTest : public TrevioTest {
 protected:
@@ -42,7 +42,7 @@ protected:
 
     // Starts the simulator of the model, reached over the wire, and builds
     // the window's side.
-    void start(ScopeModel model, Wire wire = Wire::Pty);
+    void start(ModelId model, Wire wire = Wire::Pty);
     // The simulated instrument, whichever wire it is on.
     sim::SimEngine& engine() const { return *engine_; }
 
@@ -59,7 +59,7 @@ protected:
         sim::PtyFrontend frontend{engine};
         explicit SimPort(sim::ModelTag m) : engine(m) {}
     };
-    ScopeModel model = ScopeModel::QVDarvo;
+    ModelId model = ModelId::QVDarvo;
     Wire wire = Wire::Pty;
     std::unique_ptr<SimPort> sim;  // the pty instrument
     // The TCP instrument.

@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(DebugTrace, ReadbackTracesTheModelCheck) {
-    start(ScopeModel::QVDarvo_2);
+    start(ModelId::QVDarvo_2);
     g().boDebugInfo = true;
     ASSERT_TRUE(readback->fnc_ReadSettings());
     const QString log = debugLog();
@@ -36,7 +36,7 @@ TEST_F(DebugTrace, ReadbackTracesTheModelCheck) {
 }
 
 TEST_F(DebugTrace, ASuccessfulActionLeavesOneTimingEntryAFailedOneNone) {
-    start(ScopeModel::QVDarvo);
+    start(ModelId::QVDarvo);
     InstrumentActionHooks hooks;
     hooks.wait = [](long, const QString&) { return true; };
     InstrumentActions actions(*link, *readback, hooks);

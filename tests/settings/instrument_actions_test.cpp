@@ -24,7 +24,7 @@ protected:
         bool busy;
     };
 
-    void startActions(ScopeModel m) {
+    void startActions(ModelId m) {
         start(m);
         InstrumentActionHooks hooks;
         hooks.reduceAndRepaint = [this] { ++repaints; };
@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(ActionsTest, AutoSetSendsWaitsReadsBackAndCloses) {
-    startActions(ScopeModel::QVDarvo_2);
+    startActions(ModelId::QVDarvo_2);
     ASSERT_TRUE(actions->cbAutoSet_Click());
 
     const auto wire = linesAfterOpen();
@@ -93,7 +93,7 @@ TEST_F(ActionsTest, AutoSetSendsWaitsReadsBackAndCloses) {
 }
 
 TEST_F(ActionsTest, SettingMemorySaveAndRecall) {
-    startActions(ScopeModel::QVBorla);
+    startActions(ModelId::QVBorla);
     sim->engine.setSetting(":HOR:MAIN:SCAL", "5.000E-06");
     ASSERT_TRUE(actions->cbSaveset_Click(QStringLiteral(" 3 ")));
     EXPECT_EQ(linesAfterOpen().front(), QByteArray(":SYST:FPAN:SAVE 3"));
@@ -115,7 +115,7 @@ TEST_F(ActionsTest, SettingMemorySaveAndRecall) {
 }
 
 TEST_F(ActionsTest, ReferenceMemoriesOfTheQVFoscaWindow) {
-    startActions(ScopeModel::QVFosca);
+    startActions(ModelId::QVFosca);
     ASSERT_TRUE(actions->cbSaveRef_Click(QStringLiteral("2")));
     EXPECT_FALSE(rec.Ref[2].boViewSignal);
     ASSERT_TRUE(actions->cbReadRef_Click(QStringLiteral("2")));
@@ -131,13 +131,13 @@ TEST_F(ActionsTest, ReferenceMemoriesOfTheQVFoscaWindow) {
     // A window without reference memories sends nothing.
     TearDown();
     SetUp();
-    startActions(ScopeModel::QVDarvo);
+    startActions(ModelId::QVDarvo);
     EXPECT_FALSE(actions->cbReadRef_Click(QStringLiteral("2")));
     EXPECT_TRUE(lines().empty());
 }
 
 TEST_F(ActionsTest, OnlyTheDigitsTheControlOffersReachTheInstrument) {
-    startActions(ScopeModel::QVDarvo);
+    startActions(ModelId::QVDarvo);
     for (const QString& box : {QString(), QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("3;*RST"),
                                QStringLiteral("3\r:SYST:SET:AUTO"), QStringLiteral("a"), QStringLiteral("\u0663"),
                                QStringLiteral("-1"), QStringLiteral("+3")}) {
@@ -156,7 +156,7 @@ TEST_F(ActionsTest, OnlyTheDigitsTheControlOffersReachTheInstrument) {
 }
 
 TEST_F(ActionsTest, WithoutAnInstrumentNothingWaitsAndEverythingIsRestored) {
-    startActions(ScopeModel::QVDarvo);
+    startActions(ModelId::QVDarvo);
     g().InstrumentList[1].bComPort = 9;
     EXPECT_FALSE(actions->cbAutoSet_Click());
     EXPECT_TRUE(waits.empty());
@@ -165,7 +165,7 @@ TEST_F(ActionsTest, WithoutAnInstrumentNothingWaitsAndEverythingIsRestored) {
 }
 
 TEST_F(ActionsTest, AFailedReadbackLeavesTheWindowUnpaintedAndTheLinkClosed) {
-    startActions(ScopeModel::QVElsin_2);
+    startActions(ModelId::QVElsin_2);
     sim->engine.addCommand(":ADD:STATe?", [](sim::SimEngine&, const sim::SimCommand&)
                                               -> std::optional<sim::SimReply> { return sim::SimReply(""); });
     EXPECT_FALSE(actions->cbAutoSet_Click());
@@ -178,7 +178,7 @@ TEST_F(ActionsTest, AFailedReadbackLeavesTheWindowUnpaintedAndTheLinkClosed) {
 }
 
 TEST_F(ActionsTest, ASecondCommandCannotStartWhileOneRuns) {
-    startActions(ScopeModel::QVDarvo);
+    startActions(ModelId::QVDarvo);
     bool second = true;
     duringWait = [&] {
         duringWait = nullptr;
@@ -195,7 +195,7 @@ TEST_F(ActionsTest, ASecondCommandCannotStartWhileOneRuns) {
 }
 
 TEST_F(ActionsTest, AnErrorInsideTheCommandIsLoggedAndEverythingRestored) {
-    start(ScopeModel::QVBorla_2);
+    start(ModelId::QVBorla_2);
     InstrumentActionHooks hooks;
     hooks.readAll = [this]() -> bool {
         readback->fnc_ReadSettings();
@@ -214,7 +214,7 @@ TEST_F(ActionsTest, AnErrorInsideTheCommandIsLoggedAndEverythingRestored) {
 }
 
 TEST_F(ActionsTest, AWindowClosingDuringTheWaitEndsTheCommandWithoutTouchingIt) {
-    start(ScopeModel::QVDarvo);
+    start(ModelId::QVDarvo);
     QObject window;
     InstrumentActionHooks hooks;
     hooks.setToolbarEnabled = [this](bool on) { toolbar.push_back(on); };
@@ -232,7 +232,7 @@ TEST_F(ActionsTest, AWindowClosingDuringTheWaitEndsTheCommandWithoutTouchingIt) 
 }
 
 TEST_F(ActionsTest, AnotherActionsBusyFlagIsKept) {
-    startActions(ScopeModel::QVDarvo);
+    startActions(ModelId::QVDarvo);
     g().boCommBusy = true;  // another window's auto-read
     ASSERT_TRUE(actions->cbAutoSet_Click());
     EXPECT_TRUE(g().boCommBusy);

@@ -38,16 +38,16 @@ class ReadbackEdge : public SettingsTest {};
 
 TEST_F(ReadbackEdge, ModelCheckAcceptsTheModelFieldWhereverItOccursInTheModelText) {
     struct Case {
-        ScopeModel window;
+        ModelId window;
         const char* model;
         bool accepted;
     } cases[] = {
-        {ScopeModel::QVDarvo, "qvDaRvO", true},     {ScopeModel::QVDarvo, "", true},
-        {ScopeModel::QVBorla, "QVBorla-2", false},  {ScopeModel::QVBorla_2, "QVBorla", true},
-        {ScopeModel::QVCendo_2, "QVElsin-2", false}, {ScopeModel::QVDarvo, "QVZento", false},
+        {ModelId::QVDarvo, "qvDaRvO", true},     {ModelId::QVDarvo, "", true},
+        {ModelId::QVBorla, "QVBorla-2", false},  {ModelId::QVBorla_2, "QVBorla", true},
+        {ModelId::QVCendo_2, "QVElsin-2", false}, {ModelId::QVDarvo, "QVZento", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.model) + " in " + scopeModelInfo(c.window).modelTag.toStdString());
+        SCOPED_TRACE(std::string(c.model) + " in " + trevio::model(c.window).tag.toStdString());
         TearDown();
         SetUp();
         start(c.window);
@@ -73,23 +73,23 @@ TEST_F(ReadbackEdge, ModelCheckAcceptsTheModelFieldWhereverItOccursInTheModelTex
 
 TEST_F(ReadbackEdge, FirmwareIsComparedAsADigitStringOfAnyLength) {
     struct Case {
-        ScopeModel window;
+        ModelId window;
         const char* firmware;
         bool accepted;
     } cases[] = {
-        {ScopeModel::QVDarvo, "05.108-02.007", true},
-        {ScopeModel::QVDarvo, "05.108-02.006", false},
-        {ScopeModel::QVDarvo, "05.108-02.00,7", true},  // a sixth field stays in the firmware
-        {ScopeModel::QVDarvo, "V0000510802006", false},
-        {ScopeModel::QVDarvo, "BETA", false},
-        {ScopeModel::QVDarvo, "98765432109876543210987654321", true},
-        {ScopeModel::QVFosca, "05.303-02.010", true},
-        {ScopeModel::QVFosca, "05.303-02.009", false},
-        {ScopeModel::QVElsin_2, "05.501-02.014", true},
-        {ScopeModel::QVArlen_2, "05.501-02.013", false},
+        {ModelId::QVDarvo, "05.108-02.007", true},
+        {ModelId::QVDarvo, "05.108-02.006", false},
+        {ModelId::QVDarvo, "05.108-02.00,7", true},  // a sixth field stays in the firmware
+        {ModelId::QVDarvo, "V0000510802006", false},
+        {ModelId::QVDarvo, "BETA", false},
+        {ModelId::QVDarvo, "98765432109876543210987654321", true},
+        {ModelId::QVFosca, "05.303-02.010", true},
+        {ModelId::QVFosca, "05.303-02.009", false},
+        {ModelId::QVElsin_2, "05.501-02.014", true},
+        {ModelId::QVArlen_2, "05.501-02.013", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.firmware) + " in " + scopeModelInfo(c.window).modelTag.toStdString());
+        SCOPED_TRACE(std::string(c.firmware) + " in " + trevio::model(c.window).tag.toStdString());
         TearDown();
         SetUp();
         start(c.window);
@@ -110,7 +110,7 @@ TEST_F(ReadbackEdge, FirmwareIsComparedAsADigitStringOfAnyLength) {
 }
 
 TEST_F(ReadbackEdge, OldFirmwareOfTheSimulatorIsRefused) {
-    start(ScopeModel::QVDarvo_2);
+    start(ModelId::QVDarvo_2);
     sim::SimFaults f;
     f.oldFirmware = true;
     sim->engine.setFaults(f);
@@ -122,7 +122,7 @@ TEST_F(ReadbackEdge, OldFirmwareOfTheSimulatorIsRefused) {
 }
 
 TEST_F(ReadbackEdge, IdentificationWithTooFewFieldsIsATrappedErrorWithTheNewReplyAsContext) {
-    start(ScopeModel::QVDarvo);
+    start(ModelId::QVDarvo);
     identifyLaterAs(sim->engine, "Vorlan,QVDarvo,77,A2");
     EXPECT_FALSE(readback->fnc_ReadSettings());
     EXPECT_FALSE(conn->boLinkOpen);
@@ -138,18 +138,18 @@ TEST_F(ReadbackEdge, IdentificationWithTooFewFieldsIsATrappedErrorWithTheNewRepl
 
 TEST_F(ReadbackEdge, EmptyReplyEndsTheReadbackWithALogLineNamingTheQuery) {
     struct Case {
-        ScopeModel window;
+        ModelId window;
         const char* pattern;  // the query answered empty
         const char* key;
         std::vector<int> suffixes;
         const char* query;    // as the readback spells it
     } cases[] = {
-        {ScopeModel::QVDarvo, ":CHANnel#:SCALe?", ":CHAN#:SCAL", {1}, ":CHAN1:SCAL?"},
-        {ScopeModel::QVDarvo, ":INSTrument:SELect?", ":INST:SEL", {}, ":INST:SEL?"},
-        {ScopeModel::QVFosca, ":CHANnel#:OFFSet?", ":CHAN#:OFFS", {2}, ":CHAN2:OFFS?"},
-        {ScopeModel::QVFosca, ":LOGic#:THReshold:UDL#?", ":LOG#:THR:UDL#", {4, 2}, ":LOG4:THR:UDL2?"},
-        {ScopeModel::QVArlen_2, ":HORizontal:B:DELay:TIME?", ":HOR:B:DEL:TIME", {}, ":HOR:B:DEL:TIME?"},
-        {ScopeModel::QVBorla, ":TRACe:SOURce:CATalog?", "", {}, ":TRAC:SOUR:CAT?"},
+        {ModelId::QVDarvo, ":CHANnel#:SCALe?", ":CHAN#:SCAL", {1}, ":CHAN1:SCAL?"},
+        {ModelId::QVDarvo, ":INSTrument:SELect?", ":INST:SEL", {}, ":INST:SEL?"},
+        {ModelId::QVFosca, ":CHANnel#:OFFSet?", ":CHAN#:OFFS", {2}, ":CHAN2:OFFS?"},
+        {ModelId::QVFosca, ":LOGic#:THReshold:UDL#?", ":LOG#:THR:UDL#", {4, 2}, ":LOG4:THR:UDL2?"},
+        {ModelId::QVArlen_2, ":HORizontal:B:DELay:TIME?", ":HOR:B:DEL:TIME", {}, ":HOR:B:DEL:TIME?"},
+        {ModelId::QVBorla, ":TRACe:SOURce:CATalog?", "", {}, ":TRAC:SOUR:CAT?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
@@ -179,13 +179,13 @@ TEST_F(ReadbackEdge, EmptyReplyEndsTheReadbackWithALogLineNamingTheQuery) {
         const QStringList log = logEntries();
         ASSERT_EQ(log.size(), 1);
         EXPECT_TRUE(log[0].contains(QStringLiteral("Error in procedure fnc_com_ReadSettings of Formular ") +
-                                    scopeModelInfo(c.window).formName));
+                                    trevio::model(c.window).errorFormName));
         EXPECT_TRUE(log[0].contains(QStringLiteral("No reply to query ") + QString::fromLatin1(c.query)));
     }
 }
 
 TEST_F(ReadbackEdge, EmptyRepliesWhereTheyAreAllowedReadAsFalse) {
-    start(ScopeModel::QVFosca);
+    start(ModelId::QVFosca);
     sim->engine.setSetting(":CHAN1:BWL", "ON");
     sim->engine.setSetting(":CHAN1:IMP", "50");
     sim->engine.setSetting(":CHAN1:OFFS", "0.25");
@@ -207,7 +207,7 @@ TEST_F(ReadbackEdge, EmptyRepliesWhereTheyAreAllowedReadAsFalse) {
 }
 
 TEST_F(ReadbackEdge, EmptyCatalogueHidesEveryTraceAndGoesOnWhereAllowed) {
-    start(ScopeModel::QVDarvo);
+    start(ModelId::QVDarvo);
     for (const char* k : {":CHAN1:STAT", ":CHAN2:STAT", ":POD1:STAT", ":REF3:STAT", ":MATH2:STAT"}) {
         sim->engine.setSetting(k, "OFF");
     }
@@ -222,7 +222,7 @@ TEST_F(ReadbackEdge, NumbersThatDoNotFitTheirFieldEndTheReadbackThroughTheErrorT
         SCOPED_TRACE(key);
         TearDown();
         SetUp();
-        start(ScopeModel::QVDarvo);
+        start(ModelId::QVDarvo);
         sim->engine.setSetting(key, value);
         EXPECT_FALSE(readback->fnc_ReadSettings());
         EXPECT_FALSE(conn->boLinkOpen);
@@ -233,14 +233,14 @@ TEST_F(ReadbackEdge, NumbersThatDoNotFitTheirFieldEndTheReadbackThroughTheErrorT
     }
     TearDown();
     SetUp();
-    start(ScopeModel::QVDarvo);
+    start(ModelId::QVDarvo);
     sim->engine.setSetting(":TRIG:A:VID:LINE", "624.5");  // halves go to the even neighbour
     ASSERT_TRUE(readback->fnc_ReadSettings());
     EXPECT_EQ(rec.iTrigger_A_Video_Line, 624);
 }
 
 TEST_F(ReadbackEdge, ReplyRules) {
-    start(ScopeModel::QVDarvo);
+    start(ModelId::QVDarvo);
     sim::SimEngine& e = sim->engine;
     e.setSetting(":HOR:B:SCAL", "4E-6");
     e.setSetting(":HOR:ZOOM:STAT", "only");
@@ -277,13 +277,13 @@ TEST_F(ReadbackEdge, ReplyRules) {
 
 TEST_F(ReadbackEdge, ModeRepliesFirstMatchWins) {
     struct Case {
-        ScopeModel window;
+        ModelId window;
         const char* reply;
         bool digital, tester, fft;
     } cases[] = {
-        {ScopeModel::QVDarvo_2, "DSO FFT", true, false, false}, {ScopeModel::QVDarvo_2, " AO ", false, false, false},
-        {ScopeModel::QVBorla_2, "AO FFT", false, false, false}, {ScopeModel::QVDarvo_2, "fft", false, false, true},
-        {ScopeModel::QVDarvo, "FFT", false, true, false},       {ScopeModel::QVFosca, "CT", false, true, false},
+        {ModelId::QVDarvo_2, "DSO FFT", true, false, false}, {ModelId::QVDarvo_2, " AO ", false, false, false},
+        {ModelId::QVBorla_2, "AO FFT", false, false, false}, {ModelId::QVDarvo_2, "fft", false, false, true},
+        {ModelId::QVDarvo, "FFT", false, true, false},       {ModelId::QVFosca, "CT", false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -299,7 +299,7 @@ TEST_F(ReadbackEdge, ModeRepliesFirstMatchWins) {
 }
 
 TEST_F(ReadbackEdge, ReadbackOnAnOpenLinkIdentifiesAgainWithoutOpening) {
-    start(ScopeModel::QVBorla);
+    start(ModelId::QVBorla);
     ASSERT_TRUE(readback->fnc_ReadSettings());
     sim->engine.clearLog();
     ASSERT_TRUE(readback->fnc_ReadSettings());
@@ -314,7 +314,7 @@ TEST_F(ReadbackEdge, ReadbackOnAnOpenLinkIdentifiesAgainWithoutOpening) {
 }
 
 TEST_F(ReadbackEdge, NoLinkNoReadback) {
-    start(ScopeModel::QVDarvo);
+    start(ModelId::QVDarvo);
     g().InstrumentList[1].bComPort = 9;  // nothing there
     EXPECT_FALSE(readback->fnc_ReadSettings());
     EXPECT_FALSE(conn->boLinkOpen);

@@ -12,7 +12,7 @@ namespace trevio::test {
 namespace {
 
 struct ModeCase {
-    ScopeModel model;
+    ModelId model;
     const char* mode;  // the simulator's ":INST:SEL" state
     int settingsQueries;  // as the Parts count them
 };
@@ -50,7 +50,7 @@ TEST_P(ReadbackEveryModelAndMode, FillsTheRecordFromTheInstrumentWithTheModelsQu
     EXPECT_EQ(id.sInstrumentInfo, QString::fromLatin1(sim->engine.identification()).toUpper());
 
     const QString mode = QString::fromLatin1(c.mode);
-    const bool hasFft = scopeModelInfo(c.model).hasFftMode;
+    const bool hasFft = trevio::model(c.model).caps.fftMode;
     EXPECT_EQ(rec.boDigitalMode, mode == QLatin1String("DSO"));
     EXPECT_EQ(rec.boFFTOn, hasFft && mode == QLatin1String("FFT"));
     EXPECT_EQ(rec.boCombotestOn, mode == QLatin1String("CT") || (!hasFft && mode == QLatin1String("FFT")));
@@ -63,7 +63,7 @@ TEST_P(ReadbackEveryModelAndMode, FillsTheRecordFromTheInstrumentWithTheModelsQu
         EXPECT_FALSE(rec.boViewSignal_A);
         EXPECT_TRUE(rec.boViewSignal_B);
         // The simulated QVArlen_2 design has no reference or math traces.
-        const bool refsAndMath = c.model < ScopeModel::QVArlen_2;
+        const bool refsAndMath = c.model < ModelId::QVArlen_2;
         EXPECT_EQ(rec.Ref[3].boViewSignal, refsAndMath);
         EXPECT_FALSE(rec.Ref[5].boViewSignal);
         EXPECT_EQ(rec.Math[2].boViewSignal, refsAndMath);
@@ -92,10 +92,10 @@ TEST_P(ReadbackEveryModelAndMode, FillsTheRecordFromTheInstrumentWithTheModelsQu
     }
 
     // Fields this model's readback never writes keep their values.
-    if (c.model == ScopeModel::QVFosca) {
+    if (c.model == ModelId::QVFosca) {
         EXPECT_EQ(rec.dSignal_C_Thres_Lev_3, 7.75);
     }
-    if (readbackProfile(c.model).pod == PodRule::CD && c.model >= ScopeModel::QVArlen_2) {
+    if (readbackProfile(c.model).pod == PodRule::CD && c.model >= ModelId::QVArlen_2) {
         EXPECT_EQ(rec.sHorizontal_Zoom_State, QStringLiteral("KEEP"));
     }
 }
@@ -103,20 +103,20 @@ TEST_P(ReadbackEveryModelAndMode, FillsTheRecordFromTheInstrumentWithTheModelsQu
 // Settings query counts of the Parts: digital, analog (and FFT), component tester.
 INSTANTIATE_TEST_SUITE_P(
     Models, ReadbackEveryModelAndMode,
-    ::testing::Values(ModeCase{ScopeModel::QVDarvo, "DSO", 71}, ModeCase{ScopeModel::QVDarvo, "AO", 72},
-                      ModeCase{ScopeModel::QVDarvo, "CT", 70}, ModeCase{ScopeModel::QVDarvo, "FFT", 70},
-                      ModeCase{ScopeModel::QVDarvo_2, "DSO", 71}, ModeCase{ScopeModel::QVDarvo_2, "FFT", 72},
-                      ModeCase{ScopeModel::QVDarvo_2, "CT", 70}, ModeCase{ScopeModel::QVBorla, "DSO", 52},
-                      ModeCase{ScopeModel::QVBorla, "AO", 53}, ModeCase{ScopeModel::QVBorla, "CT", 51},
-                      ModeCase{ScopeModel::QVBorla_2, "DSO", 52}, ModeCase{ScopeModel::QVBorla_2, "AO", 53},
-                      ModeCase{ScopeModel::QVBorla_2, "FFT", 53}, ModeCase{ScopeModel::QVBorla_2, "CT", 51},
-                      ModeCase{ScopeModel::QVFosca, "DSO", 87}, ModeCase{ScopeModel::QVFosca, "AO", 88},
-                      ModeCase{ScopeModel::QVFosca, "FFT", 88}, ModeCase{ScopeModel::QVFosca, "CT", 86},
-                      ModeCase{ScopeModel::QVArlen_2, "DSO", 44}, ModeCase{ScopeModel::QVArlen_2, "FFT", 45},
-                      ModeCase{ScopeModel::QVCendo_2, "AO", 45}, ModeCase{ScopeModel::QVCendo_2, "CT", 43},
-                      ModeCase{ScopeModel::QVElsin_2, "DSO", 44}, ModeCase{ScopeModel::QVElsin_2, "FFT", 45}),
+    ::testing::Values(ModeCase{ModelId::QVDarvo, "DSO", 71}, ModeCase{ModelId::QVDarvo, "AO", 72},
+                      ModeCase{ModelId::QVDarvo, "CT", 70}, ModeCase{ModelId::QVDarvo, "FFT", 70},
+                      ModeCase{ModelId::QVDarvo_2, "DSO", 71}, ModeCase{ModelId::QVDarvo_2, "FFT", 72},
+                      ModeCase{ModelId::QVDarvo_2, "CT", 70}, ModeCase{ModelId::QVBorla, "DSO", 52},
+                      ModeCase{ModelId::QVBorla, "AO", 53}, ModeCase{ModelId::QVBorla, "CT", 51},
+                      ModeCase{ModelId::QVBorla_2, "DSO", 52}, ModeCase{ModelId::QVBorla_2, "AO", 53},
+                      ModeCase{ModelId::QVBorla_2, "FFT", 53}, ModeCase{ModelId::QVBorla_2, "CT", 51},
+                      ModeCase{ModelId::QVFosca, "DSO", 87}, ModeCase{ModelId::QVFosca, "AO", 88},
+                      ModeCase{ModelId::QVFosca, "FFT", 88}, ModeCase{ModelId::QVFosca, "CT", 86},
+                      ModeCase{ModelId::QVArlen_2, "DSO", 44}, ModeCase{ModelId::QVArlen_2, "FFT", 45},
+                      ModeCase{ModelId::QVCendo_2, "AO", 45}, ModeCase{ModelId::QVCendo_2, "CT", 43},
+                      ModeCase{ModelId::QVElsin_2, "DSO", 44}, ModeCase{ModelId::QVElsin_2, "FFT", 45}),
     [](const auto& info) {
-        return scopeModelInfo(info.param.model).modelTag.toStdString() + "_" + info.param.mode;
+        return trevio::model(info.param.model).tag.toStdString() + "_" + info.param.mode;
     });
 
 }  // namespace

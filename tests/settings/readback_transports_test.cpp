@@ -12,12 +12,12 @@ namespace {
 
 struct WireCase {
     Wire wire;
-    ScopeModel model;
+    ModelId model;
     const char* mode;  // the simulator's ":INST:SEL" state
 };
 
 void PrintTo(const WireCase& c, std::ostream* os) {
-    *os << wireName(c.wire) << ' ' << scopeModelInfo(c.model).modelTag.toStdString() << ' ' << c.mode;
+    *os << wireName(c.wire) << ' ' << trevio::model(c.model).tag.toStdString() << ' ' << c.mode;
 }
 
 class ReadbackOverEveryWire : public SettingsTest, public ::testing::WithParamInterface<WireCase> {};
@@ -47,7 +47,7 @@ TEST_P(ReadbackOverEveryWire, FillsTheRecordWithTheModelsQueries) {
     EXPECT_EQ(id.sInstrumentInfo, QString::fromLatin1(e.identification()).toUpper());
 
     const QString mode = QString::fromLatin1(c.mode);
-    const bool hasFft = scopeModelInfo(c.model).hasFftMode;
+    const bool hasFft = trevio::model(c.model).caps.fftMode;
     EXPECT_EQ(rec.boDigitalMode, mode == QLatin1String("DSO"));
     EXPECT_EQ(rec.boFFTOn, hasFft && mode == QLatin1String("FFT"));
     EXPECT_EQ(rec.boCombotestOn, mode == QLatin1String("CT") || (!hasFft && mode == QLatin1String("FFT")));
@@ -66,15 +66,15 @@ TEST_P(ReadbackOverEveryWire, FillsTheRecordWithTheModelsQueries) {
 // Every model once in digital mode and once in another of its modes, over
 // both wires.
 std::vector<WireCase> wireCases() {
-    const std::pair<ScopeModel, const char*> models[] = {
-        {ScopeModel::QVDarvo, "AO"},    {ScopeModel::QVDarvo_2, "FFT"}, {ScopeModel::QVBorla, "CT"},
-        {ScopeModel::QVBorla_2, "FFT"}, {ScopeModel::QVFosca, "AO"},    {ScopeModel::QVArlen_2, "FFT"},
-        {ScopeModel::QVCendo_2, "CT"},  {ScopeModel::QVElsin_2, "FFT"},
+    const std::pair<ModelId, const char*> models[] = {
+        {ModelId::QVDarvo, "AO"},    {ModelId::QVDarvo_2, "FFT"}, {ModelId::QVBorla, "CT"},
+        {ModelId::QVBorla_2, "FFT"}, {ModelId::QVFosca, "AO"},    {ModelId::QVArlen_2, "FFT"},
+        {ModelId::QVCendo_2, "CT"},  {ModelId::QVElsin_2, "FFT"},
     };
     std::vector<WireCase> out;
     for (Wire w : {Wire::Usb, Wire::Tcp}) {
         for (const auto& [m, other] : models) {
-            if (m != ScopeModel::QVCendo_2) out.push_back({w, m, "DSO"});
+            if (m != ModelId::QVCendo_2) out.push_back({w, m, "DSO"});
             out.push_back({w, m, other});
         }
     }
@@ -82,7 +82,7 @@ std::vector<WireCase> wireCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ReadbackOverEveryWire, ::testing::ValuesIn(wireCases()), [](const auto& info) {
-    return std::string(wireName(info.param.wire)) + "_" + scopeModelInfo(info.param.model).modelTag.toStdString() +
+    return std::string(wireName(info.param.wire)) + "_" + trevio::model(info.param.model).tag.toStdString() +
            "_" + info.param.mode;
 });
 
@@ -90,11 +90,11 @@ class ReadbackRefusesAnotherModel : public SettingsTest, public ::testing::WithP
 
 TEST_P(ReadbackRefusesAnotherModel, OverTheWire) {
     struct Case {
-        ScopeModel window;
+        ModelId window;
         const char* model;
-    } cases[] = {{ScopeModel::QVBorla, "QVBorla-2"}, {ScopeModel::QVDarvo, "QVZento"}};
+    } cases[] = {{ModelId::QVBorla, "QVBorla-2"}, {ModelId::QVDarvo, "QVZento"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.model) + " in " + scopeModelInfo(c.window).modelTag.toStdString());
+        SCOPED_TRACE(std::string(c.model) + " in " + trevio::model(c.window).tag.toStdString());
         TearDown();
         SetUp();
         start(c.window, GetParam());

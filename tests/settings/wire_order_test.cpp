@@ -42,7 +42,7 @@ const char* const kArlenAnalog =
 class WireOrder : public SettingsTest {};
 
 TEST_F(WireOrder, ReferenceWindowInDigitalMode) {
-    for (ScopeModel m : {ScopeModel::QVDarvo, ScopeModel::QVDarvo_2}) {
+    for (ModelId m : {ModelId::QVDarvo, ModelId::QVDarvo_2}) {
         TearDown();
         SetUp();
         start(m);
@@ -52,7 +52,7 @@ TEST_F(WireOrder, ReferenceWindowInDigitalMode) {
 }
 
 TEST_F(WireOrder, ArlenDesignInAnalogMode) {
-    for (ScopeModel m : {ScopeModel::QVArlen_2, ScopeModel::QVCendo_2, ScopeModel::QVElsin_2}) {
+    for (ModelId m : {ModelId::QVArlen_2, ModelId::QVCendo_2, ModelId::QVElsin_2}) {
         TearDown();
         SetUp();
         start(m);
@@ -63,7 +63,7 @@ TEST_F(WireOrder, ArlenDesignInAnalogMode) {
 }
 
 TEST_F(WireOrder, FoscaAddsImpedanceOffsetAndTwoLogicBlocks) {
-    start(ScopeModel::QVFosca);
+    start(ModelId::QVFosca);
     ASSERT_TRUE(readback->fnc_ReadSettings());
     std::vector<QByteArray> expected = split(kDarvoDigital);
     auto after = [&expected](const char* anchor, std::vector<QByteArray> more) {

@@ -12,6 +12,7 @@
 
 #include "core/Global.h"
 #include "strings/StringTable.h"
+#include "support/ModelParams.h"
 #include "support/TestEnv.h"
 #include "window/CaptionTable.h"
 #include "window/InstrumentWindow.h"
@@ -78,7 +79,7 @@ const std::set<std::string> kLogicControls = {
 // the component-tester flag (93 when set, 99 otherwise).
 std::pair<Expected, bool> expectedTable(const QString& model) {
     Expected t = darvoTable();
-    const int caption = findModelProfile(model)->captionText;
+    const int caption = findModel(model)->captionText;
     if (caption != 100) { t[caption] = t[100]; t.erase(100); }
     if (model == "QVDarvo") return {t, false};
     if (model == "QVDarvo_2") { t[193] = {"opScopeMode(3)"}; return {t, true}; }
@@ -155,7 +156,7 @@ TEST_P(CaptionTest, EveryNamedControlShowsItsTextInBothLanguages) {
     for (int offset : {2000, 1000}) {
         for (bool combotest : {false, true}) {
             g().iLanguageOffset = int16_t(offset);
-            InstrumentWindow w(*findModelProfile(model));
+            InstrumentWindow w(*findModel(model));
             w.boCombotestOn = combotest;
             w.subChange_Language();
             for (const auto& [n, receivers] : table) {
@@ -175,32 +176,36 @@ TEST_P(CaptionTest, EveryNamedControlShowsItsTextInBothLanguages) {
 
 INSTANTIATE_TEST_SUITE_P(AllModels, CaptionTest,
                          ::testing::Values("QVDarvo", "QVDarvo_2", "QVBorla", "QVBorla_2", "QVFosca", "QVArlen_2",
-                                           "QVCendo_2", "QVElsin_2"));
+                                           "QVCendo_2", "QVElsin_2"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(CaptionTableTest, ReferenceWindowMakes125AssignmentsFrom88Texts) {
-    const auto rows = captionTable(*findModelProfile("QVDarvo"));
+    const auto rows = captionTable(*findModel("QVDarvo"));
     std::set<int> numbers;
     for (const auto& r : rows) numbers.insert(r.text);
     EXPECT_EQ(rows.size(), 125u);
     EXPECT_EQ(numbers.size(), 88u);
 }
 
-TEST(CaptionTableTest, EveryRowNamesAControlTheWindowHas) {
-    for (const auto& p : allModelProfiles()) {
-        InstrumentWindow w(p);
-        for (const auto& r : captionTable(p)) {
-            if (r.property == CaptionProperty::TabCaption || r.control.isEmpty()) continue;
-            EXPECT_NE(w.control(r.control), nullptr) << p.modelTag.toStdString() << " " << r.control.toStdString();
-        }
+class CaptionTableEveryModel : public ::testing::TestWithParam<ModelId> {};
+
+TEST_P(CaptionTableEveryModel, EveryRowNamesAControlTheWindowHas) {
+    const ModelDescription& p = model(GetParam());
+    InstrumentWindow w(p);
+    for (const auto& r : captionTable(p)) {
+        if (r.property == CaptionProperty::TabCaption || r.control.isEmpty()) continue;
+        EXPECT_NE(w.control(r.control), nullptr) << r.control.toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(AllModels, CaptionTableEveryModel, test::everyModel(), test::modelName);
 
 class LanguageTest : public test::TrevioTest {};
 
 TEST_F(LanguageTest, ViewOnlyWindowChangesOnlyTitleTabZeroAndNotesLabels) {
     g().boViewOnlyRequest = true;
     g().iLanguageOffset = 2000;
-    InstrumentWindow w(*findModelProfile("QVFosca"));
+    InstrumentWindow w(*findModel("QVFosca"));
     const QString logicTab = w.tabs()->tabText(2);
     const QString channel = shownText(w, "frmChA");
     g().iLanguageOffset = 1000;
@@ -215,7 +220,7 @@ TEST_F(LanguageTest, ViewOnlyWindowChangesOnlyTitleTabZeroAndNotesLabels) {
 
 TEST_F(LanguageTest, OffsetAbove2000IsClampedAndAnUnknownOffsetLogsOnce) {
     g().iLanguageOffset = 2500;
-    InstrumentWindow w(*findModelProfile("QVDarvo"));
+    InstrumentWindow w(*findModel("QVDarvo"));
     EXPECT_EQ(g().iLanguageOffset, 2000);
     EXPECT_EQ(w.windowTitle(), "QVDarvo");
     EXPECT_EQ(shownText(w, "Command6"), "Read scope");
@@ -231,7 +236,7 @@ TEST_F(LanguageTest, OffsetAbove2000IsClampedAndAnUnknownOffsetLogsOnce) {
 
 TEST_F(LanguageTest, BorlaTrapNamesTheWindowItWasMadeFrom) {
     g().iLanguageOffset = 0;
-    InstrumentWindow w(*findModelProfile("QVBorla"));
+    InstrumentWindow w(*findModel("QVBorla"));
     ASSERT_FALSE(ui().messages().isEmpty());
     EXPECT_TRUE(test::loggedOrShown(ui(), "subChange_Language of Formular frmQVGaldo"));
 }

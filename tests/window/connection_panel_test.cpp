@@ -26,6 +26,7 @@
 #include "link/UsbTestSupport.h"
 #include "SimEngine.h"
 #include "SimSerialInstrument.h"
+#include "support/ModelParams.h"
 #include "support/TestEnv.h"
 #include "TcpFrontend.h"
 #include "UdpFrontend.h"
@@ -73,7 +74,7 @@ protected:
     // A window of the model bound to slot 1, with its link and panel.
     void open(const QString& tag) {
         window_.reset();
-        const ModelProfile* p = findModelProfile(tag);
+        const ModelDescription* p = findModel(tag);
         ASSERT_NE(p, nullptr);
         window_ = std::make_unique<InstrumentWindow>(*p);
         window_->subFormDataSetup(kSlot);
@@ -110,36 +111,38 @@ protected:
 
 // ---------------------------------------------------------------- interface choice
 
-TEST_F(PanelTest, InterfaceChoiceStoresModeAndSwitchesTheGroupsInEveryModel) {
+class PanelEveryModel : public PanelTest, public ::testing::WithParamInterface<ModelId> {};
+
+TEST_P(PanelEveryModel, InterfaceChoiceStoresModeAndSwitchesTheGroups) {
     const QStringList serial{"Frame3", "Label4", "Label5", "Label6", "Label9", "Label10",
                              "Combo1", "Combo2", "Check1", "Command2"};
     const QStringList usb{"Frame2", "lbUSB_Test", "Command12", "Command13", "CoUSBPort"};
     const QStringList eth{"Frame4", "Label2", "Label3", "Label8", "Text1", "Text2", "Command9", "coEthInfo", "Command15"};
-    for (const QString& tag : instrumentModelTags()) {
-        SCOPED_TRACE(tag.toStdString());
-        entry().bComPort = 4;
-        entry().sIPAdress = field("127.1.2.3", 80);
-        open(tag);
-        entry().lUSBIndex = 3;
-        w().lAutoRefreshTime = -3;
-        g().bMinAutoRefreshTime = 7;
-        struct Case { int option; const QStringList* on; };
-        for (const Case& k : {Case{1, &eth}, Case{2, &usb}, Case{0, &serial}}) {
-            c<QRadioButton>(QStringLiteral("Option1(%1)").arg(k.option).toLatin1())->click();
-            EXPECT_EQ(entry().bInterfaceMode, k.option);
-            for (const QStringList* group : {&serial, &usb, &eth})
-                for (const QString& n : *group)
-                    EXPECT_EQ(w().control(n)->isEnabled(), group == k.on) << n.toStdString() << " option " << k.option;
-        }
-        EXPECT_EQ(g().bMinAutoRefreshTime, 0);
-        EXPECT_EQ(w().lAutoRefreshTime, 0);
-        EXPECT_EQ(c<QLineEdit>("txtAutoRefresh")->text(), "0");
-        // The parameters of the other interfaces stay.
-        EXPECT_EQ(entry().bComPort, 4);
-        EXPECT_EQ(entry().lUSBIndex, 3);
-        EXPECT_EQ(entry().sIPAdress.trimmed(), "127.1.2.3");
+    const QString tag = model(GetParam()).tag;
+    entry().bComPort = 4;
+    entry().sIPAdress = field("127.1.2.3", 80);
+    open(tag);
+    entry().lUSBIndex = 3;
+    w().lAutoRefreshTime = -3;
+    g().bMinAutoRefreshTime = 7;
+    struct Case { int option; const QStringList* on; };
+    for (const Case& k : {Case{1, &eth}, Case{2, &usb}, Case{0, &serial}}) {
+        c<QRadioButton>(QStringLiteral("Option1(%1)").arg(k.option).toLatin1())->click();
+        EXPECT_EQ(entry().bInterfaceMode, k.option);
+        for (const QStringList* group : {&serial, &usb, &eth})
+            for (const QString& n : *group)
+                EXPECT_EQ(w().control(n)->isEnabled(), group == k.on) << n.toStdString() << " option " << k.option;
     }
+    EXPECT_EQ(g().bMinAutoRefreshTime, 0);
+    EXPECT_EQ(w().lAutoRefreshTime, 0);
+    EXPECT_EQ(c<QLineEdit>("txtAutoRefresh")->text(), "0");
+    // The parameters of the other interfaces stay.
+    EXPECT_EQ(entry().bComPort, 4);
+    EXPECT_EQ(entry().lUSBIndex, 3);
+    EXPECT_EQ(entry().sIPAdress.trimmed(), "127.1.2.3");
 }
+
+INSTANTIATE_TEST_SUITE_P(AllModels, PanelEveryModel, everyModel(), modelName);
 
 TEST_F(PanelTest, PanelShowsTheEntryAndAttachingItChangesNothing) {
     entry().bInterfaceMode = kInterfaceEthernet;
@@ -786,13 +789,13 @@ TEST_F(UsbPanelTest, UsbTestWithoutARecordedDeviceSaysSoAndKeepsItsDashes) {
 }
 
 TEST_F(PanelTest, BorlaNamesItsSerialTestAfterTheOldWindowAndItsUsbButtonsAfterItself) {
-    const ModelProfile* p = findModelProfile("QVBorla");
+    const ModelDescription* p = findModel("QVBorla");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->errorName("Com Test"), "frmQVGaldo");
     EXPECT_EQ(p->errorName("Command12_Click"), "frmQVBorla");
     EXPECT_EQ(p->errorName("Command13_Click"), "frmQVBorla");
     EXPECT_FALSE(p->panel.usbSearchTrace);
-    EXPECT_EQ(findModelProfile("QVFosca")->errorName("Com Test"), "frmQVFosca");
+    EXPECT_EQ(findModel("QVFosca")->errorName("Com Test"), "frmQVFosca");
 }
 
 }  // namespace

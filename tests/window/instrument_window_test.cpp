@@ -30,7 +30,7 @@
 namespace trevio {
 namespace {
 
-const ModelProfile& profile(const char* tag) { return *findModelProfile(QString::fromLatin1(tag)); }
+const ModelDescription& profile(const char* tag) { return *findModel(QString::fromLatin1(tag)); }
 
 // A fresh instrument entry as the workspace's "New" stores it.
 void newEntry(int index, const QString& model) {
@@ -82,39 +82,44 @@ const ModelCase kModels[] = {
     {"QVElsin_2", "QVElsin-2 (DEVELOP)#########", "QVElsin-2", 5, "qvelsin-2_eng.pdf", "QVElsin-2   V1.02", " 5"},
 };
 
-TEST_F(WindowTest, EachModelLoadsWithItsTextsTabsManualAndInformation) {
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.tag; }
+
+class WindowEveryModel : public WindowTest, public ::testing::WithParamInterface<ModelCase> {};
+
+TEST_P(WindowEveryModel, LoadsWithItsTextsTabsManualAndInformation) {
+    const ModelCase& m = GetParam();
     registerInstrumentWindows();
     QString aboutTitle;
-    for (const auto& m : kModels) {
-        SCOPED_TRACE(m.tag);
-        std::unique_ptr<QWidget> widget(createChildWindow(m.tag));
-        ASSERT_TRUE(widget);
-        auto* w = qobject_cast<InstrumentWindow*>(widget.get());
-        ASSERT_TRUE(w);
-        EXPECT_EQ(asChildWindow(widget.get())->modelName(), m.tag);
-        EXPECT_EQ(w->sModelId, m.modelId);
-        EXPECT_EQ(w->windowTitle(), m.title);
-        EXPECT_EQ(w->tabs()->count(), m.tabs);
-        // Only the plot tab and the connection tab are shown, the plot current.
-        QStringList shown;
-        for (int i = 0; i < w->tabs()->count(); ++i)
-            if (w->tabs()->isTabVisible(i)) shown << w->tabs()->tabText(i);
-        EXPECT_EQ(shown, (QStringList{"Signal", "Settings"}));
-        EXPECT_EQ(w->tabs()->currentIndex(), 0);
-        EXPECT_EQ(w->control<QLineEdit>("txtAutoRefresh")->text(), m.autoRefresh);
+    std::unique_ptr<QWidget> widget(createChildWindow(m.tag));
+    ASSERT_TRUE(widget);
+    auto* w = qobject_cast<InstrumentWindow*>(widget.get());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(asChildWindow(widget.get())->modelName(), m.tag);
+    EXPECT_EQ(w->sModelId, m.modelId);
+    EXPECT_EQ(w->windowTitle(), m.title);
+    EXPECT_EQ(w->tabs()->count(), m.tabs);
+    // Only the plot tab and the connection tab are shown, the plot current.
+    QStringList shown;
+    for (int i = 0; i < w->tabs()->count(); ++i)
+        if (w->tabs()->isTabVisible(i)) shown << w->tabs()->tabText(i);
+    EXPECT_EQ(shown, (QStringList{"Signal", "Settings"}));
+    EXPECT_EQ(w->tabs()->currentIndex(), 0);
+    EXPECT_EQ(w->control<QLineEdit>("txtAutoRefresh")->text(), m.autoRefresh);
 
-        ui().clear();
-        QTest::mouseClick(w->control<QPushButton>("Command4"), Qt::LeftButton);
-        ASSERT_EQ(ui().openedUrls().size(), 1);
-        EXPECT_EQ(ui().openedUrls()[0], QUrl::fromLocalFile(programFolder() + "/" + m.manual).toString());
-        EXPECT_FALSE(ui().busy());
+    ui().clear();
+    QTest::mouseClick(w->control<QPushButton>("Command4"), Qt::LeftButton);
+    ASSERT_EQ(ui().openedUrls().size(), 1);
+    EXPECT_EQ(ui().openedUrls()[0], QUrl::fromLocalFile(programFolder() + "/" + m.manual).toString());
+    EXPECT_FALSE(ui().busy());
 
-        setInstrumentWindowHooks({nullptr, [&](const QString& t) { aboutTitle = t; }, nullptr});
-        QTest::mouseClick(w->control<QPushButton>("Command5"), Qt::LeftButton);
-        EXPECT_EQ(aboutTitle, m.infoTitle);
-        setInstrumentWindowHooks({});
-    }
+    setInstrumentWindowHooks({nullptr, [&](const QString& t) { aboutTitle = t; }, nullptr});
+    QTest::mouseClick(w->control<QPushButton>("Command5"), Qt::LeftButton);
+    EXPECT_EQ(aboutTitle, m.infoTitle);
+    setInstrumentWindowHooks({});
 }
+
+INSTANTIATE_TEST_SUITE_P(AllModels, WindowEveryModel, ::testing::ValuesIn(kModels),
+                         [](const auto& info) { return std::string(info.param.tag); });
 
 TEST_F(WindowTest, InformationWithoutWorkspaceAboutBoxShowsThePlaceholderModeless) {
     g().iLanguageOffset = 1000;

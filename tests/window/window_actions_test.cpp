@@ -84,7 +84,7 @@ protected:
 
     // A shown window of the model bound to slot 1, deleted on close.
     InstrumentWindow& open(const QString& tag, long waitLimitMs = 40) {
-        const ModelProfile* p = findModelProfile(tag);
+        const ModelDescription* p = findModel(tag);
         EXPECT_NE(p, nullptr);
         auto* w = new InstrumentWindow(*p);
         window_ = w;
@@ -95,7 +95,7 @@ protected:
         link->connection().setTimeouts({300ms, 1500ms});
         link->connection().setPollIntervalMs(10);
         closeExchange_ = {":SYST:LOCK OFF"};
-        if (link->connection().profile().restartOnClose) closeExchange_.push_back(":ACQ:STAT RUN");
+        if (link->connection().profile().link.restartOnClose) closeExchange_.push_back(":ACQ:STAT RUN");
         closeExchange_.push_back(":SYST:ELIST?");
         WindowActions* actions = WindowActions::of(*w);
         EXPECT_NE(actions, nullptr);

@@ -94,8 +94,8 @@ protected:
 
 // Registers fake windows for the eight models and the FFT window.
 inline void registerFakeWindows() {
-    for (const InstrumentModel& m : instrumentModels()) {
-        const QString model = m.model;
+    for (ModelId id : kAllModels) {
+        const QString model = trevio::model(id).tag;
         registerChildWindow(model, [model] { return new FakeWindow(model); });
     }
     registerChildWindow(kFftWindowModel, [] { return new FakeFftWindow(); });

@@ -7,9 +7,11 @@
 #include <QLockFile>
 #include <QMenu>
 #include <QTest>
+#include <map>
 
 #include "core/ProgramFolder.h"
 #include "core/Texts.h"
+#include "support/ModelParams.h"
 #include "window/InstrumentWindow.h"
 #include "workspace/InfoBox.h"
 #include "workspace/WindowLists.h"
@@ -236,12 +238,12 @@ TEST(WindowListsTest, ModelFromKeyTestsTheLongerNamesFirst) {
         {"5instQVCendo_2", "QVCendo_2"}, {"6instQVArlen_2", "QVArlen_2"}, {"7instqvdarvo", nullptr},
         {"8instQVZeta", nullptr},        {"9instMeasure", nullptr}};
     for (auto [key, model] : cases) {
-        const InstrumentModel* m = modelFromKey(QLatin1String(key));
+        const ModelDescription* m = modelFromKey(QLatin1String(key));
         if (!model) {
             EXPECT_EQ(m, nullptr) << key;
         } else {
             ASSERT_NE(m, nullptr) << key;
-            EXPECT_EQ(m->model, QLatin1String(model)) << key;
+            EXPECT_EQ(m->tag, QLatin1String(model)) << key;
         }
     }
 }
@@ -300,20 +302,27 @@ TEST_F(TreeTest, NewTakesTheFirstFreeEntryAndBindsItsWindow) {
     EXPECT_TRUE(windowCalls().last().endsWith(QStringLiteral(":setup 2")));
 }
 
-TEST_F(TreeTest, EveryModelGetsItsKeySuffixAndNodeText) {
+class TreeEveryModel : public TreeTest, public ::testing::WithParamInterface<ModelId> {};
+
+TEST_P(TreeEveryModel, NewGivesTheKeySuffixAndNodeText) {
+    // The model's text of the node: 0 for the fixed " QVBorla".
+    const std::map<QString, int> nodeText = {{"QVDarvo", 100},   {"QVDarvo_2", 300}, {"QVBorla", 0},
+                                             {"QVBorla_2", 600}, {"QVFosca", 500},   {"QVArlen_2", 640},
+                                             {"QVCendo_2", 620}, {"QVElsin_2", 630}};
+    const QString tag = model(GetParam()).tag;
     fw->subProNew();
-    for (const InstrumentModel& m : instrumentModels()) {
-        const int entry = newWindow(m.model);
-        ASSERT_GT(entry, 0) << m.model.toStdString();
-        const InstListEntry& e = g().InstrumentList[entry];
-        EXPECT_EQ(e.sKey, QString::number(entry) + m.keySuffix);
-        EXPECT_TRUE(e.sKey.contains(QStringLiteral("instQV")));
-        const QString text = m.model == QStringLiteral("QVBorla") ? QStringLiteral(" QVBorla")
-                                                                  : QLatin1Char(' ') + fncText(m.textNumber);
-        EXPECT_EQ(e.sNodeText, QString::number(entry) + text);
-        EXPECT_EQ(fake(e.oWindow)->modelName(), m.model);
-    }
+    const int entry = newWindow(tag);
+    ASSERT_GT(entry, 0);
+    const InstListEntry& e = g().InstrumentList[entry];
+    EXPECT_EQ(e.sKey, QString::number(entry) + QStringLiteral("inst") + tag);
+    EXPECT_TRUE(e.sKey.contains(QStringLiteral("instQV")));
+    const int text = nodeText.at(tag);
+    EXPECT_EQ(e.sNodeText, QString::number(entry) + (text == 0 ? QStringLiteral(" QVBorla")
+                                                                : QLatin1Char(' ') + fncText(text)));
+    EXPECT_EQ(fake(e.oWindow)->modelName(), tag);
 }
+
+INSTANTIATE_TEST_SUITE_P(AllModels, TreeEveryModel, test::everyModel(), test::modelName);
 
 TEST_F(TreeTest, TwentyWindowsAreTheMaximum) {
     fw->subProNew();

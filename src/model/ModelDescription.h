@@ -1,15 +1,21 @@
-// The eight instrument models as data: what one instrument window needs to
-// know to be the window of a model (texts, versions, tab set, layout
-// constants, capabilities and the few places where a model behaves
-// differently). The window class reads its profile; it never asks for a model
-// by name.
+// The eight instrument models as data: everything the program knows of a
+// model (texts, ids, firmware, file version, window design, tabs, layout,
+// capabilities and every place where a model behaves differently, as a named
+// field). Code outside this folder reads a model's description; it never
+// compares a model tag.
 #pragma once
 
 #include <QString>
-#include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace trevio {
+
+enum class ModelId { QVDarvo, QVDarvo_2, QVBorla, QVBorla_2, QVFosca, QVArlen_2, QVCendo_2, QVElsin_2 };
+
+inline constexpr ModelId kAllModels[] = {ModelId::QVDarvo,   ModelId::QVDarvo_2, ModelId::QVBorla,
+                                         ModelId::QVBorla_2, ModelId::QVFosca,   ModelId::QVArlen_2,
+                                         ModelId::QVCendo_2, ModelId::QVElsin_2};
 
 // The window designs the models share.
 enum class WindowDesign {
@@ -19,7 +25,7 @@ enum class WindowDesign {
     Arlen,   // QVArlen_2, QVCendo_2, QVElsin_2: trigger B, magnifier, hold-off
 };
 
-// The tabs of SSTab1, by role; the profile maps each role to its tab index.
+// The tabs of SSTab1, by role; the description maps each role to its tab index.
 struct TabSet {
     int count = 5;
     int signal = 0;
@@ -44,7 +50,7 @@ struct FrameLayout {
     double minHeight = 8000;
 };
 
-// What the instrument offers, as far as the window's controls go.
+// What the instrument offers, as far as the program goes.
 struct Capabilities {
     int analogChannels = 2;
     int logicChannels = 2;         // 0, 2 or 4
@@ -58,6 +64,7 @@ struct Capabilities {
     bool triggerB = false;         // frmTriggerB (QVArlen_2 design)
     bool magnifier = false;        // frmMagnify, hold-off (QVArlen_2 design)
     bool fftMode = false;          // the instrument reports an FFT mode: opScopeMode(3)
+    bool referenceMemories = false;  // cbReadRef / cbSaveRef (QVFosca)
 };
 
 // Where the connection panels of the models differ.
@@ -72,28 +79,56 @@ struct PanelSwitches {
     bool usbChoiceTakesOwner = false;
 };
 
-struct ModelProfile {
-    QString modelTag;         // "QVDarvo", the registry key and file model tag
+// Where the connection layer and the transports of the models differ.
+struct LinkSwitches {
+    // Windows named in the serial transport's traps and in the head of the
+    // close's error-list entry (a few copies carry the names of the windows
+    // they came from).
+    QString comCloseForm;     // fnc_Com_close
+    QString comExchangeForm;  // fnc_com_Sendcmd, fnc_com_Sendtxt, fnc_com_Sendbyte
+    QString errorListForm;    // fnc_Communication_Close's error list
+    bool restartOnClose = true;       // the close runs fnc_SetInstStart
+    bool plainExchangeHeads = false;  // serial query write/read failures without "Write "/"Read "
+    // The USB error heads give the driver status as " Nr.: n" in every
+    // procedure; otherwise the purge and the byte send write " Nr.:n" (the
+    // purge's failed read "  Nr.:n").
+    bool usbStatusBlankEverywhere = false;
+    // A failed or timed-out USB query lists the driver calls of its read
+    // ("DLL-Aufrufe:") in the log entry's context.
+    bool usbReadTrace = true;
+    // An Ethernet query on a closed socket still sends (and fails with
+    // error 40006) instead of returning an empty reply at once.
+    bool ethQuerySendsUnchecked = false;
+};
+
+struct ModelDescription {
+    ModelId id = ModelId::QVDarvo;
+    QString tag;              // "QVDarvo": registry name, file model tag, "of Modul " in the exchange heads
     QString formName;         // "frmQVDarvo"
     WindowDesign design = WindowDesign::Darvo;
     int modelIdText = 0;      // sModelId: a language-independent constant (10010..10021)
-    int captionText = 0;      // window caption (language offset + n)
+    int captionText = 0;      // window caption and tree node text (language offset + n)
     int manualText = 0;       // manual file name (language offset + n)
     int infoText = 0;         // model text of the information box
+    int newItemText = 0;      // caption of the workspace's New item (language offset + n)
+    // A fixed node text in place of the caption text (" QVBorla" in both languages).
+    QString fixedNodeText;
     QString versionText;      // "V1.04"
-    long long minFirmware = 0;
+    QString minFirmware;      // lowest accepted firmware number, as its digits (firmwareDigits)
     int fileVersion = 0;      // iDBVersion of the files the window writes
     bool opensStoredMeasurements = false;  // the workspace opens .mes files of this model
     // The window name in the error texts, by procedure; procedures not listed
     // use errorFormName. A few procedures of the QVBorla window name other windows.
     QString errorFormName;
     std::vector<std::pair<QString, QString>> errorFormNameOf;
+    QString autoSetForm;      // window named in the Auto Set trap ("frmQVDarvo-2")
     TabSet tabs;
     FrameLayout layout;
     Capabilities caps;
     PanelSwitches panel;
+    LinkSwitches link;
 
-    // Behaviour switches.
+    // Window behaviour switches.
     bool tabClickResetsPointer = true;   // SSTab1_Click calls subBusyOff first
     bool tabClickRereads = true;         // tab 0 after a settings send reads again
     bool baudBoxEditable = true;         // Combo2 takes typed text
@@ -102,18 +137,24 @@ struct ModelProfile {
     bool printCopyVisible = true;        // print, copy, BMP, FFT, Auto and its period frame
     bool failedTickEndsAutoRead = false; // a failed auto-read tick ends auto-read
     bool signBlankInNumbers = false;     // txtAutoRefresh and the USB choice show " 5"
+    bool perChannelBandwidthBoxes = false;  // ckCHABWLim / ckCHBBWLim are the visible bandwidth boxes
+    bool keepsPositionLabelCaptions = false;  // lbch1YposInfo / lbch2YposInfo keep their layout caption
 
+    // Key suffix of the model's instrument-list entries ("instQVDarvo").
+    QString keySuffix() const;
     // The window name that the error text of a procedure carries.
     QString errorName(const QString& procedure) const;
     // "Error in procedure <proc> of Formular <name>".
     QString errorText(const QString& procedure) const;
 };
 
-// The profiles of the eight models, in a fixed order.
-const std::vector<ModelProfile>& allModelProfiles();
-// The profile of a model tag ("QVDarvo", "QVBorla_2", ...); nullptr when unknown.
-const ModelProfile* findModelProfile(const QString& modelTag);
-// The model tags of the eight windows.
-QStringList instrumentModelTags();
+// The description of a model.
+const ModelDescription& model(ModelId id);
+// The description of a model tag ("QVDarvo", "QVBorla_2", ...), trimmed and
+// letters compared without regard to case; nullptr when unknown.
+const ModelDescription* findModel(const QString& tag);
+
+// The model identification text sModelId of a model (string table).
+QString modelIdText(ModelId id);
 
 }  // namespace trevio
