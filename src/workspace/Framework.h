@@ -50,8 +50,11 @@ struct WindowPlacement {
     int32_t lLeft = 0, lTop = 0, lWidth = 0, lHeight = 0;
     uint8_t bWindowState = 0;  // 0 normal, 1 minimised, 2 maximised
 };
-// The placement of a window shown in the workspace (its frame in the
-// multiple-document area); a window that is not there gives its own geometry.
+// The placement a window holds in the workspace (its frame in the
+// multiple-document area; a window that is not there gives its own): its own
+// state, and its left, top, width and height in twips. A value that a
+// placement gave and that the window still shows stays the twip value given,
+// not the pixel it was rounded to.
 WindowPlacement fncWindowPlacement(const QWidget* window);
 // Restores a placement: a state other than normal is set alone; otherwise
 // the window is made normal and gets left, top, width and height.
@@ -190,6 +193,9 @@ private:
     void freeRemainingEntries();
     bool validateProjectRecords();
     void recreateFftWindow(bool measurement, int index, const QString& ownerKey);
+    // Moves a window that was just opened at the workspace's placement so
+    // that it lies inside the visible area, where it fits.
+    void keepInsideWorkspace(QWidget* window);
     bool setupRan_ = false;
 
     QMdiArea* mdi_ = nullptr;

@@ -402,5 +402,46 @@ TEST_F(ProjectTest, SettingsFileIsReadAtStartUp) {
     EXPECT_EQ(fw->menuItem(QStringLiteral("mnuhistory0"))->text(), QStringLiteral("&1 /lab/a.prd"));
 }
 
+// Windows saved in each state, in an order where a maximised window is
+// followed by others: each comes back in its own state, and saving gives
+// back each stored state and geometry, also of values between two pixels.
+TEST_F(ProjectTest, WindowsComeBackInTheirOwnStatesAndKeepTheirStoredGeometry) {
+    using namespace test::project;
+    const int states[] = {0, 2, 1, 0, 2, 1, 0};
+    std::vector<Rec> inst;
+    for (int i = 1; i <= 7; ++i) {
+        Rec r = instBase(QByteArray::number(i) + "instQVDarvo");
+        const int left = 1000 * i + 7, top = 500 * i + 4;
+        r.t(40, 80, "w" + QByteArray::number(i)).u8(370, states[i - 1]);
+        r.i32(371, left).i32(375, left).i32(379, top).i32(383, 4001 + i).i32(387, 3002 + i);
+        inst.push_back(r);
+    }
+    const QString path = folder() + QStringLiteral("/states.prd");
+    const QByteArray file = projectFile("ver04", std::vector<Rec>(20, measFree()), inst, 4, 20, 7) +
+                            QByteArray(13 * 856, '\0');
+    test::writeFileBytes(path, file);
+    openProject(path);
+    for (int i = 1; i <= 7; ++i) {
+        SCOPED_TRACE(i);
+        QWidget* frame = g().InstrumentList[i].oWindow->parentWidget();
+        ASSERT_NE(qobject_cast<QMdiSubWindow*>(frame), nullptr);
+        EXPECT_EQ(frame->isMinimized(), states[i - 1] == 1);
+        EXPECT_EQ(frame->isMaximized(), states[i - 1] == 2);
+        EXPECT_TRUE(frame->isVisible());
+        if (states[i - 1] == 0) {
+            EXPECT_EQ(frame->geometry(),
+                      QRect(qRound((1000 * i + 7) / 15.0), qRound((500 * i + 4) / 15.0), qRound((4001 + i) / 15.0),
+                            qRound((3002 + i) / 15.0)));
+        }
+    }
+    fw->mnuprosave_Click();
+    const QByteArray saved = test::readFileBytes(path);
+    ASSERT_EQ(saved.size(), kProjectFileSize);
+    for (int i = 1; i <= 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(saved.mid(13429 + (i - 1) * 856 + 370, 21), file.mid(13429 + (i - 1) * 856 + 370, 21));
+    }
+}
+
 }  // namespace
 }  // namespace trevio
