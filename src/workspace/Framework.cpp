@@ -304,6 +304,8 @@ Framework::Framework(QWidget* parent) : QMainWindow(parent) {
     hooks.subProSetup = [this] {
         setupRan_ = true;
         subProSetup();
+    };
+    hooks.subProOpened = [this] {
         subSetProjectState(ProjectState::Loaded);
         subSetCaption();
     };
@@ -668,8 +670,10 @@ QString Framework::selectedKey() const {
 }
 
 void Framework::applyRootColors() {
-    // Grey while no project is open, black while one is.
-    const QColor color = g().sProjectPath.trimmed().isEmpty() ? kRootGrey : QColor(Qt::black);
+    // Grey while no project is open, black while one is. The menus' state
+    // decides: a file that broke off while it was read leaves its path set
+    // but opens no project.
+    const QColor color = projectState_ == ProjectState::None ? kRootGrey : QColor(Qt::black);
     for (const QString& key : {kInstrumentRootKey, kMeasurementRootKey}) {
         if (QTreeWidgetItem* item = findNode(key)) item->setForeground(0, color);
     }

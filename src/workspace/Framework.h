@@ -100,7 +100,8 @@ public:
     void mnuproexit_Click();
     void subProNew();
     void subProOpen();
-    void subProSaveAs();
+    // True when a name was chosen and the project saved under it.
+    bool subProSaveAs();
     void subProClose();
     // Re-creates the windows of a project whose lists were just read.
     void subProSetup();
@@ -191,12 +192,15 @@ private:
     void splitterMouseUp(Qt::MouseButton button);
     void closeAllOtherForms();
     void freeRemainingEntries();
-    bool validateProjectRecords();
+    // Closes the project after the question; with cancelable, a Yes whose
+    // save was cancelled or refused keeps the project open and gives false.
+    bool closeProject(bool cancelable);
     void recreateFftWindow(bool measurement, int index, const QString& ownerKey);
     // Moves a window that was just opened at the workspace's placement so
     // that it lies inside the visible area, where it fits.
     void keepInsideWorkspace(QWidget* window);
     bool setupRan_ = false;
+    ProjectState projectState_ = ProjectState::None;
 
     QMdiArea* mdi_ = nullptr;
     WorkspacePane* Picture1 = nullptr;
