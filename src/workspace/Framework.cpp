@@ -22,6 +22,8 @@
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
+#include <QVariant>
+#include <algorithm>
 
 #include "core/ChildWindow.h"
 #include "core/ErrorTrap.h"
@@ -182,6 +184,10 @@ QMdiSubWindow* frameOf(const QWidget* window) {
     return qobject_cast<QMdiSubWindow*>(window->parentWidget());
 }
 
+// The normal geometry in twips that the last placement gave a window; kept
+// on its frame, so that it goes with the window.
+constexpr char kPlacedTwips[] = "trevioPlacedTwips";
+
 }  // namespace
 
 // The left pane: holds the tree and is resized by dragging its right edge.
@@ -227,10 +233,17 @@ WindowPlacement fncWindowPlacement(const QWidget* window) {
     if (frame->isMinimized()) p.bWindowState = 1;
     else if (frame->isMaximized()) p.bWindowState = 2;
     const QRect r = frame->geometry();
-    p.lLeft = pxToTwips(r.x());
-    p.lTop = pxToTwips(r.y());
-    p.lWidth = pxToTwips(r.width());
-    p.lHeight = pxToTwips(r.height());
+    // A twip value stays as given while the window still stands on the pixel
+    // it was rounded to; a value the user changed is read from the pixels.
+    const QVariantList placed = frame->property(kPlacedTwips).toList();
+    auto held = [&](int k, int px) {
+        const int given = placed.size() == 4 ? placed[k].toInt() : 0;
+        return placed.size() == 4 && twipsToPx(given) == px ? given : pxToTwips(px);
+    };
+    p.lLeft = held(0, r.x());
+    p.lTop = held(1, r.y());
+    p.lWidth = held(2, r.width());
+    p.lHeight = held(3, r.height());
     return p;
 }
 
@@ -243,6 +256,8 @@ void subApplyPlacement(QWidget* window, const WindowPlacement& placement) {
             frame->setWindowState(Qt::WindowNoState);
             frame->setGeometry(twipsToPx(placement.lLeft), twipsToPx(placement.lTop),
                                twipsToPx(placement.lWidth), twipsToPx(placement.lHeight));
+            frame->setProperty(kPlacedTwips,
+                               QVariantList{placement.lLeft, placement.lTop, placement.lWidth, placement.lHeight});
             break;
         case 1: frame->setWindowState(Qt::WindowMinimized); break;
         default: frame->setWindowState(Qt::WindowMaximized); break;
@@ -268,6 +283,9 @@ Framework::Framework(QWidget* parent) : QMainWindow(parent) {
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->viewport()->installEventFilter(this);
+    // Each window keeps the state it was given or the user chose: activating
+    // another window does not maximise it in place of a maximised one.
+    mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     layout->addWidget(Picture1);
     layout->addWidget(mdi_, 1);
     setCentralWidget(central);
@@ -282,6 +300,8 @@ Framework::Framework(QWidget* parent) : QMainWindow(parent) {
     hooks.subProSetup = [this] {
         setupRan_ = true;
         subProSetup();
+    };
+    hooks.subProOpened = [this] {
         subSetProjectState(ProjectState::Loaded);
         subSetCaption();
     };
@@ -301,7 +321,10 @@ Framework::Framework(QWidget* parent) : QMainWindow(parent) {
         return WindowGeometry{double(p.lLeft), double(p.lTop), double(p.lWidth), double(p.lHeight), p.bWindowState};
     };
     setWorkspaceHooks(std::move(hooks));
-    setInfoBoxHost([this](InfoBox* box) { addToWorkspace(box, true); });
+    setInfoBoxHost([this](InfoBox* box) {
+        addToWorkspace(box, true);
+        keepInsideWorkspace(box);
+    });
 
     InstrumentWindowHooks windowHooks;
     windowHooks.removeTreeNode = [this](const QString& key) {
@@ -643,8 +666,10 @@ QString Framework::selectedKey() const {
 }
 
 void Framework::applyRootColors() {
-    // Grey while no project is open, black while one is.
-    const QColor color = g().sProjectPath.trimmed().isEmpty() ? kRootGrey : QColor(Qt::black);
+    // Grey while no project is open, black while one is. The menus' state
+    // decides: a file that broke off while it was read leaves its path set
+    // but opens no project.
+    const QColor color = projectState_ == ProjectState::None ? kRootGrey : QColor(Qt::black);
     for (const QString& key : {kInstrumentRootKey, kMeasurementRootKey}) {
         if (QTreeWidgetItem* item = findNode(key)) item->setForeground(0, color);
     }
@@ -752,6 +777,18 @@ QMdiSubWindow* Framework::addToWorkspace(QWidget* window, bool visible, Qt::Wind
         frame->hide();
     }
     return frame;
+}
+
+void Framework::keepInsideWorkspace(QWidget* window) {
+    QWidget* frame = frameOf(window);
+    if (!frame || frame->isMinimized() || frame->isMaximized()) return;
+    // The area's own placement puts a window that does not fit beside the
+    // others partly above or left of the visible area, or past its far edges.
+    const QSize area = mdi_->viewport()->size();
+    const QRect r = frame->geometry();
+    const int x = std::max(0, std::min(r.x(), area.width() - r.width()));
+    const int y = std::max(0, std::min(r.y(), area.height() - r.height()));
+    if (x != r.x() || y != r.y()) frame->move(x, y);
 }
 
 void Framework::unloadWindow(QWidget* window) {
@@ -910,6 +947,7 @@ void Framework::mnuViewColorSetting_Click() {
         addToWorkspace(colordef_, true,
                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+        keepInsideWorkspace(colordef_);
     }
     addToWorkspace(colordef_, true);
     if (QMdiSubWindow* frame = frameOf(colordef_)) mdi_->setActiveSubWindow(frame);

@@ -50,8 +50,11 @@ struct WindowPlacement {
     int32_t lLeft = 0, lTop = 0, lWidth = 0, lHeight = 0;
     uint8_t bWindowState = 0;  // 0 normal, 1 minimised, 2 maximised
 };
-// The placement of a window shown in the workspace (its frame in the
-// multiple-document area); a window that is not there gives its own geometry.
+// The placement a window holds in the workspace (its frame in the
+// multiple-document area; a window that is not there gives its own): its own
+// state, and its left, top, width and height in twips. A value that a
+// placement gave and that the window still shows stays the twip value given,
+// not the pixel it was rounded to.
 WindowPlacement fncWindowPlacement(const QWidget* window);
 // Restores a placement: a state other than normal is set alone; otherwise
 // the window is made normal and gets left, top, width and height.
@@ -97,7 +100,8 @@ public:
     void mnuproexit_Click();
     void subProNew();
     void subProOpen();
-    void subProSaveAs();
+    // True when a name was chosen and the project saved under it.
+    bool subProSaveAs();
     void subProClose();
     // Re-creates the windows of a project whose lists were just read.
     void subProSetup();
@@ -188,9 +192,15 @@ private:
     void splitterMouseUp(Qt::MouseButton button);
     void closeAllOtherForms();
     void freeRemainingEntries();
-    bool validateProjectRecords();
+    // Closes the project after the question; with cancelable, a Yes whose
+    // save was cancelled or refused keeps the project open and gives false.
+    bool closeProject(bool cancelable);
     void recreateFftWindow(bool measurement, int index, const QString& ownerKey);
+    // Moves a window that was just opened at the workspace's placement so
+    // that it lies inside the visible area, where it fits.
+    void keepInsideWorkspace(QWidget* window);
     bool setupRan_ = false;
+    ProjectState projectState_ = ProjectState::None;
 
     QMdiArea* mdi_ = nullptr;
     WorkspacePane* Picture1 = nullptr;

@@ -1,8 +1,10 @@
 // The project commands of the workspace (new, open, save, save as, close,
 // exit) and the re-creation of a loaded project's windows.
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QTreeWidgetItem>
+#include <array>
 
 #include "core/ChildWindow.h"
 #include "core/ErrorTrap.h"
@@ -34,6 +36,48 @@ void clearSlotKey(WindowSlot& slot) {
     slot.sNodeText.clear();
 }
 
+// The keyed records of a loaded project that may get a window.
+struct UsableRecords {
+    std::array<bool, kListEntries> meas{};
+    std::array<bool, kListEntries> inst{};
+};
+
+// A record that names another entry, or values outside their range, would
+// bind a window to the wrong entry, open a port that does not exist or set a
+// state that has no meaning: such a record gets no window, and neither does
+// its FFT window. It stays in the list as it was read, so that the next save
+// writes it back unchanged. The refused records are named in one message.
+UsableRecords fncUsableRecords() {
+    UsableRecords usable;
+    QStringList refused;
+    auto slotOk = [](const WindowSlot& slot, int i) {
+        return slot.sKey.trimmed().isEmpty() || (fncKeyIndex(slot.sKey) == i && slot.bWindowState <= 2);
+    };
+    auto commonOk = [&](const auto& e, int i) {
+        return fncKeyIndex(e.sKey) == i && e.bWindowState <= 2 && slotOk(e.FftWindowSlot, i) &&
+               e.bFftWindowFunction <= 3 && e.bFftOption <= 1;
+    };
+    for (int i = 1; i < kListEntries; ++i) {
+        const MeasListEntry& e = g().MeasurementList[i];
+        const QString key = e.sKey.trimmed();
+        if (key.isEmpty()) continue;
+        usable.meas[i] = commonOk(e, i);
+        if (!usable.meas[i]) refused << QStringLiteral("measurement %1 (%2)").arg(i).arg(key);
+    }
+    for (int i = 1; i < kListEntries; ++i) {
+        const InstListEntry& e = g().InstrumentList[i];
+        const QString key = e.sKey.trimmed();
+        if (key.isEmpty()) continue;
+        usable.inst[i] = commonOk(e, i) && e.bComPort >= 1 && e.bComPort <= 16 && e.bInterfaceMode <= kInterfaceUsb &&
+                         e.lIPPort >= 0 && e.lIPPort <= 65535 && e.lUSBIndex >= 0 && e.lUSBIndex < kUsbDevices;
+        if (!usable.inst[i]) refused << QStringLiteral("instrument %1 (%2)").arg(i).arg(key);
+    }
+    if (!refused.isEmpty())
+        ui().messageBox(QStringLiteral("Damaged project records were not opened: ") + refused.join(QStringLiteral(", ")),
+                        vbOKOnly | vbExclamation, fncText(86));
+    return usable;
+}
+
 }  // namespace
 
 void Framework::subSetProjectState(ProjectState state) {
@@ -44,10 +88,8 @@ void Framework::subSetProjectState(ProjectState state) {
     menuItem(QStringLiteral("mnuproclose"))->setEnabled(open);
     menuItem(QStringLiteral("mnuprosave"))->setEnabled(state == ProjectState::Loaded);
     menuItem(QStringLiteral("mnuprosaveas"))->setEnabled(open);
-    const QColor color = open ? QColor(Qt::black) : QColor(192, 192, 192);
-    for (const QString& key : {kInstrumentRootKey, kMeasurementRootKey}) {
-        if (QTreeWidgetItem* item = findNode(key)) item->setForeground(0, color);
-    }
+    projectState_ = state;
+    applyRootColors();
 }
 
 void Framework::subProNew() {
@@ -71,8 +113,8 @@ void Framework::subProOpen() {
             g().sProjectPath = name;
             setupRan_ = false;
             subProLoad();
-            // A file that was not a project, or broke off while it was read,
-            // leaves records without windows: they are dropped.
+            // A read that failed before the set-up leaves no record behind
+            // without its tree node.
             if (!setupRan_) freeRemainingEntries();
         }
         subBusyOff();
@@ -85,25 +127,49 @@ void Framework::subProOpen() {
 
 void Framework::mnuprosave_Click() { subProSave(); }
 
-void Framework::subProSaveAs() {
+bool Framework::subProSaveAs() {
+    bool saved = false;
     errorTrapVoid(frameworkSite(QStringLiteral("subProSaveAs")), [&] {
         FileDialogRequest request;
         request.title = fncText(81);
         request.filter = fncText(82);
         request.initialFile = g().sProjectPath;
-        const QString name = ui().getSaveFileName(request);
-        if (name.isEmpty() || !endsInPrd(name)) return;
+        QString name = ui().getSaveFileName(request);
+        if (name.isEmpty()) return;
+        if (!endsInPrd(name)) {
+            if (!QFileInfo(name).suffix().isEmpty()) {
+                ui().messageBox(QStringLiteral("A project file name must end in \".prd\": ") + name,
+                                vbOKOnly | vbExclamation, fncText(81));
+                return;
+            }
+            // The dialog's default extension: a name without one gets ".prd".
+            // The dialog could not ask about replacing that file, so it is
+            // asked here.
+            name += name.endsWith(QLatin1Char('.')) ? QStringLiteral("prd") : QStringLiteral(".prd");
+            if (QFileInfo::exists(name) &&
+                ui().messageBox(name + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+                                vbYesNo | vbExclamation, fncText(81)) != vbYes)
+                return;
+        }
         g().sProjectPath = name;
         subProSave();
+        saved = true;
     });
+    return saved;
 }
 
-void Framework::subProClose() {
+void Framework::subProClose() { closeProject(false); }
+
+bool Framework::closeProject(bool cancelable) {
+    bool cancelled = false;
     errorTrapVoid(frameworkSite(QStringLiteral("subProClose")), [&] {
         if (projectOpen()) {
             if (ui().messageBox(QStringLiteral("Save project settings"), vbYesNo, QStringLiteral("Close project")) ==
-                vbYes)
-                subProSaveAs();
+                    vbYes &&
+                !subProSaveAs() && cancelable) {
+                cancelled = true;
+                return;
+            }
         }
         subHistoryNew(g().sProjectPath);
         for (int i = 1; i < kListEntries; ++i) {
@@ -114,13 +180,14 @@ void Framework::subProClose() {
             InstListEntry& e = g().InstrumentList[i];
             if (!e.sKey.trimmed().isEmpty()) unloadWindow(e.oWindow);
         }
-        // A record that never got a window (or whose window did not free it)
-        // must not stay behind in the closed project.
+        // Records that got no window when the project was opened (and any
+        // whose window did not free it) are freed with the project.
         freeRemainingEntries();
         closeAllOtherForms();
         g().sProjectPath.clear();
         subSetProjectState(ProjectState::None);
     });
+    return !cancelled;
 }
 
 void Framework::freeRemainingEntries() {
@@ -148,51 +215,11 @@ void Framework::freeRemainingEntries() {
 }
 
 void Framework::mnuproexit_Click() {
-    if (projectOpen()) subProClose();
+    // A Yes to the question whose save dialog is then cancelled keeps the
+    // project open and the program running: nothing added since the last
+    // save is lost.
+    if (projectOpen() && !closeProject(true)) return;
     close();
-}
-
-bool Framework::validateProjectRecords() {
-    // A record that names another entry, or interface values outside their
-    // range, would bind a window to the wrong entry or open a port that does
-    // not exist: such records are refused, the others load.
-    QStringList refused = takeRefusedProjectRecords();
-    auto slotKeyOk = [](const WindowSlot& slot, int i) {
-        return slot.sKey.trimmed().isEmpty() || fncKeyIndex(slot.sKey) == i;
-    };
-    for (int i = 1; i < kListEntries; ++i) {
-        MeasListEntry& e = g().MeasurementList[i];
-        const QString key = e.sKey.trimmed();
-        if (key.isEmpty()) {
-            if (!slotKeyOk(e.FftWindowSlot, i)) clearSlotKey(e.FftWindowSlot);
-            continue;
-        }
-        if (fncKeyIndex(key) == i && slotKeyOk(e.FftWindowSlot, i)) continue;
-        refused << QStringLiteral("measurement %1 (%2)").arg(i).arg(key);
-        e.sKey.clear();
-        e.sNodeText.clear();
-        clearSlotKey(e.FftWindowSlot);
-    }
-    for (int i = 1; i < kListEntries; ++i) {
-        InstListEntry& e = g().InstrumentList[i];
-        const QString key = e.sKey.trimmed();
-        if (key.isEmpty()) {
-            if (!slotKeyOk(e.FftWindowSlot, i)) clearSlotKey(e.FftWindowSlot);
-            continue;
-        }
-        const bool ok = fncKeyIndex(key) == i && e.bComPort >= 1 && e.bComPort <= 16 &&
-                        e.bInterfaceMode <= kInterfaceUsb && e.lIPPort >= 0 && e.lIPPort <= 65535 &&
-                        e.lUSBIndex >= 0 && e.lUSBIndex < kUsbDevices && slotKeyOk(e.FftWindowSlot, i);
-        if (ok) continue;
-        refused << QStringLiteral("instrument %1 (%2)").arg(i).arg(key);
-        e.sKey.clear();
-        e.sNodeText.clear();
-        clearSlotKey(e.FftWindowSlot);
-    }
-    if (refused.isEmpty()) return true;
-    ui().messageBox(QStringLiteral("Damaged project records were not loaded: ") + refused.join(QStringLiteral(", ")),
-                    vbOKOnly | vbExclamation, fncText(86));
-    return false;
 }
 
 void Framework::recreateFftWindow(bool measurement, int index, const QString& ownerKey) {
@@ -202,10 +229,8 @@ void Framework::recreateFftWindow(bool measurement, int index, const QString& ow
     // The FFT window reads which list it belongs to from the view-only request.
     g().boViewOnlyRequest = measurement;
     QWidget* window = createChildWindow(kFftWindowModel);
-    if (!window) {
-        clearSlotKey(slot);
-        return;
-    }
+    // Without an FFT window the slot stays as read and is saved unchanged.
+    if (!window) return;
     slot.oWindow = window;
     addTreeNode(ownerKey, slot.sKey.trimmed(), slot.sNodeText.trimmed(), kPicFft);
     expandNode(ownerKey);
@@ -217,22 +242,15 @@ void Framework::recreateFftWindow(bool measurement, int index, const QString& ow
 
 void Framework::subProSetup() {
     errorTrapVoid(frameworkSite(QStringLiteral("subProSetup")), [&] {
-        validateProjectRecords();
+        // A record that gets no window (refused here, a model or file that
+        // cannot be opened now) keeps its place in the list without a tree
+        // node: saving writes it back as it was read, closing frees it.
+        const UsableRecords usable = fncUsableRecords();
         for (int i = 1; i < kListEntries; ++i) {
             MeasListEntry& e = g().MeasurementList[i];
-            if (e.sKey.trimmed().isEmpty()) continue;
+            if (e.sKey.trimmed().isEmpty() || !usable.meas[i]) continue;
             QString file = e.sFilePath.trimmed();
-            if (!fnc_ViewMeasurement(file, i, false)) {
-                // Refused before a window existed: the record is dropped so
-                // that saving and closing never meet an entry without a window.
-                if (!e.oWindow && !e.sKey.trimmed().isEmpty()) {
-                    removeTreeNode(e.sKey.trimmed());
-                    e.sKey.clear();
-                    e.sNodeText.clear();
-                    clearSlotKey(e.FftWindowSlot);
-                }
-                continue;
-            }
+            if (!fnc_ViewMeasurement(file, i, false)) continue;
             recreateFftWindow(true, i, e.sKey.trimmed());
             subApplyPlacement(e.oWindow, {e.lLeft, e.lTop, e.lWidth, e.lHeight, e.bWindowState});
             addToWorkspace(e.oWindow, true);
@@ -241,15 +259,12 @@ void Framework::subProSetup() {
         for (int i = 1; i < kListEntries; ++i) {
             InstListEntry& e = g().InstrumentList[i];
             const QString key = e.sKey.trimmed();
-            if (key.isEmpty()) continue;
+            if (key.isEmpty() || !usable.inst[i]) continue;
             g().boViewOnlyRequest = false;
             const ModelDescription* model = modelFromKey(key);
             QWidget* window = model ? createChildWindow(model->tag) : nullptr;
             if (!window) {
                 ui().messageBox(QStringLiteral("Instrument is not supported by this Version"), vbOKOnly, QString());
-                e.sKey.clear();
-                e.sNodeText.clear();
-                clearSlotKey(e.FftWindowSlot);
                 continue;
             }
             addTreeNode(kInstrumentRootKey, key, e.sNodeText.trimmed(), kPicWindow);

@@ -32,8 +32,6 @@ constexpr uint8_t kMaxComPort = kComPorts - 1;
 constexpr uint8_t kMaxFftWindowFunction = 3;
 constexpr uint8_t kMaxFftOption = 1;
 
-const QString kEmpty = QStringLiteral("");
-
 TrapSite frameworkSite(const char* procedure) {
     return TrapSite{QString::fromLatin1(procedure), QStringLiteral("Framework"), false, QStringLiteral("Framework"),
                     true};
@@ -113,12 +111,12 @@ void writeInst(FixedRecordWriter& w, const InstListEntry& e) {
 // ---- reading ----
 
 // Reads the fields of one record whose whole length is known to be present.
-// A value outside its range keeps the value the record held; the reader
-// notes it as damage when the entry (or slot) is in use.
+// An entry (or slot) in use keeps every value as stored, so that it is
+// written back unchanged; in a free entry a value outside its range keeps
+// the reset value, since a later New command inherits the entry's fields.
 class RecordParser {
 public:
     RecordParser(FixedRecordReader& r, int version) : r_(r), version_(version) {}
-    bool damaged() const { return damaged_; }
 
     void meas(MeasListEntry& e) {
         QString key;
@@ -170,8 +168,7 @@ public:
             r_.text(e.sSerialNo, kTextSerial);
             int32_t usb = 0;
             r_.int32(usb);
-            if (usb >= 0 && usb < kUsbDevices) e.lUSBIndex = usb;
-            else if (used) damaged_ = true;
+            if (used || (usb >= 0 && usb < kUsbDevices)) e.lUSBIndex = usb;
         }
         if (version_ >= 3) {
             slot(e.FftWindowSlot);
@@ -198,31 +195,16 @@ private:
     void checkedByte(uint8_t& field, uint8_t max, bool used) {
         uint8_t value = 0;
         r_.byte(value);
-        if (value <= max) field = value;
-        else if (used) damaged_ = true;
+        if (used || value <= max) field = value;
     }
 
     FixedRecordReader& r_;
     int version_;
-    bool damaged_ = false;
 };
 
-const char* recordKind(const MeasListEntry&) { return "measurement"; }
-const char* recordKind(const InstListEntry&) { return "instrument"; }
-void resetEntry(MeasListEntry& e) {
-    resetMeasListEntry(e);
-    e.sFilePath = kEmpty;
-}
-void resetEntry(InstListEntry& e) { resetInstListEntry(e); }
-
-QStringList& refusedRecordsOfLastLoad() {
-    static QStringList records;
-    return records;
-}
-
 // Reads a record count; false (with the fault noted) when it is missing or
-// negative. A count above 20 reads 20 records and then stops as damaged.
-bool readCount(FixedRecordReader& r, ProjectReadResult& result, int& count, bool& tooMany) {
+// negative. A count above 20 is taken as 20.
+bool readCount(FixedRecordReader& r, ProjectReadResult& result, int& count) {
     int16_t raw = 0;
     if (!r.int16(raw)) {
         result.status = ProjectReadResult::Damaged;
@@ -236,8 +218,7 @@ bool readCount(FixedRecordReader& r, ProjectReadResult& result, int& count, bool
         result.errorText = QStringLiteral("Bad record number");
         return false;
     }
-    tooMany = raw > kProjectRecords;
-    count = tooMany ? kProjectRecords : raw;
+    count = std::min<int>(raw, kProjectRecords);
     return true;
 }
 
@@ -245,8 +226,7 @@ template <typename Entry, typename ParseFn>
 bool readRecords(FixedRecordReader& r, ProjectReadResult& result, std::array<Entry, kListEntries>& list,
                  int& done, qsizetype recordSize, ParseFn parse) {
     int count = 0;
-    bool tooMany = false;
-    if (!readCount(r, result, count, tooMany)) return false;
+    if (!readCount(r, result, count)) return false;
     for (int i = 1; i <= count; ++i) {
         if (!r.has(recordSize)) {
             result.status = ProjectReadResult::Damaged;
@@ -254,20 +234,8 @@ bool readRecords(FixedRecordReader& r, ProjectReadResult& result, std::array<Ent
             result.errorText = QStringLiteral("Input past end of file");
             return false;
         }
-        if (!parse(list[i])) {
-            // A record in use with a value outside its range is refused on its
-            // own: it is read as a free entry and the others still load.
-            result.data.refusedRecords << QStringLiteral("%1 %2 (%3)").arg(recordKind(list[i])).arg(i).arg(
-                list[i].sKey.trimmed());
-            resetEntry(list[i]);
-        }
+        parse(list[i]);
         done = i;
-    }
-    if (tooMany) {
-        result.status = ProjectReadResult::Damaged;
-        result.errorNumber = 63;
-        result.errorText = QStringLiteral("Bad record number");
-        return false;
     }
     return true;
 }
@@ -388,17 +356,10 @@ ProjectReadResult fncProjectFromBytes(QByteArrayView bytes) {
     result.status = ProjectReadResult::Ok;
     const int v = data.version;
     if (!readRecords(r, result, data.MeasurementList, data.measCount, projectMeasRecordSize(v),
-                     [&](MeasListEntry& e) {
-                         RecordParser p(r, v);
-                         p.meas(e);
-                         return !p.damaged();
-                     }))
+                     [&](MeasListEntry& e) { RecordParser(r, v).meas(e); }))
         return result;
-    readRecords(r, result, data.InstrumentList, data.instCount, projectInstRecordSize(v), [&](InstListEntry& e) {
-        RecordParser p(r, v);
-        p.inst(e);
-        return !p.damaged();
-    });
+    readRecords(r, result, data.InstrumentList, data.instCount, projectInstRecordSize(v),
+                [&](InstListEntry& e) { RecordParser(r, v).inst(e); });
     return result;
 }
 
@@ -446,8 +407,6 @@ void subProjectDataToLists(const ProjectData& data) {
         }
     }
 }
-
-QStringList takeRefusedProjectRecords() { return std::exchange(refusedRecordsOfLastLoad(), {}); }
 
 void setWorkspaceHooks(WorkspaceHooks hooks) { hooksInstance() = std::move(hooks); }
 
@@ -518,16 +477,21 @@ void subProLoad() {
         file.close();
         const ProjectReadResult result = fncProjectFromBytes(bytes);
         if (result.status == ProjectReadResult::NotAProject) {
+            // Reported like a failed read, naming the file, so the user
+            // learns why nothing opened; no project is open afterwards.
+            logTrappedError(site, 321, QStringLiteral("Invalid file format"));
             g().sProjectPath = QString();
             return;
         }
         subProjectDataToLists(result.data);
-        refusedRecordsOfLastLoad() = result.data.refusedRecords;
         // A file cut short or with a bad record count is reported once; the
-        // records read whole before the fault still get their windows.
-        if (result.status == ProjectReadResult::Damaged)
-            logTrappedError(site, result.errorNumber, result.errorText);
+        // records read whole before the fault still get their windows, but
+        // the project is not entered as open: Save stays off, so the file is
+        // rewritten only when the user chooses it again with Save as.
+        const bool whole = result.status == ProjectReadResult::Ok;
+        if (!whole) logTrappedError(site, result.errorNumber, result.errorText);
         if (workspaceHooks().subProSetup) workspaceHooks().subProSetup();
+        if (whole && workspaceHooks().subProOpened) workspaceHooks().subProOpened();
     });
     subBusyOff();
 }

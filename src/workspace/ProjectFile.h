@@ -40,9 +40,6 @@ struct ProjectData {
     int instCount = 0;
     std::array<MeasListEntry, kListEntries> MeasurementList{};
     std::array<InstListEntry, kListEntries> InstrumentList{};
-    // Records in use that held values outside their range: they are read as
-    // free entries and named here ("instrument 6 (6instQVDarvo)").
-    QStringList refusedRecords;
 
     ProjectData();
 };
@@ -60,14 +57,13 @@ struct ProjectReadResult {
     QString errorText;
 };
 
-// The records the last subProLoad refused for values outside their range;
-// the workspace names them in its one message about damaged records.
-QStringList takeRefusedProjectRecords();
-
 // The file's bytes for a data set: "ver04", 20 measurement records, 20
 // instrument records (30549 bytes).
 QByteArray fncProjectToBytes(const ProjectData& data);
-// Reads a project file's bytes of any version.
+// Reads a project file's bytes of any version. A record in use keeps every
+// value as stored, also one outside its range (the workspace decides which
+// records get a window); a free entry keeps its reset value for such a field.
+// A count above 20 reads 20 records and goes on with the field behind them.
 ProjectReadResult fncProjectFromBytes(QByteArrayView bytes);
 
 // The stored fields of g()'s lists (entries 1..20), as a version-4 data set.
@@ -88,9 +84,12 @@ struct WindowGeometry {
 struct WorkspaceHooks {
     // Resets both window lists (the list reset done before a project is read).
     std::function<void()> subTreeStructClear;
-    // Re-creates the windows of a loaded project and enters the project-open
-    // state (menus, tree roots, caption).
+    // Re-creates the windows of the records just read (also of a file that
+    // broke off: the records read whole before the fault).
     std::function<void()> subProSetup;
+    // Enters the project-open state (menus, tree roots, caption) after a
+    // file was read whole.
+    std::function<void()> subProOpened;
     // Closes the open project (may ask to save; puts it into the history).
     std::function<void()> subProClose;
     // Shows the recent-project menu items; an empty caption hides item k.
@@ -114,10 +113,13 @@ void subProRefreshGeometry();
 // Writes both lists to the file sProjectPath, replacing it only once the
 // new file is complete.
 void subProSave();
-// Reads the file sProjectPath into both lists and, when it is a project and
-// was read without a fault, calls the subProSetup hook. A missing file or a
-// header of version 0 clears sProjectPath silently; a damaged file keeps
-// what was valid, logs the fault once and re-creates no window.
+// Reads the file sProjectPath into both lists, re-creates the windows of
+// the records read (subProSetup) and, when the file was read whole, enters
+// the project-open state (subProOpened). A missing file clears sProjectPath
+// silently; a file that is no project (header of version 0) is logged and
+// shown as a failed read and clears sProjectPath; a damaged file keeps what
+// was read whole, logs the fault once and leaves the menus as they were, so
+// that only a Save as writes the file again.
 void subProLoad();
 
 }  // namespace trevio

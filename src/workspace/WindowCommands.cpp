@@ -63,6 +63,7 @@ void Framework::ctmInstNew(const QString& model) {
         e.boCtsRts = true;
         e.lIPPort = 50000;
         if (ChildWindow* child = asChildWindow(window)) child->subFormDataSetup(entry);
+        keepInsideWorkspace(window);
     });
 }
 

@@ -75,9 +75,13 @@ private:
 class FakeFftWindow : public FakeWindow {
 public:
     FakeFftWindow() : FakeWindow(kFftWindowModel) {}
+    // Like the FFT window: takes its position, size and state from its slot.
     void subFormDataSetup(int iIndex) override {
         iInstListIndex = iIndex;
         log(QStringLiteral("setup %1 %2").arg(boViewOnly ? QStringLiteral("meas") : QStringLiteral("inst")).arg(iIndex));
+        const WindowSlot& slot = boViewOnly ? g().MeasurementList[iIndex].FftWindowSlot
+                                            : g().InstrumentList[iIndex].FftWindowSlot;
+        subApplyPlacement(this, {slot.lLeft, slot.lTop, slot.lWidth, slot.lHeight, slot.bWindowState});
     }
 
 protected:

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QLockFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
 #include <map>
@@ -13,6 +15,7 @@
 #include "core/Texts.h"
 #include "support/ModelParams.h"
 #include "window/InstrumentWindow.h"
+#include "workspace/colordef.h"
 #include "workspace/InfoBox.h"
 #include "workspace/WindowLists.h"
 #include "WorkspaceFixture.h"
@@ -375,6 +378,42 @@ TEST_F(TreeTest, RealInstrumentWindowOpensAndClosesThroughTheTree) {
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(node(QStringLiteral("1instQVDarvo")), nullptr);
     EXPECT_TRUE(g().InstrumentList[entry].sKey.isEmpty());
+    EXPECT_TRUE(ui().messages().isEmpty());
+}
+
+// In a workspace smaller than the windows' own size the area's placement
+// would put them partly left of or above the visible area, or past its far
+// edges; each opens inside it, as far as it fits.
+TEST_F(TreeTest, NewWindowsTheDebugLogAndTheColourDialogOpenInsideTheVisibleArea) {
+    registerInstrumentWindows();
+    Framework::setInfoBoxOpener({});
+    fw->resize(800, 560);
+    fw->show();
+    auto expectInside = [&](QWidget* window, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(window, nullptr);
+        auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(frame->isVisible());
+        const QSize area = fw->mdiArea()->viewport()->size();
+        const QRect r = frame->geometry();
+        EXPECT_GE(r.x(), 0);
+        EXPECT_GE(r.y(), 0);
+        if (r.width() <= area.width()) {
+            EXPECT_LE(r.right(), area.width() - 1);
+        }
+        if (r.height() <= area.height()) {
+            EXPECT_LE(r.bottom(), area.height() - 1);
+        }
+    };
+    for (int k = 0; k < 6; ++k) {
+        const int entry = newWindow(QStringLiteral("QVDarvo"));
+        expectInside(g().InstrumentList[entry].oWindow, "instrument window");
+    }
+    for (int i = 0; i < 5; ++i) fw->MDIForm_DblClick();
+    expectInside(infoBox(), "debug log");
+    fw->mnuViewColorSetting_Click();
+    expectInside(fw->colorDialog(), "colour dialog");
     EXPECT_TRUE(ui().messages().isEmpty());
 }
 

@@ -59,6 +59,7 @@ protected:
         TrevioTest::SetUp();
         WorkspaceHooks hooks;
         hooks.subProSetup = [this] { ++setups; };
+        hooks.subProOpened = [this] { ++opened; };
         setWorkspaceHooks(hooks);
         path = folder() + QStringLiteral("/bench.prd");
     }
@@ -72,6 +73,7 @@ protected:
         subProLoad();
     }
     int setups = 0;
+    int opened = 0;
     QString path;
 };
 
@@ -180,16 +182,20 @@ TEST_F(ProjectFileTest, OnlyTheLastTwoHeaderCharactersCount) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.header);
         resetGlobal();
+        ui().clear();
         setups = 0;
         const int layout = c.layout ? c.layout : 4;
         load(projectFile(c.header, {measSample()}, {instSample()}, layout).left(
             QByteArray(c.header).size() == 5 ? 100000 : 3));
-        EXPECT_TRUE(ui().messages().isEmpty());
         if (c.layout == 0) {
+            // A file that is no project says so, as a failed read of that file.
+            ASSERT_EQ(ui().messages().size(), 1);
+            EXPECT_TRUE(ui().messages()[0].text.startsWith(QStringLiteral("321 -> Invalid file format\r\n\r\n")));
             EXPECT_TRUE(g().sProjectPath.isEmpty());
             EXPECT_EQ(setups, 0);
             EXPECT_TRUE(g().MeasurementList[1].sKey.isEmpty());
         } else {
+            EXPECT_TRUE(ui().messages().isEmpty());
             EXPECT_EQ(g().sProjectPath, path);
             EXPECT_EQ(setups, 1);
             EXPECT_EQ(g().InstrumentList[1].lLeft, 300);
@@ -211,7 +217,7 @@ struct Damage {
     int measRead;   // entries 1..measRead carry their key
     int instRead;
     bool damaged;   // one message about the file as a whole
-    std::function<void(const QStringList& refused)> check;
+    std::function<void()> check;
 };
 
 TEST_F(ProjectFileTest, TruncatedAndDamagedFilesKeepWhatIsValid) {
@@ -236,33 +242,25 @@ TEST_F(ProjectFileTest, TruncatedAndDamagedFilesKeepWhatIsValid) {
         {"cut before the instrument count", good.left(i1 - 1), 20, 0, true, nullptr},
         {"cut in instrument 12", good.left(i1 + 11 * 856 + 855), 20, 11, true, nullptr},
         {"negative measurement count", poke(5, le(-1, 2)), 0, 0, true, nullptr},
-        {"measurement count 25", projectFile("ver04", meas, inst, 4, 25), 20, 0, true, nullptr},
-        {"instrument count 300", projectFile("ver04", meas, inst, 4, 20, 300), 20, 20, true, nullptr},
+        // A count above 20 is taken as 20; the read goes on with the field
+        // directly behind the 20th record.
+        {"measurement count 25", projectFile("ver04", meas, inst, 4, 25), 20, 20, false, nullptr},
+        {"instrument count 300", projectFile("ver04", meas, inst, 4, 20, 300), 20, 20, false, nullptr},
         {"fewer records", projectFile("ver04", {meas[0], meas[1]}, {inst[0]}, 4), 2, 1, false, nullptr},
-        // A used record with a value outside its range is refused alone:
-        // it reads as a free entry, is named for the workspace's message, and
-        // the other records load.
+        // A used record keeps a value outside its range as stored (the
+        // workspace gives it no window and saves it back unchanged).
         {"window state 9 in use", poke(m1 + 3 * 671 + 370, QByteArray(1, 9)), 20, 20, false,
-         [](const QStringList& refused) {
-             EXPECT_EQ(refused, QStringList{"measurement 4 (4instMeasure)"});
-             EXPECT_TRUE(g().MeasurementList[4].sKey.isEmpty());
-             EXPECT_FALSE(g().MeasurementList[5].sKey.isEmpty());
-         }},
+         [] { EXPECT_EQ(g().MeasurementList[4].bWindowState, 9); }},
         {"USB index 99 and COM port 77 in use",
          poke(i1 + 5 * 856 + 568, le(99, 4)).replace(i1 + 5 * 856 + 391, 1, QByteArray(1, 77)), 20, 20, false,
-         [](const QStringList& refused) {
-             EXPECT_EQ(refused, QStringList{"instrument 6 (6instQVBorla)"});
-             EXPECT_TRUE(g().InstrumentList[6].sKey.isEmpty());
-             EXPECT_EQ(g().InstrumentList[6].lUSBIndex, 0);
+         [] {
+             EXPECT_EQ(g().InstrumentList[6].lUSBIndex, 99);
+             EXPECT_EQ(g().InstrumentList[6].bComPort, 77);
          }},
         {"FFT function 4 of a used FFT slot", poke(i1 + 856 + 854, QByteArray(1, 4)), 20, 20, false,
-         [](const QStringList& refused) {
-             EXPECT_EQ(refused, QStringList{"instrument 2 (2instQVBorla)"});
-             EXPECT_TRUE(g().InstrumentList[2].sKey.isEmpty());
-         }},
+         [] { EXPECT_EQ(g().InstrumentList[2].bFftWindowFunction, 4); }},
         {"out-of-range values of a free entry", projectFile("ver04", meas, freeInst, 4), 20, 19, false,
-         [](const QStringList& refused) {
-             EXPECT_TRUE(refused.isEmpty());
+         [] {
              const InstListEntry& e = g().InstrumentList[20];
              EXPECT_EQ(e.bWindowState, 0);
              EXPECT_EQ(e.bInterfaceMode, 0);
@@ -275,18 +273,18 @@ TEST_F(ProjectFileTest, TruncatedAndDamagedFilesKeepWhatIsValid) {
         resetGlobal();
         ui().clear();
         setups = 0;
+        opened = 0;
         load(c.bytes);
-        const QStringList refused = takeRefusedProjectRecords();
-        if (c.check) c.check(refused);
+        if (c.check) c.check();
         for (int i = 1; i <= 20; ++i) {
-            const bool refusedMeas = refused.contains(QStringLiteral("measurement %1 (%1instMeasure)").arg(i));
-            const bool refusedInst = refused.contains(QStringLiteral("instrument %1 (%1instQVBorla)").arg(i));
-            EXPECT_EQ(g().MeasurementList[i].sKey.isEmpty(), i > c.measRead || refusedMeas) << "measurement " << i;
-            EXPECT_EQ(g().InstrumentList[i].sKey.isEmpty(), i > c.instRead || refusedInst) << "instrument " << i;
+            EXPECT_EQ(g().MeasurementList[i].sKey.isEmpty(), i > c.measRead) << "measurement " << i;
+            EXPECT_EQ(g().InstrumentList[i].sKey.isEmpty(), i > c.instRead) << "instrument " << i;
         }
         EXPECT_EQ(ui().messages().size(), c.damaged ? 1 : 0);
-        // The records read whole get their windows even when the file is damaged.
+        // The records read whole get their windows even when the file is
+        // damaged, but only a file read whole opens the project.
         EXPECT_EQ(setups, 1);
+        EXPECT_EQ(opened, c.damaged ? 0 : 1);
         EXPECT_EQ(g().sProjectPath, path);
         EXPECT_FALSE(ui().busy());
     }

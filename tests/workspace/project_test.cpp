@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMdiSubWindow>
 
+#include "core/ErrorLog.h"
 #include "core/ProgramFolder.h"
 #include "core/Texts.h"
 #include "ProjectFixtures.h"
@@ -238,7 +239,7 @@ TEST_F(ProjectTest, OpenRecreatesWindowsFromFilesOfEveryVersion) {
     }
 }
 
-TEST_F(ProjectTest, UnknownAndDamagedRecordsAreDroppedAndDoNotBlockSaveOrClose) {
+TEST_F(ProjectTest, UnknownAndDamagedRecordsGetNoWindowAndAreSavedBackUnchanged) {
     ProjectData data;
     data.InstrumentList[1] = record(1, QStringLiteral("instQVZeta"));      // no such model
     data.InstrumentList[2] = record(2, QStringLiteral("instQVFosca"));     // fine
@@ -258,7 +259,7 @@ TEST_F(ProjectTest, UnknownAndDamagedRecordsAreDroppedAndDoNotBlockSaveOrClose) 
 
     const QStringList texts = messageTexts();
     ASSERT_EQ(texts.size(), 2) << texts.join(QStringLiteral("\n")).toStdString();
-    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Damaged project records were not loaded")));
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Damaged project records were not opened")));
     EXPECT_TRUE(texts[0].contains(QStringLiteral("instrument 3")));
     EXPECT_TRUE(texts[0].contains(QStringLiteral("instrument 4")));
     EXPECT_TRUE(texts[0].contains(QStringLiteral("instrument 8")));
@@ -267,23 +268,20 @@ TEST_F(ProjectTest, UnknownAndDamagedRecordsAreDroppedAndDoNotBlockSaveOrClose) 
     EXPECT_EQ(texts[1], QStringLiteral("Instrument is not supported by this Version"));
     EXPECT_NE(fake(g().InstrumentList[2].oWindow), nullptr);
     EXPECT_NE(fake(g().InstrumentList[7].oWindow), nullptr);
+    // The others keep their records, without a window or a node.
     for (int i : {1, 3, 4, 5, 6, 8}) {
-        EXPECT_TRUE(g().InstrumentList[i].sKey.isEmpty()) << i;
+        EXPECT_FALSE(g().InstrumentList[i].sKey.isEmpty()) << i;
         EXPECT_TRUE(g().InstrumentList[i].oWindow.isNull()) << i;
     }
     EXPECT_EQ(node(kInstrumentRootKey)->childCount(), 2);
     expectProjectState(Framework::ProjectState::Loaded);
 
-    // Saving writes the two good records only.
+    // Saving writes every record back as the file held it.
+    const QByteArray before = test::readFileBytes(path);
     ui().clear();
     fw->mnuprosave_Click();
     EXPECT_TRUE(ui().messages().isEmpty());
-    ProjectReadResult saved = fncProjectFromBytes(test::readFileBytes(path));
-    ASSERT_EQ(saved.status, ProjectReadResult::Ok);
-    for (int i = 1; i <= 20; ++i) {
-        const bool kept = i == 2 || i == 7;
-        EXPECT_EQ(saved.data.InstrumentList[i].sKey.trimmed().isEmpty(), !kept) << i;
-    }
+    EXPECT_EQ(test::readFileBytes(path), before);
     // And closing frees every entry and leaves no node.
     ui().answerMessage(vbNo);
     fw->mnuproclose_Click();
@@ -313,13 +311,14 @@ TEST_F(ProjectTest, RecordsWithInterfaceValuesOutOfRangeAreRefusedTogether) {
     ASSERT_EQ(messageTexts().size(), 1);
     for (const auto& [i, spoil] : damaged) {
         EXPECT_TRUE(messageTexts()[0].contains(QStringLiteral("instrument %1 ").arg(i))) << i;
-        EXPECT_TRUE(g().InstrumentList[i].sKey.isEmpty()) << i;
+        EXPECT_EQ(g().InstrumentList[i].sKey, QStringLiteral("%1instQVFosca").arg(i)) << i;
+        EXPECT_TRUE(g().InstrumentList[i].oWindow.isNull()) << i;
         EXPECT_EQ(node(QStringLiteral("%1instQVFosca").arg(i)), nullptr) << i;
     }
     EXPECT_NE(fake(g().InstrumentList[1].oWindow), nullptr);
 }
 
-TEST_F(ProjectTest, MeasurementRecordWhoseFileIsGoneIsDroppedWhenTheLocateIsCancelled) {
+TEST_F(ProjectTest, MeasurementRecordWhoseFileIsGoneIsKeptWithoutAWindowWhenTheLocateIsCancelled) {
     ProjectData data;
     MeasListEntry& m = data.MeasurementList[3];
     m.sKey = QStringLiteral("3instMeasure");
@@ -327,26 +326,48 @@ TEST_F(ProjectTest, MeasurementRecordWhoseFileIsGoneIsDroppedWhenTheLocateIsCanc
     m.sFilePath = QStringLiteral("/lab/gone.mes");
     m.FftWindowSlot.sKey = QStringLiteral("3 FFT-Meas");
     data.InstrumentList[1] = record(1, QStringLiteral("instQVDarvo"));
-    openProject(writeProject(QStringLiteral("m.prd"), data));
+    const QString path = writeProject(QStringLiteral("m.prd"), data);
+    const QByteArray before = test::readFileBytes(path);
+    openProject(path);
     // The locate dialog offers the old name; it is cancelled.
     const auto& shown = ui().shown();
     ASSERT_GE(shown.size(), 2);
     EXPECT_EQ(shown[1].kind, RecordedDialog::OpenFile);
     EXPECT_EQ(shown[1].text, QStringLiteral("gone.mes"));
     EXPECT_TRUE(messageTexts().isEmpty());
-    EXPECT_TRUE(g().MeasurementList[3].sKey.isEmpty());
-    EXPECT_TRUE(g().MeasurementList[3].FftWindowSlot.sKey.isEmpty());
+    // The record and its FFT slot stay, without a window or a node.
+    EXPECT_EQ(g().MeasurementList[3].sKey, QStringLiteral("3instMeasure"));
+    EXPECT_EQ(g().MeasurementList[3].FftWindowSlot.sKey, QStringLiteral("3 FFT-Meas"));
+    EXPECT_TRUE(g().MeasurementList[3].oWindow.isNull());
+    EXPECT_TRUE(g().MeasurementList[3].FftWindowSlot.oWindow.isNull());
     EXPECT_EQ(node(kMeasurementRootKey)->childCount(), 0);
     EXPECT_NE(fake(g().InstrumentList[1].oWindow), nullptr);
+    fw->mnuprosave_Click();
+    EXPECT_EQ(test::readFileBytes(path), before);
 }
 
-TEST_F(ProjectTest, FileThatIsNoProjectLeavesNoProjectOpen) {
-    test::writeFileBytes(folder() + QStringLiteral("/junk.prd"), QByteArray("ver00") + QByteArray(100, 'x'));
-    openProject(folder() + QStringLiteral("/junk.prd"));
-    EXPECT_TRUE(g().sProjectPath.isEmpty());
-    expectProjectState(Framework::ProjectState::None);
-    EXPECT_TRUE(messageTexts().isEmpty());
-    EXPECT_FALSE(ui().busy());
+TEST_F(ProjectTest, FileThatIsNoProjectSaysWhyAndLeavesNoProjectOpen) {
+    const QString path = folder() + QStringLiteral("/junk.prd");
+    for (const QByteArray& bytes : {QByteArray("ver00") + QByteArray(100, 'x'), QByteArray("notes about the lab"),
+                                    QByteArray()}) {
+        SCOPED_TRACE(bytes.toStdString());
+        test::writeFileBytes(path, bytes);
+        ui().clear();
+        QFile::remove(errorLogPath());
+        openProject(path);
+        EXPECT_TRUE(g().sProjectPath.isEmpty());
+        expectProjectState(Framework::ProjectState::None);
+        // Reported as a failed read of that file.
+        ASSERT_EQ(messageTexts().size(), 1);
+        EXPECT_TRUE(messageTexts()[0].startsWith(QStringLiteral("321 -> Invalid file format\r\n\r\n")));
+        const QString log = QString::fromUtf8(test::readFileBytes(errorLogPath()));
+        EXPECT_TRUE(log.contains(QStringLiteral("\tError in procedure subProLoad of Formular Framework - Filename: ") +
+                                 path + QStringLiteral("  Trevio: V1.08")))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("\t321 -> Invalid file format\tFramework\r\n")));
+        EXPECT_FALSE(ui().busy());
+        EXPECT_EQ(test::readFileBytes(path), bytes);
+    }
 }
 
 TEST_F(ProjectTest, RecentProjectItemClosesTheOpenProjectAndLoadsItsOwn) {
@@ -367,14 +388,47 @@ TEST_F(ProjectTest, RecentProjectItemClosesTheOpenProjectAndLoadsItsOwn) {
     expectProjectState(Framework::ProjectState::Loaded);
 }
 
-TEST_F(ProjectTest, ExitClosesTheProjectThenEndsAndWritesTheSettingsFile) {
-    newWindow(QStringLiteral("QVDarvo"));
+TEST_F(ProjectTest, ExitAnsweredYesThenCancelledKeepsTheProjectAndTheProgram) {
+    const int entry = newWindow(QStringLiteral("QVDarvo"));
+    QPointer<QWidget> window = g().InstrumentList[entry].oWindow.data();
     ui().answerMessage(vbYes);  // then the save dialog is cancelled
     fw->mnuproexit_Click();
     flush();
+    const auto& shown = ui().shown();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].text, QStringLiteral("Save project settings"));
+    EXPECT_EQ(shown[0].style, vbYesNo);
+    EXPECT_EQ(shown[1].kind, RecordedDialog::SaveFile);
     EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.prd")}).isEmpty());
+    // Nothing was closed: the window, the project and the program go on.
+    EXPECT_TRUE(fw->isVisible());
+    EXPECT_FALSE(window.isNull());
+    EXPECT_FALSE(g().InstrumentList[entry].sKey.isEmpty());
+    EXPECT_EQ(g().sProjectPath, QStringLiteral("New_Project"));
+    expectProjectState(Framework::ProjectState::New);
+    EXPECT_FALSE(QFile::exists(fncIniFilePath()));
+
+    // Answered No, Exit closes the project and ends, writing the settings file.
+    ui().answerMessage(vbNo);
+    fw->mnuproexit_Click();
+    flush();
+    EXPECT_TRUE(window.isNull());
     EXPECT_FALSE(fw->isVisible());
     EXPECT_EQ(test::readFileBytes(fncIniFilePath()).size(), kIniFileSize);
+}
+
+TEST_F(ProjectTest, ExitAnsweredYesSavesUnderTheChosenNameThenEnds) {
+    newWindow(QStringLiteral("QVFosca"));
+    const QString target = folder() + QStringLiteral("/bench.prd");
+    ui().answerMessage(vbYes);
+    ui().answerFile(target);
+    fw->mnuproexit_Click();
+    flush();
+    const QByteArray bytes = test::readFileBytes(target);
+    ASSERT_EQ(bytes.size(), kProjectFileSize);
+    EXPECT_EQ(bytes.mid(13429, 12), QByteArray("1instQVFosca"));
+    EXPECT_FALSE(fw->isVisible());
+    EXPECT_EQ(g().HistoryList[0], target);
 }
 
 TEST_F(ProjectTest, ExitWithoutProjectAsksNothing) {
@@ -400,6 +454,233 @@ TEST_F(ProjectTest, SettingsFileIsReadAtStartUp) {
     EXPECT_EQ(g().bPrnOrientation, 2);
     EXPECT_TRUE(fw->menuItem(QStringLiteral("mnuhistory0"))->isVisible());
     EXPECT_EQ(fw->menuItem(QStringLiteral("mnuhistory0"))->text(), QStringLiteral("&1 /lab/a.prd"));
+}
+
+// A file cut in its third instrument record: the two records read whole
+// get their windows, but no project is open, so Save cannot overwrite the
+// file; only choosing it again with Save as does.
+TEST_F(ProjectTest, DamagedProjectKeepsTheMenusClosedAndIsWrittenOnlyWhenChosenAgain) {
+    using namespace test::project;
+    const QByteArray full = projectFile("ver04", std::vector<Rec>(20, measFree()),
+                                        {instBase("1instQVDarvo"), instBase("2instQVFosca"), instBase("3instQVBorla")},
+                                        4, 20, 20);
+    const QByteArray cut = full.left(13429 + 2 * 856 + 300);
+    const QString path = folder() + QStringLiteral("/cut.prd");
+    test::writeFileBytes(path, cut);
+    const QString caption = fw->windowTitle();
+    openProject(path);
+
+    ASSERT_EQ(messageTexts().size(), 1);
+    EXPECT_TRUE(messageTexts()[0].startsWith(QStringLiteral("62 -> Input past end of file")));
+    EXPECT_NE(fake(g().InstrumentList[1].oWindow), nullptr);
+    EXPECT_NE(fake(g().InstrumentList[2].oWindow), nullptr);
+    EXPECT_TRUE(g().InstrumentList[3].sKey.isEmpty());
+    expectProjectState(Framework::ProjectState::None);
+    EXPECT_EQ(fw->windowTitle(), caption);
+    EXPECT_EQ(g().sProjectPath, path);
+    fw->mnul_deutsch_Click();  // the language keeps the roots grey
+    expectProjectState(Framework::ProjectState::None);
+    fw->menuItem(QStringLiteral("mnuprosave"))->trigger();
+    EXPECT_EQ(test::readFileBytes(path), cut);
+
+    // Leaving asks to save and proposes the file; choosing it writes it.
+    ui().clear();
+    ui().answerMessage(vbYes);
+    ui().answerFile(path);
+    fw->mnuproexit_Click();
+    ASSERT_GE(ui().shown().size(), 2);
+    EXPECT_EQ(ui().shown()[1].kind, RecordedDialog::SaveFile);
+    EXPECT_EQ(ui().shown()[1].text, path);
+    const QByteArray saved = test::readFileBytes(path);
+    ASSERT_EQ(saved.size(), kProjectFileSize);
+    EXPECT_EQ(saved.mid(13429, 12), QByteArray("1instQVDarvo"));
+    EXPECT_EQ(saved.mid(13429 + 856, 12), QByteArray("2instQVFosca"));
+    EXPECT_EQ(saved.mid(13429 + 2 * 856, 40), QByteArray(40, ' '));
+}
+
+TEST_F(ProjectTest, MeasurementCountAbove20IsTakenAs20AndTheReadGoesOn) {
+    using namespace test::project;
+    Rec darvo = instBase("1instQVDarvo");
+    darvo.t(40, 80, "1 Lab scope").i32(371, 1500).i32(375, 1500).i32(379, 750).i32(383, 6000).i32(387, 4500);
+    const QString path = folder() + QStringLiteral("/count.prd");
+    test::writeFileBytes(path, projectFile("ver04", std::vector<Rec>(20, measFree()), {darvo}, 4, 25, 1));
+    openProject(path);
+    EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join('\n').toStdString();
+    ASSERT_NE(fake(g().InstrumentList[1].oWindow), nullptr);
+    EXPECT_EQ(g().InstrumentList[1].oWindow->windowTitle(), QStringLiteral("1 Lab scope"));
+    expectProjectState(Framework::ProjectState::Loaded);
+}
+
+// Windows saved in each state, in an order where a maximised window is
+// followed by others: each comes back in its own state, and saving gives
+// back each stored state and geometry, also of values between two pixels.
+TEST_F(ProjectTest, WindowsComeBackInTheirOwnStatesAndKeepTheirStoredGeometry) {
+    using namespace test::project;
+    const int states[] = {0, 2, 1, 0, 2, 1, 0};
+    std::vector<Rec> inst;
+    for (int i = 1; i <= 7; ++i) {
+        Rec r = instBase(QByteArray::number(i) + "instQVDarvo");
+        const int left = 1000 * i + 7, top = 500 * i + 4;
+        r.t(40, 80, "w" + QByteArray::number(i)).u8(370, states[i - 1]);
+        r.i32(371, left).i32(375, left).i32(379, top).i32(383, 4001 + i).i32(387, 3002 + i);
+        inst.push_back(r);
+    }
+    const QString path = folder() + QStringLiteral("/states.prd");
+    const QByteArray file = projectFile("ver04", std::vector<Rec>(20, measFree()), inst, 4, 20, 7) +
+                            QByteArray(13 * 856, '\0');
+    test::writeFileBytes(path, file);
+    openProject(path);
+    for (int i = 1; i <= 7; ++i) {
+        SCOPED_TRACE(i);
+        QWidget* frame = g().InstrumentList[i].oWindow->parentWidget();
+        ASSERT_NE(qobject_cast<QMdiSubWindow*>(frame), nullptr);
+        EXPECT_EQ(frame->isMinimized(), states[i - 1] == 1);
+        EXPECT_EQ(frame->isMaximized(), states[i - 1] == 2);
+        EXPECT_TRUE(frame->isVisible());
+        if (states[i - 1] == 0) {
+            EXPECT_EQ(frame->geometry(),
+                      QRect(qRound((1000 * i + 7) / 15.0), qRound((500 * i + 4) / 15.0), qRound((4001 + i) / 15.0),
+                            qRound((3002 + i) / 15.0)));
+        }
+    }
+    fw->mnuprosave_Click();
+    const QByteArray saved = test::readFileBytes(path);
+    ASSERT_EQ(saved.size(), kProjectFileSize);
+    for (int i = 1; i <= 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(saved.mid(13429 + (i - 1) * 856 + 370, 21), file.mid(13429 + (i - 1) * 856 + 370, 21));
+    }
+}
+
+// A file with records of every kind: a stored measurement whose file cannot
+// be opened now, with its FFT and reserve slots; instrument windows of the
+// eight models in all three states, with FFT windows in all three states;
+// a model this version does not know; a record with a port that does not
+// exist; free entries that keep the values an earlier window left. Open and
+// Save give the same bytes back.
+TEST_F(ProjectTest, OpenThenSaveKeepsEveryRecordByteForByte) {
+    using namespace test::project;
+    std::vector<Rec> meas(20, measFree());
+    meas[1] = measSample("2instMeasure");                       // FFT slot minimised, a reserve slot
+    meas[4] = measFree().slot(387, "5 FFT-Meas", "5 FFT", 0, 90, 60, 7005, 5010);  // owner gone, FFT left
+    meas[6] = measSample("7instMeasure").t(120, 250, "").slot(387, "7 FFT-Meas", "7 FFT", 2, 30, 45, 7000, 5000);
+    const char* models[] = {"QVDarvo", "QVBorla_2", "QVBorla", "QVDarvo_2", "QVFosca", "QVElsin_2", "QVCendo_2",
+                            "QVArlen_2"};
+    const int states[] = {2, 0, 1, 0, 2, 1, 0, 0};
+    std::vector<Rec> inst;
+    for (int i = 1; i <= 8; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        Rec r = instSample(n + "inst" + models[i - 1]);
+        r.t(40, 80, n + " bench \xE4" + n).u8(370, states[i - 1]);
+        r.i32(371, 607 * i).i32(375, 607 * i).i32(379, 311 * i).i32(383, 6001 + i).i32(387, 4502 + i);
+        r.u8(391, i).u8(487, i % 3);
+        if (i % 2 == 0) r.slot(572, n + " FFT-Inst", n + " FFT", states[8 - i], 100 + i, 200 + i, 8100, 7100);
+        else r.slot(572, "", "", 0, 0, 0, 8000, 7000);
+        r.slot(713, "res" + n, "reserve", 1, 1, 2, 3, 4);
+        inst.push_back(r);
+    }
+    inst.push_back(instSample("9instQVZeta").slot(572, "", "", 0, 0, 0, 8000, 7000));  // unknown model
+    inst.push_back(instSample("10instQVDarvo").u8(391, 77).slot(572, "10 FFT-Inst", "10 FFT", 0, 1, 2, 3, 4));
+    // (the last: no such COM port)
+    Rec leftover = instSample("");                                    // free, values of an earlier window
+    leftover.t(40, 80, "").t(120, 250, "").slot(572, "", "", 0, 0, 0, 8000, 7000);
+    inst.push_back(leftover);
+    while (inst.size() < 20) inst.push_back(instBase(""));
+    const QByteArray file = projectFile("ver04", meas, inst, 4);
+    ASSERT_EQ(file.size(), kProjectFileSize);
+    const QString path = folder() + QStringLiteral("/every.prd");
+    test::writeFileBytes(path, file);
+    openProject(path);  // the measurement's locate dialog is cancelled
+
+    EXPECT_EQ(messageTexts(), (QStringList{"Damaged project records were not opened: instrument 10 (10instQVDarvo)",
+                                           "Instrument is not supported by this Version"}));
+    expectProjectState(Framework::ProjectState::Loaded);
+    for (int i = 1; i <= 8; ++i) {
+        SCOPED_TRACE(i);
+        auto* w = fake(g().InstrumentList[i].oWindow);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->modelName(), QLatin1String(models[i - 1]));
+        EXPECT_EQ(w->parentWidget()->isMaximized(), states[i - 1] == 2);
+        EXPECT_EQ(w->parentWidget()->isMinimized(), states[i - 1] == 1);
+        QWidget* fftWindow = g().InstrumentList[i].FftWindowSlot.oWindow;
+        EXPECT_EQ(fftWindow != nullptr, i % 2 == 0);
+        if (fftWindow) {
+            EXPECT_EQ(fftWindow->parentWidget()->isMaximized(), states[8 - i] == 2);
+            EXPECT_EQ(fftWindow->parentWidget()->isMinimized(), states[8 - i] == 1);
+        }
+    }
+    ui().clear();
+    fw->mnuprosave_Click();
+    EXPECT_TRUE(ui().messages().isEmpty());
+    const QByteArray saved = test::readFileBytes(path);
+    ASSERT_EQ(saved.size(), kProjectFileSize);
+    for (qsizetype at = 0; at < saved.size(); ++at) {
+        if (saved[at] != file[at]) {
+            ADD_FAILURE() << "first difference at byte " << at;
+            break;
+        }
+    }
+}
+
+// Without an FFT window in the program, the FFT slots of the windows stay as
+// they were read and are saved back unchanged.
+TEST_F(ProjectTest, FftSlotsWithoutAnFftWindowAreSavedBackUnchanged) {
+    using namespace test::project;
+    registerChildWindow(kFftWindowModel, {});  // no FFT window in this build
+    Rec darvo = instSample("1instQVDarvo");
+    darvo.u8(370, 1).u8(391, 2).slot(572, "1 FFT-Inst", "1 FFT", 0, 100, 200, 8100, 7100);
+    const QByteArray file = projectFile("ver04", std::vector<Rec>(20, measSample("0")), {darvo}, 4, 20, 1) +
+                            QByteArray(19 * 856, '\0');
+    const QString path = folder() + QStringLiteral("/fft.prd");
+    test::writeFileBytes(path, file);
+    openProject(path);
+    ASSERT_NE(fake(g().InstrumentList[1].oWindow), nullptr);
+    EXPECT_EQ(node(QStringLiteral("1 FFT-Inst")), nullptr);
+    fw->mnuprosave_Click();
+    EXPECT_EQ(test::readFileBytes(path).mid(13429, 856), file.mid(13429, 856));
+}
+
+TEST_F(ProjectTest, SaveAsGivesANameWithoutExtensionPrdAndSaysWhyANameIsRefused) {
+    newWindow(QStringLiteral("QVFosca"));
+    // The proposed "New_Project" taken as it is, and a typed "lab1".
+    for (const QString& name : {QStringLiteral("New_Project"), QStringLiteral("lab1")}) {
+        SCOPED_TRACE(name.toStdString());
+        ui().answerFile(folder() + QLatin1Char('/') + name);
+        fw->mnuprosaveas_Click();
+        const QString target = folder() + QLatin1Char('/') + name + QStringLiteral(".prd");
+        EXPECT_EQ(g().sProjectPath, target);
+        const QByteArray bytes = test::readFileBytes(target);
+        ASSERT_EQ(bytes.size(), kProjectFileSize);
+        EXPECT_EQ(bytes.mid(13429, 12), QByteArray("1instQVFosca"));
+    }
+    EXPECT_TRUE(messageTexts().isEmpty());
+    const QString lab1 = folder() + QStringLiteral("/lab1.prd");
+
+    // A name with another extension is refused, and the user is told why.
+    ui().clear();
+    ui().answerFile(folder() + QStringLiteral("/lab1.txt"));
+    fw->mnuprosaveas_Click();
+    ASSERT_EQ(messageTexts().size(), 1);
+    EXPECT_EQ(messageTexts()[0], QStringLiteral("A project file name must end in \".prd\": ") + folder() +
+                                     QStringLiteral("/lab1.txt"));
+    EXPECT_EQ(ui().messages()[0].title, fncText(81));
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/lab1.txt")));
+    EXPECT_EQ(g().sProjectPath, lab1);
+
+    // "lab1" again, now that lab1.prd exists: replacing it is asked first.
+    newWindow(QStringLiteral("QVDarvo"));
+    const QByteArray before = test::readFileBytes(lab1);
+    ui().clear();
+    ui().answerFile(folder() + QStringLiteral("/lab1"));
+    ui().answerMessage(vbNo);
+    fw->mnuprosaveas_Click();
+    ASSERT_EQ(messageTexts().size(), 1);
+    EXPECT_EQ(messageTexts()[0], lab1 + QStringLiteral(" already exists.\r\nDo you want to replace it?"));
+    EXPECT_EQ(test::readFileBytes(lab1), before);
+    ui().answerFile(folder() + QStringLiteral("/lab1"));
+    ui().answerMessage(vbYes);
+    fw->mnuprosaveas_Click();
+    EXPECT_EQ(test::readFileBytes(lab1).mid(13429 + 856, 12), QByteArray("2instQVDarvo"));
 }
 
 }  // namespace
