@@ -2,6 +2,7 @@
 
 #include "SimEngine.h"
 #include "SimSettings.h"
+#include "SimTraces.h"
 
 namespace trevio::sim {
 
@@ -10,6 +11,7 @@ const std::vector<CommandSet>& commandSets() {
     // takes precedence where patterns overlap).
     static const std::vector<CommandSet> sets = {
         installSettingsCommands,
+        installTraceCommands,
     };
     return sets;
 }
