@@ -1,6 +1,7 @@
 #include "SimCommandSets.h"
 
 #include "SimEngine.h"
+#include "SimScreen.h"
 #include "SimSettings.h"
 #include "SimTraces.h"
 
@@ -12,6 +13,7 @@ const std::vector<CommandSet>& commandSets() {
     static const std::vector<CommandSet> sets = {
         installSettingsCommands,
         installTraceCommands,
+        installScreenCommands,
     };
     return sets;
 }

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "SimBlockFaults.h"
+#include "SimScreen.h"
 #include "SimTraces.h"
 #include "SimWire.h"
 
@@ -139,6 +140,14 @@ TEST_P(Blocks, FaultsHitTheChosenBlocksOnly) {
     const QByteArray ch2 = "#210" + traceFor(w().engine(), "CH2")->samples + "\n\r";
     EXPECT_EQ(reply(":TRAC:DATA?", "#0\n\r"), QByteArray("#0\n\r"));
     EXPECT_EQ(reply(":TRAC:DATA?", ch2), ch2);
+
+    // The screen picture only.
+    setFaults("cut=10,for=HCOP");
+    EXPECT_EQ(reply(":TRAC:DATA?", ch2), ch2);
+    const QByteArray picture = screenPicture(w().engine());
+    const QByteArray head = "#" + QByteArray::number(QByteArray::number(picture.size()).size()) +
+                            QByteArray::number(picture.size());
+    EXPECT_EQ(reply(":HCOP:DATA?", (head + picture).left(10)), (head + picture).left(10));
 
     // Every block, twice.
     setFaults("terminator=lf,count=2");
