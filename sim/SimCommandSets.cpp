@@ -1,7 +1,9 @@
 #include "SimCommandSets.h"
 
 #include "SimEngine.h"
+#include "SimScreen.h"
 #include "SimSettings.h"
+#include "SimTraces.h"
 
 namespace trevio::sim {
 
@@ -10,6 +12,8 @@ const std::vector<CommandSet>& commandSets() {
     // takes precedence where patterns overlap).
     static const std::vector<CommandSet> sets = {
         installSettingsCommands,
+        installTraceCommands,
+        installScreenCommands,
     };
     return sets;
 }

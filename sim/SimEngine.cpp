@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "SimBlocks.h"
 #include "SimCommandSets.h"
 
 namespace trevio::sim {
@@ -356,6 +357,8 @@ ReplyChunks SimEngine::handleLine(const QByteArray& rawLine) {
     bool any = false;
     bool openFramed = false;
     QByteArray firstQueryHeader;
+    std::optional<SimBlockFaults> delivery;  // of a spoiled block reply, which starts at deliveryAt
+    qsizetype deliveryAt = 0;
     for (const QByteArray& piece : splitCommands(line)) {
         const QByteArray p = piece.trimmed();
         if (p.isEmpty()) {
@@ -378,6 +381,10 @@ ReplyChunks SimEngine::handleLine(const QByteArray& rawLine) {
             out += QByteArray() + kLF + kCR;
             openFramed = false;
         }
+        if (r->blockDelivery) {
+            delivery = r->blockDelivery;
+            deliveryAt = out.size();
+        }
         out += r->text;
         any = true;
     }
@@ -386,6 +393,9 @@ ReplyChunks SimEngine::handleLine(const QByteArray& rawLine) {
     }
     if (openFramed) {
         out += QByteArray() + kLF + kCR;
+    }
+    if (delivery) {
+        return deliverBlock(out, deliveryAt, *delivery, replyDelayMs_);
     }
     return shape(out, firstQueryHeader);
 }

@@ -30,7 +30,9 @@
 #include <optional>
 #include <vector>
 
+#include "SimBlockFaults.h"
 #include "SimModels.h"
+#include "SimTraces.h"
 
 namespace trevio::sim {
 
@@ -38,6 +40,9 @@ namespace trevio::sim {
 struct ReplyChunk {
     QByteArray bytes;
     int delayMs = 0;
+    // Not 0: the USB driver's read reports this status when it reaches the
+    // chunk (test D2XX library only; the other frontends ignore it).
+    unsigned usbStatus = 0;
 };
 using ReplyChunks = std::vector<ReplyChunk>;
 
@@ -49,6 +54,8 @@ struct SimReply {
     SimReply(const char* t) : text(t) {}                                        // NOLINT
     QByteArray text;
     bool framed = true;
+    // A block reply whose delivery is spoiled (cut, pause, USB status).
+    std::optional<SimBlockFaults> blockDelivery;
 };
 
 // One command or query as received.
@@ -183,6 +190,19 @@ public:
     // A pause before every reply (0: none), as a slow instrument would make.
     void setReplyDelayMs(int ms);
 
+    // Faults of the definite-length block replies (SimBlocks.cpp); they
+    // stay when the model changes.
+    SimBlockFaults blockFaults() const;
+    void setBlockFaults(const SimBlockFaults& f);
+    // The reply of a block query: payload as a definite-length block, with
+    // the block faults applied when they are meant for source ("HCOP" for
+    // the screen picture, else the trace source).
+    SimReply blockReply(const QByteArray& payload, const QByteArray& source);
+
+    // Trace source, record length, stored references and the pod switch
+    // (SimTraces.h); they stay when the model changes.
+    SimTraces& traces() { return traces_; }
+
     // --- what was received --------------------------------------------------
     // Every non-empty line received, in order, without its end.
     std::vector<QByteArray> receivedLines() const;
@@ -225,6 +245,9 @@ private:
     SimFaults faults_;
     int replyFaultsLeft_ = -1;
     int replyDelayMs_ = 0;
+    SimBlockFaults blockFaults_;
+    int blockFaultsLeft_ = -1;
+    SimTraces traces_;
     QByteArray pending_;
     bool overflow_ = false;
     std::vector<QByteArray> lines_;

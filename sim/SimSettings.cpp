@@ -5,6 +5,7 @@
 
 #include "SimEngine.h"
 #include "SimSetCommands.h"
+#include "SimTraces.h"
 
 namespace trevio::sim {
 
@@ -142,15 +143,15 @@ void addKeyed(SimEngine& e, const QByteArray& pattern, const char* keyTemplate) 
     });
 }
 
-bool hasLogic(ModelTag m) { return (familyOf(m) & (kDarvo | kFosca)) != 0; }
-
 // ":TRAC:SOUR:CAT?": the traces shown, comma-separated.
 QByteArray catalogue(const SimEngine& e) {
     QList<QByteArray> shown;
     for (int n = 1; n <= 2; ++n) {
         if (e.setting(withIndex(":CHAN#:STAT", n)) == "ON") shown << "CH" + QByteArray::number(n);
     }
-    if (hasLogic(e.model()) && e.setting(":POD1:STAT") == "ON") shown << "POD1";
+    // Only a model with a logic pod has its state (the QVArlen_2 design when
+    // its pod is switched on, SimTraces.h).
+    if (e.setting(":POD1:STAT") == "ON") shown << "POD1";
     for (int n = 1; n <= 9; ++n) {
         if (e.setting(withIndex(":REF#:STAT", n)) == "ON") shown << "RE" + QByteArray::number(n);
     }
@@ -298,6 +299,7 @@ void installSettingsCommands(SimEngine& e) {
                 en.addOutOfRange();
             } else {
                 (*stored)[*n] = true;
+                saveReferenceTrace(en, *n);
             }
             return std::nullopt;
         });

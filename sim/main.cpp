@@ -9,8 +9,10 @@
 #include <pthread.h>
 
 #include "PtyFrontend.h"
+#include "SimBlockFaults.h"
 #include "SimEngine.h"
 #include "SimModels.h"
+#include "SimTraces.h"
 #include "TcpFrontend.h"
 #include "UdpFrontend.h"
 
@@ -19,6 +21,8 @@
 using namespace trevio::sim;
 
 namespace {
+
+using QOption = QCommandLineOption;
 
 QString modelList() {
     QStringList names;
@@ -54,7 +58,7 @@ int main(int argc, char** argv) {
         "--link <program folder>/COM3 so that the program's COM port 3 reaches it.\n"
         "Runs until interrupted (Ctrl+C, SIGTERM); the link is removed on exit.\n\n"
         "Example: trevio-sim --model QVFosca --link ~/trevio/COM3\n"
-        "Models: ") + modelList());
+        "Models: ") + modelList() + QStringLiteral("\n\n") + blockFaultsHelp());
     parser.addHelpOption();
     const QCommandLineOption model(QStringLiteral("model"), QStringLiteral("Model to simulate (default QVDarvo)."),
                                    QStringLiteral("NAME"), QStringLiteral("QVDarvo"));
@@ -97,8 +101,36 @@ int main(int argc, char** argv) {
     const QCommandLineOption address(QStringLiteral("address"),
                                      QStringLiteral("Loopback address of the network frontends (default 127.0.0.1)."),
                                      QStringLiteral("127.0.0.x"), QStringLiteral("127.0.0.1"));
+    // Traces and their blocks.
+    const QOption recordLength(QStringLiteral("record-length"),
+                               QStringLiteral("Samples per trace (default %1).").arg(SimTraces::kDefaultRecordLength),
+                               QStringLiteral("N"));
+    const QOption pod(QStringLiteral("pod"),
+                      QStringLiteral("Give the QVArlen_2 design (QVArlen_2, QVCendo_2, QVElsin_2) the logic pod POD1."));
+    const QOption blockCut(QStringLiteral("block-cut"), QStringLiteral("Block replies stop after K bytes (cut=K)."),
+                           QStringLiteral("K"));
+    const QOption blockHeader(
+        QStringLiteral("block-header"),
+        QStringLiteral("Block headers lie: more[:N], fewer[:N], huge, zero, stray-lf or hash (header=KIND)."),
+        QStringLiteral("KIND"));
+    const QOption blockPause(QStringLiteral("block-pause"),
+                             QStringLiteral("Block replies pause MS milliseconds before byte K (pause=K:MS)."),
+                             QStringLiteral("K:MS"));
+    const QOption blockTerminator(QStringLiteral("block-terminator"),
+                                  QStringLiteral("Block replies end in lfcr, cr, lf, crlf or junk (terminator=KIND)."),
+                                  QStringLiteral("KIND"));
+    const QOption blockFor(QStringLiteral("block-for"),
+                           QStringLiteral("The block faults hit only this trace source, or HCOP (for=SOURCE)."),
+                           QStringLiteral("SOURCE"));
+    const QOption blockCount(QStringLiteral("block-count"),
+                             QStringLiteral("The block faults hit only the first N such blocks (count=N)."),
+                             QStringLiteral("N"));
+    const QOption blockFault(QStringLiteral("block-fault"),
+                             QStringLiteral("Block faults as a text of the items below, comma-separated."),
+                             QStringLiteral("SPEC"));
     parser.addOptions({model, link, wrongModel, oldFirmware, truncate, pause, garbage, silence, flood, faultFor,
-                       faultCount, replyDelay, stopPolls, tcp, udp, address});
+                       faultCount, replyDelay, stopPolls, tcp, udp, address, recordLength, pod, blockCut, blockHeader,
+                       blockPause, blockTerminator, blockFor, blockCount, blockFault});
     parser.process(app);
 
     const ModelProfile* profile = findModel(parser.value(model).toLatin1());
@@ -164,6 +196,32 @@ int main(int argc, char** argv) {
         }
         engine.setStopPollsBeforeComplete(n);
     }
+
+    if (parser.isSet(recordLength)) {
+        int n = 0;
+        if (!intValue(recordLength, &n) || n < 1 || n > SimTraces::kMaxRecordLength) {
+            return fail(QStringLiteral("--record-length needs a number 1..%1").arg(SimTraces::kMaxRecordLength));
+        }
+        engine.traces().setRecordLength(n);
+    }
+    if (parser.isSet(pod)) {
+        setPodOnArlenDesign(engine, true);
+    }
+    QByteArray blockSpec = parser.value(blockFault).toLatin1();
+    const std::pair<const QOption*, const char*> blockItems[] = {
+        {&blockCut, "cut"}, {&blockHeader, "header"}, {&blockPause, "pause"},
+        {&blockTerminator, "terminator"}, {&blockFor, "for"}, {&blockCount, "count"}};
+    for (const auto& [option, key] : blockItems) {
+        if (parser.isSet(*option)) {
+            blockSpec += QByteArray(",") + key + '=' + parser.value(*option).toLatin1();
+        }
+    }
+    SimBlockFaults blockFaults;
+    QString blockError;
+    if (!parseBlockFaults(blockSpec, &blockFaults, &blockError)) {
+        return fail(blockError);
+    }
+    engine.setBlockFaults(blockFaults);
 
     PtyFrontend pty(engine);
     if (!pty.start()) {

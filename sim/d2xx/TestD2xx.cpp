@@ -24,6 +24,7 @@
 
 #include "SimEngine.h"
 #include "SimModels.h"
+#include "SimTraces.h"
 
 #define D2XX_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -64,6 +65,11 @@ struct Device {
     int dropPosition = TREVIO_D2XX_NO_DROP;
     std::deque<QByteArray> scripted;
     std::deque<std::pair<Clock::time_point, char>> queue;
+    // Driver statuses that a read reports once it has taken every byte
+    // queued before them: (position in the stream of queued bytes, status).
+    std::deque<std::pair<std::uint64_t, Status>> statuses;
+    std::uint64_t queuedTotal = 0;  // bytes ever queued
+    std::uint64_t takenTotal = 0;   // bytes ever taken by reads or dropped by a purge
     QByteArray written;
     std::array<Failure, TREVIO_D2XX_CALL_KINDS> failures{};
     std::array<int, TREVIO_D2XX_CALL_KINDS> calls{};
@@ -114,11 +120,19 @@ Status injected(Failure& f, int& calls) {
 
 Status injected(Device& d, int call) { return injected(d.failures[static_cast<size_t>(call)], d.calls[static_cast<size_t>(call)]); }
 
-void enqueue(Device& d, const QByteArray& bytes, int delayMs) {
+void enqueue(Device& d, const QByteArray& bytes, int delayMs, Status status = kOk) {
     Clock::time_point at = Clock::now();
     if (!d.queue.empty() && d.queue.back().first > at) at = d.queue.back().first;
     at += std::chrono::milliseconds(delayMs);
+    if (status != kOk) d.statuses.emplace_back(d.queuedTotal, status);
     for (char c : bytes) d.queue.emplace_back(at, c);
+    d.queuedTotal += static_cast<std::uint64_t>(bytes.size());
+}
+
+void clearQueue(Device& d) {
+    d.queue.clear();
+    d.statuses.clear();
+    d.takenTotal = d.queuedTotal;
 }
 
 QByteArray dropped(QByteArray reply, int position) {
@@ -147,7 +161,7 @@ void deliver(Device& d, const QByteArray& bytes) {
         enqueue(d, dropped(reply, d.dropPosition), chunks.front().delayMs);
         return;
     }
-    for (const auto& chunk : chunks) enqueue(d, chunk.bytes, chunk.delayMs);
+    for (const auto& chunk : chunks) enqueue(d, chunk.bytes, chunk.delayMs, chunk.usbStatus);
 }
 
 size_t availableNow(const Device& d) {
@@ -184,8 +198,9 @@ int loadConfigFile(const QString& path) {
         const QByteArray model = parts.value(0).trimmed();
         const QByteArray serial = parts.value(1).trimmed();
         const QByteArray description = parts.value(2).trimmed();
-        TrevioD2xx_AddDevice(model.constData(), serial.constData(), static_cast<int>(serial.size()),
-                             description.constData());
+        const int index = TrevioD2xx_AddDevice(model.constData(), serial.constData(), static_cast<int>(serial.size()),
+                                               description.constData());
+        if (parts.size() > 3) TrevioD2xx_SetBlockFaults(index, parts.value(3).trimmed().constData());
         ++added;
     }
     return added;
@@ -277,6 +292,25 @@ D2XX_EXPORT void TrevioD2xx_ScriptReply(int index, const char* bytes, int len) {
     if (Device* d = device(index)) d->scripted.emplace_back(bytes, len);
 }
 
+D2XX_EXPORT int TrevioD2xx_SetBlockFaults(int index, const char* spec) {
+    std::lock_guard lock(state().mutex);
+    Device* d = device(index);
+    trevio::sim::SimBlockFaults f;
+    if (!d || !trevio::sim::parseBlockFaults(QByteArray(spec ? spec : ""), &f, nullptr)) return 0;
+    d->engine->setBlockFaults(f);
+    return 1;
+}
+
+D2XX_EXPORT void TrevioD2xx_SetRecordLength(int index, int length) {
+    std::lock_guard lock(state().mutex);
+    if (Device* d = device(index)) d->engine->traces().setRecordLength(length);
+}
+
+D2XX_EXPORT void TrevioD2xx_SetPod(int index, int on) {
+    std::lock_guard lock(state().mutex);
+    if (Device* d = device(index)) trevio::sim::setPodOnArlenDesign(*d->engine, on != 0);
+}
+
 D2XX_EXPORT void TrevioD2xx_SetReadWaitCap(int ms) {
     std::lock_guard lock(state().mutex);
     state().readWaitCapMs = ms;
@@ -361,7 +395,7 @@ Status openDevice(int index, void** pHandle) {
     if (d->open) return kDeviceNotOpened;
     d->open = true;
     ++d->openCount;
-    d->queue.clear();
+    clearQueue(*d);
     *pHandle = handleOf(index);
     return kOk;
 }
@@ -391,7 +425,7 @@ D2XX_EXPORT Status FT_Close(void* h) {
     if (!d) return kInvalidHandle;
     if (Status st = injected(*d, TREVIO_D2XX_CLOSE); st != kOk) return st;
     d->open = false;
-    d->queue.clear();
+    clearQueue(*d);
     return kOk;
 }
 
@@ -408,10 +442,19 @@ D2XX_EXPORT Status FT_Read(void* h, void* buffer, Dword toRead, Dword* got) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     char* out = static_cast<char*>(buffer);
     while (*got < toRead) {
+        // A status waiting at this point of the stream: the bytes before it
+        // go out first, then one read reports it.
+        if (!d->statuses.empty() && d->statuses.front().first <= d->takenTotal) {
+            if (*got > 0) break;
+            const Status st = d->statuses.front().second;
+            d->statuses.pop_front();
+            return st;
+        }
         const auto now = Clock::now();
         if (!d->queue.empty() && d->queue.front().first <= now) {
             out[(*got)++] = d->queue.front().second;
             d->queue.pop_front();
+            ++d->takenTotal;
             continue;
         }
         if (now >= deadline) break;
@@ -484,7 +527,7 @@ D2XX_EXPORT Status FT_Purge(void* h, Dword) {
     std::lock_guard lock(state().mutex);
     Device* d = deviceOf(h);
     if (!d) return kInvalidHandle;
-    d->queue.clear();
+    clearQueue(*d);
     return kOk;
 }
 

@@ -11,8 +11,9 @@
 // call with a given status.
 //
 // The environment file holds one device per line, "model;serial;description"
-// (blank lines and lines starting with '#' are skipped). It is read when the
-// library is loaded.
+// or "model;serial;description;block faults" (the faults as
+// TrevioD2xx_SetBlockFaults takes them; blank lines and lines starting with
+// '#' are skipped). It is read when the library is loaded.
 #pragma once
 
 #ifdef __cplusplus
@@ -75,6 +76,17 @@ void TrevioD2xx_Push(int device, const char* bytes, int len, int delayMs);
 // The next reply of the device to a query is replaced by these bytes, as
 // they are (no line end added); several calls queue several replies.
 void TrevioD2xx_ScriptReply(int device, const char* bytes, int len);
+// The device's block replies (trace data, screen picture) are spoiled as the
+// text says, in the syntax of trevio::sim::parseBlockFaults ("cut=100",
+// "header=huge", "usb-status=20:4,for=CH2", ...; "" for none). A USB status
+// at byte k: the read that reaches byte k delivers the bytes before it, the
+// next read reports the status, and the reads after it deliver the rest.
+// Returns 1, or 0 for an unknown device or a bad text (nothing changes).
+int TrevioD2xx_SetBlockFaults(int device, const char* spec);
+// Samples per trace of the device's instrument (as trevio-sim --record-length).
+void TrevioD2xx_SetRecordLength(int device, int length);
+// The logic pod of a QVArlen_2 design instrument (as trevio-sim --pod).
+void TrevioD2xx_SetPod(int device, int on);
 // Longest wait of a read call that finds no byte, in ms (default: the read
 // time-out the program set). Tests set it low to keep silent devices fast.
 void TrevioD2xx_SetReadWaitCap(int ms);

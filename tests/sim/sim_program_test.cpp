@@ -42,12 +42,25 @@ private:
     QString out_;
 };
 
-QByteArray query(int fd, const QByteArray& text, int gapMs = 2000) {
+int openTerminal(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        termios t{};
+        tcgetattr(fd, &t);
+        cfmakeraw(&t);
+        tcsetattr(fd, TCSANOW, &t);
+    }
+    return fd;
+}
+
+// Sends text; reads until the reply ends in LF CR, or has `count` bytes
+// when count is given, or until gapMs without a byte.
+QByteArray query(int fd, const QByteArray& text, int gapMs = 2000, qsizetype count = -1) {
     for (char c : text) {
         EXPECT_EQ(::write(fd, &c, 1), 1);
     }
     QByteArray got;
-    while (!got.endsWith("\n\r")) {
+    while (count < 0 ? !got.endsWith("\n\r") : got.size() < count) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, gapMs) <= 0) {
             break;
@@ -98,17 +111,47 @@ TEST(SimProgram, HelpAndBadArguments) {
         ASSERT_TRUE(sim.process().waitForFinished(5000));
         const QString help = sim.output(0);
         EXPECT_EQ(sim.process().exitCode(), 0);
-        for (const char* word : {"--model", "--link", "--pause", "--silence", "QVElsin_2"}) {
+        for (const char* word : {"--model", "--link", "--pause", "--silence", "QVElsin_2", "--record-length", "--pod",
+                                 "--block-cut", "--block-header", "--block-pause", "--block-terminator", "--block-for",
+                                 "--block-count", "--block-fault", "stray-lf", "usb-status=K"}) {
             EXPECT_TRUE(help.contains(QLatin1String(word))) << word;
         }
     }
     for (const QStringList& args : {QStringList{QStringLiteral("--model"), QStringLiteral("QVNone")},
                                     QStringList{QStringLiteral("--pause"), QStringLiteral("soon")},
-                                    QStringList{QStringLiteral("--silence"), QStringLiteral("--garbage")}}) {
+                                    QStringList{QStringLiteral("--silence"), QStringLiteral("--garbage")},
+                                    QStringList{QStringLiteral("--record-length"), QStringLiteral("0")},
+                                    QStringList{QStringLiteral("--block-header"), QStringLiteral("sideways")},
+                                    QStringList{QStringLiteral("--block-pause"), QStringLiteral("5")},
+                                    QStringList{QStringLiteral("--block-fault"), QStringLiteral("cut=x")}}) {
         SimProgram sim(args);
         ASSERT_TRUE(sim.process().waitForFinished(5000));
         EXPECT_NE(sim.process().exitCode(), 0) << args.join(' ').toStdString();
     }
+}
+
+TEST(SimProgram, TracesAndBlockFaultsFromTheCommandLine) {
+    QTemporaryDir dir;
+    const QString com6 = QDir(dir.path()).filePath(QStringLiteral("COM6"));
+    SimProgram sim({QStringLiteral("--model"), QStringLiteral("QVCendo_2"), QStringLiteral("--pod"),
+                    QStringLiteral("--record-length"), QStringLiteral("10"), QStringLiteral("--link"), com6,
+                    QStringLiteral("--block-header"), QStringLiteral("hash"), QStringLiteral("--block-terminator"),
+                    QStringLiteral("cr"), QStringLiteral("--block-for"), QStringLiteral("POD1")});
+    const QString out = sim.output(2);
+    ASSERT_TRUE(QFileInfo(com6).isSymLink()) << out.toStdString();
+    const int fd = openTerminal(com6);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(query(fd, ":TRAC:SOUR:CAT?\r"), QByteArray("CH1,POD1\n\r"));
+    // Channel 1 untouched, the pod's block with its faults.
+    const QByteArray ch1 = query(fd, ":TRAC:DATA?\r", 2000, 4 + 10 + 2);
+    EXPECT_TRUE(ch1.startsWith("#210")) << ch1.toStdString();
+    EXPECT_TRUE(ch1.endsWith("\n\r"));
+    query(fd, ":TRAC:SOUR POD1\r", 50);
+    const QByteArray pod = query(fd, ":TRAC:DATA?\r", 2000, 5 + 10 + 1);
+    EXPECT_TRUE(pod.startsWith("#2#10")) << pod.toStdString();
+    EXPECT_EQ(pod.size(), 16);
+    EXPECT_TRUE(pod.endsWith("\r"));
+    ::close(fd);
 }
 
 }  // namespace
