@@ -40,9 +40,8 @@
 #include "link/SerialPort.h"
 #include "link/USB_Routines.h"
 #include "window/CaptionTable.h"
-#include "window/ConnectionPanel.h"
 #include "window/ControlInventory.h"
-#include "window/WindowActions.h"
+#include "window/WindowLink.h"
 
 namespace trevio {
 
@@ -714,10 +713,9 @@ void InstrumentWindow::subFormDataSetup(int index) {
             ->setText(e.sIPAdress.trimmed().isEmpty() ? QStringLiteral("192.168.10.10") : e.sIPAdress);
         control<QLineEdit>(QStringLiteral("Text2"))
             ->setText(e.lIPPort > 0 ? QString::number(e.lIPPort) : QStringLiteral("50000"));
-        // 7. The window's link and its connection panel (a child of the window).
-        // The link carries the window's settings record, readback and
-        // instrument commands.
-        if (index >= 1 && !WindowLink::of(*this)) new WindowActions(*this, *new WindowLink(*this));
+        // 7. The window's link with its connection panel, and its actions
+        // over that link.
+        if (index >= 1) parts_.assemble(*this);
     });
 }
 
@@ -939,7 +937,7 @@ void InstrumentWindow::releaseWhileClosing(bool releaseNow) {
         const QSignalBlocker block(ck);
         ck->setChecked(false);
     }
-    if (WindowLink* link = WindowLink::of(*this)) link->connection().abortWait();
+    if (WindowLink* link = parts_.link()) link->connection().abortWait();
     cancelWaits(this);
     if (releaseNow || nestingDepth_ == 0) releaseLink();
     else linkReleasePending_ = true;
@@ -950,12 +948,11 @@ void InstrumentWindow::releaseWhileClosing(bool releaseNow) {
 void InstrumentWindow::releaseLink() {
     linkReleasePending_ = false;
     // The connection's close exchange: the instrument's keys are unlocked,
-    // its error list read and the port or device closed.
-    if (linkRelease_) {
-        auto release = std::move(linkRelease_);
-        linkRelease_ = nullptr;
-        release();
-    }
+    // its error list read and the port or device closed. Released here, when
+    // the window closes or, when it closes during one of its actions, once
+    // the last action has returned, the close exchange never runs in the
+    // middle of another exchange of the window.
+    if (WindowLink* link = parts_.link()) link->release(true);
     // Ports and devices still marked as this window's (a close exchange that
     // failed on the way) are closed through their modules, so that the next
     // window can open them.

@@ -14,6 +14,7 @@
 #include "core/ChildWindow.h"
 #include "core/ErrorTrap.h"
 #include "window/ModelProfile.h"
+#include "window/WindowParts.h"
 
 class QTabWidget;
 class QTimer;
@@ -67,6 +68,9 @@ public:
     QString modelName() const override { return profile_.modelTag; }
 
     const ModelProfile& profile() const { return profile_; }
+    // The window's parts: its settings record, its link and its actions.
+    WindowParts& parts() { return parts_; }
+    const WindowParts& parts() const { return parts_; }
 
     // Frame procedures.
     void subSetUserInterface(bool bEnabled);
@@ -110,12 +114,6 @@ public:
 
     // The token the window puts into the port and USB tables as their owner.
     intptr_t ownerToken() const { return reinterpret_cast<intptr_t>(this); }
-    // The connection layer registers how to release the window's open link
-    // (unlock the instrument, close the port); called when the window closes,
-    // or, when it closes during one of its actions, once the last action has
-    // returned, so that the close exchange never runs in the middle of
-    // another exchange of the window.
-    void setLinkReleaseHook(std::function<void()> hook) { linkRelease_ = std::move(hook); }
 
     QTimer* AutoReadTimer() const { return AutoReadTimer_; }
 
@@ -195,7 +193,9 @@ private:
     QPlainTextEdit* TxtBoxNotes_ = nullptr;
     QPlainTextEdit* TxtBoxSettings_ = nullptr;
     QTimer* AutoReadTimer_ = nullptr;
-    std::function<void()> linkRelease_;
+    // Declared after the controls' bookkeeping: the parts let go of the
+    // controls before these go.
+    WindowParts parts_;
     int nestingDepth_ = 0;
     bool closing_ = false;
     bool unloadDone_ = false;

@@ -15,8 +15,8 @@
 #include "settings/InstrumentActions.h"
 #include "settings/ScopeModel.h"
 #include "settings/SettingsReadback.h"
-#include "window/ConnectionPanel.h"
 #include "window/InstrumentWindow.h"
+#include "window/WindowLink.h"
 
 namespace trevio {
 
@@ -42,8 +42,8 @@ bool WindowSettingsLink::fnc_SendTxt(const QString& stext) {
     return ConnectionLink::fnc_SendTxt(stext);
 }
 
-WindowActions::WindowActions(InstrumentWindow& window, WindowLink& link)
-    : QObject(&window), w_(&window), link_(link.connection(), window) {
+WindowActions::WindowActions(InstrumentWindow& window, WindowLink& link, SettingsRecord& settings)
+    : w_(&window), settings_(settings), link_(link.connection(), window) {
     setObjectName(QStringLiteral("WindowActions"));
     // The identity the connection fills with the identification reply.
     InstrumentIdentity& identity = link.connection().identity();
@@ -74,12 +74,6 @@ WindowActions::WindowActions(InstrumentWindow& window, WindowLink& link)
 }
 
 WindowActions::~WindowActions() = default;
-
-WindowActions* WindowActions::of(InstrumentWindow& window) {
-    for (QObject* child : window.children())
-        if (auto* a = dynamic_cast<WindowActions*>(child)) return a;
-    return nullptr;
-}
 
 template <typename F> void WindowActions::clicked(const char* name, F handler) {
     if (auto* b = w_->control<QPushButton>(QString::fromLatin1(name)))

@@ -1,5 +1,5 @@
-// The instrument actions of a bound instrument window: its settings record,
-// the settings readback and the instrument commands (Auto Set, the setting
+// The instrument actions of a bound instrument window: the settings readback
+// into the window's settings record and the instrument commands (Auto Set, the setting
 // memories and, in the QVFosca window, the reference memories), wired to the
 // window's toolbar and memory controls and run over the window's link.
 //
@@ -40,8 +40,9 @@ private:
 
 class WindowActions : public QObject {
 public:
-    // Made for a bound window with its link; a child object of the window.
-    WindowActions(InstrumentWindow& window, WindowLink& link);
+    // Made for a bound window over its link, reading back into its record;
+    // the window's parts own it.
+    WindowActions(InstrumentWindow& window, WindowLink& link, SettingsRecord& settings);
     ~WindowActions() override;
 
     SettingsRecord& settings() { return settings_; }
@@ -73,9 +74,6 @@ public:
     // shorten it; the commands' own waits apply below it).
     void setWaitLimitMs(long ms) { waitLimitMs_ = ms; }
 
-    // The actions of a window; nullptr when it has none.
-    static WindowActions* of(InstrumentWindow& window);
-
 private:
     bool runRead();
     void syncInstrumentInfo();
@@ -83,7 +81,7 @@ private:
     void bindUpDown(const char* bar, const char* box);
 
     QPointer<InstrumentWindow> w_;
-    SettingsRecord settings_;
+    SettingsRecord& settings_;
     WindowSettingsLink link_;
     std::unique_ptr<SettingsReadback> readback_;
     std::unique_ptr<InstrumentActions> actions_;

@@ -30,6 +30,8 @@
 #include "TcpFrontend.h"
 #include "UdpFrontend.h"
 #include "window/ConnectionPanel.h"
+#include "window/WindowActions.h"
+#include "window/WindowLink.h"
 #include "window/InstrumentWindow.h"
 #include "workspace/InfoBox.h"
 
@@ -77,7 +79,7 @@ protected:
         ASSERT_NE(p, nullptr);
         window_ = std::make_unique<InstrumentWindow>(*p);
         window_->subFormDataSetup(kSlot);
-        link_ = WindowLink::of(*window_);
+        link_ = window_->parts().link();
         ASSERT_NE(link_, nullptr);
         link_->connection().setTimeouts({300ms, 1500ms});
         link_->discovery().setTimes({200ms, 300ms, 300ms});
@@ -163,12 +165,12 @@ TEST_F(PanelTest, PanelShowsTheEntryAndAttachingItChangesNothing) {
     EXPECT_EQ(entry().lBaudrate, before.lBaudrate);
     EXPECT_EQ(entry().sIPAdress, before.sIPAdress);
     EXPECT_EQ(entry().lIPPort, before.lIPPort);
-    // A second set-up keeps the window's one link.
+    // A second set-up keeps the window's one link and its actions.
+    WindowActions* actions = w().parts().actions();
+    ASSERT_NE(actions, nullptr);
     w().subFormDataSetup(kSlot);
-    int links = 0;
-    for (QObject* child : w().children()) links += dynamic_cast<WindowLink*>(child) ? 1 : 0;
-    EXPECT_EQ(links, 1);
-    EXPECT_EQ(WindowLink::of(w()), link_);
+    EXPECT_EQ(w().parts().link(), link_);
+    EXPECT_EQ(w().parts().actions(), actions);
 }
 
 // ---------------------------------------------------------------- serial parameters

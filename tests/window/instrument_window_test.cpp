@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <memory>
 
@@ -22,9 +24,13 @@
 #include "core/Global.h"
 #include "core/ProgramFolder.h"
 #include "core/Twips.h"
+#include "link/Connection.h"
+#include "link/SerialPort.h"
+#include "SimSerialInstrument.h"
 #include "strings/StringTable.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"
+#include "window/WindowLink.h"
 #include "window/WindowTestSupport.h"
 
 namespace trevio {
@@ -55,6 +61,7 @@ class WindowTest : public test::TrevioTest {
 protected:
     void TearDown() override {
         setInstrumentWindowHooks({});
+        setSerialSettleMs(300);
         test::TrevioTest::TearDown();
     }
 };
@@ -593,22 +600,33 @@ TEST_F(WindowTest, FailedMeasurementWindowIsDiscardedWithoutAnErrorBox) {
 
 TEST_F(WindowTest, CloseDuringANestedWaitEndsItAndDeletesTheWindowAfterwards) {
     newEntry(9, "QVBorla");
+    g().InstrumentList[9].bStopBits = 0;
+    g().InstrumentList[9].boCtsRts = false;
+    sim::SimSerialInstrument instrument(sim::ModelTag::QVBorla, folder(), 2);
+    ASSERT_TRUE(instrument.isReady()) << instrument.errorString().toStdString();
+    setSerialSettleMs(10);
     auto* w = new InstrumentWindow(profile("QVBorla"));
     QPointer<InstrumentWindow> alive(w);
     w->subFormDataSetup(9);
     w->show();
-    // The connection layer has the port open for this window.
+    // The window's link is open, and another port is still marked as the
+    // window's (a close exchange that failed on the way).
+    Connection& connection = w->parts().link()->connection();
+    connection.setTimeouts({std::chrono::milliseconds(300), std::chrono::milliseconds(1500)});
+    ASSERT_TRUE(connection.fnc_Communication_open());
+    ASSERT_TRUE(g().ComPortTable[2].boInUse);
     const int fd = ::open("/dev/null", O_RDWR);
     ASSERT_GE(fd, 0);
-    ComPortEntry& port = g().ComPortTable[2];
-    port.boInUse = true;
-    port.lOwnerToken = w->ownerToken();
-    port.lHandle = fd;
-    int released = 0;
-    w->setLinkReleaseHook([&] { ++released; });
-    w->boLinkOpen = true;
+    ComPortEntry& stale = g().ComPortTable[5];
+    stale.boInUse = true;
+    stale.lOwnerToken = w->ownerToken();
+    stale.lHandle = fd;
     w->AutoReadTimer()->start(500);
     w->autoReadHoldsBusy = true;
+    auto unlocks = [&] {
+        const auto lines = instrument.engine().receivedLines();
+        return std::count(lines.begin(), lines.end(), QByteArray(":SYST:LOCK OFF"));
+    };
 
     bool waitResult = true;
     bool aliveAfterWait = false;
@@ -623,6 +641,9 @@ TEST_F(WindowTest, CloseDuringANestedWaitEndsItAndDeletesTheWindowAfterwards) {
         EXPECT_TRUE(w->closing());
         EXPECT_FALSE(w->boWaitForData);
         EXPECT_FALSE(w->AutoReadTimer()->isActive());
+        // The link is released once the action has returned, not during it.
+        EXPECT_EQ(unlocks(), 0);
+        EXPECT_TRUE(g().ComPortTable[2].boInUse);
     }
     EXPECT_FALSE(waitResult);
     EXPECT_TRUE(aliveAfterWait);
@@ -631,9 +652,12 @@ TEST_F(WindowTest, CloseDuringANestedWaitEndsItAndDeletesTheWindowAfterwards) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_FALSE(alive);
-    EXPECT_EQ(released, 1);
-    EXPECT_FALSE(port.boInUse);
-    EXPECT_EQ(port.lHandle, -1);
+    // The close exchange ran once, and both ports are free.
+    EXPECT_EQ(unlocks(), 1);
+    EXPECT_FALSE(instrument.engine().keysLocked());
+    EXPECT_FALSE(g().ComPortTable[2].boInUse);
+    EXPECT_FALSE(stale.boInUse);
+    EXPECT_EQ(stale.lHandle, -1);
     EXPECT_FALSE(g().boCommBusy);
     EXPECT_TRUE(g().InstrumentList[9].sKey.isEmpty());
 }

@@ -29,6 +29,7 @@
 #include "SimSettings.h"
 #include "support/TestEnv.h"
 #include "window/ConnectionPanel.h"
+#include "window/WindowLink.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowActions.h"
 
@@ -90,14 +91,14 @@ protected:
         window_ = w;
         w->subFormDataSetup(kSlot);
         w->show();
-        WindowLink* link = WindowLink::of(*w);
+        WindowLink* link = w->parts().link();
         EXPECT_NE(link, nullptr);
         link->connection().setTimeouts({300ms, 1500ms});
         link->connection().setPollIntervalMs(10);
         closeExchange_ = {":SYST:LOCK OFF"};
         if (link->connection().profile().restartOnClose) closeExchange_.push_back(":ACQ:STAT RUN");
         closeExchange_.push_back(":SYST:ELIST?");
-        WindowActions* actions = WindowActions::of(*w);
+        WindowActions* actions = w->parts().actions();
         EXPECT_NE(actions, nullptr);
         actions->setWaitLimitMs(waitLimitMs);
         return *w;
@@ -105,8 +106,8 @@ protected:
 
     InstListEntry& entry() { return g().InstrumentList[kSlot]; }
     InstrumentWindow& w() { return *window_; }
-    Connection& connection() { return WindowLink::of(w())->connection(); }
-    WindowActions& actions() { return *WindowActions::of(w()); }
+    Connection& connection() { return w().parts().link()->connection(); }
+    WindowActions& actions() { return *w().parts().actions(); }
     template <typename T> T* c(const char* name) { return w().control<T>(QString::fromLatin1(name)); }
 
     std::vector<QByteArray> lines() const { return sim_->engine().receivedLines(); }
@@ -452,13 +453,16 @@ TEST_F(UsbActionWindowTest, CloseDuringTheAutoSetWaitClosesTheDeviceThroughTheCo
 TEST_F(UsbActionWindowTest, ADeviceTheConnectionLeftOpenIsClosedWhenTheWindowCloses) {
     openUsbWindow();
     const int index = entry().lUSBIndex;
-    // The device is open for the window, but its connection does not close it
-    // (as when its close exchange broke off).
+    // The device is open for the window, but not as its connection's link
+    // (as when the connection's close exchange broke off): the connection's
+    // close has nothing to close and sends nothing.
     ASSERT_TRUE(fnc_Com_USB_open(w().ownerToken(), index, fixedField(entry().sDeviceName, 40), entry().sSerialNo));
     ASSERT_TRUE(deviceOpen());
-    w().setLinkReleaseHook([] {});
+    ASSERT_FALSE(connection().boLinkOpen);
+    d2xx().clearWritten(dev_);
     w().close();
     ASSERT_TRUE(waitUntilDeleted());
+    EXPECT_TRUE(d2xx().written(dev_).isEmpty()) << d2xx().written(dev_).toStdString();
     EXPECT_FALSE(deviceOpen());
     EXPECT_FALSE(g().UsbDeviceTable[size_t(index)].boUsed);
     EXPECT_EQ(g().UsbDeviceTable[size_t(index)].lOwnerToken, 0);

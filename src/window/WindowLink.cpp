@@ -1,0 +1,49 @@
+#include "window/WindowLink.h"
+
+#include "link/Connection.h"
+#include "link/EthDiscovery.h"
+#include "window/ConnectionPanel.h"
+#include "window/InstrumentWindow.h"
+
+namespace trevio {
+
+WindowLink::WindowLink(InstrumentWindow& window) : w_(&window) {
+    setObjectName(QStringLiteral("WindowLink"));
+    const ModelProfile& p = window.profile();
+    identity_.sInstrumentInfo = window.sInstrumentInfo;
+    ConnectionSetup setup;
+    setup.modelTag = p.modelTag;
+    setup.sModelId = window.sModelId;
+    setup.iInstListIndex = window.iInstListIndex;
+    setup.ownerToken = window.ownerToken();
+    setup.identity = &identity_;
+    setup.waitOwner = &window;
+    connection_ = std::make_unique<Connection>(std::move(setup));
+    EthDiscoverySetup ds = discoverySetupFor(*connection_);
+    discovery_ = std::make_unique<EthDiscovery>(std::move(ds));
+    discovery_->attachTo(*connection_);
+    panel_ = std::make_unique<ConnectionPanel>(window, *connection_, *discovery_);
+    // When the window closes (or is destroyed without a close) the panel
+    // lets go of its controls before they are taken down. Nothing here
+    // touches the window after that.
+    connect(&window, &InstrumentWindow::unloaded, this, [this] { release(false); });
+}
+
+void WindowLink::release(bool closeLink) {
+    if (!released_) {
+        released_ = true;
+        panel_->detach();
+    }
+    if (closeLink && !closed_) {
+        closed_ = true;
+        connection_->fnc_Communication_close();
+    }
+}
+
+WindowLink::~WindowLink() {
+    panel_.reset();
+    discovery_.reset();
+    connection_.reset();
+}
+
+}  // namespace trevio

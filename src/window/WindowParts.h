@@ -1,0 +1,46 @@
+// The parts of an instrument window, each a typed member made in one place:
+// the settings record (from the window's load on) and, once the window is
+// bound to an instrument entry, its link (connection, discovery, connection
+// panel, identity) and its actions (settings readback, Auto Set and the
+// memory commands). The window reaches its parts only through this object.
+#pragma once
+
+#include <memory>
+
+#include "settings/SettingsRecord.h"
+
+namespace trevio {
+
+class InstrumentWindow;
+class WindowActions;
+class WindowLink;
+
+class WindowParts {
+public:
+    WindowParts();
+    ~WindowParts();
+    WindowParts(const WindowParts&) = delete;
+    WindowParts& operator=(const WindowParts&) = delete;
+
+    // Makes the parts of a window bound to an instrument entry: its link,
+    // then its actions over that link and the record. A window is bound once;
+    // a second call keeps the parts it has.
+    void assemble(InstrumentWindow& window);
+
+    // The instrument's settings as the window knows them.
+    SettingsRecord& settings() { return settings_; }
+    const SettingsRecord& settings() const { return settings_; }
+
+    // The link and the actions; nullptr before the binding and in a
+    // view-only window.
+    WindowLink* link() const { return link_.get(); }
+    WindowActions* actions() const { return actions_.get(); }
+
+private:
+    // Declared in the order they are made: each part may use those above it.
+    SettingsRecord settings_;
+    std::unique_ptr<WindowLink> link_;
+    std::unique_ptr<WindowActions> actions_;
+};
+
+}  // namespace trevio
