@@ -253,9 +253,9 @@ void ConnectionPanel::Option1_Click(int index) {
         e.bInterfaceMode = static_cast<uint8_t>(index);
         g().bMinAutoRefreshTime = 0;
         setGroups(index);
-        if (w_->lAutoRefreshTime < g().bMinAutoRefreshTime) w_->lAutoRefreshTime = g().bMinAutoRefreshTime;
-        if (auto* t = w_->control<QLineEdit>(QStringLiteral("txtAutoRefresh")))
-            t->setText(QString::number(w_->lAutoRefreshTime));
+        int32_t& period = w_->settings().lAutoRefreshTime;
+        if (period < g().bMinAutoRefreshTime) period = g().bMinAutoRefreshTime;
+        if (auto* t = w_->control<QLineEdit>(QStringLiteral("txtAutoRefresh"))) t->setText(QString::number(period));
     });
 }
 

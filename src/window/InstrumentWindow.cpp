@@ -554,14 +554,13 @@ void InstrumentWindow::Form_Load() {
     errorTrapVoid(TrapSite{QStringLiteral("Form_Load"), profile_.errorName(QStringLiteral("Form_Load")), false,
                            sInstrumentInfo, true}, [&] {
         const TabSet& t = profile_.tabs;
-        boDiscoveryBusy = false;
+        // The link's flags (boLinkOpen False, boWaitForData True) and the
+        // discovery's guard start with the window's link, which keeps them.
         sModelId = requireResString(profile_.modelIdText);
         boSettingsSent = false;
-        boLinkOpen = false;
         boViewOnly = g().boViewOnlyRequest;
         boReading = false;
         boSendingSettings = false;
-        boWaitForData = true;
         SSTab1_->setTabVisible(t.channels, false);
         if (t.logic >= 0) SSTab1_->setTabVisible(t.logic, false);
         SSTab1_->setTabVisible(t.timebase, false);
@@ -584,23 +583,30 @@ void InstrumentWindow::Form_Load() {
             com->setCurrentIndex(-1);
             baud->setCurrentIndex(-1);
         }
-        lZoom_Start = 0;
-        lZoom_Stop = 0;
-        boCursorOn = true;
-        lCursorA_XPos = 100;
-        lCursorB_XPos = 300;
-        lDatencount.fill(0);
+        SettingsRecord& s = settings();
+        s.lZoom_Start = 0;
+        s.lZoom_Stop = 0;
+        s.boCursorOn = true;
+        s.lCursorA_XPos = 100;
+        s.lCursorB_XPos = 300;
+        // No samples yet: the counts of A..F, Ref1..Ref9, Math1..Math5, ADD1.
+        for (int32_t* count : {&s.lSignal_A_Datencount, &s.lSignal_B_Datencount, &s.lSignal_C_Datencount,
+                               &s.lSignal_D_Datencount, &s.lSignal_E_Datencount, &s.lSignal_F_Datencount,
+                               &s.lSignal_ADD1_Datencount})
+            *count = 0;
+        for (int i = 1; i <= 9; ++i) s.Ref[size_t(i)].lSignal_Datencount = 0;
+        for (int i = 1; i <= 5; ++i) s.Math[size_t(i)].lSignal_Datencount = 0;
         boSignalPainted = false;
         boGraphPainted = false;
         bDragZoom = bDragCursorA = bDragCursorB = 0;
         // Default modes: the period and the identification text; the value
         // tables come with the settings work.
-        lAutoRefreshTime = 5;
+        s.lAutoRefreshTime = 5;
         sInstrumentInfo = QStringLiteral("No Instrumentinfo");
         SSTab1_->setCurrentIndex(t.signal);
         control<QLineEdit>(QStringLiteral("txtAutoRefresh"))
             ->setText((profile_.signBlankInNumbers ? QStringLiteral(" ") : QString()) +
-                      QString::number(lAutoRefreshTime));
+                      QString::number(s.lAutoRefreshTime));
         subChange_Language();
     });
 }
@@ -728,8 +734,8 @@ void InstrumentWindow::subChange_Language() {
             switch (row.condition) {
             case CaptionCondition::Always: break;
             case CaptionCondition::NotViewOnly: if (boViewOnly) continue; break;
-            case CaptionCondition::CombotestOn: if (boViewOnly || !boCombotestOn) continue; break;
-            case CaptionCondition::CombotestOff: if (boViewOnly || boCombotestOn) continue; break;
+            case CaptionCondition::CombotestOn: if (boViewOnly || !settings().boCombotestOn) continue; break;
+            case CaptionCondition::CombotestOff: if (boViewOnly || settings().boCombotestOn) continue; break;
             }
             const QString text = requireText(row.text);
             if (row.property == CaptionProperty::TabCaption) {
@@ -892,7 +898,7 @@ void InstrumentWindow::Form_Resize() {
     if (QWidget* c = control(QStringLiteral("lbCTMode")))
         c->setGeometry(0, Picture2_->height() * 3 / 4, Picture2_->width(), 50);
 
-    if (boSignalPainted && repaintPlot) repaintPlot(boViewSignal_XY);
+    if (boSignalPainted && repaintPlot) repaintPlot(settings().boViewSignal_XY);
 }
 
 void InstrumentWindow::resizeEvent(QResizeEvent* e) {
@@ -917,7 +923,17 @@ bool InstrumentWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// ---------------------------------------------------------------- waits and close
+// ---------------------------------------------------------------- link, waits and close
+
+bool InstrumentWindow::boLinkOpen() const {
+    const WindowLink* link = parts_.link();
+    return link && link->connection().boLinkOpen;
+}
+
+bool InstrumentWindow::boWaitForData() const {
+    const WindowLink* link = parts_.link();
+    return !link || link->connection().boWaitForData;
+}
 
 bool InstrumentWindow::waitMs(long lMs, const QString& sText) {
     if (closing_) return false;
@@ -932,11 +948,11 @@ void InstrumentWindow::releaseWhileClosing(bool releaseNow) {
     // hold. The link itself is released at once when no action of the window
     // is on the call stack, else when the last one has returned.
     AutoReadTimer_->stop();
-    boWaitForData = false;
     if (auto* ck = control<QCheckBox>(QStringLiteral("ckAutoRead"))) {
         const QSignalBlocker block(ck);
         ck->setChecked(false);
     }
+    // The connection's abortWait clears its boWaitForData.
     if (WindowLink* link = parts_.link()) link->connection().abortWait();
     cancelWaits(this);
     if (releaseNow || nestingDepth_ == 0) releaseLink();
@@ -975,7 +991,6 @@ void InstrumentWindow::releaseLink() {
         }
         dev.lOwnerToken = 0;
     }
-    boLinkOpen = false;
 }
 
 void InstrumentWindow::Form_Unload() {

@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
-#include <array>
 #include <functional>
 
 #include "core/ChildWindow.h"
@@ -71,6 +70,15 @@ public:
     // The window's parts: its settings record, its link and its actions.
     WindowParts& parts() { return parts_; }
     const WindowParts& parts() const { return parts_; }
+    // The instrument's settings: the record of the window's parts. The
+    // readback, the files and the window's own procedures all use this one.
+    SettingsRecord& settings() { return parts_.settings(); }
+    const SettingsRecord& settings() const { return parts_.settings(); }
+    // The link's flags, kept by the window's connection: the link is open;
+    // the wait for a completed acquisition goes on. A window without a link
+    // has it closed and would wait (the flags' first values).
+    bool boLinkOpen() const;
+    bool boWaitForData() const;
 
     // Frame procedures.
     void subSetUserInterface(bool bEnabled);
@@ -122,26 +130,12 @@ public:
     QString sInstrumentInfo = QStringLiteral("No Instrumentinfo");
     int16_t iInstListIndex = 0;
     bool boViewOnly = false;
-    bool boLinkOpen = false;
     bool boSettingsSent = false;
     bool boReading = false;
     bool boSendingSettings = false;
-    bool boWaitForData = true;
-    bool boDiscoveryBusy = false;
     bool boSignalPainted = false;
     bool boGraphPainted = false;
-    bool boOutOfRange = false;
     uint8_t bDragZoom = 0, bDragCursorA = 0, bDragCursorB = 0;
-    // Settings-record fields the frame reads; the settings record takes them over.
-    int32_t lAutoRefreshTime = 5;
-    int32_t lZoom_Start = 0, lZoom_Stop = 0;
-    bool boCursorOn = true;
-    int32_t lCursorA_XPos = 100, lCursorB_XPos = 300;
-    bool boCombotestOn = false;
-    bool boViewSignal_XY = false;
-    bool boDigitalMode = true;
-    // Sample counts of the traces A..F, Ref1..Ref9, Math1..Math5, ADD1.
-    std::array<int32_t, 21> lDatencount{};
 
     // Repaint of the plot onto Picture2 (Y/T or X/Y); installed by the display work.
     std::function<void(bool xy)> repaintPlot;

@@ -43,11 +43,11 @@ bool WindowSettingsLink::fnc_SendTxt(const QString& stext) {
 }
 
 WindowActions::WindowActions(InstrumentWindow& window, WindowLink& link, SettingsRecord& settings)
-    : w_(&window), settings_(settings), link_(link.connection(), window) {
+    : w_(&window), link_(link.connection(), window) {
     setObjectName(QStringLiteral("WindowActions"));
     // The identity the connection fills with the identification reply.
     InstrumentIdentity& identity = link.connection().identity();
-    readback_ = std::make_unique<SettingsReadback>(link_, modelOf(window), settings_, identity);
+    readback_ = std::make_unique<SettingsReadback>(link_, modelOf(window), settings, identity);
 
     InstrumentActionHooks hooks;
     hooks.readAll = [this] { return runRead(); };

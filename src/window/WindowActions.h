@@ -45,7 +45,6 @@ public:
     WindowActions(InstrumentWindow& window, WindowLink& link, SettingsRecord& settings);
     ~WindowActions() override;
 
-    SettingsRecord& settings() { return settings_; }
     SettingsReadback& readback() { return *readback_; }
     InstrumentActions& actions() { return *actions_; }
     SettingsLink& link() { return link_; }
@@ -81,7 +80,6 @@ private:
     void bindUpDown(const char* bar, const char* box);
 
     QPointer<InstrumentWindow> w_;
-    SettingsRecord& settings_;
     WindowSettingsLink link_;
     std::unique_ptr<SettingsReadback> readback_;
     std::unique_ptr<InstrumentActions> actions_;

@@ -123,7 +123,7 @@ TEST_F(PanelTest, InterfaceChoiceStoresModeAndSwitchesTheGroupsInEveryModel) {
         entry().sIPAdress = field("127.1.2.3", 80);
         open(tag);
         entry().lUSBIndex = 3;
-        w().lAutoRefreshTime = -3;
+        w().settings().lAutoRefreshTime = -3;
         g().bMinAutoRefreshTime = 7;
         struct Case { int option; const QStringList* on; };
         for (const Case& k : {Case{1, &eth}, Case{2, &usb}, Case{0, &serial}}) {
@@ -134,7 +134,7 @@ TEST_F(PanelTest, InterfaceChoiceStoresModeAndSwitchesTheGroupsInEveryModel) {
                     EXPECT_EQ(w().control(n)->isEnabled(), group == k.on) << n.toStdString() << " option " << k.option;
         }
         EXPECT_EQ(g().bMinAutoRefreshTime, 0);
-        EXPECT_EQ(w().lAutoRefreshTime, 0);
+        EXPECT_EQ(w().settings().lAutoRefreshTime, 0);
         EXPECT_EQ(c<QLineEdit>("txtAutoRefresh")->text(), "0");
         // The parameters of the other interfaces stay.
         EXPECT_EQ(entry().bComPort, 4);

@@ -109,6 +109,17 @@ TEST_F(WindowTest, EachModelLoadsWithItsTextsTabsManualAndInformation) {
         EXPECT_EQ(shown, (QStringList{"Signal", "Settings"}));
         EXPECT_EQ(w->tabs()->currentIndex(), 0);
         EXPECT_EQ(w->control<QLineEdit>("txtAutoRefresh")->text(), m.autoRefresh);
+        // The record starts with the whole record zoomed, the cursors on at
+        // 100 and 300, and the 5 s auto-read period.
+        const SettingsRecord& s = w->settings();
+        EXPECT_EQ(s.lZoom_Start, 0);
+        EXPECT_EQ(s.lZoom_Stop, 0);
+        EXPECT_TRUE(s.boCursorOn);
+        EXPECT_EQ(s.lCursorA_XPos, 100);
+        EXPECT_EQ(s.lCursorB_XPos, 300);
+        EXPECT_EQ(s.lAutoRefreshTime, 5);
+        EXPECT_FALSE(w->boLinkOpen());
+        EXPECT_TRUE(w->boWaitForData());
 
         ui().clear();
         QTest::mouseClick(w->control<QPushButton>("Command4"), Qt::LeftButton);
@@ -470,7 +481,7 @@ TEST_F(WindowTest, ResizeKeepsTheMinimumAndLaysOutByTheDesignFormulas) {
     EXPECT_EQ(w.size(), QSize(900, 700));
     EXPECT_EQ(repaints, 0);  // no graph shown
     w.boSignalPainted = true;
-    w.boViewSignal_XY = true;
+    w.settings().boViewSignal_XY = true;
     w.resize(950, 700);
     QApplication::processEvents();
     EXPECT_GE(repaints, 1);
@@ -639,10 +650,11 @@ TEST_F(WindowTest, CloseDuringANestedWaitEndsItAndDeletesTheWindowAfterwards) {
         aliveAfterWait = alive;
         EXPECT_TRUE(alive);
         EXPECT_TRUE(w->closing());
-        EXPECT_FALSE(w->boWaitForData);
+        EXPECT_FALSE(w->boWaitForData());
         EXPECT_FALSE(w->AutoReadTimer()->isActive());
         // The link is released once the action has returned, not during it.
         EXPECT_EQ(unlocks(), 0);
+        EXPECT_TRUE(w->boLinkOpen());
         EXPECT_TRUE(g().ComPortTable[2].boInUse);
     }
     EXPECT_FALSE(waitResult);

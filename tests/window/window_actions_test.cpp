@@ -205,7 +205,7 @@ TEST_F(ActionWindowTest, AutoSetClickSendsTheCommandReadsBackAndCloses) {
         EXPECT_FALSE(connection().boLinkOpen);
         EXPECT_FALSE(g().ComPortTable[kPort].boInUse);
         // The window's record and identification show the instrument after Auto Set.
-        EXPECT_TRUE(actions().settings().boViewSignal_A);
+        EXPECT_TRUE(w().settings().boViewSignal_A);
         EXPECT_TRUE(w().sInstrumentInfo.contains(QStringLiteral("VORLAN"))) << w().sInstrumentInfo.toStdString();
         EXPECT_EQ(w().sInstrumentInfo, connection().identity().sInstrumentInfo);
         EXPECT_TRUE(ui().messages().isEmpty());
@@ -279,6 +279,24 @@ TEST_F(ActionWindowTest, ReadScopeRunsTheReadbackAndItsHook) {
     EXPECT_EQ(repaints, 2);
     EXPECT_EQ(std::count(wire.begin(), wire.end(), QByteArray("*idn?")), 2);  // the open's and the hook's
     EXPECT_EQ(tail(wire, closeExchange().size()), closeExchange());
+}
+
+TEST_F(ActionWindowTest, TheTesterNoticeFollowsTheModeTheReadbackFound) {
+    // The QVDarvo-2 window names the overlay after the mode: "Component
+    // tester activ" in the component tester mode, "FFT Mode" otherwise.
+    struct Case { const char* mode; bool tester; const char* notice; };
+    startSim(sim::ModelTag::QVDarvo_2);
+    open(QStringLiteral("QVDarvo_2"));
+    for (const Case& k : {Case{"CT", true, "Component tester activ"}, Case{"DSO", false, "FFT Mode"},
+                          Case{"CT", true, "Component tester activ"}}) {
+        SCOPED_TRACE(k.mode);
+        sim_->engine().setSetting(":INST:SEL", k.mode);
+        c<QPushButton>("Command6")->click();
+        EXPECT_EQ(w().settings().boCombotestOn, k.tester);
+        w().subChange_Language();
+        EXPECT_EQ(c<QLabel>("lbCTMode")->text(), k.notice);
+    }
+    EXPECT_TRUE(ui().messages().isEmpty());
 }
 
 TEST_F(ActionWindowTest, ReadScopeWithoutAnInstrumentRestoresEverything) {
