@@ -41,6 +41,7 @@
 #include "link/USB_Routines.h"
 #include "window/CaptionTable.h"
 #include "window/ControlInventory.h"
+#include "window/WindowActions.h"
 #include "window/WindowLink.h"
 
 namespace trevio {
@@ -648,16 +649,21 @@ void InstrumentWindow::subFormDataSetup(int index) {
             option(mode)->setChecked(true);
             setGroupEnabled(serial, false); setGroupEnabled(usb, false); setGroupEnabled(eth, true);
         }
-        // 2. A settings file named by the entry is loaded again and shown.
-        if (e.sFilePath.toUpper().contains(QStringLiteral(".SET")) && loadSettingsFile &&
-            loadSettingsFile(e.sFilePath.trimmed())) {
+        // 2. A settings file named by the entry is loaded again and shown. The
+        // measurement files load it; until they are built no file is loaded
+        // and the binding goes on.
+        WindowFiles* files = parts_.files();
+        if (e.sFilePath.toUpper().contains(QStringLiteral(".SET")) && files &&
+            files->loadSettingsFile(e.sFilePath.trimmed())) {
             setWindowTitle(e.sNodeText.trimmed() + QStringLiteral("  ") + e.sFilePath.trimmed());
             boSignalPainted = false;
             boGraphPainted = false;
             Image1_->show();
             Picture2_->clearPicture();
             control(QStringLiteral("Command7"))->setEnabled(true);
-            if (paintSettings) paintSettings();
+            // The settings overview paints; until it is built the controls
+            // keep what they show.
+            if (WindowOverview* overview = parts_.overview()) overview->subPaintSettings();
         }
         // 3. The port table row of the entry's port.
         if (e.bComPort >= kComPorts) throw ProcError(9, QStringLiteral("Subscript out of range"));
@@ -768,7 +774,8 @@ void InstrumentWindow::subChange_Language() {
 void InstrumentWindow::subChange_Color() {
     errorTrapVoid(TrapSite{QStringLiteral("subChange_Color"), profile_.errorName(QStringLiteral("subChange_Color")),
                            false, sInstrumentInfo, true}, [&] {
-        if (boSignalPainted && repaintPlot) repaintPlot(false);
+        // The plot repaints a shown graph; until it is built nothing is drawn.
+        if (WindowPlot* plot = parts_.plot(); plot && boSignalPainted) plot->repaintPlot(false);
     });
 }
 
@@ -801,10 +808,11 @@ void InstrumentWindow::SSTab1_Click() {
                         sInstrumentInfo, true};
     try {
         if (profile_.tabClickResetsPointer) subBusyOff();
+        WindowActions* actions = parts_.actions();
         if (SSTab1_->currentIndex() == profile_.tabs.signal && boSettingsSent && profile_.tabClickRereads &&
-            rereadInstrument && !closing_) {
+            actions && !closing_) {
             ActionScope scope(*this);
-            rereadInstrument();
+            actions->readAgain();
         }
     } catch (const std::exception& e) {
         subBusyOff();
@@ -898,7 +906,8 @@ void InstrumentWindow::Form_Resize() {
     if (QWidget* c = control(QStringLiteral("lbCTMode")))
         c->setGeometry(0, Picture2_->height() * 3 / 4, Picture2_->width(), 50);
 
-    if (boSignalPainted && repaintPlot) repaintPlot(settings().boViewSignal_XY);
+    // The plot repaints a shown graph; until it is built nothing is drawn.
+    if (WindowPlot* plot = parts_.plot(); plot && boSignalPainted) plot->repaintPlot(settings().boViewSignal_XY);
 }
 
 void InstrumentWindow::resizeEvent(QResizeEvent* e) {

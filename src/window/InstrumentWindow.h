@@ -137,15 +137,6 @@ public:
     bool boGraphPainted = false;
     uint8_t bDragZoom = 0, bDragCursorA = 0, bDragCursorB = 0;
 
-    // Repaint of the plot onto Picture2 (Y/T or X/Y); installed by the display work.
-    std::function<void(bool xy)> repaintPlot;
-    // Re-read of the instrument for the tab-0 click; true when it succeeded.
-    std::function<bool()> rereadInstrument;
-    // Settings-file reload of the binding: expands the file and loads its head
-    // and settings; true when all three succeeded. Installed by the files work.
-    std::function<bool(const QString& path)> loadSettingsFile;
-    // Paints the settings overview and fills the settings controls.
-    std::function<void()> paintSettings;
     // Set while auto-read runs: it holds g().boCommBusy between its ticks.
     bool autoReadHoldsBusy = false;
 

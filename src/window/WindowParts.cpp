@@ -10,6 +10,10 @@ WindowParts::WindowParts() = default;
 
 // The actions go before the link they run over, the link before the record.
 WindowParts::~WindowParts() {
+    overview_.reset();
+    files_.reset();
+    plot_.reset();
+    readout_.reset();
     actions_.reset();
     link_.reset();
 }

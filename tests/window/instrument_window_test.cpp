@@ -54,6 +54,17 @@ void newEntry(int index, const QString& model) {
     e.lIPPort = 50000;
 }
 
+// True when the plot's picture holds nothing but its background.
+bool blankPicture(InstrumentWindow& w) {
+    const QImage& image = w.plot()->picture();
+    if (image.isNull()) return false;
+    const QRgb background = w.plot()->palette().color(QPalette::Base).rgb();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background) return false;
+    return true;
+}
+
 // A point on the toolbar strip's own surface, between its buttons.
 QPoint stripPoint(InstrumentWindow& w) { return QPoint(w.control("Command14")->x() - 6, 5); }
 
@@ -422,24 +433,23 @@ TEST_F(WindowTest, DamagedEntryStopsTheBindingWithTheWindowsTrapText) {
     EXPECT_TRUE(test::loggedOrShown(ui(), "Error in procedure subFormData of Formular frmQVDarvo"));
 }
 
-TEST_F(WindowTest, SettingsFileOfTheEntryIsReloadedWhenItsPathNamesOne) {
-    struct Case { const char* path; bool loads; };
-    for (const Case& c : {Case{"/data/run.set", true}, Case{"/data/RUN.SET", true},
-                          Case{"/data/run.mes", false}, Case{"/data/x.settings/run.mes", true}}) {
+TEST_F(WindowTest, SettingsFileOfTheEntryLeavesTheBindingAsLoadedWhileNoFileCanBeLoaded) {
+    // Paths naming a settings file (".SET" anywhere in the path, in any case)
+    // and one that names none. The window cannot load settings files yet, so
+    // none is shown: the caption stays the node text, "Set scope" stays
+    // disabled, the placeholder stays, and the binding goes on.
+    for (const char* path : {"/data/run.set", "/data/RUN.SET", "/data/run.mes", "/data/x.settings/run.mes"}) {
+        SCOPED_TRACE(path);
         newEntry(7, "QVDarvo");
-        g().InstrumentList[7].sFilePath = c.path;
+        g().InstrumentList[7].sFilePath = path;
         InstrumentWindow w(profile("QVDarvo"));
-        QString loaded;
-        int painted = 0;
-        w.loadSettingsFile = [&](const QString& p) { loaded = p; return true; };
-        w.paintSettings = [&] { ++painted; };
         w.setWindowTitle("7 QVDarvo");
         w.subFormDataSetup(7);
-        EXPECT_EQ(!loaded.isEmpty(), c.loads) << c.path;
-        EXPECT_EQ(w.control("Command7")->isEnabled(), c.loads) << c.path;
-        EXPECT_EQ(painted, c.loads ? 1 : 0);
-        EXPECT_EQ(w.windowTitle(), c.loads ? QString("7 QVDarvo  ") + c.path : QString("7 QVDarvo"));
+        EXPECT_EQ(w.windowTitle(), QString("7 QVDarvo"));
+        EXPECT_FALSE(w.control("Command7")->isEnabled());
+        EXPECT_FALSE(w.control("Image1")->isHidden());
         EXPECT_EQ(g().ComPortTable[2].lBaudrate, 115200);  // binding goes on
+        EXPECT_TRUE(ui().messages().isEmpty());
     }
 }
 
@@ -473,35 +483,54 @@ TEST_F(WindowTest, ResizeKeepsTheMinimumAndLaysOutByTheDesignFormulas) {
     EXPECT_NEAR(w.control("Image1")->x(), -140 / 15.0, 1);
     EXPECT_NEAR(w.control("Image1")->y(), 97.5 / 15, 1);
 
-    int repaints = 0;
-    bool xy = false;
-    w.repaintPlot = [&](bool isXY) { ++repaints; xy = isXY; };
+    // No graph is drawn on resizing, with or without a graph shown: the
+    // window has no plot yet.
     w.resize(900, 700);
     QApplication::processEvents();
     EXPECT_EQ(w.size(), QSize(900, 700));
-    EXPECT_EQ(repaints, 0);  // no graph shown
+    EXPECT_TRUE(blankPicture(w));
     w.boSignalPainted = true;
     w.settings().boViewSignal_XY = true;
     w.resize(950, 700);
     QApplication::processEvents();
-    EXPECT_GE(repaints, 1);
-    EXPECT_TRUE(xy);
+    EXPECT_EQ(w.size(), QSize(950, 700));
+    EXPECT_EQ(w.plot()->picture().size(), w.plot()->size());
+    EXPECT_TRUE(blankPicture(w));
+    EXPECT_TRUE(ui().messages().isEmpty());
 }
 
 TEST_F(WindowTest, TabZeroAfterASettingsSendReadsAgainExceptInTheArlenDesign) {
-    for (const char* tag : {"QVDarvo", "QVArlen_2"}) {
-        InstrumentWindow w(profile(tag));
+    setSerialSettleMs(10);
+    struct Case { const char* tag; sim::ModelTag model; bool rereads; };
+    for (const Case& k : {Case{"QVDarvo", sim::ModelTag::QVDarvo, true},
+                          Case{"QVArlen_2", sim::ModelTag::QVArlen_2, false}}) {
+        SCOPED_TRACE(k.tag);
+        newEntry(11, k.tag);
+        g().InstrumentList[11].bStopBits = 0;
+        g().InstrumentList[11].boCtsRts = false;
+        sim::SimSerialInstrument instrument(k.model, folder(), 2);
+        ASSERT_TRUE(instrument.isReady()) << instrument.errorString().toStdString();
+        InstrumentWindow w(profile(k.tag));
+        w.subFormDataSetup(11);
+        w.parts().link()->connection().setTimeouts({std::chrono::milliseconds(300), std::chrono::milliseconds(1500)});
         w.showSettingsPanels();
-        int reads = 0;
-        w.rereadInstrument = [&] { ++reads; return false; };
+        // A read of all instrument data asks the instrument's mode once.
+        auto reads = [&] {
+            const auto lines = instrument.engine().receivedLines();
+            return std::count(lines.begin(), lines.end(), QByteArray(":INST:SEL?"));
+        };
         w.tabs()->setCurrentIndex(1);
         w.tabs()->setCurrentIndex(0);
-        EXPECT_EQ(reads, 0) << tag;
+        EXPECT_EQ(reads(), 0);
         w.boSettingsSent = true;
         w.tabs()->setCurrentIndex(2);
-        EXPECT_EQ(reads, 0) << tag;
+        EXPECT_EQ(reads(), 0);
         w.tabs()->setCurrentIndex(0);
-        EXPECT_EQ(reads, QString(tag) == "QVDarvo" ? 1 : 0) << tag;
+        EXPECT_EQ(reads(), k.rereads ? 1 : 0);
+        // The read leaves the link open and the window knows the instrument.
+        EXPECT_EQ(w.boLinkOpen(), k.rereads);
+        EXPECT_EQ(w.sInstrumentInfo.startsWith("VORLAN,"), k.rereads) << w.sInstrumentInfo.toStdString();
+        EXPECT_TRUE(ui().messages().isEmpty());
     }
 }
 
@@ -704,15 +733,17 @@ TEST_F(WindowTest, WorkspaceSubWindowClosedDuringAReadStaysUntilTheReadReturns) 
     EXPECT_TRUE(area.subWindowList().isEmpty());
 }
 
-TEST_F(WindowTest, ColourSwitchRepaintsOnlyAShownGraph) {
+TEST_F(WindowTest, ColourSwitchWithoutAPlotLeavesThePictureBlank) {
     InstrumentWindow w(profile("QVDarvo"));
-    int repaints = 0;
-    w.repaintPlot = [&](bool) { ++repaints; };
+    w.resize(800, 600);
+    w.show();
+    QApplication::processEvents();
     w.subChange_Color();
-    EXPECT_EQ(repaints, 0);
+    EXPECT_TRUE(blankPicture(w));
     w.boSignalPainted = true;
     w.subChange_Color();
-    EXPECT_EQ(repaints, 1);
+    EXPECT_TRUE(blankPicture(w));
+    EXPECT_TRUE(ui().messages().isEmpty());
 }
 
 }  // namespace
