@@ -42,16 +42,12 @@
 #include "window/CaptionTable.h"
 #include "window/ControlInventory.h"
 #include "window/WindowActions.h"
+#include "window/WindowHost.h"
 #include "window/WindowLink.h"
 
 namespace trevio {
 
 namespace {
-
-InstrumentWindowHooks& hooksStore() {
-    static InstrumentWindowHooks h;
-    return h;
-}
 
 // The leading number of a text, blanks skipped; 0 when it has none.
 double leadingValue(const QString& text) {
@@ -165,7 +161,7 @@ QPixmap placeholderPicture(int w, int h) {
     return pm;
 }
 
-// The about box used until the workspace installs its own.
+// The about box shown while no workspace hosts the windows.
 class AboutPlaceholder : public QDialog {
 public:
     explicit AboutPlaceholder(QWidget* parent) : QDialog(parent) {
@@ -196,9 +192,6 @@ QPointer<AboutPlaceholder>& aboutBox() {
 }
 
 }  // namespace
-
-void setInstrumentWindowHooks(InstrumentWindowHooks hooks) { hooksStore() = std::move(hooks); }
-const InstrumentWindowHooks& instrumentWindowHooks() { return hooksStore(); }
 
 // ---------------------------------------------------------------- PlotPicture
 
@@ -574,8 +567,7 @@ void InstrumentWindow::Form_Load() {
             // the strip's left edge.
             TxtBoxNotes_->setReadOnly(true);
         } else {
-            const auto& usb = instrumentWindowHooks().usbDriverLoaded;
-            control(QStringLiteral("Option1(2)"))->setEnabled(usb && usb());
+            control(QStringLiteral("Option1(2)"))->setEnabled(fncUsbDriverLoaded());
             auto* com = control<QComboBox>(QStringLiteral("Combo1"));
             for (int i = 1; i <= 16; ++i) com->addItem(QString::number(i));
             auto* baud = control<QComboBox>(QStringLiteral("Combo2"));
@@ -847,8 +839,8 @@ void InstrumentWindow::Command4_Click() {
 
 void InstrumentWindow::Command5_Click() {
     const QString title = fncText(profile_.infoText) + QStringLiteral("   ") + profile_.versionText;
-    if (const auto& about = instrumentWindowHooks().showAbout) {
-        about(title);
+    if (WindowHost* host = windowHost()) {
+        host->showWindowAbout(title);
         return;
     }
     if (!aboutBox()) aboutBox() = new AboutPlaceholder(window());
@@ -1025,8 +1017,8 @@ void InstrumentWindow::Form_Unload() {
         // measurement failed to load): nothing to remove, nothing to report.
         const QString k = key->trimmed();
         if (!k.isEmpty()) {
-            const auto& remove = instrumentWindowHooks().removeTreeNode;
-            if (remove && !remove(k)) throw ProcError(35601, QStringLiteral("Element not found"));
+            WindowHost* host = windowHost();
+            if (host && !host->removeWindowNode(k)) throw ProcError(35601, QStringLiteral("Element not found"));
         }
     } catch (const std::exception& e) {
         auto [number, text] = describeException(e);

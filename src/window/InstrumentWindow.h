@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
-#include <functional>
 
 #include "core/ChildWindow.h"
 #include "core/ErrorTrap.h"
@@ -23,20 +22,6 @@ class QPushButton;
 class QCheckBox;
 
 namespace trevio {
-
-// What the instrument windows need of the workspace; the workspace installs
-// them when it starts. Each has a harmless default.
-struct InstrumentWindowHooks {
-    // Removes the tree node with this key (and the nodes below it); false when
-    // the tree holds no such node.
-    std::function<bool(const QString& key)> removeTreeNode;
-    // Shows the about box, modeless, with this title line.
-    std::function<void(const QString& titleLine)> showAbout;
-    // True when the USB driver library is loaded (fncUsbDriverLoaded).
-    std::function<bool()> usbDriverLoaded;
-};
-void setInstrumentWindowHooks(InstrumentWindowHooks hooks);
-const InstrumentWindowHooks& instrumentWindowHooks();
 
 // The plot picture box: keeps its picture between screen refreshes.
 class PlotPicture : public QWidget {

@@ -307,15 +307,7 @@ Framework::Framework(QWidget* parent) : QMainWindow(parent) {
     setWorkspaceHooks(std::move(hooks));
     setInfoBoxHost([this](InfoBox* box) { addToWorkspace(box, true); });
 
-    InstrumentWindowHooks windowHooks;
-    windowHooks.removeTreeNode = [this](const QString& key) {
-        const bool found = findNode(key) != nullptr;
-        removeTreeNode(key);
-        return found;
-    };
-    windowHooks.showAbout = [this](const QString& titleLine) { showAboutBox(titleLine); };
-    windowHooks.usbDriverLoaded = [] { return fncUsbDriverLoaded(); };
-    setInstrumentWindowHooks(std::move(windowHooks));
+    setWindowHost(this);
 }
 
 Framework::~Framework() {
@@ -323,7 +315,7 @@ Framework::~Framework() {
         currentFramework() = nullptr;
         setWorkspaceHooks({});
         setInfoBoxHost({});
-        setInstrumentWindowHooks({});
+        setWindowHost(nullptr);
     }
     if (ui().dialogParent() == this) ui().setDialogParent(nullptr);
 }
@@ -877,6 +869,14 @@ void Framework::mnumanual_Click() {
         subBusyOff();
     });
 }
+
+bool Framework::removeWindowNode(const QString& key) {
+    const bool found = findNode(key) != nullptr;
+    removeTreeNode(key);
+    return found;
+}
+
+void Framework::showWindowAbout(const QString& titleLine) { showAboutBox(titleLine); }
 
 AboutBox* Framework::showAboutBox(const QString& title) {
     if (!about_) {

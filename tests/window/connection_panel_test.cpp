@@ -51,9 +51,6 @@ protected:
 
     void SetUp() override {
         TrevioTest::SetUp();
-        InstrumentWindowHooks hooks;
-        hooks.usbDriverLoaded = [] { return true; };
-        setInstrumentWindowHooks(hooks);
         InstListEntry& e = entry();
         e.bInterfaceMode = kInterfaceSerial;
         e.bComPort = 2;
@@ -67,9 +64,16 @@ protected:
     }
     void TearDown() override {
         window_.reset();
+        if (driverLoaded_) fnc_USB_CloseDLL();
         setEthDiscoveryAddress(QString());
-        setInstrumentWindowHooks({});
         TrevioTest::TearDown();
+    }
+
+    // Loads the test D2XX driver: a window made afterwards offers its USB choice.
+    void loadDriver() {
+        ASSERT_TRUE(placeDriver(QStringLiteral("libQVD2XX.so")));
+        ASSERT_TRUE(fnc_InitUSBFunctions());
+        driverLoaded_ = true;
     }
 
     // A window of the model bound to slot 1, with its link and panel.
@@ -108,6 +112,7 @@ protected:
 
     std::unique_ptr<InstrumentWindow> window_;
     WindowLink* link_ = nullptr;
+    bool driverLoaded_ = false;
 };
 
 // ---------------------------------------------------------------- interface choice
@@ -117,6 +122,8 @@ TEST_F(PanelTest, InterfaceChoiceStoresModeAndSwitchesTheGroupsInEveryModel) {
                              "Combo1", "Combo2", "Check1", "Command2"};
     const QStringList usb{"Frame2", "lbUSB_Test", "Command12", "Command13", "CoUSBPort"};
     const QStringList eth{"Frame4", "Label2", "Label3", "Label8", "Text1", "Text2", "Command9", "coEthInfo", "Command15"};
+    if (!TestD2xx::instance().available()) GTEST_SKIP() << "test D2XX library not built";
+    loadDriver();  // the USB choice is offered
     for (const QString& tag : instrumentModelTags()) {
         SCOPED_TRACE(tag.toStdString());
         entry().bComPort = 4;
@@ -677,10 +684,6 @@ protected:
         PanelTest::TearDown();
     }
     TestD2xx& d2xx() { return TestD2xx::instance(); }
-    void loadDriver() {
-        ASSERT_TRUE(placeDriver(QStringLiteral("libQVD2XX.so")));
-        ASSERT_TRUE(fnc_InitUSBFunctions());
-    }
 };
 
 TEST_F(UsbPanelTest, UsbSearchListsFittingDevicesAndKeepsTheRecordedOne) {

@@ -26,10 +26,13 @@
 #include "core/Twips.h"
 #include "link/Connection.h"
 #include "link/SerialPort.h"
+#include "link/USB_Routines.h"
+#include "link/UsbTestSupport.h"
 #include "SimSerialInstrument.h"
 #include "strings/StringTable.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"
+#include "window/WindowHost.h"
 #include "window/WindowLink.h"
 #include "window/WindowTestSupport.h"
 
@@ -68,13 +71,38 @@ bool blankPicture(InstrumentWindow& w) {
 // A point on the toolbar strip's own surface, between its buttons.
 QPoint stripPoint(InstrumentWindow& w) { return QPoint(w.control("Command14")->x() - 6, 5); }
 
+// The workspace as the windows see it: the tree's keys (removing one takes
+// it and tells whether it was there) and the last about title shown.
+struct FakeWorkspace : WindowHost {
+    QStringList keys;
+    QStringList removed;
+    QString aboutTitle;
+    bool removeWindowNode(const QString& key) override {
+        removed << key;
+        return keys.removeAll(key) > 0;
+    }
+    void showWindowAbout(const QString& titleLine) override { aboutTitle = titleLine; }
+};
+
 class WindowTest : public test::TrevioTest {
 protected:
     void TearDown() override {
-        setInstrumentWindowHooks({});
+        setWindowHost(nullptr);
+        if (usbDriver_) fnc_USB_CloseDLL();
         setSerialSettleMs(300);
         test::TrevioTest::TearDown();
     }
+    // Loads the test D2XX driver; false when it was not built.
+    bool loadUsbDriver() {
+        if (!test::TestD2xx::instance().available() || !test::placeDriver(QStringLiteral("libQVD2XX.so")))
+            return false;
+        usbDriver_ = fnc_InitUSBFunctions();
+        return usbDriver_;
+    }
+    FakeWorkspace workspace;
+
+private:
+    bool usbDriver_ = false;
 };
 
 // ------------------------------------------------------------ models and controls
@@ -102,7 +130,6 @@ const ModelCase kModels[] = {
 
 TEST_F(WindowTest, EachModelLoadsWithItsTextsTabsManualAndInformation) {
     registerInstrumentWindows();
-    QString aboutTitle;
     for (const auto& m : kModels) {
         SCOPED_TRACE(m.tag);
         std::unique_ptr<QWidget> widget(createChildWindow(m.tag));
@@ -138,10 +165,10 @@ TEST_F(WindowTest, EachModelLoadsWithItsTextsTabsManualAndInformation) {
         EXPECT_EQ(ui().openedUrls()[0], QUrl::fromLocalFile(programFolder() + "/" + m.manual).toString());
         EXPECT_FALSE(ui().busy());
 
-        setInstrumentWindowHooks({nullptr, [&](const QString& t) { aboutTitle = t; }, nullptr});
+        setWindowHost(&workspace);
         QTest::mouseClick(w->control<QPushButton>("Command5"), Qt::LeftButton);
-        EXPECT_EQ(aboutTitle, m.infoTitle);
-        setInstrumentWindowHooks({});
+        EXPECT_EQ(workspace.aboutTitle, m.infoTitle);
+        setWindowHost(nullptr);
     }
 }
 
@@ -295,7 +322,8 @@ TEST_F(WindowTest, DesignStateOfTheToolbarAndFrames) {
                           "opScopeMode(0)", "opScopeMode(3)", "opTriggermode(2)", "ckCHBWLim"})
         EXPECT_TRUE(arlen.control(n)->isHidden()) << n;
 
-    setInstrumentWindowHooks({nullptr, nullptr, [] { return true; }});
+    // With the USB driver loaded the USB choice is offered.
+    if (!loadUsbDriver()) GTEST_SKIP() << "test D2XX library not built";
     InstrumentWindow withUsb(profile("QVDarvo"));
     EXPECT_TRUE(withUsb.control("Option1(2)")->isEnabled());
 }
@@ -570,9 +598,9 @@ TEST_F(WindowTest, HiddenClickCounterIsSharedAndActsAtFive) {
 // ------------------------------------------------------------ unload and close
 
 TEST_F(WindowTest, UnloadFreesTheEntryAndRemovesItsNodes) {
-    QStringList removed;
-    setInstrumentWindowHooks({[&](const QString& k) { removed << k; return true; }, nullptr, nullptr});
     newEntry(8, "QVDarvo");
+    workspace.keys = {"8instQVDarvo"};
+    setWindowHost(&workspace);
     auto* fft = new QWidget;
     fft->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<QWidget> fftAlive(fft);
@@ -589,7 +617,8 @@ TEST_F(WindowTest, UnloadFreesTheEntryAndRemovesItsNodes) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alive);
     EXPECT_FALSE(fftAlive);
-    EXPECT_EQ(removed, QStringList{"8instQVDarvo"});
+    EXPECT_EQ(workspace.removed, QStringList{"8instQVDarvo"});
+    EXPECT_TRUE(workspace.keys.isEmpty());
     const InstListEntry& e = g().InstrumentList[8];
     EXPECT_TRUE(e.sKey.isEmpty());
     EXPECT_TRUE(e.sNodeText.isEmpty());
@@ -615,7 +644,7 @@ TEST_F(WindowTest, ViewOnlyUnloadFreesOnlyItsMeasurementEntry) {
 
 TEST_F(WindowTest, FailedMeasurementWindowIsDiscardedWithoutAnErrorBox) {
     // The workspace has cleared the entry's key before it discards the window.
-    setInstrumentWindowHooks({[](const QString&) { return false; }, nullptr, nullptr});
+    setWindowHost(&workspace);  // its tree holds no node of these windows
     g().MeasurementList[3].sNodeText = "bad.mes";
     g().MeasurementList[3].sFilePath = "/p/bad.mes";
     g().boViewOnlyRequest = true;
@@ -626,6 +655,7 @@ TEST_F(WindowTest, FailedMeasurementWindowIsDiscardedWithoutAnErrorBox) {
     EXPECT_TRUE(ui().messages().isEmpty());
     EXPECT_TRUE(g().MeasurementList[3].sNodeText.isEmpty());
     EXPECT_TRUE(g().MeasurementList[3].sFilePath.isEmpty());
+    EXPECT_TRUE(workspace.removed.isEmpty());  // no key: no node asked for
 
     // A key the tree does not hold is reported, and the entry is freed all the same.
     g().MeasurementList[4].sKey = "4measQVDarvo";
@@ -635,6 +665,7 @@ TEST_F(WindowTest, FailedMeasurementWindowIsDiscardedWithoutAnErrorBox) {
     v->subFormDataSetup(4);
     v->close();
     EXPECT_TRUE(test::loggedOrShown(ui(), "Error in procedure Form_Unload of Formular frmQVDarvo"));
+    EXPECT_EQ(workspace.removed, QStringList{"4measQVDarvo"});
     EXPECT_TRUE(g().MeasurementList[4].sKey.isEmpty());
 }
 

@@ -58,9 +58,6 @@ protected:
 
     void SetUp() override {
         TrevioTest::SetUp();
-        InstrumentWindowHooks hooks;
-        hooks.usbDriverLoaded = [] { return true; };
-        setInstrumentWindowHooks(hooks);
         setSerialSettleMs(10);
         InstListEntry& e = entry();
         e.sKey = QStringLiteral("K1");
@@ -83,7 +80,6 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         setSerialSettleMs(300);
-        setInstrumentWindowHooks({});
         TrevioTest::TearDown();
     }
 
