@@ -1,5 +1,7 @@
 #include "window/WindowLink.h"
 
+#include <QPushButton>
+
 #include "link/Connection.h"
 #include "link/EthDiscovery.h"
 #include "window/ConnectionPanel.h"
@@ -18,7 +20,18 @@ WindowLink::WindowLink(InstrumentWindow& window) : w_(&window) {
     setup.ownerToken = window.ownerToken();
     setup.identity = &identity_;
     setup.waitOwner = &window;
+    // The wait for a completed acquisition shows the window's wait button and
+    // changes its colour while it waits; the button's click ends the wait.
+    QPointer<QPushButton> wait = window.control<QPushButton>(QStringLiteral("buWaitfortrigger"));
+    setup.showWaitButton = [wait](bool visible) {
+        if (wait) wait->setVisible(visible);
+    };
+    setup.setWaitButtonColor = [wait](const QColor& c) {
+        if (wait)
+            wait->setStyleSheet(QStringLiteral("background-color: rgb(%1,%2,%3);").arg(c.red()).arg(c.green()).arg(c.blue()));
+    };
     connection_ = std::make_unique<Connection>(std::move(setup));
+    if (wait) connect(wait, &QPushButton::clicked, this, [this] { connection_->buWaitfortrigger_Click(); });
     EthDiscoverySetup ds = discoverySetupFor(*connection_);
     discovery_ = std::make_unique<EthDiscovery>(std::move(ds));
     discovery_->attachTo(*connection_);

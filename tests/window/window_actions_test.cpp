@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
@@ -649,6 +650,46 @@ TEST_F(ActionWindowTest, CloseDuringTheWaitForDataEndsItAndRestartsTheAcquisitio
     EXPECT_FALSE(sim_->engine().keysLocked());
     EXPECT_FALSE(g().ComPortTable[kPort].boInUse);
     EXPECT_FALSE(g().boCommBusy);
+}
+
+TEST_F(ActionWindowTest, TheWaitButtonShowsWhileTheReadWaitsForTheTriggerAndItsClickEndsTheWait) {
+    startSim(sim::ModelTag::QVDarvo);
+    sim_->engine().setStopPollsBeforeComplete(-1);  // the trigger never comes
+    open(QStringLiteral("QVDarvo"));
+    auto* button = c<QPushButton>("buWaitfortrigger");
+    EXPECT_TRUE(button->isHidden());
+    // Once the button shows the first colour of the wait, the user clicks it.
+    const QString red = QStringLiteral("background-color: rgb(255,100,100);");
+    const QString dark = QStringLiteral("background-color: rgb(200,100,100);");
+    QStringList colours;
+    bool clicked = false;
+    QTimer t;
+    t.setInterval(2);
+    QObject::connect(&t, &QTimer::timeout, [&] {
+        if (!button->isVisible()) return;
+        if (colours.isEmpty() || colours.back() != button->styleSheet()) colours << button->styleSheet();
+        if (!clicked && button->styleSheet() == dark) {
+            clicked = true;
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    });
+    t.start();
+    bool stopped = false;
+    {
+        InstrumentWindow::ActionScope action(w());
+        stopped = connection().fnc_SetInstStop();
+    }
+    t.stop();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(stopped);  // the read goes on with what the instrument holds
+    EXPECT_FALSE(connection().boWaitForData);
+    EXPECT_TRUE(button->isHidden());
+    // The button comes up in its design colour, then takes the wait's red
+    // (it did not show exactly that red) and then the dark red.
+    colours.removeAll(QStringLiteral("background-color: rgb(255,128,128);"));
+    EXPECT_EQ(colours.mid(0, 2), (QStringList{red, dark}));
+    EXPECT_TRUE(contains(lines(), ":ACQ:STAT STOP"));
+    EXPECT_TRUE(ui().messages().isEmpty());
 }
 
 // ---------------------------------------------------------------- USB
