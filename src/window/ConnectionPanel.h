@@ -38,8 +38,8 @@ class ConnectionPanel : public QObject {
 public:
     // Connects the panel's controls of window to the handlers below. The
     // window must already be bound to its list entry (subFormDataSetup ran).
-    // The caller owns the panel (the window's link does) and must keep link and
-    // discovery alive as long as the panel.
+    // The caller owns the panel (the window's link does) and must keep link
+    // and discovery alive as long as the panel.
     ConnectionPanel(InstrumentWindow& window, Connection& link, EthDiscovery& discovery);
     ~ConnectionPanel() override;
 

@@ -1,7 +1,8 @@
 // The instrument actions of a bound instrument window: the settings readback
-// into the window's settings record and the instrument commands (Auto Set, the setting
-// memories and, in the QVFosca window, the reference memories), wired to the
-// window's toolbar and memory controls and run over the window's link.
+// into the window's settings record and the instrument commands (Auto Set,
+// the setting memories and, in the QVFosca window, the reference memories),
+// wired to the window's toolbar and memory controls and run over the
+// window's link. They are the commands' window (ActionWindow).
 //
 // The actions share the window's InstrumentIdentity with its connection (the
 // identification fills it once, for the log entries of both). Every click
