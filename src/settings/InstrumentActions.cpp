@@ -21,10 +21,10 @@ namespace {
 // the wait (abandon), the link and the buttons are not touched.
 class ActionGuard {
 public:
-    ActionGuard(SettingsLink& link, const InstrumentActionHooks& hooks) : link_(link), hooks_(hooks) {
+    ActionGuard(SettingsLink& link, ActionWindow& window) : link_(link), window_(window) {
         wasBusy_ = g().boCommBusy;
         g().boCommBusy = true;
-        if (hooks_.setToolbarEnabled) hooks_.setToolbarEnabled(false);
+        window_.setCommandButtonsEnabled(false);
         subBusyOn();
     }
     ~ActionGuard() {
@@ -33,7 +33,7 @@ public:
                 link_.fnc_Communication_close();
             } catch (...) {
             }
-            if (hooks_.setToolbarEnabled) hooks_.setToolbarEnabled(true);
+            window_.setCommandButtonsEnabled(true);
             link_.endAction();
         }
         g().boCommBusy = wasBusy_;
@@ -45,15 +45,15 @@ public:
 
 private:
     SettingsLink& link_;
-    const InstrumentActionHooks& hooks_;
+    ActionWindow& window_;
     bool wasBusy_ = false;
     bool abandoned_ = false;
 };
 
 }  // namespace
 
-InstrumentActions::InstrumentActions(SettingsLink& link, SettingsReadback& readback, InstrumentActionHooks hooks)
-    : link_(link), readback_(readback), model_(readback.model()), hooks_(std::move(hooks)) {}
+InstrumentActions::InstrumentActions(SettingsLink& link, SettingsReadback& readback, ActionWindow& window)
+    : link_(link), model_(readback.model()), window_(window) {}
 
 std::optional<int> InstrumentActions::fncMemoryNumber(const QString& text) {
     const QString t = text.trimmed();
@@ -108,18 +108,17 @@ bool InstrumentActions::run(const Command& cmd) {
     return errorTrap(
         site,
         [&]() -> bool {
-            ActionGuard guard(link_, hooks_);
+            ActionGuard guard(link_, window_);
             if (!link_.fnc_SendTxt(cmd.text)) return false;
-            const bool waited = hooks_.wait ? hooks_.wait(cmd.waitMs, cmd.waitLabel)
-                                            : subWaitMs(cmd.waitMs, cmd.waitLabel, hooks_.waitOwner);
-            if (!waited) {
+            if (!window_.waitMs(cmd.waitMs, cmd.waitLabel)) {
+                // The window is closing: it and its link are left alone.
                 guard.abandon();
                 return false;
             }
-            if (!(hooks_.readAll ? hooks_.readAll() : readback_.fnc_ReadSettings())) return false;
+            if (!window_.readAll()) return false;
             QElapsedTimer timer;
             timer.start();
-            if (hooks_.reduceAndRepaint) hooks_.reduceAndRepaint();
+            window_.reduceAndRefresh();
             const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
             if (g().boDebugInfo) {
                 subViewDebugInfo(cmd.timingLabel + formatNumber(seconds, QStringLiteral("0.000")),

@@ -8,36 +8,35 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 #include "model/ModelDescription.h"
-
-class QObject;
 
 namespace trevio {
 
 class SettingsLink;
 class SettingsReadback;
 
-// What the commands use of their window.
-struct InstrumentActionHooks {
-    // fnc_ReadAllInstData(False): true leaves the link open. Empty: the
-    // settings readback alone.
-    std::function<bool()> readAll;
-    // subDataZoomReduce(1000) and subRefreshAll (nothing yet when empty).
-    std::function<void()> reduceAndRepaint;
+// What the commands use of their window; the instrument window's actions
+// implement it.
+class ActionWindow {
+public:
+    virtual ~ActionWindow() = default;
+    // fnc_ReadAllInstData(False): true leaves the link open.
+    virtual bool readAll() = 0;
+    // subDataZoomReduce(1000) and subRefreshAll.
+    virtual void reduceAndRefresh() = 0;
     // Enables or disables Command6, Command7 and cbAutoSet.
-    std::function<void(bool enabled)> setToolbarEnabled;
-    // The fixed wait; false when the window went away meanwhile. Empty:
-    // subWaitMs with waitOwner.
-    std::function<bool(long ms, const QString& label)> wait;
-    QObject* waitOwner = nullptr;
+    virtual void setCommandButtonsEnabled(bool enabled) = 0;
+    // The fixed wait, the event loop running (sText names it in the debug
+    // log); false when the window started closing meanwhile.
+    virtual bool waitMs(long lMs, const QString& sText) = 0;
 };
 
 class InstrumentActions {
 public:
-    InstrumentActions(SettingsLink& link, SettingsReadback& readback, InstrumentActionHooks hooks = {});
+    // The commands of a window over its link; the readback gives the model.
+    InstrumentActions(SettingsLink& link, SettingsReadback& readback, ActionWindow& window);
 
     // The five commands. Each returns true when the instrument command went
     // out and everything was read back; false when it was refused, failed or
@@ -72,9 +71,8 @@ private:
                        const char* procedure);
 
     SettingsLink& link_;
-    SettingsReadback& readback_;
     ModelId model_;
-    InstrumentActionHooks hooks_;
+    ActionWindow& window_;
 };
 
 }  // namespace trevio

@@ -253,9 +253,9 @@ void ConnectionPanel::Option1_Click(int index) {
         e.bInterfaceMode = static_cast<uint8_t>(index);
         g().bMinAutoRefreshTime = 0;
         setGroups(index);
-        if (w_->lAutoRefreshTime < g().bMinAutoRefreshTime) w_->lAutoRefreshTime = g().bMinAutoRefreshTime;
-        if (auto* t = w_->control<QLineEdit>(QStringLiteral("txtAutoRefresh")))
-            t->setText(QString::number(w_->lAutoRefreshTime));
+        int32_t& period = w_->settings().lAutoRefreshTime;
+        if (period < g().bMinAutoRefreshTime) period = g().bMinAutoRefreshTime;
+        if (auto* t = w_->control<QLineEdit>(QStringLiteral("txtAutoRefresh"))) t->setText(QString::number(period));
     });
 }
 
@@ -561,54 +561,6 @@ void ConnectionPanel::Command15_Click() {
         }
         setListText(list, shown);
     }, {{}, [&] { return w.sInstrumentInfo; }, {}});
-}
-
-// ---------------------------------------------------------------- WindowLink
-
-WindowLink::WindowLink(InstrumentWindow& window) : QObject(&window), w_(&window) {
-    setObjectName(QStringLiteral("WindowLink"));
-    const ModelDescription& p = window.profile();
-    identity_.sInstrumentInfo = window.sInstrumentInfo;
-    ConnectionSetup setup;
-    setup.model = p.id;
-    setup.sModelId = window.sModelId;
-    setup.iInstListIndex = window.iInstListIndex;
-    setup.ownerToken = window.ownerToken();
-    setup.identity = &identity_;
-    setup.waitOwner = &window;
-    connection_ = std::make_unique<Connection>(std::move(setup));
-    EthDiscoverySetup ds = discoverySetupFor(*connection_);
-    discovery_ = std::make_unique<EthDiscovery>(std::move(ds));
-    discovery_->attachTo(*connection_);
-    panel_ = std::make_unique<ConnectionPanel>(window, *connection_, *discovery_);
-    // When the window closes (or is destroyed without a close) the panel
-    // lets go of its controls before they are taken down, and the link is
-    // released. Nothing here touches the window after that.
-    connect(&window, &InstrumentWindow::unloaded, this, [this] { release(false); });
-    QPointer<WindowLink> self(this);
-    window.setLinkReleaseHook([self] {
-        if (self) self->release(true);
-    });
-}
-
-void WindowLink::release(bool closeLink) {
-    if (!released_) {
-        released_ = true;
-        panel_->detach();
-    }
-    if (closeLink) connection_->fnc_Communication_close();
-}
-
-WindowLink::~WindowLink() {
-    panel_.reset();
-    discovery_.reset();
-    connection_.reset();
-}
-
-WindowLink* WindowLink::of(InstrumentWindow& window) {
-    for (QObject* child : window.children())
-        if (auto* link = dynamic_cast<WindowLink*>(child)) return link;
-    return nullptr;
 }
 
 }  // namespace trevio

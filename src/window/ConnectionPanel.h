@@ -38,8 +38,8 @@ class ConnectionPanel : public QObject {
 public:
     // Connects the panel's controls of window to the handlers below. The
     // window must already be bound to its list entry (subFormDataSetup ran).
-    // The caller owns the panel (WindowLink does) and must keep link and
-    // discovery alive as long as the panel.
+    // The caller owns the panel (the window's link does) and must keep link
+    // and discovery alive as long as the panel.
     ConnectionPanel(InstrumentWindow& window, Connection& link, EthDiscovery& discovery);
     ~ConnectionPanel() override;
 
@@ -89,35 +89,6 @@ private:
     bool detached_ = false;
     Connection& link_;
     EthDiscovery& discovery_;
-};
-
-// The link of an instrument window: its connection layer, its Ethernet
-// discovery and its connection panel, made for a window bound to its list
-// entry and owned by it (a child object). The window's close releases the
-// link through the connection.
-class WindowLink : public QObject {
-public:
-    explicit WindowLink(InstrumentWindow& window);
-    ~WindowLink() override;
-
-    Connection& connection() { return *connection_; }
-    EthDiscovery& discovery() { return *discovery_; }
-    ConnectionPanel& panel() { return *panel_; }
-    InstrumentIdentity& identity() { return identity_; }
-
-    // The link of a window; nullptr when it has none.
-    static WindowLink* of(InstrumentWindow& window);
-
-private:
-    // The window closes: the panel detaches; closeLink also closes the link.
-    void release(bool closeLink);
-
-    QPointer<InstrumentWindow> w_;
-    bool released_ = false;  // the window has closed: it is not touched again
-    InstrumentIdentity identity_;
-    std::unique_ptr<Connection> connection_;
-    std::unique_ptr<EthDiscovery> discovery_;
-    std::unique_ptr<ConnectionPanel> panel_;
 };
 
 }  // namespace trevio

@@ -40,18 +40,14 @@
 #include "link/SerialPort.h"
 #include "link/USB_Routines.h"
 #include "window/CaptionTable.h"
-#include "window/ConnectionPanel.h"
 #include "window/ControlInventory.h"
 #include "window/WindowActions.h"
+#include "window/WindowHost.h"
+#include "window/WindowLink.h"
 
 namespace trevio {
 
 namespace {
-
-InstrumentWindowHooks& hooksStore() {
-    static InstrumentWindowHooks h;
-    return h;
-}
 
 // The leading number of a text, blanks skipped; 0 when it has none.
 double leadingValue(const QString& text) {
@@ -165,7 +161,7 @@ QPixmap placeholderPicture(int w, int h) {
     return pm;
 }
 
-// The about box used until the workspace installs its own.
+// The about box shown while no workspace hosts the windows.
 class AboutPlaceholder : public QDialog {
 public:
     explicit AboutPlaceholder(QWidget* parent) : QDialog(parent) {
@@ -196,9 +192,6 @@ QPointer<AboutPlaceholder>& aboutBox() {
 }
 
 }  // namespace
-
-void setInstrumentWindowHooks(InstrumentWindowHooks hooks) { hooksStore() = std::move(hooks); }
-const InstrumentWindowHooks& instrumentWindowHooks() { return hooksStore(); }
 
 // ---------------------------------------------------------------- PlotPicture
 
@@ -555,14 +548,13 @@ void InstrumentWindow::Form_Load() {
     errorTrapVoid(TrapSite{QStringLiteral("Form_Load"), profile_.errorName(QStringLiteral("Form_Load")), false,
                            sInstrumentInfo, true}, [&] {
         const TabSet& t = profile_.tabs;
-        boDiscoveryBusy = false;
+        // The link's flags (boLinkOpen False, boWaitForData True) and the
+        // discovery's guard start with the window's link, which keeps them.
         sModelId = requireResString(profile_.modelIdText);
         boSettingsSent = false;
-        boLinkOpen = false;
         boViewOnly = g().boViewOnlyRequest;
         boReading = false;
         boSendingSettings = false;
-        boWaitForData = true;
         SSTab1_->setTabVisible(t.channels, false);
         if (t.logic >= 0) SSTab1_->setTabVisible(t.logic, false);
         SSTab1_->setTabVisible(t.timebase, false);
@@ -575,8 +567,7 @@ void InstrumentWindow::Form_Load() {
             // the strip's left edge.
             TxtBoxNotes_->setReadOnly(true);
         } else {
-            const auto& usb = instrumentWindowHooks().usbDriverLoaded;
-            control(QStringLiteral("Option1(2)"))->setEnabled(usb && usb());
+            control(QStringLiteral("Option1(2)"))->setEnabled(fncUsbDriverLoaded());
             auto* com = control<QComboBox>(QStringLiteral("Combo1"));
             for (int i = 1; i <= 16; ++i) com->addItem(QString::number(i));
             auto* baud = control<QComboBox>(QStringLiteral("Combo2"));
@@ -585,23 +576,30 @@ void InstrumentWindow::Form_Load() {
             com->setCurrentIndex(-1);
             baud->setCurrentIndex(-1);
         }
-        lZoom_Start = 0;
-        lZoom_Stop = 0;
-        boCursorOn = true;
-        lCursorA_XPos = 100;
-        lCursorB_XPos = 300;
-        lDatencount.fill(0);
+        SettingsRecord& s = settings();
+        s.lZoom_Start = 0;
+        s.lZoom_Stop = 0;
+        s.boCursorOn = true;
+        s.lCursorA_XPos = 100;
+        s.lCursorB_XPos = 300;
+        // No samples yet: the counts of A..F, Ref1..Ref9, Math1..Math5, ADD1.
+        for (int32_t* count : {&s.lSignal_A_Datencount, &s.lSignal_B_Datencount, &s.lSignal_C_Datencount,
+                               &s.lSignal_D_Datencount, &s.lSignal_E_Datencount, &s.lSignal_F_Datencount,
+                               &s.lSignal_ADD1_Datencount})
+            *count = 0;
+        for (int i = 1; i <= 9; ++i) s.Ref[size_t(i)].lSignal_Datencount = 0;
+        for (int i = 1; i <= 5; ++i) s.Math[size_t(i)].lSignal_Datencount = 0;
         boSignalPainted = false;
         boGraphPainted = false;
         bDragZoom = bDragCursorA = bDragCursorB = 0;
         // Default modes: the period and the identification text; the value
         // tables come with the settings work.
-        lAutoRefreshTime = 5;
+        s.lAutoRefreshTime = 5;
         sInstrumentInfo = QStringLiteral("No Instrumentinfo");
         SSTab1_->setCurrentIndex(t.signal);
         control<QLineEdit>(QStringLiteral("txtAutoRefresh"))
             ->setText((profile_.signBlankInNumbers ? QStringLiteral(" ") : QString()) +
-                      QString::number(lAutoRefreshTime));
+                      QString::number(s.lAutoRefreshTime));
         subChange_Language();
     });
 }
@@ -643,16 +641,21 @@ void InstrumentWindow::subFormDataSetup(int index) {
             option(mode)->setChecked(true);
             setGroupEnabled(serial, false); setGroupEnabled(usb, false); setGroupEnabled(eth, true);
         }
-        // 2. A settings file named by the entry is loaded again and shown.
-        if (e.sFilePath.toUpper().contains(QStringLiteral(".SET")) && loadSettingsFile &&
-            loadSettingsFile(e.sFilePath.trimmed())) {
+        // 2. A settings file named by the entry is loaded again and shown. The
+        // measurement files load it; until they are built no file is loaded
+        // and the binding goes on.
+        WindowFiles* files = parts_.files();
+        if (e.sFilePath.toUpper().contains(QStringLiteral(".SET")) && files &&
+            files->loadSettingsFile(e.sFilePath.trimmed())) {
             setWindowTitle(e.sNodeText.trimmed() + QStringLiteral("  ") + e.sFilePath.trimmed());
             boSignalPainted = false;
             boGraphPainted = false;
             Image1_->show();
             Picture2_->clearPicture();
             control(QStringLiteral("Command7"))->setEnabled(true);
-            if (paintSettings) paintSettings();
+            // The settings overview paints; until it is built the controls
+            // keep what they show.
+            if (WindowOverview* overview = parts_.overview()) overview->subPaintSettings();
         }
         // 3. The port table row of the entry's port.
         if (e.bComPort >= kComPorts) throw ProcError(9, QStringLiteral("Subscript out of range"));
@@ -714,10 +717,9 @@ void InstrumentWindow::subFormDataSetup(int index) {
             ->setText(e.sIPAdress.trimmed().isEmpty() ? QStringLiteral("192.168.10.10") : e.sIPAdress);
         control<QLineEdit>(QStringLiteral("Text2"))
             ->setText(e.lIPPort > 0 ? QString::number(e.lIPPort) : QStringLiteral("50000"));
-        // 7. The window's link and its connection panel (a child of the window).
-        // The link carries the window's settings record, readback and
-        // instrument commands.
-        if (index >= 1 && !WindowLink::of(*this)) new WindowActions(*this, *new WindowLink(*this));
+        // 7. The window's link with its connection panel, and its actions
+        // over that link.
+        if (index >= 1) parts_.assemble(*this);
     });
 }
 
@@ -730,8 +732,8 @@ void InstrumentWindow::subChange_Language() {
             switch (row.condition) {
             case CaptionCondition::Always: break;
             case CaptionCondition::NotViewOnly: if (boViewOnly) continue; break;
-            case CaptionCondition::CombotestOn: if (boViewOnly || !boCombotestOn) continue; break;
-            case CaptionCondition::CombotestOff: if (boViewOnly || boCombotestOn) continue; break;
+            case CaptionCondition::CombotestOn: if (boViewOnly || !settings().boCombotestOn) continue; break;
+            case CaptionCondition::CombotestOff: if (boViewOnly || settings().boCombotestOn) continue; break;
             }
             const QString text = requireText(row.text);
             if (row.property == CaptionProperty::TabCaption) {
@@ -764,7 +766,8 @@ void InstrumentWindow::subChange_Language() {
 void InstrumentWindow::subChange_Color() {
     errorTrapVoid(TrapSite{QStringLiteral("subChange_Color"), profile_.errorName(QStringLiteral("subChange_Color")),
                            false, sInstrumentInfo, true}, [&] {
-        if (boSignalPainted && repaintPlot) repaintPlot(false);
+        // The plot repaints a shown graph; until it is built nothing is drawn.
+        if (WindowPlot* plot = parts_.plot(); plot && boSignalPainted) plot->repaintPlot(false);
     });
 }
 
@@ -797,10 +800,11 @@ void InstrumentWindow::SSTab1_Click() {
                         sInstrumentInfo, true};
     try {
         if (profile_.tabClickResetsPointer) subBusyOff();
+        WindowActions* actions = parts_.actions();
         if (SSTab1_->currentIndex() == profile_.tabs.signal && boSettingsSent && profile_.tabClickRereads &&
-            rereadInstrument && !closing_) {
+            actions && !closing_) {
             ActionScope scope(*this);
-            rereadInstrument();
+            actions->readAgain();
         }
     } catch (const std::exception& e) {
         subBusyOff();
@@ -835,8 +839,8 @@ void InstrumentWindow::Command4_Click() {
 
 void InstrumentWindow::Command5_Click() {
     const QString title = fncText(profile_.infoText) + QStringLiteral("   ") + profile_.versionText;
-    if (const auto& about = instrumentWindowHooks().showAbout) {
-        about(title);
+    if (WindowHost* host = windowHost()) {
+        host->showWindowAbout(title);
         return;
     }
     if (!aboutBox()) aboutBox() = new AboutPlaceholder(window());
@@ -894,7 +898,8 @@ void InstrumentWindow::Form_Resize() {
     if (QWidget* c = control(QStringLiteral("lbCTMode")))
         c->setGeometry(0, Picture2_->height() * 3 / 4, Picture2_->width(), 50);
 
-    if (boSignalPainted && repaintPlot) repaintPlot(boViewSignal_XY);
+    // The plot repaints a shown graph; until it is built nothing is drawn.
+    if (WindowPlot* plot = parts_.plot(); plot && boSignalPainted) plot->repaintPlot(settings().boViewSignal_XY);
 }
 
 void InstrumentWindow::resizeEvent(QResizeEvent* e) {
@@ -919,7 +924,17 @@ bool InstrumentWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// ---------------------------------------------------------------- waits and close
+// ---------------------------------------------------------------- link, waits and close
+
+bool InstrumentWindow::boLinkOpen() const {
+    const WindowLink* link = parts_.link();
+    return link && link->connection().boLinkOpen;
+}
+
+bool InstrumentWindow::boWaitForData() const {
+    const WindowLink* link = parts_.link();
+    return !link || link->connection().boWaitForData;
+}
 
 bool InstrumentWindow::waitMs(long lMs, const QString& sText) {
     if (closing_) return false;
@@ -934,12 +949,12 @@ void InstrumentWindow::releaseWhileClosing(bool releaseNow) {
     // hold. The link itself is released at once when no action of the window
     // is on the call stack, else when the last one has returned.
     AutoReadTimer_->stop();
-    boWaitForData = false;
     if (auto* ck = control<QCheckBox>(QStringLiteral("ckAutoRead"))) {
         const QSignalBlocker block(ck);
         ck->setChecked(false);
     }
-    if (WindowLink* link = WindowLink::of(*this)) link->connection().abortWait();
+    // The connection's abortWait clears its boWaitForData.
+    if (WindowLink* link = parts_.link()) link->connection().abortWait();
     cancelWaits(this);
     if (releaseNow || nestingDepth_ == 0) releaseLink();
     else linkReleasePending_ = true;
@@ -950,12 +965,11 @@ void InstrumentWindow::releaseWhileClosing(bool releaseNow) {
 void InstrumentWindow::releaseLink() {
     linkReleasePending_ = false;
     // The connection's close exchange: the instrument's keys are unlocked,
-    // its error list read and the port or device closed.
-    if (linkRelease_) {
-        auto release = std::move(linkRelease_);
-        linkRelease_ = nullptr;
-        release();
-    }
+    // its error list read and the port or device closed. Released here, when
+    // the window closes or, when it closes during one of its actions, once
+    // the last action has returned, the close exchange never runs in the
+    // middle of another exchange of the window.
+    if (WindowLink* link = parts_.link()) link->release(true);
     // Ports and devices still marked as this window's (a close exchange that
     // failed on the way) are closed through their modules, so that the next
     // window can open them.
@@ -978,7 +992,6 @@ void InstrumentWindow::releaseLink() {
         }
         dev.lOwnerToken = 0;
     }
-    boLinkOpen = false;
 }
 
 void InstrumentWindow::Form_Unload() {
@@ -1004,8 +1017,8 @@ void InstrumentWindow::Form_Unload() {
         // measurement failed to load): nothing to remove, nothing to report.
         const QString k = key->trimmed();
         if (!k.isEmpty()) {
-            const auto& remove = instrumentWindowHooks().removeTreeNode;
-            if (remove && !remove(k)) throw ProcError(35601, QStringLiteral("Element not found"));
+            WindowHost* host = windowHost();
+            if (host && !host->removeWindowNode(k)) throw ProcError(35601, QStringLiteral("Element not found"));
         }
     } catch (const std::exception& e) {
         auto [number, text] = describeException(e);

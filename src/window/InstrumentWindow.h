@@ -8,12 +8,11 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
-#include <array>
-#include <functional>
 
 #include "core/ChildWindow.h"
 #include "core/ErrorTrap.h"
 #include "model/ModelDescription.h"
+#include "window/WindowParts.h"
 
 class QTabWidget;
 class QTimer;
@@ -23,20 +22,6 @@ class QPushButton;
 class QCheckBox;
 
 namespace trevio {
-
-// What the instrument windows need of the workspace; the workspace installs
-// them when it starts. Each has a harmless default.
-struct InstrumentWindowHooks {
-    // Removes the tree node with this key (and the nodes below it); false when
-    // the tree holds no such node.
-    std::function<bool(const QString& key)> removeTreeNode;
-    // Shows the about box, modeless, with this title line.
-    std::function<void(const QString& titleLine)> showAbout;
-    // True when the USB driver library is loaded (fncUsbDriverLoaded).
-    std::function<bool()> usbDriverLoaded;
-};
-void setInstrumentWindowHooks(InstrumentWindowHooks hooks);
-const InstrumentWindowHooks& instrumentWindowHooks();
 
 // The plot picture box: keeps its picture between screen refreshes.
 class PlotPicture : public QWidget {
@@ -67,6 +52,18 @@ public:
     QString modelName() const override { return profile_.tag; }
 
     const ModelDescription& profile() const { return profile_; }
+    // The window's parts: its settings record, its link and its actions.
+    WindowParts& parts() { return parts_; }
+    const WindowParts& parts() const { return parts_; }
+    // The instrument's settings: the record of the window's parts. The
+    // readback, the files and the window's own procedures all use this one.
+    SettingsRecord& settings() { return parts_.settings(); }
+    const SettingsRecord& settings() const { return parts_.settings(); }
+    // The link's flags, kept by the window's connection: the link is open;
+    // the wait for a completed acquisition goes on. A window without a link
+    // has it closed and would wait (the flags' first values).
+    bool boLinkOpen() const;
+    bool boWaitForData() const;
 
     // Frame procedures.
     void subSetUserInterface(bool bEnabled);
@@ -110,12 +107,6 @@ public:
 
     // The token the window puts into the port and USB tables as their owner.
     intptr_t ownerToken() const { return reinterpret_cast<intptr_t>(this); }
-    // The connection layer registers how to release the window's open link
-    // (unlock the instrument, close the port); called when the window closes,
-    // or, when it closes during one of its actions, once the last action has
-    // returned, so that the close exchange never runs in the middle of
-    // another exchange of the window.
-    void setLinkReleaseHook(std::function<void()> hook) { linkRelease_ = std::move(hook); }
 
     QTimer* AutoReadTimer() const { return AutoReadTimer_; }
 
@@ -124,36 +115,13 @@ public:
     QString sInstrumentInfo = QStringLiteral("No Instrumentinfo");
     int16_t iInstListIndex = 0;
     bool boViewOnly = false;
-    bool boLinkOpen = false;
     bool boSettingsSent = false;
     bool boReading = false;
     bool boSendingSettings = false;
-    bool boWaitForData = true;
-    bool boDiscoveryBusy = false;
     bool boSignalPainted = false;
     bool boGraphPainted = false;
-    bool boOutOfRange = false;
     uint8_t bDragZoom = 0, bDragCursorA = 0, bDragCursorB = 0;
-    // Settings-record fields the frame reads; the settings record takes them over.
-    int32_t lAutoRefreshTime = 5;
-    int32_t lZoom_Start = 0, lZoom_Stop = 0;
-    bool boCursorOn = true;
-    int32_t lCursorA_XPos = 100, lCursorB_XPos = 300;
-    bool boCombotestOn = false;
-    bool boViewSignal_XY = false;
-    bool boDigitalMode = true;
-    // Sample counts of the traces A..F, Ref1..Ref9, Math1..Math5, ADD1.
-    std::array<int32_t, 21> lDatencount{};
 
-    // Repaint of the plot onto Picture2 (Y/T or X/Y); installed by the display work.
-    std::function<void(bool xy)> repaintPlot;
-    // Re-read of the instrument for the tab-0 click; true when it succeeded.
-    std::function<bool()> rereadInstrument;
-    // Settings-file reload of the binding: expands the file and loads its head
-    // and settings; true when all three succeeded. Installed by the files work.
-    std::function<bool(const QString& path)> loadSettingsFile;
-    // Paints the settings overview and fills the settings controls.
-    std::function<void()> paintSettings;
     // Set while auto-read runs: it holds g().boCommBusy between its ticks.
     bool autoReadHoldsBusy = false;
 
@@ -195,7 +163,9 @@ private:
     QPlainTextEdit* TxtBoxNotes_ = nullptr;
     QPlainTextEdit* TxtBoxSettings_ = nullptr;
     QTimer* AutoReadTimer_ = nullptr;
-    std::function<void()> linkRelease_;
+    // Declared after the controls' bookkeeping: the parts let go of the
+    // controls before these go.
+    WindowParts parts_;
     int nestingDepth_ = 0;
     bool closing_ = false;
     bool unloadDone_ = false;

@@ -14,8 +14,8 @@
 #include "link/Connection.h"
 #include "settings/InstrumentActions.h"
 #include "settings/SettingsReadback.h"
-#include "window/ConnectionPanel.h"
 #include "window/InstrumentWindow.h"
+#include "window/WindowLink.h"
 
 namespace trevio {
 
@@ -31,26 +31,14 @@ bool WindowSettingsLink::fnc_SendTxt(const QString& stext) {
     return ConnectionLink::fnc_SendTxt(stext);
 }
 
-WindowActions::WindowActions(InstrumentWindow& window, WindowLink& link)
-    : QObject(&window), w_(&window), link_(link.connection(), window) {
+WindowActions::WindowActions(InstrumentWindow& window, WindowLink& link, SettingsRecord& settings)
+    : w_(&window), link_(link.connection(), window) {
     setObjectName(QStringLiteral("WindowActions"));
     // The identity the connection fills with the identification reply.
     InstrumentIdentity& identity = link.connection().identity();
-    readback_ = std::make_unique<SettingsReadback>(link_, window.profile().id, settings_, identity);
+    readback_ = std::make_unique<SettingsReadback>(link_, window.profile().id, settings, identity);
 
-    InstrumentActionHooks hooks;
-    hooks.readAll = [this] { return runRead(); };
-    hooks.reduceAndRepaint = [this] {
-        if (reduceAndRepaint) reduceAndRepaint();
-    };
-    hooks.setToolbarEnabled = [this](bool on) { setCommandButtonsEnabled(on); };
-    // The window's own wait: its close ends it, and the command then leaves
-    // the closing window and its link alone.
-    hooks.wait = [this](long ms, const QString& label) {
-        return w_ && w_->waitMs(std::min(ms, waitLimitMs_), label);
-    };
-    hooks.waitOwner = &window;
-    actions_ = std::make_unique<InstrumentActions>(link_, *readback_, std::move(hooks));
+    actions_ = std::make_unique<InstrumentActions>(link_, *readback_, *this);
 
     clicked("Command6", &WindowActions::Command6_Click);
     clicked("cbAutoSet", &WindowActions::cbAutoSet_Click);
@@ -63,12 +51,6 @@ WindowActions::WindowActions(InstrumentWindow& window, WindowLink& link)
 }
 
 WindowActions::~WindowActions() = default;
-
-WindowActions* WindowActions::of(InstrumentWindow& window) {
-    for (QObject* child : window.children())
-        if (auto* a = dynamic_cast<WindowActions*>(child)) return a;
-    return nullptr;
-}
 
 template <typename F> void WindowActions::clicked(const char* name, F handler) {
     if (auto* b = w_->control<QPushButton>(QString::fromLatin1(name)))
@@ -107,10 +89,29 @@ void WindowActions::syncInstrumentInfo() {
     if (w_) w_->sInstrumentInfo = link_.connection().identity().sInstrumentInfo;
 }
 
-bool WindowActions::runRead() {
-    const bool ok = readAll ? readAll() : readback_->fnc_ReadSettings();
+bool WindowActions::waitMs(long lMs, const QString& sText) {
+    // The window's own wait: its close ends it, and the command then leaves
+    // the closing window and its link alone.
+    return w_ && w_->waitMs(std::min(lMs, waitLimitMs_), sText);
+}
+
+bool WindowActions::readAll() {
+    // The trace readout reads the settings and the traces; until it is built
+    // the read is the settings readback alone.
+    WindowReadout* readout = w_ ? w_->parts().readout() : nullptr;
+    const bool ok = readout ? readout->fnc_ReadAllInstData(false) : readback_->fnc_ReadSettings();
     syncInstrumentInfo();
     return ok;
+}
+
+void WindowActions::reduceAndRefresh() {
+    // The plot reduces the samples and repaints; until it is built nothing
+    // is drawn.
+    if (WindowPlot* plot = w_ ? w_->parts().plot() : nullptr) plot->reduceAndRefresh();
+}
+
+void WindowActions::readAgain() {
+    if (readAll()) reduceAndRefresh();
 }
 
 void WindowActions::Command6_Click() {
@@ -137,10 +138,10 @@ void WindowActions::Command6_Click() {
         g().boCommBusy = wasBusy;
     };
     try {
-        if (runRead() && !w.closing()) {
+        if (readAll() && !w.closing()) {
             QElapsedTimer timer;
             timer.start();
-            if (reduceAndRepaint) reduceAndRepaint();
+            reduceAndRefresh();
             const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
             if (g().boDebugInfo)
                 subViewDebugInfo(QStringLiteral("****> Daten zeichnen: ") + formatNumber(seconds, QStringLiteral("0.000")),

@@ -1,7 +1,8 @@
-// The instrument actions of a bound instrument window: its settings record,
-// the settings readback and the instrument commands (Auto Set, the setting
-// memories and, in the QVFosca window, the reference memories), wired to the
-// window's toolbar and memory controls and run over the window's link.
+// The instrument actions of a bound instrument window: the settings readback
+// into the window's settings record and the instrument commands (Auto Set,
+// the setting memories and, in the QVFosca window, the reference memories),
+// wired to the window's toolbar and memory controls and run over the
+// window's link. They are the commands' window (ActionWindow).
 //
 // The actions share the window's InstrumentIdentity with its connection (the
 // identification fills it once, for the log entries of both). Every click
@@ -12,15 +13,14 @@
 
 #include <QObject>
 #include <QPointer>
-#include <functional>
 #include <memory>
 
+#include "settings/InstrumentActions.h"
 #include "settings/SettingsLink.h"
 #include "settings/SettingsRecord.h"
 
 namespace trevio {
 
-class InstrumentActions;
 class InstrumentWindow;
 class SettingsReadback;
 class WindowLink;
@@ -38,24 +38,27 @@ private:
     QPointer<InstrumentWindow> w_;
 };
 
-class WindowActions : public QObject {
+class WindowActions : public QObject, public ActionWindow {
 public:
-    // Made for a bound window with its link; a child object of the window.
-    WindowActions(InstrumentWindow& window, WindowLink& link);
+    // Made for a bound window over its link, reading back into its record;
+    // the window's parts own it.
+    WindowActions(InstrumentWindow& window, WindowLink& link, SettingsRecord& settings);
     ~WindowActions() override;
 
-    SettingsRecord& settings() { return settings_; }
     SettingsReadback& readback() { return *readback_; }
     InstrumentActions& actions() { return *actions_; }
     SettingsLink& link() { return link_; }
 
-    // The read of all instrument data of "Read scope", Auto Set and the
-    // memory commands (fnc_ReadAllInstData with bOnlySignal False): true
-    // leaves the link open. Until the trace read installs it, the settings
-    // readback alone is run.
-    std::function<bool()> readAll;
-    // subDataZoomReduce(1000) and subRefreshAll; nothing while empty.
-    std::function<void()> reduceAndRepaint;
+    // The read of all instrument data of "Read scope", Auto Set, the memory
+    // commands and the return to the plot tab (fnc_ReadAllInstData with
+    // bOnlySignal False): true leaves the link open.
+    bool readAll() override;
+    // subDataZoomReduce(1000) and subRefreshAll.
+    void reduceAndRefresh() override;
+    // The return to the plot tab after settings were sent: the read of all
+    // instrument data and, when it succeeded, the reduction and repaint; the
+    // link stays open.
+    void readAgain();
 
     // ---- the handlers of the window's controls ---------------------------
     void Command6_Click();  // "Read scope"
@@ -67,23 +70,20 @@ public:
 
     // Enables or disables the instrument command buttons Command6, Command7
     // and cbAutoSet.
-    void setCommandButtonsEnabled(bool enabled);
+    void setCommandButtonsEnabled(bool enabled) override;
+    // The window's own wait (waitLimitMs at most): its close ends it.
+    bool waitMs(long lMs, const QString& sText) override;
 
     // Upper bound of the fixed waits of the instrument commands (tests
     // shorten it; the commands' own waits apply below it).
     void setWaitLimitMs(long ms) { waitLimitMs_ = ms; }
 
-    // The actions of a window; nullptr when it has none.
-    static WindowActions* of(InstrumentWindow& window);
-
 private:
-    bool runRead();
     void syncInstrumentInfo();
     template <typename F> void clicked(const char* name, F handler);
     void bindUpDown(const char* bar, const char* box);
 
     QPointer<InstrumentWindow> w_;
-    SettingsRecord settings_;
     WindowSettingsLink link_;
     std::unique_ptr<SettingsReadback> readback_;
     std::unique_ptr<InstrumentActions> actions_;

@@ -326,15 +326,7 @@ Framework::Framework(QWidget* parent) : QMainWindow(parent) {
         keepInsideWorkspace(box);
     });
 
-    InstrumentWindowHooks windowHooks;
-    windowHooks.removeTreeNode = [this](const QString& key) {
-        const bool found = findNode(key) != nullptr;
-        removeTreeNode(key);
-        return found;
-    };
-    windowHooks.showAbout = [this](const QString& titleLine) { showAboutBox(titleLine); };
-    windowHooks.usbDriverLoaded = [] { return fncUsbDriverLoaded(); };
-    setInstrumentWindowHooks(std::move(windowHooks));
+    setWindowHost(this);
 }
 
 Framework::~Framework() {
@@ -342,7 +334,7 @@ Framework::~Framework() {
         currentFramework() = nullptr;
         setWorkspaceHooks({});
         setInfoBoxHost({});
-        setInstrumentWindowHooks({});
+        setWindowHost(nullptr);
     }
     if (ui().dialogParent() == this) ui().setDialogParent(nullptr);
 }
@@ -914,6 +906,14 @@ void Framework::mnumanual_Click() {
         subBusyOff();
     });
 }
+
+bool Framework::removeWindowNode(const QString& key) {
+    const bool found = findNode(key) != nullptr;
+    removeTreeNode(key);
+    return found;
+}
+
+void Framework::showWindowAbout(const QString& titleLine) { showAboutBox(titleLine); }
 
 AboutBox* Framework::showAboutBox(const QString& title) {
     if (!about_) {

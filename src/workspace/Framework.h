@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include "window/WindowHost.h"
+
 class QAction;
 class QLockFile;
 class QMdiArea;
@@ -60,7 +62,7 @@ WindowPlacement fncWindowPlacement(const QWidget* window);
 // the window is made normal and gets left, top, width and height.
 void subApplyPlacement(QWidget* window, const WindowPlacement& placement);
 
-class Framework : public QMainWindow {
+class Framework : public QMainWindow, public WindowHost {
     Q_OBJECT
 
 public:
@@ -172,6 +174,10 @@ public:
     AboutBox* aboutBox() const;
     // Opens the about box with a title line (the workspace's or a window's).
     AboutBox* showAboutBox(const QString& title);
+
+    // WindowHost: the instrument windows' node removal and about box.
+    bool removeWindowNode(const QString& key) override;
+    void showWindowAbout(const QString& titleLine) override;
 
     // Replaces the opening of the debug log window (tests); empty restores it.
     static void setInfoBoxOpener(std::function<void()> opener);

@@ -157,7 +157,7 @@ TEST_P(CaptionTest, EveryNamedControlShowsItsTextInBothLanguages) {
         for (bool combotest : {false, true}) {
             g().iLanguageOffset = int16_t(offset);
             InstrumentWindow w(*findModel(model));
-            w.boCombotestOn = combotest;
+            w.settings().boCombotestOn = combotest;
             w.subChange_Language();
             for (const auto& [n, receivers] : table) {
                 if (n == 93) continue;

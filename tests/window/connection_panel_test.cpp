@@ -31,6 +31,8 @@
 #include "TcpFrontend.h"
 #include "UdpFrontend.h"
 #include "window/ConnectionPanel.h"
+#include "window/WindowActions.h"
+#include "window/WindowLink.h"
 #include "window/InstrumentWindow.h"
 #include "workspace/InfoBox.h"
 
@@ -50,9 +52,6 @@ protected:
 
     void SetUp() override {
         TrevioTest::SetUp();
-        InstrumentWindowHooks hooks;
-        hooks.usbDriverLoaded = [] { return true; };
-        setInstrumentWindowHooks(hooks);
         InstListEntry& e = entry();
         e.bInterfaceMode = kInterfaceSerial;
         e.bComPort = 2;
@@ -66,9 +65,16 @@ protected:
     }
     void TearDown() override {
         window_.reset();
+        if (driverLoaded_) fnc_USB_CloseDLL();
         setEthDiscoveryAddress(QString());
-        setInstrumentWindowHooks({});
         TrevioTest::TearDown();
+    }
+
+    // Loads the test D2XX driver: a window made afterwards offers its USB choice.
+    void loadDriver() {
+        ASSERT_TRUE(placeDriver(QStringLiteral("libQVD2XX.so")));
+        ASSERT_TRUE(fnc_InitUSBFunctions());
+        driverLoaded_ = true;
     }
 
     // A window of the model bound to slot 1, with its link and panel.
@@ -78,7 +84,7 @@ protected:
         ASSERT_NE(p, nullptr);
         window_ = std::make_unique<InstrumentWindow>(*p);
         window_->subFormDataSetup(kSlot);
-        link_ = WindowLink::of(*window_);
+        link_ = window_->parts().link();
         ASSERT_NE(link_, nullptr);
         link_->connection().setTimeouts({300ms, 1500ms});
         link_->discovery().setTimes({200ms, 300ms, 300ms});
@@ -107,6 +113,7 @@ protected:
 
     std::unique_ptr<InstrumentWindow> window_;
     WindowLink* link_ = nullptr;
+    bool driverLoaded_ = false;
 };
 
 // ---------------------------------------------------------------- interface choice
@@ -118,12 +125,14 @@ TEST_P(PanelEveryModel, InterfaceChoiceStoresModeAndSwitchesTheGroups) {
                              "Combo1", "Combo2", "Check1", "Command2"};
     const QStringList usb{"Frame2", "lbUSB_Test", "Command12", "Command13", "CoUSBPort"};
     const QStringList eth{"Frame4", "Label2", "Label3", "Label8", "Text1", "Text2", "Command9", "coEthInfo", "Command15"};
+    if (!TestD2xx::instance().available()) GTEST_SKIP() << "test D2XX library not built";
+    loadDriver();  // the USB choice is offered
     const QString tag = model(GetParam()).tag;
     entry().bComPort = 4;
     entry().sIPAdress = field("127.1.2.3", 80);
     open(tag);
     entry().lUSBIndex = 3;
-    w().lAutoRefreshTime = -3;
+    w().settings().lAutoRefreshTime = -3;
     g().bMinAutoRefreshTime = 7;
     struct Case { int option; const QStringList* on; };
     for (const Case& k : {Case{1, &eth}, Case{2, &usb}, Case{0, &serial}}) {
@@ -134,7 +143,7 @@ TEST_P(PanelEveryModel, InterfaceChoiceStoresModeAndSwitchesTheGroups) {
                 EXPECT_EQ(w().control(n)->isEnabled(), group == k.on) << n.toStdString() << " option " << k.option;
     }
     EXPECT_EQ(g().bMinAutoRefreshTime, 0);
-    EXPECT_EQ(w().lAutoRefreshTime, 0);
+    EXPECT_EQ(w().settings().lAutoRefreshTime, 0);
     EXPECT_EQ(c<QLineEdit>("txtAutoRefresh")->text(), "0");
     // The parameters of the other interfaces stay.
     EXPECT_EQ(entry().bComPort, 4);
@@ -166,12 +175,12 @@ TEST_F(PanelTest, PanelShowsTheEntryAndAttachingItChangesNothing) {
     EXPECT_EQ(entry().lBaudrate, before.lBaudrate);
     EXPECT_EQ(entry().sIPAdress, before.sIPAdress);
     EXPECT_EQ(entry().lIPPort, before.lIPPort);
-    // A second set-up keeps the window's one link.
+    // A second set-up keeps the window's one link and its actions.
+    WindowActions* actions = w().parts().actions();
+    ASSERT_NE(actions, nullptr);
     w().subFormDataSetup(kSlot);
-    int links = 0;
-    for (QObject* child : w().children()) links += dynamic_cast<WindowLink*>(child) ? 1 : 0;
-    EXPECT_EQ(links, 1);
-    EXPECT_EQ(WindowLink::of(w()), link_);
+    EXPECT_EQ(w().parts().link(), link_);
+    EXPECT_EQ(w().parts().actions(), actions);
 }
 
 // ---------------------------------------------------------------- serial parameters
@@ -678,10 +687,6 @@ protected:
         PanelTest::TearDown();
     }
     TestD2xx& d2xx() { return TestD2xx::instance(); }
-    void loadDriver() {
-        ASSERT_TRUE(placeDriver(QStringLiteral("libQVD2XX.so")));
-        ASSERT_TRUE(fnc_InitUSBFunctions());
-    }
 };
 
 TEST_F(UsbPanelTest, UsbSearchListsFittingDevicesAndKeepsTheRecordedOne) {

@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <memory>
 
@@ -22,9 +24,16 @@
 #include "core/Global.h"
 #include "core/ProgramFolder.h"
 #include "core/Twips.h"
+#include "link/Connection.h"
+#include "link/SerialPort.h"
+#include "link/USB_Routines.h"
+#include "link/UsbTestSupport.h"
+#include "SimSerialInstrument.h"
 #include "strings/StringTable.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"
+#include "window/WindowHost.h"
+#include "window/WindowLink.h"
 #include "window/WindowTestSupport.h"
 
 namespace trevio {
@@ -48,15 +57,52 @@ void newEntry(int index, const QString& model) {
     e.lIPPort = 50000;
 }
 
+// True when the plot's picture holds nothing but its background.
+bool blankPicture(InstrumentWindow& w) {
+    const QImage& image = w.plot()->picture();
+    if (image.isNull()) return false;
+    const QRgb background = w.plot()->palette().color(QPalette::Base).rgb();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background) return false;
+    return true;
+}
+
 // A point on the toolbar strip's own surface, between its buttons.
 QPoint stripPoint(InstrumentWindow& w) { return QPoint(w.control("Command14")->x() - 6, 5); }
+
+// The workspace as the windows see it: the tree's keys (removing one takes
+// it and tells whether it was there) and the last about title shown.
+struct FakeWorkspace : WindowHost {
+    QStringList keys;
+    QStringList removed;
+    QString aboutTitle;
+    bool removeWindowNode(const QString& key) override {
+        removed << key;
+        return keys.removeAll(key) > 0;
+    }
+    void showWindowAbout(const QString& titleLine) override { aboutTitle = titleLine; }
+};
 
 class WindowTest : public test::TrevioTest {
 protected:
     void TearDown() override {
-        setInstrumentWindowHooks({});
+        setWindowHost(nullptr);
+        if (usbDriver_) fnc_USB_CloseDLL();
+        setSerialSettleMs(300);
         test::TrevioTest::TearDown();
     }
+    // Loads the test D2XX driver; false when it was not built.
+    bool loadUsbDriver() {
+        if (!test::TestD2xx::instance().available() || !test::placeDriver(QStringLiteral("libQVD2XX.so")))
+            return false;
+        usbDriver_ = fnc_InitUSBFunctions();
+        return usbDriver_;
+    }
+    FakeWorkspace workspace;
+
+private:
+    bool usbDriver_ = false;
 };
 
 // ------------------------------------------------------------ models and controls
@@ -89,7 +135,6 @@ class WindowEveryModel : public WindowTest, public ::testing::WithParamInterface
 TEST_P(WindowEveryModel, LoadsWithItsTextsTabsManualAndInformation) {
     const ModelCase& m = GetParam();
     registerInstrumentWindows();
-    QString aboutTitle;
     std::unique_ptr<QWidget> widget(createChildWindow(m.tag));
     ASSERT_TRUE(widget);
     auto* w = qobject_cast<InstrumentWindow*>(widget.get());
@@ -105,6 +150,17 @@ TEST_P(WindowEveryModel, LoadsWithItsTextsTabsManualAndInformation) {
     EXPECT_EQ(shown, (QStringList{"Signal", "Settings"}));
     EXPECT_EQ(w->tabs()->currentIndex(), 0);
     EXPECT_EQ(w->control<QLineEdit>("txtAutoRefresh")->text(), m.autoRefresh);
+    // The record starts with the whole record zoomed, the cursors on at
+    // 100 and 300, and the 5 s auto-read period.
+    const SettingsRecord& s = w->settings();
+    EXPECT_EQ(s.lZoom_Start, 0);
+    EXPECT_EQ(s.lZoom_Stop, 0);
+    EXPECT_TRUE(s.boCursorOn);
+    EXPECT_EQ(s.lCursorA_XPos, 100);
+    EXPECT_EQ(s.lCursorB_XPos, 300);
+    EXPECT_EQ(s.lAutoRefreshTime, 5);
+    EXPECT_FALSE(w->boLinkOpen());
+    EXPECT_TRUE(w->boWaitForData());
 
     ui().clear();
     QTest::mouseClick(w->control<QPushButton>("Command4"), Qt::LeftButton);
@@ -112,10 +168,10 @@ TEST_P(WindowEveryModel, LoadsWithItsTextsTabsManualAndInformation) {
     EXPECT_EQ(ui().openedUrls()[0], QUrl::fromLocalFile(programFolder() + "/" + m.manual).toString());
     EXPECT_FALSE(ui().busy());
 
-    setInstrumentWindowHooks({nullptr, [&](const QString& t) { aboutTitle = t; }, nullptr});
+    setWindowHost(&workspace);
     QTest::mouseClick(w->control<QPushButton>("Command5"), Qt::LeftButton);
-    EXPECT_EQ(aboutTitle, m.infoTitle);
-    setInstrumentWindowHooks({});
+    EXPECT_EQ(workspace.aboutTitle, m.infoTitle);
+    setWindowHost(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModels, WindowEveryModel, ::testing::ValuesIn(kModels),
@@ -271,7 +327,8 @@ TEST_F(WindowTest, DesignStateOfTheToolbarAndFrames) {
                           "opScopeMode(0)", "opScopeMode(3)", "opTriggermode(2)", "ckCHBWLim"})
         EXPECT_TRUE(arlen.control(n)->isHidden()) << n;
 
-    setInstrumentWindowHooks({nullptr, nullptr, [] { return true; }});
+    // With the USB driver loaded the USB choice is offered.
+    if (!loadUsbDriver()) GTEST_SKIP() << "test D2XX library not built";
     InstrumentWindow withUsb(profile("QVDarvo"));
     EXPECT_TRUE(withUsb.control("Option1(2)")->isEnabled());
 }
@@ -409,24 +466,23 @@ TEST_F(WindowTest, DamagedEntryStopsTheBindingWithTheWindowsTrapText) {
     EXPECT_TRUE(test::loggedOrShown(ui(), "Error in procedure subFormData of Formular frmQVDarvo"));
 }
 
-TEST_F(WindowTest, SettingsFileOfTheEntryIsReloadedWhenItsPathNamesOne) {
-    struct Case { const char* path; bool loads; };
-    for (const Case& c : {Case{"/data/run.set", true}, Case{"/data/RUN.SET", true},
-                          Case{"/data/run.mes", false}, Case{"/data/x.settings/run.mes", true}}) {
+TEST_F(WindowTest, SettingsFileOfTheEntryLeavesTheBindingAsLoadedWhileNoFileCanBeLoaded) {
+    // Paths naming a settings file (".SET" anywhere in the path, in any case)
+    // and one that names none. The window cannot load settings files yet, so
+    // none is shown: the caption stays the node text, "Set scope" stays
+    // disabled, the placeholder stays, and the binding goes on.
+    for (const char* path : {"/data/run.set", "/data/RUN.SET", "/data/run.mes", "/data/x.settings/run.mes"}) {
+        SCOPED_TRACE(path);
         newEntry(7, "QVDarvo");
-        g().InstrumentList[7].sFilePath = c.path;
+        g().InstrumentList[7].sFilePath = path;
         InstrumentWindow w(profile("QVDarvo"));
-        QString loaded;
-        int painted = 0;
-        w.loadSettingsFile = [&](const QString& p) { loaded = p; return true; };
-        w.paintSettings = [&] { ++painted; };
         w.setWindowTitle("7 QVDarvo");
         w.subFormDataSetup(7);
-        EXPECT_EQ(!loaded.isEmpty(), c.loads) << c.path;
-        EXPECT_EQ(w.control("Command7")->isEnabled(), c.loads) << c.path;
-        EXPECT_EQ(painted, c.loads ? 1 : 0);
-        EXPECT_EQ(w.windowTitle(), c.loads ? QString("7 QVDarvo  ") + c.path : QString("7 QVDarvo"));
+        EXPECT_EQ(w.windowTitle(), QString("7 QVDarvo"));
+        EXPECT_FALSE(w.control("Command7")->isEnabled());
+        EXPECT_FALSE(w.control("Image1")->isHidden());
         EXPECT_EQ(g().ComPortTable[2].lBaudrate, 115200);  // binding goes on
+        EXPECT_TRUE(ui().messages().isEmpty());
     }
 }
 
@@ -460,35 +516,54 @@ TEST_F(WindowTest, ResizeKeepsTheMinimumAndLaysOutByTheDesignFormulas) {
     EXPECT_NEAR(w.control("Image1")->x(), -140 / 15.0, 1);
     EXPECT_NEAR(w.control("Image1")->y(), 97.5 / 15, 1);
 
-    int repaints = 0;
-    bool xy = false;
-    w.repaintPlot = [&](bool isXY) { ++repaints; xy = isXY; };
+    // No graph is drawn on resizing, with or without a graph shown: the
+    // window has no plot yet.
     w.resize(900, 700);
     QApplication::processEvents();
     EXPECT_EQ(w.size(), QSize(900, 700));
-    EXPECT_EQ(repaints, 0);  // no graph shown
+    EXPECT_TRUE(blankPicture(w));
     w.boSignalPainted = true;
-    w.boViewSignal_XY = true;
+    w.settings().boViewSignal_XY = true;
     w.resize(950, 700);
     QApplication::processEvents();
-    EXPECT_GE(repaints, 1);
-    EXPECT_TRUE(xy);
+    EXPECT_EQ(w.size(), QSize(950, 700));
+    EXPECT_EQ(w.plot()->picture().size(), w.plot()->size());
+    EXPECT_TRUE(blankPicture(w));
+    EXPECT_TRUE(ui().messages().isEmpty());
 }
 
 TEST_F(WindowTest, TabZeroAfterASettingsSendReadsAgainExceptInTheArlenDesign) {
-    for (const char* tag : {"QVDarvo", "QVArlen_2"}) {
-        InstrumentWindow w(profile(tag));
+    setSerialSettleMs(10);
+    struct Case { const char* tag; sim::ModelTag model; bool rereads; };
+    for (const Case& k : {Case{"QVDarvo", sim::ModelTag::QVDarvo, true},
+                          Case{"QVArlen_2", sim::ModelTag::QVArlen_2, false}}) {
+        SCOPED_TRACE(k.tag);
+        newEntry(11, k.tag);
+        g().InstrumentList[11].bStopBits = 0;
+        g().InstrumentList[11].boCtsRts = false;
+        sim::SimSerialInstrument instrument(k.model, folder(), 2);
+        ASSERT_TRUE(instrument.isReady()) << instrument.errorString().toStdString();
+        InstrumentWindow w(profile(k.tag));
+        w.subFormDataSetup(11);
+        w.parts().link()->connection().setTimeouts({std::chrono::milliseconds(300), std::chrono::milliseconds(1500)});
         w.showSettingsPanels();
-        int reads = 0;
-        w.rereadInstrument = [&] { ++reads; return false; };
+        // A read of all instrument data asks the instrument's mode once.
+        auto reads = [&] {
+            const auto lines = instrument.engine().receivedLines();
+            return std::count(lines.begin(), lines.end(), QByteArray(":INST:SEL?"));
+        };
         w.tabs()->setCurrentIndex(1);
         w.tabs()->setCurrentIndex(0);
-        EXPECT_EQ(reads, 0) << tag;
+        EXPECT_EQ(reads(), 0);
         w.boSettingsSent = true;
         w.tabs()->setCurrentIndex(2);
-        EXPECT_EQ(reads, 0) << tag;
+        EXPECT_EQ(reads(), 0);
         w.tabs()->setCurrentIndex(0);
-        EXPECT_EQ(reads, QString(tag) == "QVDarvo" ? 1 : 0) << tag;
+        EXPECT_EQ(reads(), k.rereads ? 1 : 0);
+        // The read leaves the link open and the window knows the instrument.
+        EXPECT_EQ(w.boLinkOpen(), k.rereads);
+        EXPECT_EQ(w.sInstrumentInfo.startsWith("VORLAN,"), k.rereads) << w.sInstrumentInfo.toStdString();
+        EXPECT_TRUE(ui().messages().isEmpty());
     }
 }
 
@@ -528,9 +603,9 @@ TEST_F(WindowTest, HiddenClickCounterIsSharedAndActsAtFive) {
 // ------------------------------------------------------------ unload and close
 
 TEST_F(WindowTest, UnloadFreesTheEntryAndRemovesItsNodes) {
-    QStringList removed;
-    setInstrumentWindowHooks({[&](const QString& k) { removed << k; return true; }, nullptr, nullptr});
     newEntry(8, "QVDarvo");
+    workspace.keys = {"8instQVDarvo"};
+    setWindowHost(&workspace);
     auto* fft = new QWidget;
     fft->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<QWidget> fftAlive(fft);
@@ -547,7 +622,8 @@ TEST_F(WindowTest, UnloadFreesTheEntryAndRemovesItsNodes) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alive);
     EXPECT_FALSE(fftAlive);
-    EXPECT_EQ(removed, QStringList{"8instQVDarvo"});
+    EXPECT_EQ(workspace.removed, QStringList{"8instQVDarvo"});
+    EXPECT_TRUE(workspace.keys.isEmpty());
     const InstListEntry& e = g().InstrumentList[8];
     EXPECT_TRUE(e.sKey.isEmpty());
     EXPECT_TRUE(e.sNodeText.isEmpty());
@@ -573,7 +649,7 @@ TEST_F(WindowTest, ViewOnlyUnloadFreesOnlyItsMeasurementEntry) {
 
 TEST_F(WindowTest, FailedMeasurementWindowIsDiscardedWithoutAnErrorBox) {
     // The workspace has cleared the entry's key before it discards the window.
-    setInstrumentWindowHooks({[](const QString&) { return false; }, nullptr, nullptr});
+    setWindowHost(&workspace);  // its tree holds no node of these windows
     g().MeasurementList[3].sNodeText = "bad.mes";
     g().MeasurementList[3].sFilePath = "/p/bad.mes";
     g().boViewOnlyRequest = true;
@@ -584,6 +660,7 @@ TEST_F(WindowTest, FailedMeasurementWindowIsDiscardedWithoutAnErrorBox) {
     EXPECT_TRUE(ui().messages().isEmpty());
     EXPECT_TRUE(g().MeasurementList[3].sNodeText.isEmpty());
     EXPECT_TRUE(g().MeasurementList[3].sFilePath.isEmpty());
+    EXPECT_TRUE(workspace.removed.isEmpty());  // no key: no node asked for
 
     // A key the tree does not hold is reported, and the entry is freed all the same.
     g().MeasurementList[4].sKey = "4measQVDarvo";
@@ -593,27 +670,39 @@ TEST_F(WindowTest, FailedMeasurementWindowIsDiscardedWithoutAnErrorBox) {
     v->subFormDataSetup(4);
     v->close();
     EXPECT_TRUE(test::loggedOrShown(ui(), "Error in procedure Form_Unload of Formular frmQVDarvo"));
+    EXPECT_EQ(workspace.removed, QStringList{"4measQVDarvo"});
     EXPECT_TRUE(g().MeasurementList[4].sKey.isEmpty());
 }
 
 TEST_F(WindowTest, CloseDuringANestedWaitEndsItAndDeletesTheWindowAfterwards) {
     newEntry(9, "QVBorla");
+    g().InstrumentList[9].bStopBits = 0;
+    g().InstrumentList[9].boCtsRts = false;
+    sim::SimSerialInstrument instrument(sim::ModelTag::QVBorla, folder(), 2);
+    ASSERT_TRUE(instrument.isReady()) << instrument.errorString().toStdString();
+    setSerialSettleMs(10);
     auto* w = new InstrumentWindow(profile("QVBorla"));
     QPointer<InstrumentWindow> alive(w);
     w->subFormDataSetup(9);
     w->show();
-    // The connection layer has the port open for this window.
+    // The window's link is open, and another port is still marked as the
+    // window's (a close exchange that failed on the way).
+    Connection& connection = w->parts().link()->connection();
+    connection.setTimeouts({std::chrono::milliseconds(300), std::chrono::milliseconds(1500)});
+    ASSERT_TRUE(connection.fnc_Communication_open());
+    ASSERT_TRUE(g().ComPortTable[2].boInUse);
     const int fd = ::open("/dev/null", O_RDWR);
     ASSERT_GE(fd, 0);
-    ComPortEntry& port = g().ComPortTable[2];
-    port.boInUse = true;
-    port.lOwnerToken = w->ownerToken();
-    port.lHandle = fd;
-    int released = 0;
-    w->setLinkReleaseHook([&] { ++released; });
-    w->boLinkOpen = true;
+    ComPortEntry& stale = g().ComPortTable[5];
+    stale.boInUse = true;
+    stale.lOwnerToken = w->ownerToken();
+    stale.lHandle = fd;
     w->AutoReadTimer()->start(500);
     w->autoReadHoldsBusy = true;
+    auto unlocks = [&] {
+        const auto lines = instrument.engine().receivedLines();
+        return std::count(lines.begin(), lines.end(), QByteArray(":SYST:LOCK OFF"));
+    };
 
     bool waitResult = true;
     bool aliveAfterWait = false;
@@ -626,8 +715,12 @@ TEST_F(WindowTest, CloseDuringANestedWaitEndsItAndDeletesTheWindowAfterwards) {
         aliveAfterWait = alive;
         EXPECT_TRUE(alive);
         EXPECT_TRUE(w->closing());
-        EXPECT_FALSE(w->boWaitForData);
+        EXPECT_FALSE(w->boWaitForData());
         EXPECT_FALSE(w->AutoReadTimer()->isActive());
+        // The link is released once the action has returned, not during it.
+        EXPECT_EQ(unlocks(), 0);
+        EXPECT_TRUE(w->boLinkOpen());
+        EXPECT_TRUE(g().ComPortTable[2].boInUse);
     }
     EXPECT_FALSE(waitResult);
     EXPECT_TRUE(aliveAfterWait);
@@ -636,9 +729,12 @@ TEST_F(WindowTest, CloseDuringANestedWaitEndsItAndDeletesTheWindowAfterwards) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_FALSE(alive);
-    EXPECT_EQ(released, 1);
-    EXPECT_FALSE(port.boInUse);
-    EXPECT_EQ(port.lHandle, -1);
+    // The close exchange ran once, and both ports are free.
+    EXPECT_EQ(unlocks(), 1);
+    EXPECT_FALSE(instrument.engine().keysLocked());
+    EXPECT_FALSE(g().ComPortTable[2].boInUse);
+    EXPECT_FALSE(stale.boInUse);
+    EXPECT_EQ(stale.lHandle, -1);
     EXPECT_FALSE(g().boCommBusy);
     EXPECT_TRUE(g().InstrumentList[9].sKey.isEmpty());
 }
@@ -673,15 +769,17 @@ TEST_F(WindowTest, WorkspaceSubWindowClosedDuringAReadStaysUntilTheReadReturns) 
     EXPECT_TRUE(area.subWindowList().isEmpty());
 }
 
-TEST_F(WindowTest, ColourSwitchRepaintsOnlyAShownGraph) {
+TEST_F(WindowTest, ColourSwitchWithoutAPlotLeavesThePictureBlank) {
     InstrumentWindow w(profile("QVDarvo"));
-    int repaints = 0;
-    w.repaintPlot = [&](bool) { ++repaints; };
+    w.resize(800, 600);
+    w.show();
+    QApplication::processEvents();
     w.subChange_Color();
-    EXPECT_EQ(repaints, 0);
+    EXPECT_TRUE(blankPicture(w));
     w.boSignalPainted = true;
     w.subChange_Color();
-    EXPECT_EQ(repaints, 1);
+    EXPECT_TRUE(blankPicture(w));
+    EXPECT_TRUE(ui().messages().isEmpty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The instrument commands of the instrument windows against the simulator:
 // Auto Set, the memory commands and "Read scope" clicked in the window, with
-// the commands on the wire, the toolbar and the busy flag around them; and
+// the commands on the wire, their waits, the record read back, the toolbar
+// and the busy flag around them, the debug log's entries; and
 // a window closed while one of its actions waits, over a pseudo-terminal and
 // over the test D2XX library: no crash, the instrument unlocked by the
 // connection's close exchange, the port or device free for the next window.
@@ -13,7 +14,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
@@ -29,8 +32,11 @@
 #include "SimSettings.h"
 #include "support/TestEnv.h"
 #include "window/ConnectionPanel.h"
+#include "window/WindowLink.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowActions.h"
+#include "window/WindowTestSupport.h"
+#include "workspace/InfoBox.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_BEGIN_NAMESPACE
@@ -53,9 +59,6 @@ protected:
 
     void SetUp() override {
         TrevioTest::SetUp();
-        InstrumentWindowHooks hooks;
-        hooks.usbDriverLoaded = [] { return true; };
-        setInstrumentWindowHooks(hooks);
         setSerialSettleMs(10);
         InstListEntry& e = entry();
         e.sKey = QStringLiteral("K1");
@@ -72,8 +75,12 @@ protected:
     void TearDown() override {
         delete window_.data();
         sim_.reset();
+        g().boDebugInfo = false;
+        if (InfoBox* box = infoBox()) {
+            box->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         setSerialSettleMs(300);
-        setInstrumentWindowHooks({});
         TrevioTest::TearDown();
     }
 
@@ -82,7 +89,9 @@ protected:
         ASSERT_TRUE(sim_->isReady()) << sim_->errorString().toStdString();
     }
 
-    // A shown window of the model bound to slot 1, deleted on close.
+    // A shown window of the model bound to slot 1, deleted on close. Its
+    // commands' fixed waits are cut to waitLimitMs (kFullWaits: none cut).
+    static constexpr long kFullWaits = 1L << 30;
     InstrumentWindow& open(const QString& tag, long waitLimitMs = 40) {
         const ModelDescription* p = findModel(tag);
         EXPECT_NE(p, nullptr);
@@ -90,14 +99,14 @@ protected:
         window_ = w;
         w->subFormDataSetup(kSlot);
         w->show();
-        WindowLink* link = WindowLink::of(*w);
+        WindowLink* link = w->parts().link();
         EXPECT_NE(link, nullptr);
         link->connection().setTimeouts({300ms, 1500ms});
         link->connection().setPollIntervalMs(10);
         closeExchange_ = {":SYST:LOCK OFF"};
         if (link->connection().profile().link.restartOnClose) closeExchange_.push_back(":ACQ:STAT RUN");
         closeExchange_.push_back(":SYST:ELIST?");
-        WindowActions* actions = WindowActions::of(*w);
+        WindowActions* actions = w->parts().actions();
         EXPECT_NE(actions, nullptr);
         actions->setWaitLimitMs(waitLimitMs);
         return *w;
@@ -105,13 +114,42 @@ protected:
 
     InstListEntry& entry() { return g().InstrumentList[kSlot]; }
     InstrumentWindow& w() { return *window_; }
-    Connection& connection() { return WindowLink::of(w())->connection(); }
-    WindowActions& actions() { return *WindowActions::of(w()); }
+    Connection& connection() { return w().parts().link()->connection(); }
+    WindowActions& actions() { return *w().parts().actions(); }
     template <typename T> T* c(const char* name) { return w().control<T>(QString::fromLatin1(name)); }
 
     std::vector<QByteArray> lines() const { return sim_->engine().receivedLines(); }
     static bool contains(const std::vector<QByteArray>& l, const char* line) {
         return std::find(l.begin(), l.end(), QByteArray(line)) != l.end();
+    }
+    static long count(const std::vector<QByteArray>& l, const char* line) {
+        return std::count(l.begin(), l.end(), QByteArray(line));
+    }
+    // The lines after the first one equal to line.
+    static std::vector<QByteArray> after(const std::vector<QByteArray>& l, const char* line) {
+        const auto it = std::find(l.begin(), l.end(), QByteArray(line));
+        return it == l.end() ? std::vector<QByteArray>{} : std::vector<QByteArray>(it + 1, l.end());
+    }
+    // What the instrument received once the link was open and locked (the
+    // open ends with reading the error list away).
+    std::vector<QByteArray> linesAfterOpen() const { return after(lines(), ":SYST:ELIST?"); }
+
+    QString debugLog() const { return infoBox() ? infoBox()->logText() : QString(); }
+    // The wait entry of subWaitMs for a wait named label.
+    static QString waitEntry(const char* label) {
+        return QStringLiteral("************************************") + QString::fromLatin1(label) +
+               QStringLiteral(" :     Wait x ms: ");
+    }
+
+    // Everything is back at rest after a command: the three buttons enabled,
+    // nothing busy, the link closed and free for the next command.
+    void expectRestored() {
+        EXPECT_TRUE(buttonsEnabled(true));
+        EXPECT_FALSE(g().boCommBusy);
+        EXPECT_FALSE(ui().busy());
+        EXPECT_FALSE(connection().boLinkOpen);
+        EXPECT_FALSE(actions().link().actionRunning());
+        EXPECT_FALSE(g().ComPortTable[kPort].boInUse);
     }
 
     // The close exchange of the window's model as the connection sends it.
@@ -204,7 +242,7 @@ TEST_F(ActionWindowTest, AutoSetClickSendsTheCommandReadsBackAndCloses) {
         EXPECT_FALSE(connection().boLinkOpen);
         EXPECT_FALSE(g().ComPortTable[kPort].boInUse);
         // The window's record and identification show the instrument after Auto Set.
-        EXPECT_TRUE(actions().settings().boViewSignal_A);
+        EXPECT_TRUE(w().settings().boViewSignal_A);
         EXPECT_TRUE(w().sInstrumentInfo.contains(QStringLiteral("VORLAN"))) << w().sInstrumentInfo.toStdString();
         EXPECT_EQ(w().sInstrumentInfo, connection().identity().sInstrumentInfo);
         EXPECT_TRUE(ui().messages().isEmpty());
@@ -220,9 +258,10 @@ TEST_F(ActionWindowTest, MemoryCommandsSendOnlyTheNumbersTheUpDownOffers) {
     auto* box = c<QLineEdit>("txtSaveRecall");
     EXPECT_EQ(box->text(), "1");
     int shown = 0;
-    for (const char* typed : {"12", "0", "x", "", "3;:SYST:LOCK ON", "-1"}) {
+    for (const char* typed : {"12", "0", "10", "x", "a", "", "3;:SYST:LOCK ON", "3;*RST", "3\r:SYST:SET:AUTO",
+                              "\u0663", "-1", "+3"}) {
         SCOPED_TRACE(typed);
-        box->setText(QString::fromLatin1(typed));
+        box->setText(QString::fromUtf8(typed));
         c<QPushButton>("cbReadset")->click();
         c<QPushButton>("cbSaveset")->click();
         EXPECT_TRUE(lines().empty());
@@ -250,34 +289,50 @@ TEST_F(ActionWindowTest, MemoryCommandsSendOnlyTheNumbersTheUpDownOffers) {
     EXPECT_FALSE(g().ComPortTable[kPort].boInUse);
 }
 
-TEST_F(ActionWindowTest, ReadScopeRunsTheReadbackAndItsHook) {
+TEST_F(ActionWindowTest, ReadScopeRunsTheReadbackAndTheRepaintStepEachTime) {
     startSim(sim::ModelTag::QVArlen_2);
     open(QStringLiteral("QVArlen_2"));
-    int repaints = 0;
-    actions().reduceAndRepaint = [&] { ++repaints; };
+    g().boDebugInfo = true;
+    const QString drawn = QStringLiteral("****> Daten zeichnen: ");
     EXPECT_FALSE(c<QPushButton>("Command7")->isEnabled());
     c<QPushButton>("Command6")->click();
     auto wire = lines();
+    // The read is the settings readback (it asks the mode once), then the
+    // repaint step and the close.
+    EXPECT_EQ(count(wire, ":INST:SEL?"), 1);
     EXPECT_EQ(tail(wire, closeExchange().size()), closeExchange());
-    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(debugLog().count(drawn), 1);
     EXPECT_TRUE(buttonsEnabled(true));
     EXPECT_TRUE(c<QPushButton>("Command3")->isEnabled());  // this design's read enables Store
     EXPECT_FALSE(g().boCommBusy);
     EXPECT_FALSE(g().ComPortTable[kPort].boInUse);
 
-    // The read-all hook replaces the settings readback.
+    // A second read runs the readback and the repaint step again.
     sim_->engine().clearLog();
-    int reads = 0;
-    actions().readAll = [&] {
-        ++reads;
-        return !connection().fnc_Sendcmd(QStringLiteral("*idn?")).isEmpty();
-    };
     c<QPushButton>("Command6")->click();
     wire = lines();
-    EXPECT_EQ(reads, 1);
-    EXPECT_EQ(repaints, 2);
-    EXPECT_EQ(std::count(wire.begin(), wire.end(), QByteArray("*idn?")), 2);  // the open's and the hook's
+    EXPECT_EQ(count(wire, ":INST:SEL?"), 1);
+    EXPECT_EQ(debugLog().count(drawn), 2);
     EXPECT_EQ(tail(wire, closeExchange().size()), closeExchange());
+    expectRestored();
+}
+
+TEST_F(ActionWindowTest, TheTesterNoticeFollowsTheModeTheReadbackFound) {
+    // The QVDarvo-2 window names the overlay after the mode: "Component
+    // tester activ" in the component tester mode, "FFT Mode" otherwise.
+    struct Case { const char* mode; bool tester; const char* notice; };
+    startSim(sim::ModelTag::QVDarvo_2);
+    open(QStringLiteral("QVDarvo_2"));
+    for (const Case& k : {Case{"CT", true, "Component tester activ"}, Case{"DSO", false, "FFT Mode"},
+                          Case{"CT", true, "Component tester activ"}}) {
+        SCOPED_TRACE(k.mode);
+        sim_->engine().setSetting(":INST:SEL", k.mode);
+        c<QPushButton>("Command6")->click();
+        EXPECT_EQ(w().settings().boCombotestOn, k.tester);
+        w().subChange_Language();
+        EXPECT_EQ(c<QLabel>("lbCTMode")->text(), k.notice);
+    }
+    EXPECT_TRUE(ui().messages().isEmpty());
 }
 
 TEST_F(ActionWindowTest, ReadScopeWithoutAnInstrumentRestoresEverything) {
@@ -291,6 +346,219 @@ TEST_F(ActionWindowTest, ReadScopeWithoutAnInstrumentRestoresEverything) {
     EXPECT_FALSE(g().boCommBusy);
     EXPECT_FALSE(ui().busy());
     EXPECT_FALSE(g().ComPortTable[kPort].boInUse);
+}
+
+// ---------------------------------------------------------------- waits, readback and restore
+
+// Records, whenever the event loop runs during a command, what the
+// instrument received last, the busy flag and whether the three buttons
+// were disabled.
+struct WaitSample {
+    QByteArray lastLine;
+    bool busy;
+    bool disabled;
+};
+
+TEST_F(ActionWindowTest, AutoSetWaitsTwoSecondsAfterTheCommandThenReadsBackAndCloses) {
+    startSim(sim::ModelTag::QVDarvo_2);
+    open(QStringLiteral("QVDarvo_2"), kFullWaits);
+    g().boDebugInfo = true;
+    std::vector<WaitSample> samples;
+    QTimer t;
+    t.setInterval(5);
+    QObject::connect(&t, &QTimer::timeout, [&] {
+        const auto l = lines();
+        samples.push_back({l.empty() ? QByteArray() : l.back(), g().boCommBusy, buttonsEnabled(false)});
+    });
+    t.start();
+    c<QPushButton>("cbAutoSet")->click();
+    t.stop();
+
+    const auto wire = linesAfterOpen();
+    ASSERT_GE(wire.size(), 3u);
+    EXPECT_EQ(wire[0], QByteArray(":SYST:SET:AUTO"));
+    EXPECT_EQ(wire[1], QByteArray("*idn?"));
+    EXPECT_EQ(wire.back(), QByteArray(":SYST:ELIST?"));  // the close reads the error list last
+    // One wait of 2000 ms, after the command and before the readback, busy
+    // and with the buttons disabled; then one repaint step.
+    EXPECT_EQ(debugLog().count(waitEntry("****** Wait after Autoset")), 1);
+    EXPECT_TRUE(debugLog().contains(waitEntry("****** Wait after Autoset") + QStringLiteral("2000  ->  ")));
+    EXPECT_TRUE(std::any_of(samples.begin(), samples.end(), [](const WaitSample& s) {
+        return s.lastLine == ":SYST:SET:AUTO" && s.busy && s.disabled;
+    }));
+    EXPECT_EQ(debugLog().count(QStringLiteral("****> Autoset & Daten zeichnen: ")), 1);
+
+    // The record shows what Auto Set did.
+    for (const auto& [key, value] : sim::autoSetState()) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(sim_->engine().setting(key), value);
+    }
+    const SettingsRecord& rec = w().settings();
+    EXPECT_DOUBLE_EQ(rec.dTimebase_A, 2e-4);
+    EXPECT_DOUBLE_EQ(rec.dSignal_A_VoltMult, 0.2);
+    EXPECT_TRUE(rec.boViewSignal_A);
+    EXPECT_EQ(rec.sTrigger_A_Edge_Source, QStringLiteral("CH1"));
+    expectRestored();
+    EXPECT_TRUE(readFileBytes(errorLogPath()).isEmpty());
+}
+
+TEST_F(ActionWindowTest, SettingMemorySaveAndRecallWaitOneSecondEach) {
+    startSim(sim::ModelTag::QVBorla);
+    open(QStringLiteral("QVBorla"), kFullWaits);
+    g().boDebugInfo = true;
+    sim_->engine().setSetting(":HOR:MAIN:SCAL", "5.000E-06");
+    c<QLineEdit>("txtSaveRecall")->setText(QStringLiteral(" 3 "));
+    c<QPushButton>("cbSaveset")->click();
+    EXPECT_EQ(linesAfterOpen().front(), QByteArray(":SYST:FPAN:SAVE 3"));
+    EXPECT_DOUBLE_EQ(w().settings().dTimebase_A, 5e-6);
+
+    sim_->engine().setSetting(":HOR:MAIN:SCAL", "1.000E-01");
+    sim_->engine().clearLog();
+    c<QLineEdit>("txtSaveRecall")->setText(QStringLiteral("3"));
+    c<QPushButton>("cbReadset")->click();
+    EXPECT_EQ(linesAfterOpen().front(), QByteArray(":SYST:FPAN:REC 3"));
+    EXPECT_DOUBLE_EQ(w().settings().dTimebase_A, 5e-6);
+
+    EXPECT_EQ(debugLog().count(QStringLiteral(" :     Wait x ms: 1000  ->  ")), 2);
+    const QString save = waitEntry("****** Wait after Save Setting");
+    const QString recall = waitEntry("****** Wait after Recall Setting");
+    EXPECT_TRUE(debugLog().contains(save + QStringLiteral("1000  ->  ")));
+    EXPECT_TRUE(debugLog().contains(recall + QStringLiteral("1000  ->  ")));
+    EXPECT_LT(debugLog().indexOf(save), debugLog().indexOf(recall));
+    expectRestored();
+}
+
+TEST_F(ActionWindowTest, ReferenceMemoriesOfTheQVFoscaWindow) {
+    startSim(sim::ModelTag::QVFosca);
+    open(QStringLiteral("QVFosca"));
+    g().boDebugInfo = true;
+    c<QLineEdit>("txtreference")->setText(QStringLiteral("2"));
+    c<QPushButton>("cbSaveRef")->click();
+    EXPECT_FALSE(w().settings().Ref[2].boViewSignal);
+    c<QPushButton>("cbReadRef")->click();
+    EXPECT_TRUE(w().settings().Ref[2].boViewSignal);
+    const auto all = lines();
+    EXPECT_TRUE(contains(all, ":TRAC:REF:SAVE 2"));
+    EXPECT_TRUE(contains(all, ":TRAC:REF:REC 2"));
+    const QString save = waitEntry("****** Wait after Save Reference");
+    const QString recall = waitEntry("****** Wait after Recall Reference");
+    EXPECT_EQ(debugLog().count(save), 1);
+    EXPECT_EQ(debugLog().count(recall), 1);
+    EXPECT_LT(debugLog().indexOf(save), debugLog().indexOf(recall));
+    EXPECT_TRUE(readFileBytes(errorLogPath()).isEmpty());  // the instrument found nothing wrong
+    expectRestored();
+
+    // A window without reference memories sends nothing.
+    delete window_.data();
+    sim_.reset();
+    startSim(sim::ModelTag::QVDarvo);
+    open(QStringLiteral("QVDarvo"));
+    c<QLineEdit>("txtreference")->setText(QStringLiteral("2"));
+    c<QPushButton>("cbReadRef")->click();
+    c<QPushButton>("cbSaveRef")->click();
+    EXPECT_TRUE(lines().empty());
+    EXPECT_TRUE(ui().messages().isEmpty());
+}
+
+TEST_F(ActionWindowTest, WithoutAnInstrumentNothingWaitsAndEverythingIsRestored) {
+    startSim(sim::ModelTag::QVDarvo);
+    open(QStringLiteral("QVDarvo"));
+    g().boDebugInfo = true;
+    entry().bComPort = 9;
+    c<QPushButton>("cbAutoSet")->click();
+    EXPECT_EQ(debugLog().count(waitEntry("****** Wait after Autoset")), 0);
+    EXPECT_FALSE(debugLog().contains(QStringLiteral("Daten zeichnen")));
+    EXPECT_TRUE(lines().empty());
+    expectRestored();
+}
+
+TEST_F(ActionWindowTest, AFailedReadbackLeavesTheWindowUnpaintedAndTheLinkClosed) {
+    startSim(sim::ModelTag::QVElsin_2);
+    open(QStringLiteral("QVElsin_2"));
+    g().boDebugInfo = true;
+    sim_->engine().addCommand(":ADD:STATe?", [](sim::SimEngine&, const sim::SimCommand&)
+                                                 -> std::optional<sim::SimReply> { return sim::SimReply(""); });
+    c<QPushButton>("cbAutoSet")->click();
+    EXPECT_EQ(debugLog().count(waitEntry("****** Wait after Autoset")), 1);
+    EXPECT_FALSE(debugLog().contains(QStringLiteral("Daten zeichnen")));
+    expectRestored();
+    // The readback closed the link; the command's own close found it closed.
+    EXPECT_EQ(count(linesAfterOpen(), ":SYST:LOCK OFF"), 1);
+}
+
+TEST_F(ActionWindowTest, ARunTimeErrorInTheReadbackIsLoggedOnceAndEverythingRestored) {
+    startSim(sim::ModelTag::QVDarvo);
+    open(QStringLiteral("QVDarvo"));
+    // The link's own identification is answered as usual, the readback's
+    // with too few fields: the readback's run-time error.
+    auto idn = std::make_shared<int>(0);
+    const QByteArray normal = sim_->engine().identification();
+    sim_->engine().addCommand("*IDN?", [idn, normal](sim::SimEngine&, const sim::SimCommand&)
+                                           -> std::optional<sim::SimReply> {
+        return sim::SimReply((*idn)++ == 0 ? normal : QByteArray("Vorlan,QVDarvo,77,A2"));
+    });
+    c<QPushButton>("cbAutoSet")->click();
+    expectRestored();
+    ASSERT_EQ(ui().messages().size(), 1);
+    EXPECT_TRUE(ui().messages()[0].text.contains(QStringLiteral("Error logged in File: ")));
+    const QString log = QString::fromUtf8(readFileBytes(errorLogPath()));
+    EXPECT_EQ(log.count(QStringLiteral("Error in procedure ")), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("Error in procedure fnc_com_ReadSettings of Formular frmQVDarvo - Filename: ")));
+    EXPECT_TRUE(contains(lines(), ":SYST:SET:AUTO"));
+}
+
+TEST_F(ActionWindowTest, ASecondCommandCannotStartWhileOneWaits) {
+    startSim(sim::ModelTag::QVDarvo);
+    open(QStringLiteral("QVDarvo"), kFullWaits);
+    g().boDebugInfo = true;
+    bool clicked = false;
+    QTimer t;
+    t.setInterval(2);
+    QObject::connect(&t, &QTimer::timeout, [&] {
+        if (!contains(lines(), ":SYST:SET:AUTO")) return;
+        t.stop();
+        clicked = true;
+        c<QPushButton>("cbSaveset")->click();
+    });
+    t.start();
+    c<QPushButton>("cbAutoSet")->click();
+    ASSERT_TRUE(clicked);
+    EXPECT_FALSE(contains(lines(), ":SYST:FPAN:SAVE 1"));
+    EXPECT_EQ(debugLog().count(waitEntry("****** Wait after Autoset")), 1);
+    EXPECT_EQ(debugLog().count(waitEntry("****** Wait after Save Setting")), 0);
+    EXPECT_TRUE(ui().messages().isEmpty());
+    expectRestored();
+    // Afterwards the link is free again.
+    actions().setWaitLimitMs(40);
+    c<QPushButton>("cbSaveset")->click();
+    EXPECT_TRUE(contains(lines(), ":SYST:FPAN:SAVE 1"));
+    expectRestored();
+}
+
+TEST_F(ActionWindowTest, AnotherActionsBusyFlagIsKept) {
+    startSim(sim::ModelTag::QVDarvo);
+    open(QStringLiteral("QVDarvo"));
+    g().boCommBusy = true;  // another window's auto-read
+    c<QPushButton>("cbAutoSet")->click();
+    EXPECT_TRUE(contains(lines(), ":SYST:SET:AUTO"));
+    EXPECT_TRUE(g().boCommBusy);
+    g().boCommBusy = false;
+}
+
+TEST_F(ActionWindowTest, ASuccessfulCommandLeavesOneTimingEntryAFailedOneNone) {
+    startSim(sim::ModelTag::QVDarvo);
+    open(QStringLiteral("QVDarvo"));
+    g().boDebugInfo = true;
+    c<QLineEdit>("txtSaveRecall")->setText(QStringLiteral("4"));
+    c<QPushButton>("cbReadset")->click();  // memory 4 is empty: the error list says so
+    const QRegularExpression timing(QStringLiteral("\\*\\*\\*\\*> Read Settings & Daten zeichnen: \\d+[.,]\\d{3}  ->  \r\n"));
+    EXPECT_EQ(debugLog().count(timing), 1);
+
+    infoBox()->clearLog();
+    entry().bComPort = 9;
+    ui().clear();
+    c<QPushButton>("cbAutoSet")->click();
+    EXPECT_FALSE(debugLog().contains(QStringLiteral("Daten zeichnen")));
 }
 
 // ---------------------------------------------------------------- closing during an action
@@ -311,6 +579,9 @@ TEST_F(ActionWindowTest, CloseDuringTheAutoSetWaitUnlocksFreesThePortAndDeletesT
     EXPECT_FALSE(w().isVisible());
     EXPECT_FALSE(contains(lines(), ":SYST:LOCK OFF"));
     EXPECT_FALSE(g().boCommBusy);
+    EXPECT_FALSE(ui().busy());
+    // The closing window is left alone: its buttons stay as the command set them.
+    EXPECT_TRUE(buttonsEnabled(false));
 
     ASSERT_TRUE(waitUntilDeleted());
     const auto wire = lines();
@@ -379,6 +650,46 @@ TEST_F(ActionWindowTest, CloseDuringTheWaitForDataEndsItAndRestartsTheAcquisitio
     EXPECT_FALSE(sim_->engine().keysLocked());
     EXPECT_FALSE(g().ComPortTable[kPort].boInUse);
     EXPECT_FALSE(g().boCommBusy);
+}
+
+TEST_F(ActionWindowTest, TheWaitButtonShowsWhileTheReadWaitsForTheTriggerAndItsClickEndsTheWait) {
+    startSim(sim::ModelTag::QVDarvo);
+    sim_->engine().setStopPollsBeforeComplete(-1);  // the trigger never comes
+    open(QStringLiteral("QVDarvo"));
+    auto* button = c<QPushButton>("buWaitfortrigger");
+    EXPECT_TRUE(button->isHidden());
+    // Once the button shows the first colour of the wait, the user clicks it.
+    const QString red = QStringLiteral("background-color: rgb(255,100,100);");
+    const QString dark = QStringLiteral("background-color: rgb(200,100,100);");
+    QStringList colours;
+    bool clicked = false;
+    QTimer t;
+    t.setInterval(2);
+    QObject::connect(&t, &QTimer::timeout, [&] {
+        if (!button->isVisible()) return;
+        if (colours.isEmpty() || colours.back() != button->styleSheet()) colours << button->styleSheet();
+        if (!clicked && button->styleSheet() == dark) {
+            clicked = true;
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    });
+    t.start();
+    bool stopped = false;
+    {
+        InstrumentWindow::ActionScope action(w());
+        stopped = connection().fnc_SetInstStop();
+    }
+    t.stop();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(stopped);  // the read goes on with what the instrument holds
+    EXPECT_FALSE(connection().boWaitForData);
+    EXPECT_TRUE(button->isHidden());
+    // The button comes up in its design colour, then takes the wait's red
+    // (it did not show exactly that red) and then the dark red.
+    colours.removeAll(QStringLiteral("background-color: rgb(255,128,128);"));
+    EXPECT_EQ(colours.mid(0, 2), (QStringList{red, dark}));
+    EXPECT_TRUE(contains(lines(), ":ACQ:STAT STOP"));
+    EXPECT_TRUE(ui().messages().isEmpty());
 }
 
 // ---------------------------------------------------------------- USB
@@ -452,13 +763,16 @@ TEST_F(UsbActionWindowTest, CloseDuringTheAutoSetWaitClosesTheDeviceThroughTheCo
 TEST_F(UsbActionWindowTest, ADeviceTheConnectionLeftOpenIsClosedWhenTheWindowCloses) {
     openUsbWindow();
     const int index = entry().lUSBIndex;
-    // The device is open for the window, but its connection does not close it
-    // (as when its close exchange broke off).
+    // The device is open for the window, but not as its connection's link
+    // (as when the connection's close exchange broke off): the connection's
+    // close has nothing to close and sends nothing.
     ASSERT_TRUE(fnc_Com_USB_open(w().ownerToken(), index, fixedField(entry().sDeviceName, 40), entry().sSerialNo));
     ASSERT_TRUE(deviceOpen());
-    w().setLinkReleaseHook([] {});
+    ASSERT_FALSE(connection().boLinkOpen);
+    d2xx().clearWritten(dev_);
     w().close();
     ASSERT_TRUE(waitUntilDeleted());
+    EXPECT_TRUE(d2xx().written(dev_).isEmpty()) << d2xx().written(dev_).toStdString();
     EXPECT_FALSE(deviceOpen());
     EXPECT_FALSE(g().UsbDeviceTable[size_t(index)].boUsed);
     EXPECT_EQ(g().UsbDeviceTable[size_t(index)].lOwnerToken, 0);

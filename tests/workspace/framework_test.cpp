@@ -1,6 +1,7 @@
 // Start-up, shutdown, the hidden debug switch, the window lists and the tree
 // of the workspace window.
 #include <QAction>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
@@ -8,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <map>
 
@@ -15,6 +17,7 @@
 #include "core/Texts.h"
 #include "support/ModelParams.h"
 #include "window/InstrumentWindow.h"
+#include "workspace/AboutBox.h"
 #include "workspace/colordef.h"
 #include "workspace/InfoBox.h"
 #include "workspace/WindowLists.h"
@@ -372,6 +375,13 @@ TEST_F(TreeTest, RealInstrumentWindowOpensAndClosesThroughTheTree) {
     QPointer<QWidget> window = g().InstrumentList[entry].oWindow.data();
     ASSERT_NE(qobject_cast<InstrumentWindow*>(window), nullptr);
     EXPECT_NE(node(QStringLiteral("1instQVDarvo")), nullptr);
+    // Its information button writes its title line into the workspace's about box.
+    auto* info = qobject_cast<InstrumentWindow*>(window)->control<QPushButton>(QStringLiteral("Command5"));
+    ASSERT_NE(info, nullptr);
+    QTest::mouseClick(info, Qt::LeftButton);
+    ASSERT_NE(fw->aboutBox(), nullptr);
+    EXPECT_EQ(fw->aboutBox()->titleLine(), QStringLiteral("QVDarvo   V1.04"));
+    EXPECT_EQ(window->findChild<QDialog*>(QStringLiteral("about")), nullptr);
     // Closing its frame runs the window's unload, which frees entry and node.
     qobject_cast<QMdiSubWindow*>(window->parentWidget())->close();
     flush();

@@ -1,0 +1,24 @@
+// The instrument windows' host. The workspace registers itself as the host
+// when it starts; without a host a closing window has no tree node to remove
+// and the information button shows a plain about box of its own.
+#pragma once
+
+#include <QString>
+
+namespace trevio {
+
+// What the instrument windows need of the workspace.
+class WindowHost {
+public:
+    virtual ~WindowHost() = default;
+    // Removes the tree node with this key (and the nodes below it); false when
+    // the tree holds no such node.
+    virtual bool removeWindowNode(const QString& key) = 0;
+    // Shows the about box, modeless, with this title line.
+    virtual void showWindowAbout(const QString& titleLine) = 0;
+};
+// Registers the host (nullptr: none). The host outlives its registration.
+void setWindowHost(WindowHost* host);
+WindowHost* windowHost();
+
+}  // namespace trevio
