@@ -13,6 +13,7 @@
 
 #include "core/ChildWindow.h"
 #include "core/ErrorTrap.h"
+#include "display/PlotPicture.h"
 #include "window/ModelProfile.h"
 
 class QTabWidget;
@@ -37,21 +38,6 @@ struct InstrumentWindowHooks {
 };
 void setInstrumentWindowHooks(InstrumentWindowHooks hooks);
 const InstrumentWindowHooks& instrumentWindowHooks();
-
-// The plot picture box: keeps its picture between screen refreshes.
-class PlotPicture : public QWidget {
-public:
-    explicit PlotPicture(QWidget* parent);
-    QImage& picture() { return image_; }
-    void clearPicture();
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
-
-private:
-    QImage image_;
-};
 
 class InstrumentWindow : public QWidget, public ChildWindow {
     Q_OBJECT
