@@ -112,31 +112,39 @@ std::vector<float> samples(const std::string& shape, std::size_t n) {
     return y;
 }
 
-TEST(CanvasImage, PointRunGivesTheSamePixelsAsItsSegments) {
-    struct Case {
-        const char* shape;
-        std::size_t n;
-        int pen;
-    };
-    const Case cases[] = {{"noise", 1000000, 1}, {"square", 1000000, 1}, {"sine", 1000000, 1},
-                          {"noise", 100000, 3}, {"sine", 100000, 4}};
-    for (const Case& cs : cases) {
-        SCOPED_TRACE(std::string(cs.shape) + " " + std::to_string(cs.n) + " pen " + std::to_string(cs.pen));
-        const std::vector<float> y = samples(cs.shape, cs.n);
-        std::vector<float> x(cs.n);
-        for (std::size_t k = 0; k < cs.n; ++k) x[k] = float(4000.0 * double(k) / double(cs.n - 1));
-        ImageCanvas run(kPlotSize, kSignalBackground), segments(kPlotSize, kSignalBackground);
-        for (ImageCanvas* c : {&run, &segments}) {
-            screenScale(*c);
-            c->setDrawWidth(cs.pen);
-        }
-        run.pointRun(x, y, kTrace);
-        for (std::size_t k = 1; k < cs.n; ++k) segments.Line(x[k - 1], y[k - 1], x[k], y[k], kTrace);
-        EXPECT_EQ(differingPixels(run.image(), segments.image()), 0);
-        EXPECT_EQ(run.CurrentX(), x.back());
-        EXPECT_EQ(run.CurrentY(), y.back());
+struct RunCase {
+    const char* shape;
+    std::size_t n;
+    int pen;
+};
+
+class PointRunTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(PointRunTest, GivesTheSamePixelsAsItsSegments) {
+    const RunCase& cs = GetParam();
+    const std::vector<float> y = samples(cs.shape, cs.n);
+    std::vector<float> x(cs.n);
+    for (std::size_t k = 0; k < cs.n; ++k) x[k] = float(4000.0 * double(k) / double(cs.n - 1));
+    ImageCanvas run(kPlotSize, kSignalBackground), segments(kPlotSize, kSignalBackground);
+    for (ImageCanvas* c : {&run, &segments}) {
+        screenScale(*c);
+        c->setDrawWidth(cs.pen);
     }
+    run.pointRun(x, y, kTrace);
+    for (std::size_t k = 1; k < cs.n; ++k) segments.Line(x[k - 1], y[k - 1], x[k], y[k], kTrace);
+    EXPECT_EQ(differingPixels(run.image(), segments.image()), 0);
+    EXPECT_EQ(run.CurrentX(), x.back());
+    EXPECT_EQ(run.CurrentY(), y.back());
 }
+
+INSTANTIATE_TEST_SUITE_P(CanvasImage, PointRunTest,
+                         ::testing::Values(RunCase{"noise", 1000000, 1}, RunCase{"square", 1000000, 1},
+                                           RunCase{"sine", 1000000, 1}, RunCase{"noise", 100000, 3},
+                                           RunCase{"sine", 100000, 4}),
+                         [](const ::testing::TestParamInfo<RunCase>& info) {
+                             return std::string(info.param.shape) + std::to_string(info.param.n) + "Pen" +
+                                    std::to_string(info.param.pen);
+                         });
 
 TEST(CanvasImage, PointRunBreaksAtPointsThatAreNotNumbers) {
     const float nan = std::nanf("");

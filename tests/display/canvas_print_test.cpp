@@ -19,11 +19,14 @@ struct PdfPage {
     double width = 0, height = 0;
 };
 
+QString pdfText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
 // The pages of a PDF file as its page objects give them.
 std::vector<PdfPage> pdfPages(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QString text = QString::fromLatin1(f.readAll());
+    const QString text = pdfText(path);
     std::vector<PdfPage> pages;
     static const QRegularExpression page(QStringLiteral(R"(/Type\s*/Page(?![a-zA-Z])[^>]*?/MediaBox\s*\[\s*([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s*\])"),
                                          QRegularExpression::DotMatchesEverythingOption);
@@ -37,9 +40,7 @@ std::vector<PdfPage> pdfPages(const QString& path) {
 
 // Image objects of a PDF file: their widths in pixels.
 std::vector<int> pdfImageWidths(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QString text = QString::fromLatin1(f.readAll());
+    const QString text = pdfText(path);
     std::vector<int> widths;
     static const QRegularExpression image(QStringLiteral(R"(/Subtype\s*/Image[^>]*?/Width\s+(\d+))"),
                                           QRegularExpression::DotMatchesEverythingOption);
