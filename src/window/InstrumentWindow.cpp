@@ -193,33 +193,6 @@ QPointer<AboutPlaceholder>& aboutBox() {
 
 }  // namespace
 
-// ---------------------------------------------------------------- PlotPicture
-
-PlotPicture::PlotPicture(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("Picture2"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void PlotPicture::clearPicture() {
-    image_.fill(palette().color(QPalette::Base));
-    update();
-}
-
-void PlotPicture::resizeEvent(QResizeEvent*) {
-    if (image_.size() == size()) return;
-    QImage next(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    next.fill(palette().color(QPalette::Base));
-    if (!image_.isNull()) {
-        QPainter p(&next);
-        p.drawImage(0, 0, image_);
-    }
-    image_ = next;
-}
-
-void PlotPicture::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.drawImage(0, 0, image_);
-}
 
 // ---------------------------------------------------------------- ActionScope
 

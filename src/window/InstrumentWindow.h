@@ -11,6 +11,7 @@
 
 #include "core/ChildWindow.h"
 #include "core/ErrorTrap.h"
+#include "display/PlotPicture.h"
 #include "model/ModelDescription.h"
 #include "window/WindowParts.h"
 
@@ -23,20 +24,6 @@ class QCheckBox;
 
 namespace trevio {
 
-// The plot picture box: keeps its picture between screen refreshes.
-class PlotPicture : public QWidget {
-public:
-    explicit PlotPicture(QWidget* parent);
-    QImage& picture() { return image_; }
-    void clearPicture();
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
-
-private:
-    QImage image_;
-};
 
 class InstrumentWindow : public QWidget, public ChildWindow {
     Q_OBJECT
