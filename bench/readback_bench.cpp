@@ -132,7 +132,7 @@ void runReadback(benchmark::State& state, ModelId model, Wire wire) {
             state.SkipWithError("readback failed");
             break;
         }
-        exchanges += static_cast<double>(b.engine.receivedLines().size());
+        exchanges += static_cast<double>(b.engine.receivedLineCount());
     }
     if (exchanges > 0) {
         state.counters["exchanges_per_readback"] = exchanges / static_cast<double>(state.iterations());

@@ -318,14 +318,15 @@ void SimEngine::addSetting(const QByteArray& pattern, const QByteArray& key, con
 ReplyChunks SimEngine::feed(const QByteArray& bytes) {
     std::lock_guard lock(mutex_);
     bytes_.append(bytes);
+    // Trimmed in steps of the ring's size, so that the copying stays linear.
+    if (!wholeLog_ && bytes_.size() > 2 * kLogBytes) bytes_.remove(0, bytes_.size() - kLogBytes);
     ReplyChunks out;
     for (char c : bytes) {
         if (c == kCR || c == kLF) {
             if (overflow_) {
                 // A line too long to be a command: dropped, with an entry.
                 overflow_ = false;
-                lines_.push_back(pending_);
-                lineAdded_.notify_all();
+                logLine(pending_);
                 addError(kTooMuchDataCode, "TOO MUCH DATA");
             } else {
                 for (auto& chunk : handleLine(pending_)) {
@@ -348,8 +349,7 @@ ReplyChunks SimEngine::handleLine(const QByteArray& rawLine) {
     if (line.isEmpty()) {
         return {};
     }
-    lines_.push_back(line);
-    lineAdded_.notify_all();
+    logLine(line);
 
     // The replies of the queries on one line share one line end, separated
     // by semicolons; an unframed reply goes out as it is.
@@ -598,25 +598,45 @@ void SimEngine::setReplyDelayMs(int ms) {
 
 // --- what was received ---------------------------------------------------------
 
+void SimEngine::logLine(const QByteArray& line) {
+    lines_.push_back(line);
+    ++lineCount_;
+    if (!wholeLog_) {
+        while (lines_.size() > kLogLines) lines_.pop_front();
+    }
+    lineAdded_.notify_all();
+}
+
+void SimEngine::keepWholeLog(bool whole) {
+    std::lock_guard lock(mutex_);
+    wholeLog_ = whole;
+}
+
 std::vector<QByteArray> SimEngine::receivedLines() const {
     std::lock_guard lock(mutex_);
-    return lines_;
+    return {lines_.begin(), lines_.end()};
 }
 
 QByteArray SimEngine::receivedBytes() const {
     std::lock_guard lock(mutex_);
-    return bytes_;
+    return wholeLog_ ? bytes_ : bytes_.right(kLogBytes);
+}
+
+std::size_t SimEngine::receivedLineCount() const {
+    std::lock_guard lock(mutex_);
+    return lineCount_;
 }
 
 void SimEngine::clearLog() {
     std::lock_guard lock(mutex_);
     lines_.clear();
+    lineCount_ = 0;
     bytes_.clear();
 }
 
 bool SimEngine::waitForLines(std::size_t count, int timeoutMs) const {
     std::unique_lock lock(mutex_);
-    return lineAdded_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return lines_.size() >= count; });
+    return lineAdded_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return lineCount_ >= count; });
 }
 
 }  // namespace trevio::sim

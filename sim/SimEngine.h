@@ -23,6 +23,7 @@
 #include <QList>
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -204,12 +205,25 @@ public:
     SimTraces& traces() { return traces_; }
 
     // --- what was received --------------------------------------------------
-    // Every non-empty line received, in order, without its end.
+    // The log of what was received is a ring: it keeps the last
+    // kLogLines lines and the last kLogBytes bytes, so that an engine that
+    // serves a program for days stays small. A test that wants every line
+    // and byte, however many, asks for the whole log.
+    static constexpr std::size_t kLogLines = 4096;
+    static constexpr qsizetype kLogBytes = qsizetype(1) << 20;
+    void keepWholeLog(bool whole = true);
+    // The non-empty lines received, in order, without their ends (the last
+    // kLogLines of them unless the whole log is kept).
     std::vector<QByteArray> receivedLines() const;
-    // Every byte received, exactly as it came.
+    // The bytes received, exactly as they came (the last kLogBytes of them
+    // unless the whole log is kept).
     QByteArray receivedBytes() const;
+    // Lines received since the log was last cleared, also those that the
+    // ring has let go.
+    std::size_t receivedLineCount() const;
     void clearLog();
-    // Waits until at least count lines have been received; false on time-out.
+    // Waits until at least count lines have been received since the log was
+    // last cleared; false on time-out.
     bool waitForLines(std::size_t count, int timeoutMs) const;
 
     static constexpr int kOutOfRangeCode = -222;
@@ -250,8 +264,11 @@ private:
     SimTraces traces_;
     QByteArray pending_;
     bool overflow_ = false;
-    std::vector<QByteArray> lines_;
+    void logLine(const QByteArray& line);
+    std::deque<QByteArray> lines_;
+    std::size_t lineCount_ = 0;
     QByteArray bytes_;
+    bool wholeLog_ = false;
 };
 
 }  // namespace trevio::sim

@@ -1,17 +1,15 @@
 // Error.log of the module Global.
 #include "core/ErrorLog.h"
 
-#include <QFile>
+#include <QLocale>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
 
 #include "core/Global.h"
 #include "core/ProgramFolder.h"
+#include "core/SafeFile.h"
 #include "core/UiServices.h"
+#include "core/ValueText.h"
 #include "core/Version.h"
 
 namespace trevio {
@@ -24,6 +22,30 @@ std::function<QDateTime()>& logClock() {
 }
 
 QDateTime logNow() { return logClock() ? logClock()() : QDateTime::currentDateTime(); }
+
+// The system's long time format without its time zone: hours, minutes and
+// seconds as the user's settings write them ("HH:mm:ss", "h:mm:ss AP").
+QString longTimeFormat(const QLocale& locale) {
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString out;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t')) continue;
+        out += c;
+    }
+    out.replace(QStringLiteral("()"), QString());
+    return out.simplified();
+}
+
+// Line 1 starts with the date in the system's short date format, line 2
+// with the time in its long time format (the user's locale, as the value
+// texts use it).
+QString logDate(const QDateTime& now) { return formatLocale().toString(now.date(), QLocale::ShortFormat); }
+QString logTime(const QDateTime& now) {
+    const QLocale locale = formatLocale();
+    return locale.toString(now.time(), longTimeFormat(locale));
+}
 
 // Blanks only, as the log's texts are trimmed: tabs and line ends at either
 // end belong to the text (and show escaped).
@@ -52,63 +74,6 @@ QString logField(const QString& text) {
 QString messageText(const QString& text) {
     const auto [kept, marker] = boundText(trimBlanks(text));
     return marker.isEmpty() ? kept : kept + QLatin1Char(' ') + marker;
-}
-
-// Failure numbers and descriptions of the log file's own failures.
-std::pair<int, QString> fileFailure(int err) {
-    switch (err) {
-        case ENOENT: case ENOTDIR: case ENAMETOOLONG: case ELOOP:
-            return {76, QStringLiteral("Path not found")};
-        case EACCES: case EPERM:
-            return {70, QStringLiteral("Permission denied")};
-        case ENOSPC: case EDQUOT: case EFBIG:
-            return {61, QStringLiteral("Disk full")};
-        case EMFILE: case ENFILE:
-            return {67, QStringLiteral("Too many files")};
-        case EIO:
-            return {57, QStringLiteral("Device I/O error")};
-        default:
-            return {75, QStringLiteral("Path/File access error")};
-    }
-}
-
-// An open file descriptor, closed when it goes out of scope.
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() { if (fd_ >= 0) ::close(fd_); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return fd_; }
-    // Closes now; the errno of a failed close, else 0.
-    int close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
-
-// Appends bytes to the file; 0 on success, else the errno of the failure.
-int appendToFile(const QString& path, const QByteArray& bytes) {
-    const QByteArray native = QFile::encodeName(path);
-    FileHandle file(::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
-    if (file.get() < 0) return errno;
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(file.get(), data, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) return EIO;
-        data += n;
-        left -= n;
-    }
-    return file.close();
 }
 
 }  // namespace
@@ -152,11 +117,10 @@ void subErrorLog(const QString& sMsg, const QString& sDetail, const QString& sCo
         path = errorLogPath();
         const QDateTime now = logNow();
         const QString crlf = QStringLiteral("\r\n");
-        const QString entry = now.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('\t') + logField(sMsg) +
-                              versionBlock() + crlf + now.toString(QStringLiteral("HH:mm:ss")) +
-                              QLatin1Char('\t') + logField(sDetail) + QLatin1Char('\t') + logField(sContext) +
-                              crlf + crlf;
-        err = appendToFile(path, entry.toUtf8());
+        const QString entry = logDate(now) + QLatin1Char('\t') + logField(sMsg) + versionBlock() + crlf +
+                              logTime(now) + QLatin1Char('\t') + logField(sDetail) + QLatin1Char('\t') +
+                              logField(sContext) + crlf + crlf;
+        err = appendWhole(path, entry.toUtf8());
     } catch (const std::bad_alloc&) {
         err = ENOMEM;
     } catch (...) {
@@ -164,8 +128,7 @@ void subErrorLog(const QString& sMsg, const QString& sDetail, const QString& sCo
     }
     try {
         if (err != 0) {
-            const auto [number, description] =
-                err == ENOMEM ? std::pair<int, QString>{7, QStringLiteral("Out of memory")} : fileFailure(err);
+            const auto [number, description] = fileFailure(err);
             ui().messageBox(QStringLiteral("Error ") + QString::number(number) + QStringLiteral(" (") + description +
                                 QStringLiteral(") in procedure subErrorLog of Modul Global"),
                             vbOKOnly, title);

@@ -12,13 +12,18 @@ namespace trevio {
 // tells the user in a message box ending "Error logged in File: " and the path.
 //
 // The entry, each line ending in CR LF:
-//   <date dd.MM.yyyy> TAB <sMsg> <versionBlock()>
-//   <time HH:mm:ss>   TAB <sDetail> TAB <sContext>
+//   <date> TAB <sMsg> <versionBlock()>
+//   <time> TAB <sDetail> TAB <sContext>
 //   (empty line)
+// The date is written in the system's short date format, the time in its
+// long time format without the time zone (formatLocale(): QLocale::system()
+// unless a test set another).
 // Each text is trimmed of leading and trailing blanks, cut to kLogTextLimit
 // characters and escaped by escapeLogText, so that an entry always stays three
 // lines of three tab-separated fields whatever an instrument sent. The file is
-// UTF-8, opened for appending (created when missing) and closed in each call.
+// UTF-8, opened for appending (created when missing) and closed in each call;
+// an entry that cannot be written whole (a full disk) leaves the file as it
+// was, so the next entry never runs into half of one.
 // The message box (OK only, no icon, the program's title) shows the trimmed
 // detail unescaped (cut to the same limit), two line breaks,
 // "Error logged in File: " and the log's path. When the log cannot be written

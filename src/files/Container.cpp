@@ -2,12 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <new>
 #include <zlib.h>
 
 #include "core/ErrorTrap.h"
+#include "core/SafeFile.h"
 #include "core/Waits.h"
 #include "files/FixedRecord.h"
 
@@ -38,13 +38,10 @@ QByteArray readWholeFile(const QString& path) {
     return bytes;
 }
 
-// Writes through a temporary file in the target's folder that is renamed
-// over the target once it is complete.
-void writeWholeFile(const QString& path, QByteArrayView bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw ProcError(75, QStringLiteral("Path/File access error: ") + path);
-    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.commit())
-        throw ProcError(57, QStringLiteral("Device I/O error: ") + path);
+// Writes through a new file in the target's folder that is renamed over the
+// target once it is complete.
+void writeTarget(const QString& path, QByteArrayView bytes) {
+    if (const int err = writeWholeFile(path, bytes)) throwFileFailure(err, QStringLiteral(": ") + path);
 }
 
 void throwFor(ContainerStatus status) {
@@ -118,7 +115,7 @@ bool fncCompressFile(const QString& sSource, const QString& sTarget) {
         const ContainerStatus status = compressContainer(source, container);
         if (status == ContainerStatus::CompressFailed) return false;
         throwFor(status);
-        writeWholeFile(targetName(sTarget), container);
+        writeTarget(targetName(sTarget), container);
         return true;
     }, false);
     subBusyOff();
@@ -133,7 +130,7 @@ bool fncUnCompressFile(const QString& sSource, const QString& sTarget) {
         const ContainerStatus status = expandContainer(container, data);
         if (status == ContainerStatus::DamagedStream) return false;
         throwFor(status);
-        writeWholeFile(targetName(sTarget), data);
+        writeTarget(targetName(sTarget), data);
         return true;
     }, false);
     subBusyOff();

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <unistd.h>
 
+#include "core/DrawnIcons.h"
 #include "core/ErrorLog.h"
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
@@ -83,7 +84,8 @@ QString baseName(const QString& name) {
 
 enum class IconKind { Load, Store, Print, Copy, Manual, Info };
 
-QIcon drawIcon(IconKind kind) {
+QIcon drawIcon(int picture) {
+    const auto kind = static_cast<IconKind>(picture);
     QPixmap pm(22, 22);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -317,7 +319,7 @@ void InstrumentWindow::buildToolbar() {
     auto picture = [&](const char* name, IconKind icon) {
         auto* b = new QPushButton(Picture1_);
         b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(drawIcon(icon));
+        b->setIcon(drawnIcon("toolbar", int(icon), drawIcon));  // drawn once, shared by all windows
         b->setIconSize(QSize(18, 18));
         b->setFixedSize(h + 4, h);
         b->setFlat(false);
@@ -355,7 +357,7 @@ void InstrumentWindow::buildToolbar() {
     auto* oor = new QLabel(Picture1_);
     oor->setObjectName(QStringLiteral("imOutOfRange"));
     oor->setToolTip(QStringLiteral("Scope Error: Out of range"));
-    oor->setPixmap(drawIcon(IconKind::Info).pixmap(18, 18));
+    oor->setPixmap(drawnIcon("toolbar", int(IconKind::Info), drawIcon).pixmap(18, 18));
     oor->hide();
     lay->addWidget(oor);
     controls_.insert(oor->objectName(), oor);

@@ -26,6 +26,7 @@
 #include <algorithm>
 
 #include "core/ChildWindow.h"
+#include "core/DrawnIcons.h"
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
 #include "core/ProgramFolder.h"
@@ -75,7 +76,7 @@ constexpr int kSplitterGripTwips = 100;
 constexpr int kPaneMinWidthTwips = 2000;
 
 // The pictures of the tree's image list, drawn at 16 x 16 pixels.
-QIcon treePicture(int picture) {
+QIcon drawTreePicture(int picture) {
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -143,6 +144,9 @@ QIcon treePicture(int picture) {
     }
     return QIcon(pm);
 }
+
+// Drawn once; every node and window frame shares it.
+QIcon treePicture(int picture) { return drawnIcon("tree", picture, drawTreePicture); }
 
 // Menu items whose captions come from the string table, by text number.
 struct CaptionEntry {
@@ -337,6 +341,11 @@ Framework::~Framework() {
         setWindowHost(nullptr);
     }
     if (ui().dialogParent() == this) ui().setDialogParent(nullptr);
+    // The windows still loaded go with the workspace's widgets, after its
+    // own members: they no longer report to the list.
+    for (const QPointer<QWidget>& w : std::as_const(loaded_)) {
+        if (w) disconnect(w, &QObject::destroyed, this, nullptr);
+    }
 }
 
 void Framework::buildTree() {
@@ -761,7 +770,14 @@ QMdiSubWindow* Framework::addToWorkspace(QWidget* window, bool visible, Qt::Wind
         frame->setAttribute(Qt::WA_DeleteOnClose);
         if (window->windowIcon().isNull()) frame->setWindowIcon(treePicture(kPicWindow));
     }
-    if (!loaded_.contains(window)) loaded_.append(window);
+    if (!loaded_.contains(window)) {
+        loaded_.append(window);
+        // A window closed by any path (its frame's close button too) leaves
+        // the list when it is destroyed.
+        connect(window, &QObject::destroyed, this, [this](QObject* gone) {
+            loaded_.removeIf([gone](const QPointer<QWidget>& w) { return w.isNull() || w.data() == gone; });
+        });
+    }
     if (visible) {
         frame->show();
         window->show();

@@ -157,6 +157,9 @@ public:
     void unloadWindow(QWidget* window);
     // The loaded windows, the workspace first.
     QList<QWidget*> loadedWindows() const;
+    // Entries of the list of loaded windows; a window leaves it when it is
+    // destroyed, whatever closed it.
+    qsizetype trackedWindowCount() const { return loaded_.size(); }
 
     // Menu items and context menus by their names.
     QAction* menuItem(const QString& name) const;

@@ -2,10 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "core/ErrorTrap.h"
 #include "core/ProgramFolder.h"
+#include "core/SafeFile.h"
 #include "core/Waits.h"
 #include "files/FixedRecord.h"
 #include "workspace/ProjectFile.h"
@@ -132,10 +132,8 @@ void subIniSave() {
     subBusyOn();
     errorTrapVoid(frameworkSite("subIniSave"), [] {
         const QByteArray bytes = fncIniToBytes(g());
-        QSaveFile file(fncIniFilePath());
-        if (!file.open(QIODevice::WriteOnly)) throw ProcError(75, QStringLiteral("Path/File access error"));
-        if (file.write(bytes) != bytes.size() || !file.commit())
-            throw ProcError(57, QStringLiteral("Device I/O error"));
+        // A failed write leaves the older file as it was.
+        if (const int err = writeWholeFile(fncIniFilePath(), bytes)) throwFileFailure(err);
     });
     subBusyOff();
 }

@@ -1,5 +1,6 @@
 #include "workspace/ProjectFile.h"
 #include "core/ErrorTrap.h"
+#include "core/SafeFile.h"
 #include "core/Waits.h"
 #include "workspace/WindowLists.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiSubWindow>
-#include <QSaveFile>
 #include <QWidget>
 #include <cmath>
 
@@ -448,11 +448,7 @@ void subProSave() {
         const QByteArray bytes = fncProjectToBytes(fncProjectDataFromLists());
         // Written beside the target and renamed over it when complete, so a
         // failed save leaves the older project file as it was.
-        QSaveFile file(g().sProjectPath);
-        if (!file.open(QIODevice::WriteOnly))
-            throw ProcError(75, QStringLiteral("Path/File access error"));
-        if (file.write(bytes) != bytes.size() || !file.commit())
-            throw ProcError(57, QStringLiteral("Device I/O error"));
+        if (const int err = writeWholeFile(g().sProjectPath, bytes)) throwFileFailure(err);
     });
     subBusyOff();
 }

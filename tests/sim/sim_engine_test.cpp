@@ -179,6 +179,46 @@ TEST(SimWire, BytesArrivingOneByOneMakeTheSameLines) {
     EXPECT_TRUE(e.receivedBytes().isEmpty());
 }
 
+TEST(SimWire, LogKeepsTheLastLinesAndBytesUnlessAskedForAll) {
+    // A program reading the settings again and again, after a stretch of
+    // empty lines that passes the ring of bytes on its own.
+    const QByteArray blank(3 * SimEngine::kLogBytes, '\r');
+    const std::size_t total = SimEngine::kLogLines + 100;
+    auto line = [](std::size_t i) { return ":SYST:LOCK OFF;:HOR:DEL:TIME " + QByteArray::number(qulonglong(i)) + "E-09"; };
+    auto run = [&](SimEngine& e) {
+        e.feed(blank);
+        for (std::size_t i = 0; i < total; ++i) e.feed(line(i) + '\r');
+        EXPECT_TRUE(e.errors().empty());
+    };
+    const QByteArray last = line(total - 1);
+
+    SimEngine bounded;
+    run(bounded);
+    const auto lines = bounded.receivedLines();
+    ASSERT_EQ(lines.size(), SimEngine::kLogLines);
+    EXPECT_EQ(lines.front(), line(total - SimEngine::kLogLines));
+    EXPECT_EQ(lines.back(), last);
+    EXPECT_EQ(bounded.receivedLineCount(), total);
+    EXPECT_TRUE(bounded.waitForLines(total, 0));
+    const QByteArray bytes = bounded.receivedBytes();
+    EXPECT_EQ(bytes.size(), SimEngine::kLogBytes);
+    EXPECT_TRUE(bytes.endsWith(last + '\r'));
+
+    SimEngine whole;
+    whole.keepWholeLog();
+    run(whole);
+    const auto all = whole.receivedLines();
+    ASSERT_EQ(all.size(), total);
+    EXPECT_EQ(all.front(), line(0));
+    EXPECT_TRUE(whole.receivedBytes().startsWith(blank + line(0) + '\r'));
+    EXPECT_TRUE(whole.receivedBytes().endsWith(last + '\r'));
+
+    bounded.clearLog();
+    EXPECT_EQ(bounded.receivedLineCount(), 0u);
+    EXPECT_TRUE(bounded.receivedLines().empty());
+    EXPECT_TRUE(bounded.receivedBytes().isEmpty());
+}
+
 TEST(SimState, KeyLockFollowsItsCommands) {
     SimEngine e;
     struct Step {

@@ -1,10 +1,12 @@
 #include "support/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
 #include "core/Global.h"
 #include "core/ProgramFolder.h"
+#include "workspace/InfoBox.h"
 
 namespace trevio::test {
 
@@ -37,9 +39,11 @@ void writeFileBytes(const QString& path, const QByteArray& bytes) {
 void TrevioTest::SetUp() {
     resetGlobal();
     QDir dir(folderPath());
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    // Hidden files and dangling links too; a link is removed, never followed.
+    for (const QString& name :
+         dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         QFileInfo info(dir.filePath(name));
-        if (info.isDir()) QDir(info.filePath()).removeRecursively();
+        if (info.isDir() && !info.isSymLink()) QDir(info.filePath()).removeRecursively();
         else QFile::remove(info.filePath());
     }
     auto scripted = std::make_unique<ScriptedUi>();
@@ -47,6 +51,12 @@ void TrevioTest::SetUp() {
     setUiServices(std::move(scripted));
 }
 
-void TrevioTest::TearDown() { ui_ = nullptr; }
+void TrevioTest::TearDown() {
+    // The debug window is program-wide: one that a test opened, or closed
+    // without letting it go, must not take the next test's entries.
+    if (InfoBox* box = infoBox()) box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ui_ = nullptr;
+}
 
 }  // namespace trevio::test

@@ -15,7 +15,9 @@
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
 #include "core/ProgramFolder.h"
+#include "core/ValueText.h"
 #include "core/Waits.h"
+#include "FileSizeLimit.h"
 #include "support/TestEnv.h"
 #include "workspace/InfoBox.h"
 
@@ -36,12 +38,15 @@ void closeInfoBox() {
 
 class ErrorLogTest : public test::TrevioTest {
 protected:
+    // German settings: short date dd.MM.yy, long time HH:mm:ss.
     void SetUp() override {
         TrevioTest::SetUp();
+        setFormatLocale(QLocale(QLocale::German, QLocale::Germany));
         setErrorLogClock([] { return QDateTime(QDate(2026, 12, 15), QTime(14, 3, 7)); });
     }
     void TearDown() override {
         setErrorLogClock({});
+        resetFormatLocale();
         test::setTestProgramFolder(savedFolder_);
         closeInfoBox();
         TrevioTest::TearDown();
@@ -88,7 +93,7 @@ TEST_F(ErrorLogTest, EntriesAreThreeLinesByteExact) {
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(c.name);
         subErrorLog(c.msg, c.detail, c.where, false);
-        const QByteArray entry = "15.12.2026\t" + c.line1 + "\r\n14:03:07\t" + c.line2 + "\r\n\r\n";
+        const QByteArray entry = "15.12.26\t" + c.line1 + "\r\n14:03:07\t" + c.line2 + "\r\n\r\n";
         EXPECT_EQ(logBytes().mid(expected.size()).toStdString(), entry.toStdString());
         expected += entry;
     }
@@ -117,7 +122,7 @@ TEST_F(ErrorLogTest, AppendsToExistingLogAndCreatesMissingOne) {
     const QString path = folder() + QStringLiteral("/Error.log");
     EXPECT_FALSE(QFile::exists(path));
     subErrorLog(QStringLiteral("first"), QStringLiteral("1"), QStringLiteral("a"), false);
-    const QByteArray first = "15.12.2026\tfirst" + kVersions + "\r\n14:03:07\t1\ta\r\n\r\n";
+    const QByteArray first = "15.12.26\tfirst" + kVersions + "\r\n14:03:07\t1\ta\r\n\r\n";
     EXPECT_EQ(logBytes(), first);
 
     test::writeFileBytes(path, "old entry\r\n");
@@ -125,8 +130,50 @@ TEST_F(ErrorLogTest, AppendsToExistingLogAndCreatesMissingOne) {
     subErrorLog(QStringLiteral("second"), QStringLiteral("2"), QStringLiteral("b"), false);
     subErrorLog(QStringLiteral("third"), QStringLiteral("3"), QStringLiteral("c"), false);
     EXPECT_EQ(logBytes(), "old entry\r\n"
-                          "02.01.2027\tsecond" + kVersions + "\r\n03:04:05\t2\tb\r\n\r\n"
-                          "02.01.2027\tthird" + kVersions + "\r\n03:04:05\t3\tc\r\n\r\n");
+                          "02.01.27\tsecond" + kVersions + "\r\n03:04:05\t2\tb\r\n\r\n"
+                          "02.01.27\tthird" + kVersions + "\r\n03:04:05\t3\tc\r\n\r\n");
+}
+
+TEST_F(ErrorLogTest, DateAndTimeFollowTheSystemFormats) {
+    struct Case {
+        QLocale locale;
+        QByteArray date, time;  // short date, long time
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), "15.12.26", "14:03:07"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "12/15/26", "2:03:07 PM"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "15/12/2026", "14:03:07"},
+        {QLocale::c(), "15 Dec 2026", "14:03:07"},
+    };
+    QByteArray expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        setFormatLocale(c.locale);
+        subErrorLog(QStringLiteral("m"), QStringLiteral("d\r"), QStringLiteral("w"), false);
+        expected += c.date + "\tm" + kVersions + "\r\n" + c.time + "\td<0D>\tw\r\n\r\n";
+        EXPECT_EQ(logBytes(), expected);
+    }
+}
+
+TEST_F(ErrorLogTest, EntryCutByAFullDiskLeavesNothingBehind) {
+    const QString path = folder() + QStringLiteral("/Error.log");
+    subErrorLog(QStringLiteral("first"), QStringLiteral("1"), QStringLiteral("a"), false);
+    const QByteArray first = logBytes();
+    ASSERT_FALSE(first.isEmpty());
+    {
+        // Room for a part of the next entry only.
+        test::FileSizeLimit full(rlim_t(first.size() + 40));
+        subErrorLog(QStringLiteral("second"), QStringLiteral("2"), QStringLiteral("b"), true);
+    }
+    EXPECT_EQ(logBytes(), first);
+    const auto shown = ui().messages();
+    ASSERT_EQ(shown.size(), 1);  // the failure instead of the requested box
+    EXPECT_EQ(shown[0].text, QStringLiteral("Error 61 (Disk full) in procedure subErrorLog of Modul Global"));
+    // The next entry follows the first one directly.
+    subErrorLog(QStringLiteral("third"), QStringLiteral("3"), QStringLiteral("c"), false);
+    EXPECT_EQ(logBytes(), first + "15.12.26\tthird" + kVersions + "\r\n14:03:07\t3\tc\r\n\r\n");
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("Error.log")});
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 TEST_F(ErrorLogTest, UnwritableLogIsReportedNotThrown) {
@@ -168,7 +215,7 @@ TEST_F(ErrorLogTest, ErrorTrapLogsSiteNumberAndDescription) {
     errorTrapVoid(window, [] { throw 42; });
     EXPECT_EQ(errorTrap(window, [] { return 7; }, 0), 7);
 
-    const QByteArray date = "15.12.2026\t", time = "\r\n14:03:07\t";
+    const QByteArray date = "15.12.26\t", time = "\r\n14:03:07\t";
     const QByteArray onWindow = "Error in procedure fncSaveHeadDB of Formular frmQVDarvo_2 - Filename: /home/u/lab.prd";
     EXPECT_EQ(logBytes(),
               date + "Error in procedure fnclog10 of Modul Global - Filename: /home/u/lab.prd" + kVersions + time +

@@ -1,0 +1,60 @@
+// Writing files so that nothing is lost when the disk is full or a write
+// fails: a new file is written beside the target and takes the target's name
+// only when every write and the flush to disk succeeded; appended entries are
+// written whole or not at all.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <utility>
+
+namespace trevio {
+
+// The failure number and description that a log entry shows for a failed
+// file operation, from the system's error code (errno).
+std::pair<int, QString> fileFailure(int err);
+
+// Throws the ProcError of a failed file operation; suffix is appended to the
+// description (": <path>", or nothing).
+[[noreturn]] void throwFileFailure(int err, const QString& suffix = QString());
+
+// Replaces a file as a whole. open() creates a new file in the target's
+// folder; write() may be called any number of times; commit() flushes the
+// new file to disk, closes it and renames it over the target. Any failure
+// (including one in an earlier write) makes commit() refuse: the new file is
+// removed and the target stays as it was. Destroying the writer without a
+// commit cancels. A target that is a symbolic link is replaced where the
+// link points; an existing target keeps its permissions.
+class SafeFileWriter {
+public:
+    explicit SafeFileWriter(QString target);
+    ~SafeFileWriter();
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    bool open();
+    bool write(QByteArrayView bytes);
+    bool commit();
+    void cancel();
+    // The errno of the first failure, 0 while none.
+    int error() const { return error_; }
+
+private:
+    bool fail(int err);
+
+    QString target_;
+    QString temp_;
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+// Writes bytes as the whole new content of path; 0 on success, else the
+// errno of the failure (the older file then stays as it was).
+int writeWholeFile(const QString& path, QByteArrayView bytes);
+
+// Appends bytes to path (created when missing) as one piece: when a write or
+// the flush fails, the file is cut back to its length before the call, so no
+// part of the bytes stays behind. 0 on success, else the errno.
+int appendWhole(const QString& path, QByteArrayView bytes);
+
+}  // namespace trevio
