@@ -22,8 +22,8 @@
 #include "core/UiServices.h"
 #include "d2xx/TestD2xxControl.h"
 #include "link/Connection.h"
-#include "link/LinkProfile.h"
 #include "link/USB_Routines.h"
+#include "model/ModelDescription.h"
 #include "strings/StringTable.h"
 
 namespace trevio::fuzz {
@@ -126,9 +126,11 @@ inline ConnectionSetup windowEntry(const QString& model, uint8_t mode, int usbIn
     e.lUSBIndex = usbIndex;
     e.sDeviceName = g().UsbDeviceTable[size_t(usbIndex)].sInstrumentName;
     e.sSerialNo = g().UsbDeviceTable[size_t(usbIndex)].sInstrumentSN;
+    const ModelDescription* description = findModel(model);
+    if (!description) std::abort();
     ConnectionSetup setup;
-    setup.modelTag = model;
-    setup.sModelId = LoadResString(linkProfileFor(model).modelIdText);
+    setup.model = description->id;
+    setup.sModelId = modelIdText(description->id);
     setup.iInstListIndex = 1;
     setup.ownerToken = 0x4242;
     return setup;
