@@ -29,14 +29,24 @@ struct WindowSlot {
 // Interface modes of an instrument list entry.
 enum InterfaceMode : uint8_t { kInterfaceSerial = 0, kInterfaceEthernet = 1, kInterfaceUsb = 2 };
 
-// One open instrument window (entries 1..20 of InstrumentList).
-struct InstListEntry {
+// The fields that both window lists keep per entry: the tree node, the
+// window and its placement, and the FFT window that belongs to it.
+struct ListEntryCommon {
     QString sKey;       // 40
     QString sNodeText;  // 80
     QString sFilePath;  // 250
     QPointer<QWidget> oWindow;
     int32_t lLeft = 0, lTop = 0, lWidth = 0, lHeight = 0;  // twips
     uint8_t bWindowState = 0;
+    bool boFftDataValid = false;
+    WindowSlot FftWindowSlot;
+    WindowSlot ReserveWindowSlot;
+    uint8_t bFftWindowFunction = 0;  // 0 Rectangle, 1 Hanning, 2 Welch, 3 Blackman
+    uint8_t bFftOption = 0;          // logarithmic scale
+};
+
+// One open instrument window (entries 1..20 of InstrumentList).
+struct InstListEntry : ListEntryCommon {
     uint8_t bInterfaceMode = kInterfaceSerial;
     uint8_t bComPort = 0;
     int32_t lBaudrate = 0;
@@ -50,27 +60,10 @@ struct InstListEntry {
     QString sDeviceName; // 40
     QString sSerialNo;   // 40
     int32_t lUSBIndex = 0;
-    bool boFftDataValid = false;
-    WindowSlot FftWindowSlot;
-    WindowSlot ReserveWindowSlot;
-    uint8_t bFftWindowFunction = 0;  // 0 Rectangle, 1 Hanning, 2 Welch, 3 Blackman
-    uint8_t bFftOption = 0;          // logarithmic scale
 };
 
 // One stored measurement opened view-only (entries 1..20 of MeasurementList).
-struct MeasListEntry {
-    QString sKey;
-    QString sNodeText;
-    QString sFilePath;
-    QPointer<QWidget> oWindow;
-    int32_t lLeft = 0, lTop = 0, lWidth = 0, lHeight = 0;
-    uint8_t bWindowState = 0;
-    bool boFftDataValid = false;
-    WindowSlot FftWindowSlot;
-    WindowSlot ReserveWindowSlot;
-    uint8_t bFftWindowFunction = 0;
-    uint8_t bFftOption = 0;
-};
+struct MeasListEntry : ListEntryCommon {};
 
 // One open serial port, indexed by its COM number (1..16).
 struct ComPortEntry {

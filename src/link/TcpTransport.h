@@ -78,9 +78,9 @@ private:
     bool broken_ = false;
 };
 
-// Registers the TCP transport as the transport of the Ethernet interface.
-// The program calls it once at start-up; tests call it before they open a
-// link over TCP.
+// Registers the TCP transport as the transport of the Ethernet interface
+// again (it is registered from the start), after another factory took its
+// place.
 void registerTcpTransport();
 
 }  // namespace trevio

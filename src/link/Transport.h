@@ -110,7 +110,7 @@ using TransportFactory = std::function<std::unique_ptr<Transport>(Connection&)>;
 
 // Registers the factory of a kind and returns the one it replaced (empty
 // when there was none); an empty factory leaves the kind without transport.
-// The serial transport is registered from the start.
+// The serial, Ethernet and USB transports are registered from the start.
 TransportFactory registerTransport(TransportKind kind, TransportFactory factory);
 // Makes the transport of a kind for a connection; nullptr when none is registered.
 std::unique_ptr<Transport> makeTransport(TransportKind kind, Connection& connection);

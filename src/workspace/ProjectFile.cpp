@@ -63,27 +63,34 @@ void writeSlot(FixedRecordWriter& w, const WindowSlot& s) {
     w.int32(s.lHeight);
 }
 
-void writeMeas(FixedRecordWriter& w, const MeasListEntry& e) {
+// The record's head: key, node text, file path and window state.
+void writeHead(FixedRecordWriter& w, const ListEntryCommon& e, bool pathOfZeroBytes) {
     w.text(e.sKey, kTextKey);
     w.text(e.sNodeText, kTextNode);
-    // A file path never assigned is stored as zero bytes.
-    w.text(e.sFilePath, kTextPath, true);
+    w.text(e.sFilePath, kTextPath, pathOfZeroBytes);
     w.byte(e.bWindowState);
-    w.int32(e.lLeft);
-    w.int32(e.lTop);
-    w.int32(e.lWidth);
-    w.int32(e.lHeight);
+}
+
+// The record's tail: the FFT window's slot, the reserve slot and the FFT options.
+void writeTail(FixedRecordWriter& w, const ListEntryCommon& e) {
     writeSlot(w, e.FftWindowSlot);
     writeSlot(w, e.ReserveWindowSlot);
     w.byte(e.bFftWindowFunction);
     w.byte(e.bFftOption);
 }
 
+void writeMeas(FixedRecordWriter& w, const MeasListEntry& e) {
+    // A file path never assigned is stored as zero bytes.
+    writeHead(w, e, true);
+    w.int32(e.lLeft);
+    w.int32(e.lTop);
+    w.int32(e.lWidth);
+    w.int32(e.lHeight);
+    writeTail(w, e);
+}
+
 void writeInst(FixedRecordWriter& w, const InstListEntry& e) {
-    w.text(e.sKey, kTextKey);
-    w.text(e.sNodeText, kTextNode);
-    w.text(e.sFilePath, kTextPath);
-    w.byte(e.bWindowState);
+    writeHead(w, e, false);
     w.int32(e.lLeft);
     w.int32(e.lLeft);
     w.int32(e.lTop);
@@ -102,10 +109,7 @@ void writeInst(FixedRecordWriter& w, const InstListEntry& e) {
     w.text(e.sDeviceName, kTextDevice);
     w.text(e.sSerialNo, kTextSerial);
     w.int32(e.lUSBIndex);
-    writeSlot(w, e.FftWindowSlot);
-    writeSlot(w, e.ReserveWindowSlot);
-    w.byte(e.bFftWindowFunction);
-    w.byte(e.bFftOption);
+    writeTail(w, e);
 }
 
 // ---- reading ----
@@ -119,35 +123,16 @@ public:
     RecordParser(FixedRecordReader& r, int version) : r_(r), version_(version) {}
 
     void meas(MeasListEntry& e) {
-        QString key;
-        r_.text(key, kTextKey);
-        e.sKey = key;
-        const bool used = !isBlank(key);
-        r_.text(e.sNodeText, kTextNode);
-        r_.text(e.sFilePath, kTextPath);
-        checkedByte(e.bWindowState, kMaxWindowState, used);
+        const bool used = head(e);
         r_.int32(e.lLeft);
         r_.int32(e.lTop);
         r_.int32(e.lWidth);
         r_.int32(e.lHeight);
-        if (version_ >= 3) {
-            slot(e.FftWindowSlot);
-            slot(e.ReserveWindowSlot);
-        }
-        if (version_ >= 4) {
-            checkedByte(e.bFftWindowFunction, kMaxFftWindowFunction, used || !isBlank(e.FftWindowSlot.sKey));
-            checkedByte(e.bFftOption, kMaxFftOption, used || !isBlank(e.FftWindowSlot.sKey));
-        }
+        tail(e, used);
     }
 
     void inst(InstListEntry& e) {
-        QString key;
-        r_.text(key, kTextKey);
-        e.sKey = key;
-        const bool used = !isBlank(key);
-        r_.text(e.sNodeText, kTextNode);
-        r_.text(e.sFilePath, kTextPath);
-        checkedByte(e.bWindowState, kMaxWindowState, used);
+        const bool used = head(e);
         r_.int32(e.lLeft);
         r_.int32(e.lLeft);  // the second copy is the one that counts
         r_.int32(e.lTop);
@@ -170,6 +155,24 @@ public:
             r_.int32(usb);
             if (used || (usb >= 0 && usb < kUsbDevices)) e.lUSBIndex = usb;
         }
+        tail(e, used);
+    }
+
+private:
+    // Key, node text, file path and window state; true when the entry is in use.
+    bool head(ListEntryCommon& e) {
+        QString key;
+        r_.text(key, kTextKey);
+        e.sKey = key;
+        const bool used = !isBlank(key);
+        r_.text(e.sNodeText, kTextNode);
+        r_.text(e.sFilePath, kTextPath);
+        checkedByte(e.bWindowState, kMaxWindowState, used);
+        return used;
+    }
+
+    // The slots (version 3 on) and the FFT options (version 4 on).
+    void tail(ListEntryCommon& e, bool used) {
         if (version_ >= 3) {
             slot(e.FftWindowSlot);
             slot(e.ReserveWindowSlot);
@@ -180,7 +183,6 @@ public:
         }
     }
 
-private:
     void slot(WindowSlot& s) {
         r_.text(s.sKey, kTextKey);
         r_.text(s.sNodeText, kTextNode);

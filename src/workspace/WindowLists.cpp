@@ -20,9 +20,9 @@ void clearSlot(WindowSlot& slot) {
     slot.bWindowState = 0;
 }
 
-}  // namespace
-
-void resetMeasListEntry(MeasListEntry& e) {
+// The fields that both lists reset (a measurement entry's file path stays
+// as it is).
+void resetCommon(ListEntryCommon& e) {
     e.sKey = QStringLiteral("");
     e.sNodeText = QStringLiteral("");
     e.boFftDataValid = false;
@@ -32,9 +32,12 @@ void resetMeasListEntry(MeasListEntry& e) {
     e.bFftOption = 0;
 }
 
+}  // namespace
+
+void resetMeasListEntry(MeasListEntry& e) { resetCommon(e); }
+
 void resetInstListEntry(InstListEntry& e) {
-    e.sKey = QStringLiteral("");
-    e.sNodeText = QStringLiteral("");
+    resetCommon(e);
     e.sFilePath = QStringLiteral("");
     e.bInterfaceMode = kInterfaceSerial;
     e.bDataBits = 8;
@@ -46,11 +49,6 @@ void resetInstListEntry(InstListEntry& e) {
     e.sDeviceName = QStringLiteral("");
     e.sSerialNo = QStringLiteral("");
     e.lUSBIndex = 0;
-    e.boFftDataValid = false;
-    clearSlot(e.FftWindowSlot);
-    clearSlot(e.ReserveWindowSlot);
-    e.bFftWindowFunction = 1;  // Hanning
-    e.bFftOption = 0;
 }
 
 void subTreeStructClear() {
