@@ -38,8 +38,10 @@
 #include "core/UiServices.h"
 #include "core/Waits.h"
 #include "link/Connection.h"
+#include "link/InstrumentIdentity.h"
 #include "link/SerialPort.h"
 #include "link/USB_Routines.h"
+#include "settings/ScopeModeTables.h"
 #include "window/CaptionTable.h"
 #include "window/ControlInventory.h"
 #include "window/WindowActions.h"
@@ -567,10 +569,14 @@ void InstrumentWindow::Form_Load() {
         boSignalPainted = false;
         boGraphPainted = false;
         bDragZoom = bDragCursorA = bDragCursorB = 0;
-        // Default modes: the period and the identification text; the value
-        // tables come with the settings work.
-        s.lAutoRefreshTime = 5;
-        sInstrumentInfo = QStringLiteral("No Instrumentinfo");
+        // The model's value tables, the auto-read period and the
+        // identification text; tab 0 becomes the current tab. The settings
+        // lists are built from the tables when the overview is first painted,
+        // which also shows the tabs that hold them.
+        InstrumentIdentity identity;
+        identity.sInstrumentInfo = sInstrumentInfo;
+        subSetDefaultModes(profile_.id, parts_.modeTables(), s, identity);
+        sInstrumentInfo = identity.sInstrumentInfo;
         SSTab1_->setCurrentIndex(t.signal);
         control<QLineEdit>(QStringLiteral("txtAutoRefresh"))
             ->setText((profile_.signBlankInNumbers ? QStringLiteral(" ") : QString()) +

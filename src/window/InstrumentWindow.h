@@ -46,6 +46,8 @@ public:
     // readback, the files and the window's own procedures all use this one.
     SettingsRecord& settings() { return parts_.settings(); }
     const SettingsRecord& settings() const { return parts_.settings(); }
+    // The model's value tables, filled by the window's load.
+    const ScopeModeTables& modeTables() const { return parts_.modeTables(); }
     // The link's flags, kept by the window's connection: the link is open;
     // the wait for a completed acquisition goes on. A window without a link
     // has it closed and would wait (the flags' first values).

@@ -14,6 +14,7 @@
 #include <QString>
 #include <memory>
 
+#include "settings/ScopeModeTables.h"
 #include "settings/SettingsRecord.h"
 
 namespace trevio {
@@ -75,6 +76,9 @@ public:
     // The instrument's settings as the window knows them.
     SettingsRecord& settings() { return settings_; }
     const SettingsRecord& settings() const { return settings_; }
+    // The model's value tables, filled once by the window's load.
+    ScopeModeTables& modeTables() { return modeTables_; }
+    const ScopeModeTables& modeTables() const { return modeTables_; }
 
     // The link and the actions; nullptr before the binding and in a
     // view-only window.
@@ -90,6 +94,7 @@ public:
 private:
     // Declared in the order they are made: each part may use those above it.
     SettingsRecord settings_;
+    ScopeModeTables modeTables_;
     std::unique_ptr<WindowLink> link_;
     std::unique_ptr<WindowActions> actions_;
     std::unique_ptr<WindowReadout> readout_;    // the trace readout

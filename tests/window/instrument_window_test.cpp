@@ -159,6 +159,12 @@ TEST_P(WindowEveryModel, LoadsWithItsTextsTabsManualAndInformation) {
     EXPECT_EQ(s.lCursorA_XPos, 100);
     EXPECT_EQ(s.lCursorB_XPos, 300);
     EXPECT_EQ(s.lAutoRefreshTime, 5);
+    // The load fills the model's value tables: probe factors 1 to 1000 and
+    // averages 2 to 512 in every model.
+    EXPECT_EQ(w->modeTables().ProbeFactors.offered(), (QStringList{"1", "10", "100", "1000"}));
+    EXPECT_EQ(w->modeTables().averageItems(),
+              (QStringList{"2", "4", "8", "16", "32", "64", "128", "256", "512"}));
+    EXPECT_EQ(w->sInstrumentInfo, "No Instrumentinfo");
     EXPECT_FALSE(w->boLinkOpen());
     EXPECT_TRUE(w->boWaitForData());
 
