@@ -180,12 +180,10 @@ InstListEntry& ConnectionPanel::entry() const {
 
 QString ConnectionPanel::modelId() const { return w_->sModelId; }
 
-TrapSite ConnectionPanel::site(const QString& procedure) const {
-    return siteNamed(procedure, procedure);
-}
+TrapSite ConnectionPanel::site(const QString& procedure) const { return w_->trapSite(procedure); }
 
 TrapSite ConnectionPanel::siteNamed(const QString& procedure, const QString& formOf) const {
-    return TrapSite{procedure, w_->profile().errorName(formOf), false, w_->sInstrumentInfo, true};
+    return TrapSite::form(procedure, w_->profile().errorName(formOf), w_->sInstrumentInfo);
 }
 
 QString ConnectionPanel::indexText(long long n) const {

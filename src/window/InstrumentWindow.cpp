@@ -520,8 +520,7 @@ void InstrumentWindow::buildNotesTab() {
 }
 
 void InstrumentWindow::Form_Load() {
-    errorTrapVoid(TrapSite{QStringLiteral("Form_Load"), profile_.errorName(QStringLiteral("Form_Load")), false,
-                           sInstrumentInfo, true}, [&] {
+    errorTrapVoid(trapSite(QStringLiteral("Form_Load")), [&] {
         const TabSet& t = profile_.tabs;
         // The link's flags (boLinkOpen False, boWaitForData True) and the
         // discovery's guard start with the window's link, which keeps them.
@@ -585,8 +584,7 @@ void InstrumentWindow::setGroupEnabled(const QStringList& names, bool enabled) {
 }
 
 void InstrumentWindow::subFormDataSetup(int index) {
-    errorTrapVoid(TrapSite{QStringLiteral("subFormData"), profile_.errorName(QStringLiteral("subFormData")), false,
-                           sInstrumentInfo, true}, [&] {
+    errorTrapVoid(trapSite(QStringLiteral("subFormData")), [&] {
         iInstListIndex = int16_t(index);
         if (boViewOnly) return;
         if (index < 0 || index >= kListEntries) throw ProcError(9, QStringLiteral("Subscript out of range"));
@@ -699,9 +697,7 @@ void InstrumentWindow::subFormDataSetup(int index) {
 }
 
 void InstrumentWindow::subChange_Language() {
-    errorTrapVoid(TrapSite{QStringLiteral("subChange_Language"),
-                           profile_.errorName(QStringLiteral("subChange_Language")), false, sInstrumentInfo, true},
-                  [&] {
+    errorTrapVoid(trapSite(QStringLiteral("subChange_Language")), [&] {
         if (g().iLanguageOffset > 2000) g().iLanguageOffset = 2000;
         for (const CaptionRow& row : captionTable(profile_)) {
             switch (row.condition) {
@@ -739,8 +735,7 @@ void InstrumentWindow::subChange_Language() {
 }
 
 void InstrumentWindow::subChange_Color() {
-    errorTrapVoid(TrapSite{QStringLiteral("subChange_Color"), profile_.errorName(QStringLiteral("subChange_Color")),
-                           false, sInstrumentInfo, true}, [&] {
+    errorTrapVoid(trapSite(QStringLiteral("subChange_Color")), [&] {
         // The plot repaints a shown graph; until it is built nothing is drawn.
         if (WindowPlot* plot = parts_.plot(); plot && boSignalPainted) plot->repaintPlot(false);
     });
@@ -759,9 +754,7 @@ void InstrumentWindow::showSettingsPanels() {
 }
 
 void InstrumentWindow::subSetUserInterface(bool bEnabled) {
-    errorTrapVoid(TrapSite{QStringLiteral("subSetUserInterface"),
-                           profile_.errorName(QStringLiteral("subSetUserInterface")), false, sInstrumentInfo, true},
-                  [&] {
+    errorTrapVoid(trapSite(QStringLiteral("subSetUserInterface")), [&] {
         for (int i = 1; i < profile_.tabs.count; ++i) SSTab1_->setTabVisible(i, bEnabled);
         for (const char* n : {"Command6", "Command7", "Command1", "Command3", "Command8", "Command11", "Command16",
                               "cbAutoSet"})
@@ -771,8 +764,7 @@ void InstrumentWindow::subSetUserInterface(bool bEnabled) {
 
 void InstrumentWindow::SSTab1_Click() {
     if (!SSTab1_) return;
-    const TrapSite site{QStringLiteral("SSTab1_Click"), profile_.errorName(QStringLiteral("SSTab1_Click")), false,
-                        sInstrumentInfo, true};
+    const TrapSite site = trapSite(QStringLiteral("SSTab1_Click"));
     try {
         if (profile_.tabClickResetsPointer) subBusyOff();
         WindowActions* actions = parts_.actions();
@@ -796,8 +788,7 @@ void InstrumentWindow::Picture1_Click() {
 }
 
 void InstrumentWindow::Command4_Click() {
-    const TrapSite site{QStringLiteral("Command4_Click"), profile_.errorName(QStringLiteral("Command4_Click")), false,
-                        sInstrumentInfo, true};
+    const TrapSite site = trapSite(QStringLiteral("Command4_Click"));
     try {
         subBusyOn();
         // The manual is opened by the desktop's handler for PDF files; no shell
@@ -970,8 +961,7 @@ void InstrumentWindow::releaseLink() {
 }
 
 void InstrumentWindow::Form_Unload() {
-    const TrapSite site{QStringLiteral("Form_Unload"), profile_.errorName(QStringLiteral("Form_Unload")), false,
-                        sInstrumentInfo, true};
+    const TrapSite site = trapSite(QStringLiteral("Form_Unload"));
     const int index = iInstListIndex;
     if (index < 1 || index >= kListEntries) return;  // never bound: no entry to give back
     QString* key;
