@@ -36,12 +36,14 @@
 #include "core/Texts.h"
 #include "core/Twips.h"
 #include "core/UiServices.h"
+#include "core/ValueText.h"
 #include "core/Waits.h"
 #include "link/Connection.h"
 #include "link/SerialPort.h"
 #include "link/USB_Routines.h"
 #include "window/CaptionTable.h"
 #include "window/ControlInventory.h"
+#include "window/UsbDeviceChoice.h"
 #include "window/WindowActions.h"
 #include "window/WindowHost.h"
 #include "window/WindowLink.h"
@@ -49,33 +51,6 @@
 namespace trevio {
 
 namespace {
-
-// The leading number of a text, blanks skipped; 0 when it has none.
-double leadingValue(const QString& text) {
-    const QString t = text.trimmed();
-    int i = 0;
-    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) ++i;
-    while (i < t.size() && (t[i].isDigit() || t[i] == u'.')) ++i;
-    bool ok = false;
-    const double v = t.left(i).toDouble(&ok);
-    return ok ? v : 0.0;
-}
-
-// True when the trimmed text is a number and nothing else.
-bool isNumericText(const QString& text) {
-    bool ok = false;
-    text.trimmed().toDouble(&ok);
-    return ok;
-}
-
-// A USB device serial number matches the entry's stored one: as numbers when
-// both are numbers, else as trimmed texts (so that serial texts without a
-// leading number do not all match each other).
-bool serialMatches(const QString& device, const QString& stored) {
-    if (isNumericText(device) && isNumericText(stored))
-        return leadingValue(device) == leadingValue(stored);
-    return device.trimmed() == stored.trimmed();
-}
 
 QString baseName(const QString& name) {
     const int p = name.indexOf(u'(');
@@ -651,35 +626,21 @@ void InstrumentWindow::subFormDataSetup(int index) {
         // 5. The USB devices of the window's model and the entry's binding.
         auto* list = control<QComboBox>(QStringLiteral("CoUSBPort"));
         list->clear();
-        int found = -1, first = -1;
-        const QString modelId = sModelId.trimmed();
-        if (g().lUsbMaxIndex >= kUsbDevices) throw ProcError(9, QStringLiteral("Subscript out of range"));
-        for (int k = 0; k <= g().lUsbMaxIndex; ++k) {
+        const UsbDeviceChoice devices = usbDeviceChoice(sModelId.trimmed(), e.sSerialNo);
+        list->addItems(devices.lines);
+        // The entry takes the device of its serial number, else the first
+        // that fits; with none only its index goes back to 0.
+        if (const int k = devices.bound(); k != -1) {
             const UsbDeviceEntry& d = g().UsbDeviceTable[size_t(k)];
-            const QString name = d.sInstrumentName.trimmed();
-            if (name.isEmpty() || !modelId.contains(name, Qt::CaseInsensitive)) continue;
-            list->addItem(QStringLiteral("USB: %1 -> %2  SN: %3").arg(k).arg(name, d.sInstrumentSN.trimmed()));
-            if (serialMatches(d.sInstrumentSN, e.sSerialNo)) {
-                e.lUSBIndex = k;
-                e.sSerialNo = d.sInstrumentSN;
-                e.sDeviceName = d.sInstrumentName;
-                found = k;
-            }
-            if (first == -1) first = k;
-        }
-        if (found == -1) {
-            if (first == -1) {
-                e.lUSBIndex = 0;
-            } else {
-                const UsbDeviceEntry& d = g().UsbDeviceTable[size_t(first)];
-                e.lUSBIndex = first;
-                e.sSerialNo = d.sInstrumentSN;
-                e.sDeviceName = d.sInstrumentName;
-            }
+            e.lUSBIndex = k;
+            e.sSerialNo = d.sInstrumentSN;
+            e.sDeviceName = d.sInstrumentName;
+        } else {
+            e.lUSBIndex = 0;
         }
         const QString blank = profile_.signBlankInNumbers ? QStringLiteral(" ") : QString();
         list->setCurrentIndex(-1);
-        const QString choice = leadingValue(e.sSerialNo) > 0
+        const QString choice = leadingNumber(e.sSerialNo) > 0
             ? QStringLiteral("USB: ") + blank + QString::number(e.lUSBIndex) + QStringLiteral(" -> ") +
                   e.sDeviceName.trimmed() + QStringLiteral("  SN: ") + e.sSerialNo.trimmed()
             : QStringLiteral("   ---");
