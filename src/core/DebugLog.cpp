@@ -49,7 +49,7 @@ QString debugHexDump(const QString& sText) {
 }
 
 void subViewDebugInfo(const QString& sLabel, const QString& sText, bool boTimeInfo) {
-    TrapSite site{QStringLiteral("subViewDebugInfo"), QStringLiteral("Global"), true, QStringLiteral("Global"), true};
+    TrapSite site = globalSite(QStringLiteral("subViewDebugInfo"));
     errorTrapVoid(site, [&] {
         DebugLogSink* target = sink();
         if (!target) return;

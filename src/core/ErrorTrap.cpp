@@ -7,7 +7,7 @@
 namespace trevio {
 
 QString trapMessage(const TrapSite& site, const QString& prefix) {
-    return prefix + site.procedure + (site.module ? QStringLiteral(" of Modul ") : QStringLiteral(" of Formular ")) +
+    return prefix + site.procedure + (site.inModule ? QStringLiteral(" of Modul ") : QStringLiteral(" of Formular ")) +
            site.owner + QStringLiteral(" - Filename: ") + g().sProjectPath;
 }
 

@@ -30,14 +30,48 @@ private:
 };
 
 // Where a trap sits: procedure, the window ("Formular") or module ("Modul")
-// it belongs to, and the context text of its log entry.
+// it belongs to, the context text of its log entry, and whether the entry
+// also shows a message box. Made by form() or module(); quiet() drops the box.
 struct TrapSite {
     QString procedure;
     QString owner;
-    bool module = false;
+    bool inModule = false;
     QString context;
     bool showBox = true;
+
+    // A trap in procedure of the window formName.
+    static TrapSite form(QString procedure, QString formName, QString context = {}) {
+        return TrapSite(std::move(procedure), std::move(formName), false, std::move(context));
+    }
+    // A trap in procedure of the module moduleName.
+    static TrapSite module(QString procedure, QString moduleName, QString context = {}) {
+        return TrapSite(std::move(procedure), std::move(moduleName), true, std::move(context));
+    }
+    // The same site whose entries are only logged, without a message box
+    // (when noBox is true).
+    [[nodiscard]] TrapSite quiet(bool noBox = true) const {
+        TrapSite site = *this;
+        site.showBox = !noBox;
+        return site;
+    }
+
+private:
+    TrapSite(QString proc, QString ownerName, bool isModule, QString contextText)
+        : procedure(std::move(proc)), owner(std::move(ownerName)), inModule(isModule),
+          context(std::move(contextText)) {}
 };
+
+// A trap in procedure of the program-wide module "Global" (context "Global"
+// unless given).
+inline TrapSite globalSite(QString procedure, QString context = QStringLiteral("Global")) {
+    return TrapSite::module(std::move(procedure), QStringLiteral("Global"), std::move(context));
+}
+
+// A trap in procedure of the main window "Framework" (context "Framework"
+// unless given).
+inline TrapSite frameworkSite(QString procedure, QString context = QStringLiteral("Framework")) {
+    return TrapSite::form(std::move(procedure), QStringLiteral("Framework"), std::move(context));
+}
 
 // "Error in procedure <proc> of Formular <owner> - Filename: <project path>"
 // (" of Modul " for modules).

@@ -22,11 +22,6 @@ std::optional<QLocale>& localeOverride() {
     return locale;
 }
 
-TrapSite globalSite(const char* procedure, const char* context = "Global") {
-    return TrapSite{QString::fromLatin1(procedure), QStringLiteral("Global"), true,
-                    QString::fromLatin1(context), true};
-}
-
 [[noreturn]] void throwOverflow() { throw ProcError(6, QStringLiteral("Overflow")); }
 
 void requireFinite(double value) {

@@ -57,7 +57,7 @@ PlotButtonsEnabled subPaintSet(PaintStyle& style, bool boScreen, const PaintSetW
     buttons.Command3 = !window.boViewOnly;
     buttons.Command8 = true;
     buttons.Command11 = true;
-    const TrapSite site{QStringLiteral("subPaintSet"), window.windowName, false, window.sInstrumentInfo, true};
+    const TrapSite site = TrapSite::form(QStringLiteral("subPaintSet"), window.windowName, window.sInstrumentInfo);
     errorTrapVoid(site, [&] {
         if (!boScreen) {
             setWidths(style, kPrinterWidths);

@@ -15,10 +15,6 @@ namespace trevio {
 
 namespace {
 
-TrapSite globalSite(const char* procedure) {
-    return TrapSite{QString::fromLatin1(procedure), QStringLiteral("Global"), true, QStringLiteral("Global"), true};
-}
-
 // The target name with its trailing blanks removed.
 QString targetName(const QString& path) {
     qsizetype end = path.size();

@@ -99,7 +99,7 @@ template <typename F, typename R>
 R trapped(Connection& c, const QString& procedure, bool show, F&& body, R failValue,
           const std::function<void()>& cleanup = {}) {
     R result = failValue;
-    const TrapSite site{procedure, c.profile().formName, false, QString(), show};
+    const TrapSite site = TrapSite::form(procedure, c.profile().formName).quiet(!show);
     errorTrapSteps(site, [&] { result = body(); },
                    {cleanup, [&c] { return c.identity().sInstrumentInfo; }, {}});
     return result;

@@ -156,7 +156,8 @@ void EthDiscovery::listAnswers(int32_t lPortnummer, bool* overflow) {
 
 void EthDiscovery::subETH_FindAllDevices(int32_t lPortnummer) {
     if (boDiscoveryBusy) return;
-    const TrapSite site{QStringLiteral("subETH_FindAllDevices"), setup_.modelTag, true, QStringLiteral("-"), true};
+    const TrapSite site = TrapSite::module(QStringLiteral("subETH_FindAllDevices"), setup_.modelTag,
+                                           QStringLiteral("-"));
     bool overflow = false;
     const bool done = errorTrap(
         site,
@@ -222,7 +223,8 @@ void EthDiscovery::subETH_FindAllDevices(int32_t lPortnummer) {
 }
 
 bool EthDiscovery::fnc_ETH_FindInstrument() {
-    const TrapSite site{QStringLiteral("fnc_ETH_FindInstrument"), setup_.formName, false, QStringLiteral("-"), true};
+    const TrapSite site = TrapSite::form(QStringLiteral("fnc_ETH_FindInstrument"), setup_.formName,
+                                         QStringLiteral("-"));
     return errorTrap(
         site,
         [&]() -> bool {
@@ -263,7 +265,8 @@ bool EthDiscovery::fnc_ETH_FindInstrument() {
 }
 
 int64_t EthDiscovery::fnc_ETH_SerialNull(const QString& sIPAdr, int32_t lPort) {
-    const TrapSite site{QStringLiteral("fnc_ETH_SerialNull"), setup_.formName, false, QStringLiteral("-"), false};
+    const TrapSite site = TrapSite::form(QStringLiteral("fnc_ETH_SerialNull"), setup_.formName,
+                                         QStringLiteral("-")).quiet();
     return errorTrap(
         site,
         [&]() -> int64_t {

@@ -35,10 +35,8 @@ std::array<QByteArray, kComPorts>& pushback() {
     return buffers;
 }
 
-const TrapSite kOpenSite{QStringLiteral("fnc_Com_Sio_open"), QStringLiteral("Global"), true,
-                         QStringLiteral("Global"), true};
-const TrapSite kCloseSite{QStringLiteral("fnc_Com_Sio_close"), QStringLiteral("Global"), true,
-                          QStringLiteral("Global"), true};
+const TrapSite kOpenSite = globalSite(QStringLiteral("fnc_Com_Sio_open"));
+const TrapSite kCloseSite = globalSite(QStringLiteral("fnc_Com_Sio_close"));
 
 void logOpen(const QString& detail) {
     subErrorLog(trapMessage(kOpenSite), detail, kOpenSite.context, true);
@@ -376,8 +374,7 @@ QString fncComSettingsText() {
 }
 
 void mnuViewComSettings_Click() {
-    const TrapSite site{QStringLiteral("mnuViewComSettings_Click"), QStringLiteral("Framework"), false,
-                        QStringLiteral("Framework"), true};
+    const TrapSite site = frameworkSite(QStringLiteral("mnuViewComSettings_Click"));
     errorTrapVoid(site, [] {
         const QString text = fncComSettingsText();
         ui().messageBox(text, vbOKOnly, fncText(16).mid(1));

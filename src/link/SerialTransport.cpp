@@ -214,20 +214,20 @@ bool SerialTransport::fnc_Com_open() {
         failure = {51, QStringLiteral("Internal error")};
     }
     fnc_Com_close();
-    TrapSite site{QStringLiteral("fnc_Com_open"), c_.profile().formName, false, id.sInstrumentInfo, true};
+    TrapSite site = TrapSite::form(QStringLiteral("fnc_Com_open"), c_.profile().formName, id.sInstrumentInfo);
     logTrappedError(site, failure.first, failure.second);
     return false;
 }
 
 bool SerialTransport::fnc_Com_close() {
-    const TrapSite site{QStringLiteral("fnc_Com_close"), c_.profile().link.comCloseForm, false,
-                        c_.identity().sInstrumentInfo, true};
+    const TrapSite site = TrapSite::form(QStringLiteral("fnc_Com_close"), c_.profile().link.comCloseForm,
+                                         c_.identity().sInstrumentInfo);
     return errorTrap(site, [&] { return fnc_Com_Sio_close(port(), c_.ownerToken()); }, false);
 }
 
 QString SerialTransport::fnc_Com_Sendcmd(const QString& stext) {
-    const TrapSite site{QStringLiteral("fnc_com_Sendcmd"), c_.profile().link.comExchangeForm, false,
-                        c_.identity().sInstrumentInfo, false};
+    const TrapSite site = TrapSite::form(QStringLiteral("fnc_com_Sendcmd"), c_.profile().link.comExchangeForm,
+                                         c_.identity().sInstrumentInfo).quiet();
     return errorTrap(
         site,
         [&]() -> QString {
@@ -274,8 +274,8 @@ QString SerialTransport::fnc_Com_Sendcmd(const QString& stext) {
 }
 
 bool SerialTransport::fnc_Com_Sendtxt(const QString& stext) {
-    const TrapSite site{QStringLiteral("fnc_com_Sendtxt"), c_.profile().link.comExchangeForm, false,
-                        c_.identity().sInstrumentInfo, false};
+    const TrapSite site = TrapSite::form(QStringLiteral("fnc_com_Sendtxt"), c_.profile().link.comExchangeForm,
+                                         c_.identity().sInstrumentInfo).quiet();
     return errorTrap(
         site,
         [&]() -> bool {
@@ -296,8 +296,8 @@ bool SerialTransport::fnc_Com_Sendtxt(const QString& stext) {
 }
 
 bool SerialTransport::fnc_Com_Sendbyte(uint8_t bWert) {
-    const TrapSite site{QStringLiteral("fnc_com_Sendbyte"), c_.profile().link.comExchangeForm, false,
-                        c_.identity().sInstrumentInfo, true};
+    const TrapSite site = TrapSite::form(QStringLiteral("fnc_com_Sendbyte"), c_.profile().link.comExchangeForm,
+                                         c_.identity().sInstrumentInfo);
     return errorTrap(
         site,
         [&]() -> bool {

@@ -94,7 +94,7 @@ bool TcpTransport::waitConnected() {
 }
 
 bool TcpTransport::fnc_ETH_open() {
-    const TrapSite site{QStringLiteral("fnc_ETH_open"), c_.profile().formName, false, QStringLiteral("-"), true};
+    const TrapSite site = TrapSite::form(QStringLiteral("fnc_ETH_open"), c_.profile().formName, QStringLiteral("-"));
     return errorTrap(
         site,
         [&]() -> bool {
@@ -194,7 +194,7 @@ bool TcpTransport::fnc_ETH_open() {
 }
 
 bool TcpTransport::fnc_ETH_close() {
-    const TrapSite site{QStringLiteral("fnc_ETH_close"), c_.profile().formName, false, QStringLiteral("-"), true};
+    const TrapSite site = TrapSite::form(QStringLiteral("fnc_ETH_close"), c_.profile().formName, QStringLiteral("-"));
     return errorTrap(
         site,
         [&]() -> bool {
@@ -205,7 +205,8 @@ bool TcpTransport::fnc_ETH_close() {
 }
 
 QString TcpTransport::fnc_ETH_Sendcmd(const QString& stext) {
-    const TrapSite site{QStringLiteral("fnc_ETH_Sendcmd"), c_.profile().formName, false, QStringLiteral("-"), false};
+    const TrapSite site = TrapSite::form(QStringLiteral("fnc_ETH_Sendcmd"), c_.profile().formName,
+                                         QStringLiteral("-")).quiet();
     return errorTrap(
         site,
         [&]() -> QString {
@@ -250,7 +251,8 @@ QString TcpTransport::fnc_ETH_Sendcmd(const QString& stext) {
 }
 
 bool TcpTransport::fnc_ETH_Sendtxt(const QString& stext) {
-    const TrapSite site{QStringLiteral("fnc_ETH_Sendtxt"), c_.profile().formName, false, QStringLiteral("-"), false};
+    const TrapSite site = TrapSite::form(QStringLiteral("fnc_ETH_Sendtxt"), c_.profile().formName,
+                                         QStringLiteral("-")).quiet();
     return errorTrap(
         site,
         [&]() -> bool {

@@ -177,8 +177,8 @@ QStringList usbLibraryCandidates() {
 QString usbLibraryFile() { return loadedFile; }
 
 bool fnc_InitUSBFunctions() {
-    const TrapSite site{QStringLiteral("fnc_InitUSBFunctions"), QStringLiteral("USB_Routines"), true,
-                        QStringLiteral("-"), true};
+    const TrapSite site = TrapSite::module(QStringLiteral("fnc_InitUSBFunctions"), QStringLiteral("USB_Routines"),
+                                           QStringLiteral("-"));
     return errorTrap(
         site,
         [&] {
@@ -215,8 +215,8 @@ bool fnc_InitUSBFunctions() {
 bool fncUsbDriverLoaded() { return lD2xxLibrary != nullptr; }
 
 bool fnc_USB_CloseDLL() {
-    const TrapSite site{QStringLiteral("fnc_USB_CloseDLL"), QStringLiteral("USB_Routines"), true,
-                        QStringLiteral("-"), true};
+    const TrapSite site = TrapSite::module(QStringLiteral("fnc_USB_CloseDLL"), QStringLiteral("USB_Routines"),
+                                           QStringLiteral("-"));
     return errorTrap(
         site,
         [&] {
@@ -242,8 +242,8 @@ void subUSB_FindAllDevices() {
     auto& table = g().UsbDeviceTable;
     const QString scanMessage = QStringLiteral("Error in procedure subUSB_FindAllDevices") + projectSuffix();
     auto report = [&](const QString& detail) { subErrorLog(scanMessage, detail, QStringLiteral("Global"), true); };
-    const TrapSite generalSite{QStringLiteral("subUSB_FindAllDevices"), QStringLiteral("USB_Routines"), true,
-                               QStringLiteral("-"), true};
+    const TrapSite generalSite = TrapSite::module(QStringLiteral("subUSB_FindAllDevices"),
+                                                  QStringLiteral("USB_Routines"), QStringLiteral("-"));
     auto reportGeneral = [&](const std::exception& e) {
         auto [number, text] = describeException(e);
         logTrappedError(generalSite, number, text);
@@ -368,8 +368,7 @@ void subUSB_FindAllDevices() {
 }
 
 bool fnc_Com_USB_open(intptr_t lOwner, int32_t lDeviceIndex, const QString& sModel, const QString& sDeviceSerial) {
-    const TrapSite site{QStringLiteral("fnc_Com_USB_open"), QStringLiteral("Global"), true, QStringLiteral("Global"),
-                        true};
+    const TrapSite site = globalSite(QStringLiteral("fnc_Com_USB_open"));
     const QString passed = QStringLiteral("( ") + sDeviceSerial + QStringLiteral(" ") + sModel + QStringLiteral(" )");
     auto report = [](const QString& message, const QString& detail, const QString& context) {
         subErrorLog(message + projectSuffix(), detail, context, true);
@@ -446,8 +445,7 @@ bool fnc_Com_USB_open(intptr_t lOwner, int32_t lDeviceIndex, const QString& sMod
 }
 
 bool fnc_Com_USB_close(int32_t lDeviceIndex) {
-    const TrapSite site{QStringLiteral("fnc_Com_USB_close"), QStringLiteral("Global"), true, QStringLiteral("Global"),
-                        true};
+    const TrapSite site = globalSite(QStringLiteral("fnc_Com_USB_close"));
     return errorTrap(
         site,
         [&] {

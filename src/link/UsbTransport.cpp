@@ -72,7 +72,7 @@ UsbTransport::Device UsbTransport::device() const {
 }
 
 bool UsbTransport::fnc_USB_open() {
-    const TrapSite site{QStringLiteral("fnc_USB_open"), c_.profile().formName, false, info(), true};
+    const TrapSite site = TrapSite::form(QStringLiteral("fnc_USB_open"), c_.profile().formName, info());
     return errorTrap(
         site,
         [&] {
@@ -91,7 +91,7 @@ bool UsbTransport::fnc_USB_open() {
 }
 
 bool UsbTransport::fnc_USB_close() {
-    const TrapSite site{QStringLiteral("fnc_USB_close"), c_.profile().formName, false, info(), true};
+    const TrapSite site = TrapSite::form(QStringLiteral("fnc_USB_close"), c_.profile().formName, info());
     return errorTrap(site, [&] { return fnc_Com_USB_close(c_.entry().lUSBIndex); }, false);
 }
 
@@ -116,7 +116,7 @@ UsbTransport::Drain UsbTransport::drain(d2xx::Handle h, d2xx::Status& status) {
 }
 
 bool UsbTransport::fnc_USB_Purge() {
-    const TrapSite site{QStringLiteral("fnc_USB_Purge"), c_.profile().formName, false, info(), true};
+    const TrapSite site = TrapSite::form(QStringLiteral("fnc_USB_Purge"), c_.profile().formName, info());
     return errorTrap(
         site,
         [&] {
@@ -150,7 +150,7 @@ bool UsbTransport::fnc_USB_Purge() {
 }
 
 bool UsbTransport::fnc_USB_Sendbyte(uint8_t bWert) {
-    const TrapSite site{QStringLiteral("fnc_usb_Sendbyte"), c_.profile().formName, false, info(), true};
+    const TrapSite site = TrapSite::form(QStringLiteral("fnc_usb_Sendbyte"), c_.profile().formName, info());
     return errorTrap(
         site,
         [&] {
@@ -175,7 +175,7 @@ bool UsbTransport::fnc_USB_Sendbyte(uint8_t bWert) {
 }
 
 bool UsbTransport::fnc_USB_Sendtxt(const QString& stext) {
-    const TrapSite site{QStringLiteral("fnc_USB_Sendtxt"), c_.profile().formName, false, info(), false};
+    const TrapSite site = TrapSite::form(QStringLiteral("fnc_USB_Sendtxt"), c_.profile().formName, info()).quiet();
     return errorTrap(
         site,
         [&] {
@@ -200,7 +200,7 @@ bool UsbTransport::fnc_USB_Sendtxt(const QString& stext) {
 }
 
 QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
-    const TrapSite site{QStringLiteral("fnc_USB_Sendcmd"), c_.profile().formName, false, info(), false};
+    const TrapSite site = TrapSite::form(QStringLiteral("fnc_USB_Sendcmd"), c_.profile().formName, info()).quiet();
     return errorTrap(
         site,
         [&]() -> QString {

@@ -104,7 +104,7 @@ bool InstrumentActions::run(const Command& cmd) {
     // One command per link at a time: a click during another command's wait
     // is refused.
     if (!link_.tryBeginAction()) return false;
-    const TrapSite site{cmd.procedure, cmd.form, false, QStringLiteral("-"), true};
+    const TrapSite site = TrapSite::form(cmd.procedure, cmd.form, QStringLiteral("-"));
     return errorTrap(
         site,
         [&]() -> bool {

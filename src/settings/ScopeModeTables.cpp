@@ -149,8 +149,8 @@ ScopeModeTables scopeModeTablesFor(ModelId model) {
 
 void subSetDefaultModes(ModelId id, ScopeModeTables& tables, SettingsRecord& settings,
                         InstrumentIdentity& identity) {
-    const TrapSite site{QStringLiteral("subSetDefaultModes"), model(id).errorFormName, false,
-                        identity.sInstrumentInfo, true};
+    const TrapSite site = TrapSite::form(QStringLiteral("subSetDefaultModes"), model(id).errorFormName,
+                                         identity.sInstrumentInfo);
     errorTrapVoid(site, [&] {
         tables = scopeModeTablesFor(id);
         settings.lAutoRefreshTime = 5;

@@ -71,8 +71,8 @@ bool SettingsReadback::fnc_ReadSettings() {
         link_.fnc_Communication_close();
     } catch (...) {
     }
-    const TrapSite site{QStringLiteral("fnc_com_ReadSettings"), info_.errorFormName, false, id_.sInstrumentInfo,
-                        trapped};
+    const TrapSite site = TrapSite::form(QStringLiteral("fnc_com_ReadSettings"), info_.errorFormName,
+                                         id_.sInstrumentInfo).quiet(!trapped);
     if (trapped) {
         logTrappedError(site, failure.first, failure.second);
     } else if (!emptyQuery_.isEmpty()) {

@@ -22,6 +22,7 @@
 #include "link/EthDiscovery.h"
 #include "link/USB_Routines.h"
 #include "window/InstrumentWindow.h"
+#include "window/UsbDeviceChoice.h"
 
 namespace trevio {
 
@@ -43,21 +44,6 @@ int32_t roundedInt32(const QString& text) {
     if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max()))
         throw ProcError(6, QStringLiteral("Overflow"));
     return static_cast<int32_t>(r);
-}
-
-// True when the trimmed text is a number and nothing else.
-bool isNumericText(const QString& text) {
-    bool ok = false;
-    text.trimmed().toDouble(&ok);
-    return ok;
-}
-
-// A device's serial number is the entry's: by value when both are numbers,
-// else as trimmed texts, so that serial texts without a leading number are
-// not all taken for one another. The window's set-up uses the same rule.
-bool serialMatches(const QString& device, const QString& stored) {
-    if (isNumericText(device) && isNumericText(stored)) return leadingNumber(device) == leadingNumber(stored);
-    return device.trimmed() == stored.trimmed();
 }
 
 // Shows a text in a combo box: as its edit text, or by picking the item of
@@ -180,12 +166,10 @@ InstListEntry& ConnectionPanel::entry() const {
 
 QString ConnectionPanel::modelId() const { return w_->sModelId; }
 
-TrapSite ConnectionPanel::site(const QString& procedure) const {
-    return siteNamed(procedure, procedure);
-}
+TrapSite ConnectionPanel::site(const QString& procedure) const { return w_->trapSite(procedure); }
 
 TrapSite ConnectionPanel::siteNamed(const QString& procedure, const QString& formOf) const {
-    return TrapSite{procedure, w_->profile().errorName(formOf), false, w_->sInstrumentInfo, true};
+    return TrapSite::form(procedure, w_->profile().errorName(formOf), w_->sInstrumentInfo);
 }
 
 QString ConnectionPanel::indexText(long long n) const {
@@ -483,38 +467,24 @@ void ConnectionPanel::Command13_Click() {
         subUSB_FindAllDevices();
         list->clear();
         InstListEntry& e = entry();
-        int found = -1, first = -1;
-        const QString id = modelId().trimmed();
-        const int last = g().lUsbMaxIndex;
-        if (last >= kUsbDevices) throw ProcError(9, QStringLiteral("Subscript out of range"));
-        for (int i = 0; i <= last; ++i) {
-            const UsbDeviceEntry& d = g().UsbDeviceTable[static_cast<size_t>(i)];
-            const QString name = d.sInstrumentName.trimmed();
+        auto trace = [&](int i, const QString& name) {
             if (g().boDebugInfo && w.profile().panel.usbSearchTrace)
                 subViewDebugInfo(QStringLiteral("Device: ") + indexText(i) + QStringLiteral("Name: ") + name,
                                  QString(), false);
-            if (!fncUsbModelFits(name, id)) continue;
-            list->addItem(QStringLiteral("USB: ") + QString::number(i) + QStringLiteral(" -> ") + name +
-                          QStringLiteral("  SN: ") + d.sInstrumentSN.trimmed());
-            if (serialMatches(d.sInstrumentSN, e.sSerialNo)) {
-                e.lUSBIndex = i;
-                e.sSerialNo = fixedField(d.sInstrumentSN, 40);
-                e.sDeviceName = fixedField(d.sInstrumentName, 40);
-                found = i;
-            }
-            if (first == -1) first = i;
-        }
-        if (found == -1) {
-            if (first == -1) {
-                e.lUSBIndex = 0;
-                e.sSerialNo = fixedField(indexText(0), 40);
-                e.sDeviceName = fixedField(QString(), 40);
-            } else {
-                const UsbDeviceEntry& d = g().UsbDeviceTable[static_cast<size_t>(first)];
-                e.lUSBIndex = first;
-                e.sSerialNo = fixedField(d.sInstrumentSN, 40);
-                e.sDeviceName = fixedField(d.sInstrumentName, 40);
-            }
+        };
+        const UsbDeviceChoice devices = usbDeviceChoice(modelId().trimmed(), e.sSerialNo, trace);
+        list->addItems(devices.lines);
+        // The entry takes the device of its serial number, else the first
+        // that fits; with none it is reset to device 0 without a serial.
+        if (const int k = devices.bound(); k != -1) {
+            const UsbDeviceEntry& d = g().UsbDeviceTable[static_cast<size_t>(k)];
+            e.lUSBIndex = k;
+            e.sSerialNo = fixedField(d.sInstrumentSN, 40);
+            e.sDeviceName = fixedField(d.sInstrumentName, 40);
+        } else {
+            e.lUSBIndex = 0;
+            e.sSerialNo = fixedField(indexText(0), 40);
+            e.sDeviceName = fixedField(QString(), 40);
         }
         setListText(list, leadingNumber(e.sSerialNo) > 0
                               ? QStringLiteral("USB: ") + indexText(e.lUSBIndex) + QStringLiteral(" -> ") +

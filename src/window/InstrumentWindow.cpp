@@ -36,6 +36,7 @@
 #include "core/Texts.h"
 #include "core/Twips.h"
 #include "core/UiServices.h"
+#include "core/ValueText.h"
 #include "core/Waits.h"
 #include "link/Connection.h"
 #include "link/InstrumentIdentity.h"
@@ -44,6 +45,7 @@
 #include "settings/ScopeModeTables.h"
 #include "window/CaptionTable.h"
 #include "window/ControlInventory.h"
+#include "window/UsbDeviceChoice.h"
 #include "window/WindowActions.h"
 #include "window/WindowHost.h"
 #include "window/WindowLink.h"
@@ -51,33 +53,6 @@
 namespace trevio {
 
 namespace {
-
-// The leading number of a text, blanks skipped; 0 when it has none.
-double leadingValue(const QString& text) {
-    const QString t = text.trimmed();
-    int i = 0;
-    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) ++i;
-    while (i < t.size() && (t[i].isDigit() || t[i] == u'.')) ++i;
-    bool ok = false;
-    const double v = t.left(i).toDouble(&ok);
-    return ok ? v : 0.0;
-}
-
-// True when the trimmed text is a number and nothing else.
-bool isNumericText(const QString& text) {
-    bool ok = false;
-    text.trimmed().toDouble(&ok);
-    return ok;
-}
-
-// A USB device serial number matches the entry's stored one: as numbers when
-// both are numbers, else as trimmed texts (so that serial texts without a
-// leading number do not all match each other).
-bool serialMatches(const QString& device, const QString& stored) {
-    if (isNumericText(device) && isNumericText(stored))
-        return leadingValue(device) == leadingValue(stored);
-    return device.trimmed() == stored.trimmed();
-}
 
 QString baseName(const QString& name) {
     const int p = name.indexOf(u'(');
@@ -522,8 +497,7 @@ void InstrumentWindow::buildNotesTab() {
 }
 
 void InstrumentWindow::Form_Load() {
-    errorTrapVoid(TrapSite{QStringLiteral("Form_Load"), profile_.errorName(QStringLiteral("Form_Load")), false,
-                           sInstrumentInfo, true}, [&] {
+    errorTrapVoid(trapSite(QStringLiteral("Form_Load")), [&] {
         const TabSet& t = profile_.tabs;
         // The link's flags (boLinkOpen False, boWaitForData True) and the
         // discovery's guard start with the window's link, which keeps them.
@@ -591,8 +565,7 @@ void InstrumentWindow::setGroupEnabled(const QStringList& names, bool enabled) {
 }
 
 void InstrumentWindow::subFormDataSetup(int index) {
-    errorTrapVoid(TrapSite{QStringLiteral("subFormData"), profile_.errorName(QStringLiteral("subFormData")), false,
-                           sInstrumentInfo, true}, [&] {
+    errorTrapVoid(trapSite(QStringLiteral("subFormData")), [&] {
         iInstListIndex = int16_t(index);
         if (boViewOnly) return;
         if (index < 0 || index >= kListEntries) throw ProcError(9, QStringLiteral("Subscript out of range"));
@@ -659,35 +632,21 @@ void InstrumentWindow::subFormDataSetup(int index) {
         // 5. The USB devices of the window's model and the entry's binding.
         auto* list = control<QComboBox>(QStringLiteral("CoUSBPort"));
         list->clear();
-        int found = -1, first = -1;
-        const QString modelId = sModelId.trimmed();
-        if (g().lUsbMaxIndex >= kUsbDevices) throw ProcError(9, QStringLiteral("Subscript out of range"));
-        for (int k = 0; k <= g().lUsbMaxIndex; ++k) {
+        const UsbDeviceChoice devices = usbDeviceChoice(sModelId.trimmed(), e.sSerialNo);
+        list->addItems(devices.lines);
+        // The entry takes the device of its serial number, else the first
+        // that fits; with none only its index goes back to 0.
+        if (const int k = devices.bound(); k != -1) {
             const UsbDeviceEntry& d = g().UsbDeviceTable[size_t(k)];
-            const QString name = d.sInstrumentName.trimmed();
-            if (name.isEmpty() || !modelId.contains(name, Qt::CaseInsensitive)) continue;
-            list->addItem(QStringLiteral("USB: %1 -> %2  SN: %3").arg(k).arg(name, d.sInstrumentSN.trimmed()));
-            if (serialMatches(d.sInstrumentSN, e.sSerialNo)) {
-                e.lUSBIndex = k;
-                e.sSerialNo = d.sInstrumentSN;
-                e.sDeviceName = d.sInstrumentName;
-                found = k;
-            }
-            if (first == -1) first = k;
-        }
-        if (found == -1) {
-            if (first == -1) {
-                e.lUSBIndex = 0;
-            } else {
-                const UsbDeviceEntry& d = g().UsbDeviceTable[size_t(first)];
-                e.lUSBIndex = first;
-                e.sSerialNo = d.sInstrumentSN;
-                e.sDeviceName = d.sInstrumentName;
-            }
+            e.lUSBIndex = k;
+            e.sSerialNo = d.sInstrumentSN;
+            e.sDeviceName = d.sInstrumentName;
+        } else {
+            e.lUSBIndex = 0;
         }
         const QString blank = profile_.signBlankInNumbers ? QStringLiteral(" ") : QString();
         list->setCurrentIndex(-1);
-        const QString choice = leadingValue(e.sSerialNo) > 0
+        const QString choice = leadingNumber(e.sSerialNo) > 0
             ? QStringLiteral("USB: ") + blank + QString::number(e.lUSBIndex) + QStringLiteral(" -> ") +
                   e.sDeviceName.trimmed() + QStringLiteral("  SN: ") + e.sSerialNo.trimmed()
             : QStringLiteral("   ---");
@@ -705,9 +664,7 @@ void InstrumentWindow::subFormDataSetup(int index) {
 }
 
 void InstrumentWindow::subChange_Language() {
-    errorTrapVoid(TrapSite{QStringLiteral("subChange_Language"),
-                           profile_.errorName(QStringLiteral("subChange_Language")), false, sInstrumentInfo, true},
-                  [&] {
+    errorTrapVoid(trapSite(QStringLiteral("subChange_Language")), [&] {
         if (g().iLanguageOffset > 2000) g().iLanguageOffset = 2000;
         for (const CaptionRow& row : captionTable(profile_)) {
             switch (row.condition) {
@@ -745,8 +702,7 @@ void InstrumentWindow::subChange_Language() {
 }
 
 void InstrumentWindow::subChange_Color() {
-    errorTrapVoid(TrapSite{QStringLiteral("subChange_Color"), profile_.errorName(QStringLiteral("subChange_Color")),
-                           false, sInstrumentInfo, true}, [&] {
+    errorTrapVoid(trapSite(QStringLiteral("subChange_Color")), [&] {
         // The plot repaints a shown graph; until it is built nothing is drawn.
         if (WindowPlot* plot = parts_.plot(); plot && boSignalPainted) plot->repaintPlot(false);
     });
@@ -765,9 +721,7 @@ void InstrumentWindow::showSettingsPanels() {
 }
 
 void InstrumentWindow::subSetUserInterface(bool bEnabled) {
-    errorTrapVoid(TrapSite{QStringLiteral("subSetUserInterface"),
-                           profile_.errorName(QStringLiteral("subSetUserInterface")), false, sInstrumentInfo, true},
-                  [&] {
+    errorTrapVoid(trapSite(QStringLiteral("subSetUserInterface")), [&] {
         for (int i = 1; i < profile_.tabs.count; ++i) SSTab1_->setTabVisible(i, bEnabled);
         for (const char* n : {"Command6", "Command7", "Command1", "Command3", "Command8", "Command11", "Command16",
                               "cbAutoSet"})
@@ -777,8 +731,7 @@ void InstrumentWindow::subSetUserInterface(bool bEnabled) {
 
 void InstrumentWindow::SSTab1_Click() {
     if (!SSTab1_) return;
-    const TrapSite site{QStringLiteral("SSTab1_Click"), profile_.errorName(QStringLiteral("SSTab1_Click")), false,
-                        sInstrumentInfo, true};
+    const TrapSite site = trapSite(QStringLiteral("SSTab1_Click"));
     try {
         if (profile_.tabClickResetsPointer) subBusyOff();
         WindowActions* actions = parts_.actions();
@@ -802,8 +755,7 @@ void InstrumentWindow::Picture1_Click() {
 }
 
 void InstrumentWindow::Command4_Click() {
-    const TrapSite site{QStringLiteral("Command4_Click"), profile_.errorName(QStringLiteral("Command4_Click")), false,
-                        sInstrumentInfo, true};
+    const TrapSite site = trapSite(QStringLiteral("Command4_Click"));
     try {
         subBusyOn();
         // The manual is opened by the desktop's handler for PDF files; no shell
@@ -976,8 +928,7 @@ void InstrumentWindow::releaseLink() {
 }
 
 void InstrumentWindow::Form_Unload() {
-    const TrapSite site{QStringLiteral("Form_Unload"), profile_.errorName(QStringLiteral("Form_Unload")), false,
-                        sInstrumentInfo, true};
+    const TrapSite site = trapSite(QStringLiteral("Form_Unload"));
     const int index = iInstListIndex;
     if (index < 1 || index >= kListEntries) return;  // never bound: no entry to give back
     QString* key;

@@ -39,6 +39,11 @@ public:
     QString modelName() const override { return profile_.tag; }
 
     const ModelDescription& profile() const { return profile_; }
+    // The trap site of one of the window's procedures: the model's form name
+    // for it, the latest identification reply as context.
+    TrapSite trapSite(const QString& procedure) const {
+        return TrapSite::form(procedure, profile_.errorName(procedure), sInstrumentInfo);
+    }
     // The window's parts: its settings record, its link and its actions.
     WindowParts& parts() { return parts_; }
     const WindowParts& parts() const { return parts_; }

@@ -152,8 +152,7 @@ void WindowActions::Command6_Click() {
         finish();
     } catch (const std::exception& e) {
         finish();
-        const TrapSite site{QStringLiteral("Command6_Click"), w.profile().errorName(QStringLiteral("Command6_Click")),
-                            false, w.sInstrumentInfo, true};
+        const TrapSite site = w.trapSite(QStringLiteral("Command6_Click"));
         auto [number, text] = describeException(e);
         logTrappedError(site, number, text);
     }

@@ -124,7 +124,7 @@ void AboutBox::Label11_Click() {
 }
 
 void AboutBox::Label12_Click() {
-    errorTrapVoid(TrapSite{QStringLiteral("open Homepage"), QStringLiteral("about"), false, QStringLiteral("About")},
+    errorTrapVoid(TrapSite::form(QStringLiteral("open Homepage"), QStringLiteral("about"), QStringLiteral("About")),
                   [] {
                       QString address = LoadResString(10007).trimmed();
                       if (!address.contains(QStringLiteral("://"))) address.prepend(QStringLiteral("http://"));

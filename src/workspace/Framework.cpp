@@ -64,10 +64,6 @@ std::function<void()>& infoBoxOpener() {
     return opener;
 }
 
-TrapSite frameworkSite(const QString& procedure, const QString& context = QStringLiteral("Framework")) {
-    return TrapSite{procedure, QStringLiteral("Framework"), false, context, true};
-}
-
 const QColor kRootGrey(192, 192, 192);
 constexpr int kPaneDesignWidthTwips = 2640;
 constexpr int kTreeOffsetTwips = 45;

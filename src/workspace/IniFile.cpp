@@ -20,11 +20,6 @@ constexpr int kSchemeNameLength = 40;
 constexpr int kFirstUserScheme = 3;
 constexpr int kRepeatedSlot = 16;
 
-TrapSite frameworkSite(const char* procedure) {
-    return TrapSite{QString::fromLatin1(procedure), QStringLiteral("Framework"), false, QStringLiteral("Framework"),
-                    true};
-}
-
 void writeColors(FixedRecordWriter& w, const std::array<ColorValue, 20>& colors) {
     for (ColorValue c : colors) w.int32(c);
     w.int32(colors[kRepeatedSlot]);

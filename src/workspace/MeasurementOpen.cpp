@@ -12,8 +12,7 @@ namespace trevio {
 
 bool Framework::fnc_ViewMeasurement(QString& sFile, int iIndex, bool boFormVisible) {
     (void)boFormVisible;
-    TrapSite site{QStringLiteral("subViewMeasurement"), QStringLiteral("Framework"), false,
-                  QStringLiteral("Framework"), true};
+    TrapSite site = frameworkSite(QStringLiteral("subViewMeasurement"));
     return errorTrap(site, [&] {
         if (iIndex < 1 || iIndex >= kListEntries) return false;
         if (!QFileInfo::exists(sFile)) {

@@ -21,10 +21,6 @@ namespace trevio {
 
 namespace {
 
-TrapSite frameworkSite(const QString& procedure) {
-    return TrapSite{procedure, QStringLiteral("Framework"), false, QStringLiteral("Framework"), true};
-}
-
 bool projectOpen() { return !g().sProjectPath.trimmed().isEmpty(); }
 
 bool endsInPrd(const QString& name) { return name.endsWith(QStringLiteral("prd"), Qt::CaseInsensitive); }

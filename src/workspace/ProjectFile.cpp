@@ -32,11 +32,6 @@ constexpr uint8_t kMaxComPort = kComPorts - 1;
 constexpr uint8_t kMaxFftWindowFunction = 3;
 constexpr uint8_t kMaxFftOption = 1;
 
-TrapSite frameworkSite(const char* procedure) {
-    return TrapSite{QString::fromLatin1(procedure), QStringLiteral("Framework"), false, QStringLiteral("Framework"),
-                    true};
-}
-
 WorkspaceHooks& hooksInstance() {
     static WorkspaceHooks hooks;
     return hooks;

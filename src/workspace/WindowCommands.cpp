@@ -13,12 +13,6 @@
 
 namespace trevio {
 
-namespace {
-TrapSite frameworkSite(const QString& procedure) {
-    return TrapSite{procedure, QStringLiteral("Framework"), false, QStringLiteral("Framework"), true};
-}
-}  // namespace
-
 void Framework::ctmInstNew(const QString& model) {
     const ModelDescription* m = findModel(model);
     if (!m) return;

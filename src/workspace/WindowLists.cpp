@@ -52,8 +52,7 @@ void resetInstListEntry(InstListEntry& e) {
 }
 
 void subTreeStructClear() {
-    errorTrapVoid(TrapSite{QStringLiteral("subTreeStructClear"), QStringLiteral("Framework"), false,
-                           QStringLiteral("Framework")},
+    errorTrapVoid(frameworkSite(QStringLiteral("subTreeStructClear")),
                   [] {
                       for (MeasListEntry& e : g().MeasurementList) resetMeasListEntry(e);
                       for (InstListEntry& e : g().InstrumentList) resetInstListEntry(e);

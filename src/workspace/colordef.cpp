@@ -28,7 +28,7 @@ namespace trevio {
 namespace {
 
 TrapSite site(const QString& procedure) {
-    return TrapSite{procedure, QStringLiteral("colordef"), false, QStringLiteral("ColorDef"), true};
+    return TrapSite::form(procedure, QStringLiteral("colordef"), QStringLiteral("ColorDef"));
 }
 
 // Print-out labels of the 14 used slots.

@@ -205,9 +205,10 @@ TEST_F(ErrorLogTest, UnwritableLogIsReportedNotThrown) {
 
 TEST_F(ErrorLogTest, ErrorTrapLogsSiteNumberAndDescription) {
     g().sProjectPath = QStringLiteral("/home/u/lab.prd");
-    const TrapSite global{QStringLiteral("fnclog10"), QStringLiteral("Global"), true, QStringLiteral("Global"), true};
-    const TrapSite window{QStringLiteral("fncSaveHeadDB"), QStringLiteral("frmQVDarvo_2"), false,
-                          QStringLiteral("QVDARVO-2,123,1.0"), false};
+    const TrapSite global = TrapSite::module(QStringLiteral("fnclog10"), QStringLiteral("Global"),
+                                             QStringLiteral("Global"));
+    const TrapSite window = TrapSite::form(QStringLiteral("fncSaveHeadDB"), QStringLiteral("frmQVDarvo_2"),
+                                           QStringLiteral("QVDARVO-2,123,1.0")).quiet();
 
     EXPECT_EQ(errorTrap(global, []() -> int { throw ProcError(53, QStringLiteral("File not found")); }, -1), -1);
     EXPECT_EQ(errorTrap(window, []() -> int { throw ProcError(-2147, QStringLiteral("Driver failed")); }, 0), 0);
