@@ -26,7 +26,10 @@ folder=$(dirname "$program")
 case $folder in "$prefix"/*) ;; *) fail "program folder $folder outside the prefix";; esac
 [ -f "$folder/trevio.dat" ] || fail "no first-start marker beside the program in $folder"
 [ -x "$prefix/bin/trevio-sim" ] || fail "no simulator in $prefix/bin"
-"$prefix/bin/trevio-sim" --help | grep -q "QVDarvo" || fail "the installed simulator does not run"
+# The help is read whole before it is searched: grep -q would end the pipe
+# early and, under pipefail, fail the check on the simulator's broken pipe.
+sim_help=$("$prefix/bin/trevio-sim" --help) || fail "the installed simulator does not run"
+grep -q "QVDarvo" <<<"$sim_help" || fail "the installed simulator does not list its models"
 if find "$prefix" -name 'libQVD2XX.so*' | grep -q .; then fail "test D2XX library installed unasked"; fi
 
 cmake --install "$build" --prefix "$prefix" --component TestDriver >"$tmp/driver.out" ||
