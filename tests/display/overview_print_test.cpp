@@ -159,6 +159,24 @@ TEST(OverviewPrintBlock, BoldOnlyAroundTheHeadings) {
               QStringList({"FontSize 10", "FontBold 1", "FontBold 0", "FontBold 1", "FontBold 0"}));
 }
 
+TEST(OverviewPrintBlock, GlobalOptionsFollowTheProgramSettings) {
+    resetGlobal();
+    g().boPrnSettings = false;
+    g().boPrnNotes = true;
+    g().iLanguageOffset = 1000;
+    const OverviewPrintOptions o = globalPrintOptions(4950, 2533, 10);
+    EXPECT_FALSE(o.boPrnSettings);
+    EXPECT_TRUE(o.boPrnNotes);
+    EXPECT_EQ(o.lPrnBlockX, 4950);
+    EXPECT_EQ(o.lPrnBlockY, 2533);
+    EXPECT_EQ(o.iFontSizeInfo, 10);
+    RecordingCanvas c;
+    landscapeScale(c);
+    printOverviewBlock(c, kOverview, QStringLiteral("Notiz 1\r\n"), o);
+    EXPECT_EQ(textsOf(printedLines(c)), QStringList({"Notizen:", "Notiz 1"}));
+    resetGlobal();
+}
+
 // --- The page layout ------------------------------------------------------------
 
 TEST(PrintLayout, BlockBelowBesideOrOnAPageOfItsOwn) {

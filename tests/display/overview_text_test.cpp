@@ -447,6 +447,22 @@ TEST_F(OverviewText, LogicProbeOfZeroStopsAfterTheThreshold) {
     EXPECT_EQ(box, "TB A:500.0ms\r\n\r\nLP1:On Thres:ECL");
 }
 
+TEST_F(OverviewText, ProbeTooSmallToInvertOverflows) {
+    SettingsRecord r = quietRecord(true);
+    r.boViewSignal_B = true;
+    r.dSignal_B_VoltMult = 1;
+    r.sSignal_B_Coupling = QStringLiteral("AC");
+    r.dSignal_B_Probe = 1e-320;
+    QString box;
+    try {
+        appendOverviewText(box, ModelId::QVArlen_2, r);
+        FAIL() << "no error";
+    } catch (const ProcError& e) {
+        EXPECT_EQ(e.number(), 6);
+    }
+    EXPECT_EQ(box, "TB A:500.0ms\r\n\r\nCH2:1.0V +AC");
+}
+
 TEST_F(OverviewText, FirstWindowsCountAveragesOnlyForTheLongTypeWord) {
     SettingsRecord r = quietRecord(true);
     r.sAcquire_Type = QStringLiteral("AVERAGE");
