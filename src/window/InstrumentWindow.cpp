@@ -785,6 +785,12 @@ void InstrumentWindow::subFormDataSetup(int index) {
             else cb->setCurrentIndex(cb->findText(text));
         };
         show(control<QComboBox>(QStringLiteral("Combo1")), QString::number(e.bComPort));
+        // Showing the port runs the port box's handler, as a pick does: an
+        // entry without a rate takes 115200, and so does its port's row.
+        if (e.lBaudrate < 1) {
+            e.lBaudrate = 115200;
+            port.lBaudrate = e.lBaudrate;
+        }
         show(control<QComboBox>(QStringLiteral("Combo2")), QString::number(e.lBaudrate));
         option(mode)->setChecked(true);
         control<QCheckBox>(QStringLiteral("Check1"))->setChecked(e.boCtsRts);
