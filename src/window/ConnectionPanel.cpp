@@ -194,13 +194,14 @@ QString ConnectionPanel::indexText(long long n) const {
 }
 
 QString ConnectionPanel::listText(const QComboBox* box) {
-    if (box->currentIndex() >= 0) return box->currentText();
+    if (box->isEditable() || box->currentIndex() >= 0) return box->currentText();
     return box->placeholderText();
 }
 
 void ConnectionPanel::setListText(QComboBox* box, const QString& text) {
     box->setCurrentIndex(-1);
-    box->setPlaceholderText(text);
+    if (box->isEditable()) box->setEditText(text);
+    else box->setPlaceholderText(text);
     box->setProperty("choiceText", text);
 }
 

@@ -45,6 +45,7 @@
 #include "link/USB_Routines.h"
 #include "settings/ScopeModeTables.h"
 #include "window/CaptionTable.h"
+#include "window/ConnectionPanel.h"
 #include "window/ControlInventory.h"
 #include "window/WindowActions.h"
 #include "window/WindowHost.h"
@@ -829,8 +830,7 @@ void InstrumentWindow::subFormDataSetup(int index) {
             ? QStringLiteral("USB: ") + blank + QString::number(e.lUSBIndex) + QStringLiteral(" -> ") +
                   e.sDeviceName.trimmed() + QStringLiteral("  SN: ") + e.sSerialNo.trimmed()
             : QStringLiteral("   ---");
-        list->setPlaceholderText(choice);
-        list->setProperty("choiceText", choice);
+        ConnectionPanel::setListText(list, choice);
         // 6. The Ethernet boxes show defaults without storing them.
         control<QLineEdit>(QStringLiteral("Text1"))
             ->setText(e.sIPAdress.trimmed().isEmpty() ? QStringLiteral("192.168.10.10") : e.sIPAdress);
