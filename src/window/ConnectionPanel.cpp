@@ -101,8 +101,10 @@ ConnectionPanel::ConnectionPanel(InstrumentWindow& window, Connection& link, Eth
         if (auto* o = w.control<QRadioButton>(QStringLiteral("Option1(%1)").arg(i)))
             connect(o, &QRadioButton::toggled, this, [this, i](bool on) { if (on) Option1_Click(i); });
     }
+    // Every pick of a port runs the handler, also the pick of the port shown
+    // already, which writes that port's row again.
     if (auto* c = w.control<QComboBox>(QStringLiteral("Combo1")))
-        connect(c, &QComboBox::currentIndexChanged, this, [this](int i) { if (i >= 0) Combo1_Click(); });
+        connect(c, &QComboBox::activated, this, [this](int i) { if (i >= 0) Combo1_Click(); });
     if (auto* c = w.control<QComboBox>(QStringLiteral("Combo2")))
         connect(c, &QComboBox::activated, this, [this](int) { Combo2_Click(); });
     if (auto* c = w.control<QCheckBox>(QStringLiteral("Check1")))

@@ -192,7 +192,7 @@ TEST_F(PanelTest, ComPortPickMovesTheLineSettingsToTheNewPortsRow) {
     entry().bStopBits = 1;
     open("QVElsin_2");
     ASSERT_EQ(g().ComPortTable[2].lBaudrate, 9600);
-    c<QComboBox>("Combo1")->setCurrentIndex(2);  // "3"
+    pick("Combo1", 2);  // "3"
     EXPECT_EQ(g().ComPortTable[2].lBaudrate, 0);
     EXPECT_EQ(entry().bComPort, 3);
     EXPECT_EQ(c<QComboBox>("Combo2")->currentText(), "9600");
@@ -218,7 +218,7 @@ TEST_F(PanelTest, ComPortPickWithoutRateStores115200AndSamePortKeepsItsRow) {
     entry().boCtsRts = false;
     c<QCheckBox>("Check1")->setChecked(true);  // raises the handshake handler: entry on
     entry().boCtsRts = false;
-    c<QComboBox>("Combo1")->setCurrentIndex(4);  // "5"
+    pick("Combo1", 4);  // "5"
     EXPECT_EQ(c<QComboBox>("Combo2")->currentText(), "115200");
     EXPECT_EQ(entry().lBaudrate, 115200);
     EXPECT_EQ(g().ComPortTable[5].lBaudrate, 115200);
@@ -257,7 +257,7 @@ TEST_F(PanelTest, HandshakeBoxWritesEntryAndRow) {
 TEST_F(PanelTest, StoredPortOutsideThePortTableCanBeReplacedByAPick) {
     open("QVBorla");
     entry().bComPort = 40;
-    c<QComboBox>("Combo1")->setCurrentIndex(2);
+    pick("Combo1", 2);
     EXPECT_EQ(entry().bComPort, 3);
     EXPECT_EQ(g().ComPortTable[3].lBaudrate, 115200);
     EXPECT_TRUE(ui().messages().isEmpty());
@@ -275,7 +275,7 @@ TEST_F(PanelTest, ListOnlyBaudBoxShowsARateItDoesNotList) {
     open("QVBorla");
     auto* baud = c<QComboBox>("Combo2");
     ASSERT_FALSE(baud->isEditable());
-    c<QComboBox>("Combo1")->setCurrentIndex(2);
+    pick("Combo1", 2);
     EXPECT_EQ(baud->currentIndex(), -1);
     EXPECT_EQ(baud->placeholderText(), "12345");
     EXPECT_EQ(g().ComPortTable[3].lBaudrate, 12345);
