@@ -297,11 +297,25 @@ QPointer<AboutPlaceholder>& aboutBox() {
 InstrumentWindow::ActionScope::ActionScope(InstrumentWindow& w) : w_(&w) { ++w.nestingDepth_; }
 
 void InstrumentWindow::ActionScope::holdCommBusy() {
-    holdsBusy_ = true;
+    if (!holdsBusy_ && !g().boCommBusy && w_) {
+        holdsBusy_ = true;
+        ++w_->commBusyHolds_;
+    }
     g().boCommBusy = true;
 }
 
+void InstrumentWindow::ActionScope::releaseCommBusy() {
+    if (!holdsBusy_) return;
+    holdsBusy_ = false;
+    if (!w_) return;
+    --w_->commBusyHolds_;
+    // A closing window has given the flag back already; it may be another
+    // window's by now.
+    if (!w_->closing_) g().boCommBusy = false;
+}
+
 InstrumentWindow::ActionScope::~ActionScope() {
+    releaseCommBusy();
     if (!w_) return;
     if (--w_->nestingDepth_ == 0 && w_->closePending_)
         QTimer::singleShot(0, w_.data(), [w = w_] { if (w) w->finishDeferredClose(); });
@@ -1077,7 +1091,9 @@ void InstrumentWindow::releaseWhileClosing(bool releaseNow) {
     cancelWaits(this);
     if (releaseNow || nestingDepth_ == 0) releaseLink();
     else linkReleasePending_ = true;
-    if (nestingDepth_ > 0 || autoReadHoldsBusy) g().boCommBusy = false;
+    // The busy flag is given back only when an action of this window set it;
+    // one that another window's action holds stays set.
+    if (commBusyHolds_ > 0 || autoReadHoldsBusy) g().boCommBusy = false;
     autoReadHoldsBusy = false;
 }
 
