@@ -15,6 +15,7 @@
 #include "core/DebugLog.h"
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
+#include "core/UiServices.h"
 #include "core/ValueText.h"
 #include "core/Waits.h"
 #include "link/Connection.h"
@@ -63,17 +64,33 @@ QString comboText(const QComboBox* box) {
     return box->placeholderText();
 }
 
-// Holds the program-wide busy flag and keeps the window alive for the length
-// of one panel action.
+// Keeps the window alive for the length of one panel action and counts it
+// among the window's running actions. A Test also holds the program-wide busy
+// flag while it talks over the window's link, so that no other exchange of
+// the window starts in its waits; a search talks over no link and leaves the
+// flag alone.
 class PanelAction {
 public:
-    explicit PanelAction(InstrumentWindow& w) : scope_(w) { g().boCommBusy = true; }
-    ~PanelAction() { g().boCommBusy = false; }
+    PanelAction(InstrumentWindow& w, bool usesLink) : scope_(w) {
+        if (usesLink) scope_.holdCommBusy();
+    }
     PanelAction(const PanelAction&) = delete;
     PanelAction& operator=(const PanelAction&) = delete;
 
 private:
     InstrumentWindow::ActionScope scope_;
+};
+
+// Counts a running search for the length of its handler.
+class SearchCount {
+public:
+    explicit SearchCount(int& count) : count_(count) { ++count_; }
+    ~SearchCount() { --count_; }
+    SearchCount(const SearchCount&) = delete;
+    SearchCount& operator=(const SearchCount&) = delete;
+
+private:
+    int& count_;
 };
 
 }  // namespace
@@ -87,8 +104,10 @@ ConnectionPanel::ConnectionPanel(InstrumentWindow& window, Connection& link, Eth
         if (auto* o = w.control<QRadioButton>(QStringLiteral("Option1(%1)").arg(i)))
             connect(o, &QRadioButton::toggled, this, [this, i](bool on) { if (on) Option1_Click(i); });
     }
+    // Every pick of a port runs the handler, also the pick of the port shown
+    // already, which writes that port's row again.
     if (auto* c = w.control<QComboBox>(QStringLiteral("Combo1")))
-        connect(c, &QComboBox::currentIndexChanged, this, [this](int i) { if (i >= 0) Combo1_Click(); });
+        connect(c, &QComboBox::activated, this, [this](int i) { if (i >= 0) Combo1_Click(); });
     if (auto* c = w.control<QComboBox>(QStringLiteral("Combo2")))
         connect(c, &QComboBox::activated, this, [this](int) { Combo2_Click(); });
     if (auto* c = w.control<QCheckBox>(QStringLiteral("Check1")))
@@ -178,14 +197,26 @@ QString ConnectionPanel::indexText(long long n) const {
 }
 
 QString ConnectionPanel::listText(const QComboBox* box) {
-    if (box->currentIndex() >= 0) return box->currentText();
+    if (box->isEditable() || box->currentIndex() >= 0) return box->currentText();
     return box->placeholderText();
 }
 
 void ConnectionPanel::setListText(QComboBox* box, const QString& text) {
     box->setCurrentIndex(-1);
-    box->setPlaceholderText(text);
+    if (box->isEditable()) box->setEditText(text);
+    else box->setPlaceholderText(text);
     box->setProperty("choiceText", text);
+}
+
+bool ConnectionPanel::refusedWhileLinkInUse() {
+    // An action of this window that talks over its link is running: a Test
+    // or a read waiting in the event loop, or the auto-read. A search of the
+    // panel uses no link and does not count.
+    if (w_->nestingDepth() <= searchesRunning_ && !w_->autoReadHoldsBusy) return false;
+    ui().messageBox(QStringLiteral("The connection of this window is in use. Try again when its running "
+                                   "instrument action has ended."),
+                    vbOKOnly | vbExclamation, w_->windowTitle());
+    return true;
 }
 
 void ConnectionPanel::setInstrumentInfo(const QString& reply) {
@@ -392,15 +423,16 @@ void ConnectionPanel::Text2_LostFocus() {
 // ---------------------------------------------------------------- Test buttons
 
 void ConnectionPanel::comTest(QLabel* label, const QString& formOf) {
-    if (!w_ || detached_ || g().boCommBusy) return;
+    if (!w_ || detached_ || refusedWhileLinkInUse()) return;
     InstrumentWindow& w = *w_;
-    PanelAction action(w);
+    PanelAction action(w, true);
     const TrapSite at = siteNamed(QStringLiteral("Com Test"), formOf);
     errorTrapSteps(at, [&] {
         subBusyOn();
         label->setText(QStringLiteral(" --- "));
         QCoreApplication::processEvents();
-        if (link_.fnc_Communication_open()) {
+        // A window closed meanwhile opens no link any more.
+        if (!w.closing() && link_.fnc_Communication_open()) {
             syncInstrumentInfo();
             const QString reply = link_.fnc_Sendcmd(QStringLiteral("*idn?") + g().sCr);
             if (!reply.isEmpty()) {
@@ -429,9 +461,9 @@ void ConnectionPanel::Command12_Click() {
 // and forces no repaint; an unexpected failure of its own steps is logged
 // under its own name and leaves the link closed.
 void ConnectionPanel::Command9_Click() {
-    if (!w_ || detached_ || g().boCommBusy) return;
+    if (!w_ || detached_ || refusedWhileLinkInUse()) return;
     InstrumentWindow& w = *w_;
-    PanelAction action(w);
+    PanelAction action(w, true);
     auto* label = w.control<QLabel>(QStringLiteral("Label2"));
     errorTrapSteps(site(QStringLiteral("Command9_Click")), [&] {
         label->setText(QString());
@@ -451,9 +483,10 @@ void ConnectionPanel::Command9_Click() {
 // ---------------------------------------------------------------- searches
 
 void ConnectionPanel::Command13_Click() {
-    if (!w_ || detached_ || g().boCommBusy) return;
+    if (!w_ || detached_ || refusedWhileLinkInUse()) return;
     InstrumentWindow& w = *w_;
-    PanelAction action(w);
+    PanelAction action(w, false);
+    const SearchCount counted(searchesRunning_);
     errorTrapSteps(site(QStringLiteral("Command13_Click")), [&] {
         auto* list = w.control<QComboBox>(QStringLiteral("CoUSBPort"));
         // Without the driver there is nothing to scan: the recorded device
@@ -495,9 +528,10 @@ void ConnectionPanel::Command13_Click() {
 }
 
 void ConnectionPanel::Command15_Click() {
-    if (!w_ || detached_ || g().boCommBusy) return;
+    if (!w_ || detached_ || refusedWhileLinkInUse()) return;
     InstrumentWindow& w = *w_;
-    PanelAction action(w);
+    PanelAction action(w, false);
+    const SearchCount counted(searchesRunning_);
     errorTrapSteps(site(QStringLiteral("Command15_Click")), [&] {
         auto* list = w.control<QComboBox>(QStringLiteral("coEthInfo"));
         auto* address = w.control<QLineEdit>(QStringLiteral("Text1"));

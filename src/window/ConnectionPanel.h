@@ -8,11 +8,12 @@
 // The panel adds behaviour to the controls the window already has (found by
 // name); it keeps no state of its own beyond what the controls show.
 //
-// Two refusals protect running work: a Test or a search pressed while an
-// instrument action runs (g().boCommBusy) does nothing, and each holds the
-// flag itself while it runs, so a click that arrives while it waits in the
-// event loop is refused too. A port outside 1..65535 typed into the port box
-// or used for the network search is refused with an error-log entry.
+// A Test or a search pressed while an action of this window talks over its
+// link (a Test, a read or a command waiting in the event loop, the
+// auto-read) is refused with a message; actions of other windows do not
+// hold it back. A search talks over no link, so a second search may run in
+// the first one's wait. A port outside 1..65535 typed into the port box or
+// used for the network search is refused with an error-log entry.
 #pragma once
 
 #include <QObject>
@@ -84,9 +85,12 @@ private:
     void setGroups(int mode);
     void comTest(QLabel* label, const QString& formOf);
     QString indexText(long long n) const;
+    // True, after telling the user, while an action of this window uses its link.
+    bool refusedWhileLinkInUse();
 
     QPointer<InstrumentWindow> w_;
     bool detached_ = false;
+    int searchesRunning_ = 0;  // searches of this panel on the call stack
     Connection& link_;
     EthDiscovery& discovery_;
 };

@@ -260,44 +260,87 @@ std::vector<FrameSpec> timebaseTab(const ModelDescription& p) {
     return v;
 }
 
+// The connection panel: the interface choice (on screen Serial, USB,
+// Ethernet), then the serial, USB and Ethernet frames and the auto-read
+// period, one under the other (their places: designPlace).
 std::vector<FrameSpec> connectionPanel(const ModelDescription& p) {
     const auto S = TabRole::Settings;
     std::vector<FrameSpec> v;
     v.push_back({QStringLiteral("Frame5"), S, 0, QStringLiteral("Select com. Interface"), true,
-                 {{c(QStringLiteral("Option1(0)"), K::Option, QStringLiteral("Serial port"))},
-                  {c(QStringLiteral("Option1(1)"), K::Option, QStringLiteral("Ethernet"))},
-                  {c(QStringLiteral("Option1(2)"), K::Option, QStringLiteral("USB"))}}});
-    v.push_back({QStringLiteral("Frame1"), S, 0, QString(), p.printCopyVisible,
-                 {{c(QStringLiteral("lbAutoRefresh"), K::Label, QStringLiteral("[Auto] Signal actualisation time in sec."))},
-                  {c(QStringLiteral("txtAutoRefresh"), K::TextBox)}}});
-    v.push_back({QStringLiteral("Frame3"), S, 1, QStringLiteral("Serial port"), true,
-                 {{c(QStringLiteral("Label5"), K::Label, QStringLiteral("Ser. port")),
-                   c(QStringLiteral("Combo1"), K::ComboList)},
-                  {c(QStringLiteral("Label6"), K::Label, QStringLiteral("Baudrate")),
-                   c(QStringLiteral("Combo2"), p.baudBoxEditable ? K::ComboEdit : K::ComboList)},
-                  {c(QStringLiteral("Label9"), K::Label, QStringLiteral("Stop Bits: 1"))},
-                  {c(QStringLiteral("Label10"), K::Label, QStringLiteral("Parity: none"))},
-                  {c(QStringLiteral("Check1"), K::CheckBox, QStringLiteral("Handshake CTS/RTS"))},
+                 {{c(QStringLiteral("Option1(0)"), K::Option, QStringLiteral("Serial port")),
+                   c(QStringLiteral("Option1(2)"), K::Option, QStringLiteral("USB")),
+                   c(QStringLiteral("Option1(1)"), K::Option, QStringLiteral("Ethernet"))}}});
+    v.push_back({QStringLiteral("Frame3"), S, 0, QStringLiteral("Serial port"), true,
+                 {{c(QStringLiteral("Label5"), K::BorderLabel, QStringLiteral("Ser. port")),
+                   c(QStringLiteral("Label6"), K::BorderLabel, QStringLiteral("Baudrate")),
+                   c(QStringLiteral("Label10"), K::BorderLabel, QStringLiteral("Parity: none")),
+                   c(QStringLiteral("Label9"), K::BorderLabel, QStringLiteral("Stop Bits: 1"))},
+                  {c(QStringLiteral("Combo1"), K::ComboList),
+                   c(QStringLiteral("Combo2"), p.baudBoxEditable ? K::ComboEdit : K::ComboList),
+                   c(QStringLiteral("Check1"), K::CheckBox, QStringLiteral("Handshake CTS/RTS"))},
                   {c(QStringLiteral("Command2"), K::Button, QStringLiteral("Test")),
-                   c(QStringLiteral("Label4"), K::Label)}}});
-    v.push_back({QStringLiteral("Frame4"), S, 2, QStringLiteral("Ethernet"), true,
-                 {{c(QStringLiteral("Label3"), K::Label, QStringLiteral("IP:")),
-                   c(QStringLiteral("Text1"), K::TextBox)},
-                  {c(QStringLiteral("Label8"), K::Label, QStringLiteral("Port:")),
-                   c(QStringLiteral("Text2"), K::TextBox)},
-                  {c(QStringLiteral("coEthInfo"), K::ComboList)},
-                  {c(QStringLiteral("Command15"), K::Button, QStringLiteral("Search instruments"))},
-                  {c(QStringLiteral("Command9"), K::Button, QStringLiteral("Test")),
-                   c(QStringLiteral("Label2"), K::Label)}}});
-    v.push_back({QStringLiteral("Frame2"), S, 2, QStringLiteral("USB"), true,
-                 {{c(QStringLiteral("CoUSBPort"), K::ComboList)},
-                  {c(QStringLiteral("Command13"), K::Button, QStringLiteral("Search instruments"))},
+                   c(QStringLiteral("Label4"), K::ResultLabel)}}});
+    v.push_back({QStringLiteral("Frame2"), S, 0, QStringLiteral("USB"), true,
+                 {{c(QStringLiteral("Command13"), K::Button, QStringLiteral("Search instruments")),
+                   c(QStringLiteral("CoUSBPort"), K::ComboEdit)},
                   {c(QStringLiteral("Command12"), K::Button, QStringLiteral("Test")),
-                   c(QStringLiteral("lbUSB_Test"), K::Label)}}});
+                   c(QStringLiteral("lbUSB_Test"), K::ResultLabel)}}});
+    v.push_back({QStringLiteral("Frame4"), S, 0, QStringLiteral("Ethernet"), true,
+                 {{c(QStringLiteral("Command15"), K::Button, QStringLiteral("Search instruments")),
+                   c(QStringLiteral("coEthInfo"), K::ComboEdit, QStringLiteral("   ---"))},
+                  {c(QStringLiteral("Label3"), K::BorderLabel, QStringLiteral("IP:")),
+                   c(QStringLiteral("Text1"), K::TextBox),
+                   c(QStringLiteral("Label8"), K::BorderLabel, QStringLiteral("Port:")),
+                   c(QStringLiteral("Text2"), K::TextBox)},
+                  {c(QStringLiteral("Command9"), K::Button, QStringLiteral("Test")),
+                   c(QStringLiteral("Label2"), K::ResultLabel)}}});
+    v.push_back({QStringLiteral("Frame1"), S, 0, QString(), p.printCopyVisible,
+                 {{c(QStringLiteral("txtAutoRefresh"), K::TextBox),
+                   c(QStringLiteral("lbAutoRefresh"), K::Label, QStringLiteral("[Auto] Signal actualisation time in sec."))}}});
     return v;
 }
 
 }  // namespace
+
+TwipsRect designPlace(const QString& name) {
+    struct Place { const char* name; TwipsRect place; };
+    static const Place places[] = {
+        {"Frame5", {240, 390, 8595, 615}},
+        {"Option1(0)", {270, 270, 3045, 255}},
+        {"Option1(2)", {3420, 270, 2325, 255}},
+        {"Option1(1)", {5790, 270, 2625, 255}},
+        {"Frame3", {240, 1230, 8595, 1335}},
+        {"Label5", {120, 270, 915, 255}},
+        {"Combo1", {120, 510, 915, 315}},
+        {"Label6", {1500, 270, 1155, 255}},
+        {"Combo2", {1500, 510, 1155, 315}},
+        {"Label10", {2940, 270, 2325, 255}},
+        {"Label9", {5430, 270, 2445, 255}},
+        {"Check1", {2940, 600, 2115, 255}},
+        {"Command2", {120, 930, 915, 315}},
+        {"Label4", {1500, 930, 6975, 315}},
+        {"Frame2", {240, 2880, 8595, 1065}},
+        {"Command13", {120, 270, 1695, 315}},
+        {"CoUSBPort", {1890, 270, 6645, 315}},
+        {"Command12", {120, 630, 1095, 315}},
+        {"lbUSB_Test", {1290, 630, 7215, 315}},
+        {"Frame4", {225, 4230, 8595, 1620}},
+        {"Command15", {135, 315, 1695, 315}},
+        {"coEthInfo", {1890, 315, 6600, 315}},
+        {"Label3", {1890, 765, 345, 315}},
+        {"Text1", {2295, 765, 2175, 315}},
+        {"Label8", {4680, 765, 555, 315}},
+        {"Text2", {5265, 765, 1335, 315}},
+        {"Command9", {120, 1215, 1095, 315}},
+        {"Label2", {1305, 1215, 7185, 315}},
+        {"Frame1", {240, 6150, 8595, 555}},
+        {"txtAutoRefresh", {90, 180, 675, 285}},
+        {"lbAutoRefresh", {780, 240, 3285, 225}},
+    };
+    for (const Place& p : places)
+        if (name == QLatin1String(p.name)) return p.place;
+    return {};
+}
 
 std::vector<FrameSpec> settingsFrames(const ModelDescription& profile) {
     std::vector<FrameSpec> v = channelTab(profile);

@@ -13,6 +13,15 @@ namespace trevio {
 
 enum class ControlKind {
     Label, Button, CheckBox, Option, ComboList, ComboEdit, TextBox, ScrollH, ScrollV, UpDown,
+    BorderLabel,  // a label with a single border
+    ResultLabel,  // a label with a single border on the tooltip colours that shows a long text cut
+};
+
+// A design position and size in twips; an empty one (width 0) leaves the
+// control or frame to the row layout of its tab.
+struct TwipsRect {
+    double left = 0, top = 0, width = 0, height = 0;
+    bool placed() const { return width > 0; }
 };
 
 // The tab a frame sits on, by role (the profile gives the tab index).
@@ -40,5 +49,10 @@ struct FrameSpec {
 // The frames of a model's settings tabs and of its connection panel, in
 // design order.
 std::vector<FrameSpec> settingsFrames(const ModelDescription& profile);
+
+// The design place of a frame of the connection panel (on its tab, from the
+// tab control's corner) or of a control in such a frame (in its frame); an
+// empty place for the frames and controls that stand in the tab's columns.
+TwipsRect designPlace(const QString& name);
 
 }  // namespace trevio

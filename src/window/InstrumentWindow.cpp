@@ -21,8 +21,10 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
@@ -44,6 +46,7 @@
 #include "link/USB_Routines.h"
 #include "settings/ScopeModeTables.h"
 #include "window/CaptionTable.h"
+#include "window/ConnectionPanel.h"
 #include "window/ControlInventory.h"
 #include "window/UsbDeviceChoice.h"
 #include "window/WindowActions.h"
@@ -165,6 +168,97 @@ private:
     QLabel* label_;
 };
 
+// A Test's result line: a single border on the tooltip colours. A reply
+// longer than the line is cut with an ellipsis and shown whole as its
+// tooltip; text() keeps the whole reply. The line never asks for more room,
+// so a long reply leaves the panel's layout as it is.
+class ResultLabel : public QLabel {
+public:
+    explicit ResultLabel(QWidget* parent) : QLabel(parent) {
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setLineWidth(1);
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
+        for (auto group : {QPalette::Active, QPalette::Inactive})
+            pal.setColor(group, QPalette::WindowText, pal.color(group, QPalette::ToolTipText));
+        setPalette(pal);
+    }
+    QSize sizeHint() const override { return {0, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip && shownText() != oneLine()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+            return true;
+        }
+        return QLabel::event(e);
+    }
+    void paintEvent(QPaintEvent* e) override {
+        QFrame::paintEvent(e);
+        QPainter p(this);
+        style()->drawItemText(&p, textRect(), Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), shownText(),
+                              QPalette::WindowText);
+    }
+
+private:
+    QRect textRect() const { return contentsRect().adjusted(2, 0, -2, 0); }
+    // The text on one line: control characters drawn as blanks.
+    QString oneLine() const {
+        QString line = text();
+        for (QChar& ch : line)
+            if (ch.unicode() < 32) ch = QLatin1Char(' ');
+        return line;
+    }
+    QString shownText() const { return fontMetrics().elidedText(oneLine(), Qt::ElideRight, textRect().width()); }
+};
+
+// A frame of the connection panel drawn as the design draws it: an etched
+// border whose top line runs through the middle of the caption, so that the
+// controls at their design places stand inside it, under the caption.
+class DesignFrame : public QGroupBox {
+public:
+    DesignFrame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QFontMetrics fm = fontMetrics();
+        const int top = fm.height() / 2;
+        const QRect titleRect(6, 0, title().isEmpty() ? 0 : fm.horizontalAdvance(title()) + 4, fm.height());
+        const QRect r = rect().adjusted(0, top, -2, -2);
+        for (int shade = 0; shade < 2; ++shade) {
+            p.setPen(palette().color(shade == 0 ? QPalette::Mid : QPalette::Light));
+            const QRect e = r.translated(shade, shade);
+            // The top line leaves the caption free.
+            p.drawLine(e.topLeft(), QPoint(titleRect.left(), e.top()));
+            p.drawLine(QPoint(titleRect.right(), e.top()), e.topRight());
+            p.drawLine(e.topRight(), e.bottomRight());
+            p.drawLine(e.bottomRight(), e.bottomLeft());
+            p.drawLine(e.bottomLeft(), e.topLeft());
+        }
+        if (title().isEmpty()) return;
+        style()->drawItemText(&p, titleRect, Qt::AlignCenter, palette(), isEnabled(), title(),
+                              QPalette::WindowText);
+    }
+};
+
+// The design measures the connection panel from the tab control's corner;
+// its first frame stands just under the design's tab strip, at 390 twips.
+// On the page, which begins under Qt's own tab strip, the frames keep their
+// design places less that strip, with a small margin.
+QRect panelFrameRect(const TwipsRect& r) {
+    constexpr double kDesignStrip = 390;
+    constexpr int kMargin = 4;
+    return QRect(twipsToPx(r.left), twipsToPx(r.top - kDesignStrip) + kMargin, twipsToPx(r.width),
+                 twipsToPx(r.height));
+}
+
+QRect twipsRect(const TwipsRect& r) {
+    return QRect(twipsToPx(r.left), twipsToPx(r.top), twipsToPx(r.width), twipsToPx(r.height));
+}
+
 QPointer<AboutPlaceholder>& aboutBox() {
     static QPointer<AboutPlaceholder> box;
     return box;
@@ -178,11 +272,25 @@ QPointer<AboutPlaceholder>& aboutBox() {
 InstrumentWindow::ActionScope::ActionScope(InstrumentWindow& w) : w_(&w) { ++w.nestingDepth_; }
 
 void InstrumentWindow::ActionScope::holdCommBusy() {
-    holdsBusy_ = true;
+    if (!holdsBusy_ && !g().boCommBusy && w_) {
+        holdsBusy_ = true;
+        ++w_->commBusyHolds_;
+    }
     g().boCommBusy = true;
 }
 
+void InstrumentWindow::ActionScope::releaseCommBusy() {
+    if (!holdsBusy_) return;
+    holdsBusy_ = false;
+    if (!w_) return;
+    --w_->commBusyHolds_;
+    // A closing window has given the flag back already; it may be another
+    // window's by now.
+    if (!w_->closing_) g().boCommBusy = false;
+}
+
 InstrumentWindow::ActionScope::~ActionScope() {
+    releaseCommBusy();
     if (!w_) return;
     if (--w_->nestingDepth_ == 0 && w_->closePending_)
         QTimer::singleShot(0, w_.data(), [w = w_] { if (w) w->finishDeferredClose(); });
@@ -354,9 +462,7 @@ void InstrumentWindow::buildToolbar() {
 }
 
 void InstrumentWindow::buildSettingsTab(int tabIndex, int role) {
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    QWidget* page = SSTab1_->widget(tabIndex);
     auto* content = new QWidget;
     auto* columns = new QHBoxLayout(content);
     columns->setContentsMargins(4, 4, 4, 4);
@@ -375,13 +481,20 @@ void InstrumentWindow::buildSettingsTab(int tabIndex, int role) {
 
     for (const FrameSpec& f : settingsFrames(profile_)) {
         if (int(f.tab) != role) continue;
-        auto* box = new QGroupBox(f.caption, content);
+        // A frame with a design place stands there on the page, its controls
+        // at their places in it; the others stand in the page's columns.
+        const TwipsRect framePlace = designPlace(f.name);
+        const bool placed = framePlace.placed();
+        QGroupBox* box = placed ? new DesignFrame(f.caption, page) : new QGroupBox(f.caption, content);
         box->setObjectName(f.name);
         controls_.insert(f.name, box);
-        auto* grid = new QGridLayout(box);
-        grid->setContentsMargins(5, 2, 5, 4);
-        grid->setHorizontalSpacing(4);
-        grid->setVerticalSpacing(2);
+        if (placed) box->setGeometry(panelFrameRect(framePlace));
+        QGridLayout* grid = placed ? nullptr : new QGridLayout(box);
+        if (grid) {
+            grid->setContentsMargins(5, 2, 5, 4);
+            grid->setHorizontalSpacing(4);
+            grid->setVerticalSpacing(2);
+        }
         int row = 0;
         QWidget* vbar = nullptr;
         for (const ControlRow& r : f.rows) {
@@ -390,6 +503,15 @@ void InstrumentWindow::buildSettingsTab(int tabIndex, int role) {
                 QWidget* w = nullptr;
                 switch (s.kind) {
                 case ControlKind::Label: w = new QLabel(s.caption, box); break;
+                case ControlKind::BorderLabel: {
+                    auto* l = new QLabel(s.caption, box);
+                    l->setFrameStyle(QFrame::Box | QFrame::Plain);
+                    l->setLineWidth(1);
+                    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                    w = l;
+                    break;
+                }
+                case ControlKind::ResultLabel: w = new ResultLabel(box); break;
                 case ControlKind::Button: w = new QPushButton(s.caption, box); break;
                 case ControlKind::CheckBox: w = new QCheckBox(s.caption, box); break;
                 case ControlKind::Option: {
@@ -407,15 +529,29 @@ void InstrumentWindow::buildSettingsTab(int tabIndex, int role) {
                 case ControlKind::ComboEdit: {
                     auto* cb = new QComboBox(box);
                     cb->setEditable(s.kind == ControlKind::ComboEdit);
-                    if (f.tab == TabRole::Settings) cb->setMinimumWidth(110);
-                    else cb->setFixedWidth(68);
+                    if (cb->isEditable()) {
+                        // A typed text stays the box's text: it is not completed
+                        // from the list, and neither Enter nor leaving the box
+                        // adds it to the list or picks the item of that text.
+                        // Only a pick from the list raises the box's handler.
+                        cb->setCompleter(nullptr);
+                        cb->setInsertPolicy(QComboBox::NoInsert);
+                        QObject::disconnect(cb->lineEdit(), &QLineEdit::editingFinished, cb, nullptr);
+                        if (!s.caption.isEmpty()) cb->setEditText(s.caption);
+                    }
+                    if (!placed) {
+                        if (f.tab == TabRole::Settings) cb->setMinimumWidth(110);
+                        else cb->setFixedWidth(68);
+                    }
                     w = cb;
                     break;
                 }
                 case ControlKind::TextBox: {
                     auto* t = new QLineEdit(s.caption, box);
-                    if (f.tab == TabRole::Settings) t->setMinimumWidth(90);
-                    else t->setFixedWidth(50);
+                    if (!placed) {
+                        if (f.tab == TabRole::Settings) t->setMinimumWidth(90);
+                        else t->setFixedWidth(50);
+                    }
                     w = t;
                     break;
                 }
@@ -447,6 +583,10 @@ void InstrumentWindow::buildSettingsTab(int tabIndex, int role) {
                 if (!s.enabled) w->setEnabled(false);
                 if (!s.visible) w->setVisible(false);
                 controls_.insert(s.name, w);
+                if (placed) {
+                    w->setGeometry(twipsRect(designPlace(s.name)));
+                    continue;
+                }
                 if (s.kind == ControlKind::ScrollV) { vbar = w; continue; }
                 if (s.kind == ControlKind::ScrollH) {  // an intensity bar takes the rest of its row
                     grid->addWidget(w, row, col, 1, 5 - col);
@@ -457,17 +597,24 @@ void InstrumentWindow::buildSettingsTab(int tabIndex, int role) {
             }
             if (col > 0) ++row;
         }
+        if (!f.visible) box->setVisible(false);
+        if (placed) continue;
         // Fields pack to the left; a position bar stands at the right edge.
         grid->setColumnStretch(4, 1);
         if (vbar) grid->addWidget(vbar, 0, 5, std::max(row, 1), 1);
-        if (!f.visible) box->setVisible(false);
         column(f.column)->addWidget(box);
+    }
+    if (cols.empty()) {  // every frame stands at its place: no columns to scroll
+        delete content;
+        return;
     }
     for (auto* v : cols) v->addStretch(1);
     columns->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
     scroll->setWidget(content);
 
-    QWidget* page = SSTab1_->widget(tabIndex);
     auto* pl = new QVBoxLayout(page);
     pl->setContentsMargins(0, 0, 0, 0);
     pl->addWidget(scroll);
@@ -626,6 +773,12 @@ void InstrumentWindow::subFormDataSetup(int index) {
             else cb->setCurrentIndex(cb->findText(text));
         };
         show(control<QComboBox>(QStringLiteral("Combo1")), QString::number(e.bComPort));
+        // Showing the port runs the port box's handler, as a pick does: an
+        // entry without a rate takes 115200, and so does its port's row.
+        if (e.lBaudrate < 1) {
+            e.lBaudrate = 115200;
+            port.lBaudrate = e.lBaudrate;
+        }
         show(control<QComboBox>(QStringLiteral("Combo2")), QString::number(e.lBaudrate));
         option(mode)->setChecked(true);
         control<QCheckBox>(QStringLiteral("Check1"))->setChecked(e.boCtsRts);
@@ -650,8 +803,7 @@ void InstrumentWindow::subFormDataSetup(int index) {
             ? QStringLiteral("USB: ") + blank + QString::number(e.lUSBIndex) + QStringLiteral(" -> ") +
                   e.sDeviceName.trimmed() + QStringLiteral("  SN: ") + e.sSerialNo.trimmed()
             : QStringLiteral("   ---");
-        list->setPlaceholderText(choice);
-        list->setProperty("choiceText", choice);
+        ConnectionPanel::setListText(list, choice);
         // 6. The Ethernet boxes show defaults without storing them.
         control<QLineEdit>(QStringLiteral("Text1"))
             ->setText(e.sIPAdress.trimmed().isEmpty() ? QStringLiteral("192.168.10.10") : e.sIPAdress);
@@ -891,7 +1043,9 @@ void InstrumentWindow::releaseWhileClosing(bool releaseNow) {
     cancelWaits(this);
     if (releaseNow || nestingDepth_ == 0) releaseLink();
     else linkReleasePending_ = true;
-    if (nestingDepth_ > 0 || autoReadHoldsBusy) g().boCommBusy = false;
+    // The busy flag is given back only when an action of this window set it;
+    // one that another window's action holds stays set.
+    if (commBusyHolds_ > 0 || autoReadHoldsBusy) g().boCommBusy = false;
     autoReadHoldsBusy = false;
 }
 

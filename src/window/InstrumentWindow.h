@@ -84,9 +84,12 @@ public:
         ~ActionScope();
         ActionScope(const ActionScope&) = delete;
         ActionScope& operator=(const ActionScope&) = delete;
-        // Marks g().boCommBusy as set by this action: it is cleared when the
-        // window closes while the action still runs.
+        // Sets g().boCommBusy for this action. When the flag was clear, the
+        // action holds it: its release clears it again, and so does the
+        // window's close while the action still runs. A flag that another
+        // action set stays that action's.
         void holdCommBusy();
+        void releaseCommBusy();
     private:
         QPointer<InstrumentWindow> w_;
         bool holdsBusy_ = false;
@@ -161,6 +164,7 @@ private:
     // controls before these go.
     WindowParts parts_;
     int nestingDepth_ = 0;
+    int commBusyHolds_ = 0;  // running actions of the window that set g().boCommBusy
     bool closing_ = false;
     bool unloadDone_ = false;
     bool closePending_ = false;

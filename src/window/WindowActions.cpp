@@ -121,8 +121,7 @@ void WindowActions::Command6_Click() {
     // One action per link: a read does not start while Auto Set or a memory
     // command waits, and none of them starts while the read runs.
     if (!link_.tryBeginAction()) return;
-    const bool wasBusy = g().boCommBusy;
-    g().boCommBusy = true;
+    scope.holdCommBusy();
     setCommandButtonsEnabled(false);
     // Every way out closes the link and gives the buttons and the busy flag
     // back, unless the window closed meanwhile: its close releases the link.
@@ -135,7 +134,7 @@ void WindowActions::Command6_Click() {
             setCommandButtonsEnabled(true);
             link_.endAction();
         }
-        g().boCommBusy = wasBusy;
+        scope.releaseCommBusy();
     };
     try {
         if (readAll() && !w.closing()) {

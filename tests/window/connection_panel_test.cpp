@@ -192,7 +192,7 @@ TEST_F(PanelTest, ComPortPickMovesTheLineSettingsToTheNewPortsRow) {
     entry().bStopBits = 1;
     open("QVElsin_2");
     ASSERT_EQ(g().ComPortTable[2].lBaudrate, 9600);
-    c<QComboBox>("Combo1")->setCurrentIndex(2);  // "3"
+    pick("Combo1", 2);  // "3"
     EXPECT_EQ(g().ComPortTable[2].lBaudrate, 0);
     EXPECT_EQ(entry().bComPort, 3);
     EXPECT_EQ(c<QComboBox>("Combo2")->currentText(), "9600");
@@ -218,7 +218,7 @@ TEST_F(PanelTest, ComPortPickWithoutRateStores115200AndSamePortKeepsItsRow) {
     entry().boCtsRts = false;
     c<QCheckBox>("Check1")->setChecked(true);  // raises the handshake handler: entry on
     entry().boCtsRts = false;
-    c<QComboBox>("Combo1")->setCurrentIndex(4);  // "5"
+    pick("Combo1", 4);  // "5"
     EXPECT_EQ(c<QComboBox>("Combo2")->currentText(), "115200");
     EXPECT_EQ(entry().lBaudrate, 115200);
     EXPECT_EQ(g().ComPortTable[5].lBaudrate, 115200);
@@ -257,7 +257,7 @@ TEST_F(PanelTest, HandshakeBoxWritesEntryAndRow) {
 TEST_F(PanelTest, StoredPortOutsideThePortTableCanBeReplacedByAPick) {
     open("QVBorla");
     entry().bComPort = 40;
-    c<QComboBox>("Combo1")->setCurrentIndex(2);
+    pick("Combo1", 2);
     EXPECT_EQ(entry().bComPort, 3);
     EXPECT_EQ(g().ComPortTable[3].lBaudrate, 115200);
     EXPECT_TRUE(ui().messages().isEmpty());
@@ -275,7 +275,7 @@ TEST_F(PanelTest, ListOnlyBaudBoxShowsARateItDoesNotList) {
     open("QVBorla");
     auto* baud = c<QComboBox>("Combo2");
     ASSERT_FALSE(baud->isEditable());
-    c<QComboBox>("Combo1")->setCurrentIndex(2);
+    pick("Combo1", 2);
     EXPECT_EQ(baud->currentIndex(), -1);
     EXPECT_EQ(baud->placeholderText(), "12345");
     EXPECT_EQ(g().ComPortTable[3].lBaudrate, 12345);
@@ -447,7 +447,7 @@ TEST_F(SerialPanelTest, TestOnAnOpenLinkSendsNoOpeningAndClosesIt) {
     EXPECT_EQ(label("Label4"), QString::fromLatin1(engine_->identification()));
 }
 
-TEST_F(SerialPanelTest, ASecondClickDuringATestIsRefused) {
+TEST_F(SerialPanelTest, ASecondClickDuringATestIsRefusedWithAMessage) {
     startSim(sim::ModelTag::QVElsin_2);
     open("QVElsin_2");
     // Delivered while the Test lets pending events run before it opens the link.
@@ -456,6 +456,9 @@ TEST_F(SerialPanelTest, ASecondClickDuringATestIsRefused) {
     QCoreApplication::processEvents();
     EXPECT_EQ(lines(), (QStringList{"*idn?", ":SYST:LOCK ON", ":SYST:ELIST?", "*idn?", ":SYST:LOCK OFF", ":SYST:ELIST?"}));
     EXPECT_FALSE(g().boCommBusy);
+    ASSERT_EQ(ui().messages().size(), 1);
+    EXPECT_EQ(ui().messages()[0].text,
+              "The connection of this window is in use. Try again when its running instrument action has ended.");
 }
 
 TEST_F(SerialPanelTest, InterfaceChangeWhileTheLinkIsOpenClosesItThroughTheInterfaceItWasOpenedOn) {
@@ -513,28 +516,17 @@ TEST_F(SerialPanelTest, InstrumentOfAnotherModelIsReportedAndTheLabelKeepsItsDas
     EXPECT_FALSE(link_->connection().boLinkOpen);
 }
 
-TEST_F(SerialPanelTest, TestsAndSearchesAreRefusedWhileAnInstrumentActionRuns) {
+TEST_F(SerialPanelTest, TestRunsWhileAnotherWindowsActionHoldsTheBusyFlag) {
     startSim(sim::ModelTag::QVDarvo);
     open("QVDarvo");
-    c<QLabel>("Label4")->setText("before");
-    c<QLabel>("Label2")->setText("before");
-    c<QLabel>("lbUSB_Test")->setText("before");
-    const InstListEntry kept = entry();
-    g().boCommBusy = true;
-    for (const char* b : {"Command2", "Command9", "Command12", "Command13", "Command15"}) {
-        w().control(QString::fromLatin1(b))->setEnabled(true);
-        c<QPushButton>(b)->click();
-    }
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(engine_->receivedLines().empty());
-    for (const char* l : {"Label4", "Label2", "lbUSB_Test"}) EXPECT_EQ(label(l), "before") << l;
-    EXPECT_EQ(entry().sSerialNo, kept.sSerialNo);
-    EXPECT_EQ(entry().lUSBIndex, kept.lUSBIndex);
-    EXPECT_TRUE(g().boCommBusy);  // still the running action's
+    g().boCommBusy = true;  // another window's auto-read
+    c<QPushButton>("Command2")->click();
+    EXPECT_EQ(lines(), (QStringList{"*idn?", ":SYST:LOCK ON", ":SYST:ELIST?", "*idn?", ":SYST:LOCK OFF",
+                                    ":ACQ:STAT RUN", ":SYST:ELIST?"}));
+    EXPECT_EQ(label("Label4"), QString::fromLatin1(engine_->identification()));
+    EXPECT_TRUE(g().boCommBusy);  // still the other window's
     EXPECT_TRUE(ui().messages().isEmpty());
     g().boCommBusy = false;
-    c<QPushButton>("Command2")->click();
-    EXPECT_FALSE(engine_->receivedLines().empty());
 }
 
 // ---------------------------------------------------------------- Ethernet over loopback
