@@ -135,10 +135,9 @@ void completePrintedPage(Canvas& printer, const PrintPageLayout& layout, const s
 
 bool subPaintSettings(const OverviewWindow& w, const OverviewPrintRequest* print,
                       const std::function<void()>& refreshControls) {
-    const TrapSite site{.procedure = QStringLiteral("subPaintSettings"),
-                        .owner = model(w.model).errorName(QStringLiteral("subPaintSettings")),
-                        .module = false,
-                        .context = w.sInstrumentInfo};
+    const TrapSite site = TrapSite::form(QStringLiteral("subPaintSettings"),
+                                         model(w.model).errorName(QStringLiteral("subPaintSettings")),
+                                         w.sInstrumentInfo);
     TrapSteps steps;
     steps.beforeLog = [&w] {
         w.boOutOfRange = false;
