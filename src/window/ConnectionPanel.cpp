@@ -108,8 +108,18 @@ ConnectionPanel::ConnectionPanel(InstrumentWindow& window, Connection& link, Eth
     // already, which writes that port's row again.
     if (auto* c = w.control<QComboBox>(QStringLiteral("Combo1")))
         connect(c, &QComboBox::activated, this, [this](int i) { if (i >= 0) Combo1_Click(); });
-    if (auto* c = w.control<QComboBox>(QStringLiteral("Combo2")))
+    if (auto* c = w.control<QComboBox>(QStringLiteral("Combo2"))) {
         connect(c, &QComboBox::activated, this, [this](int) { Combo2_Click(); });
+        // A typed rate is not stored (only a picked one is); once the typing
+        // ends, the box shows the rate in use again instead of a text that
+        // the link would not use.
+        if (QLineEdit* edit = c->lineEdit())
+            connect(edit, &QLineEdit::editingFinished, this, [this, c] {
+                if (!w_ || detached_) return;
+                const QString inUse = QString::number(entry().lBaudrate);
+                if (c->currentText() != inUse) c->setEditText(inUse);
+            });
+    }
     if (auto* c = w.control<QCheckBox>(QStringLiteral("Check1")))
         connect(c, &QCheckBox::toggled, this, [this](bool) { Check1_Click(); });
     if (auto* c = w.control<QComboBox>(QStringLiteral("CoUSBPort")))

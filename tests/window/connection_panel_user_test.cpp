@@ -164,13 +164,14 @@ protected:
 
 // ---------------------------------------------------------------- serial line settings
 
-TEST_F(PanelUserTest, ARateTypedIntoTheBaudBoxIsNeverStoredNorListed) {
+TEST_F(PanelUserTest, ARateTypedIntoTheBaudBoxIsNeverStoredNorListedAndTheBoxShowsTheRateInUse) {
     open("QVDarvo_2");
     auto* baud = c<QComboBox>("Combo2");
     for (const char* typed : {"12345", "19200", "abc"}) {
         SCOPED_TRACE(typed);
         typeAndEnter(baud, QString::fromLatin1(typed));
-        EXPECT_EQ(baud->currentText(), QString::fromLatin1(typed));  // the box keeps what was typed
+        // Enter ends the typing: the box shows the rate in use again.
+        EXPECT_EQ(baud->currentText(), "115200");
         EXPECT_EQ(entry().lBaudrate, 115200);
         EXPECT_EQ(g().ComPortTable[kPort].lBaudrate, 115200);
         EXPECT_EQ(items(baud), kRates);
