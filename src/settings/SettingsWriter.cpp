@@ -62,7 +62,7 @@ bool recordFlag(const R& s, const FieldRef& f) {
 double numberOf(const QString& text) {
     const QString t = text.trimmed();
     bool ok = false;
-    double v = QLocale().toDouble(t, &ok);
+    double v = formatLocale().toDouble(t, &ok);
     if (!ok) v = QLocale::c().toDouble(t, &ok);
     if (!ok || !std::isfinite(v)) typeMismatch();
     return v;

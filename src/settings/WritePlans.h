@@ -43,6 +43,9 @@ struct WritePlan {
     bool triggerTypeSwitchesControls = false;
     // The model has no logic trigger: the trigger type is edge or video.
     bool noLogicTrigger = false;
+    // The trace-intensity bar sends its value alone on each change (else
+    // only with the next write).
+    bool traceIntensitySendsAlone = true;
     std::vector<WriteStep> steps;
 };
 

@@ -5,9 +5,12 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QLocale>
 #include <QSet>
+#include <cstdlib>
 
 #include "core/Global.h"
+#include "core/ValueText.h"
 #include "link/Connection.h"
 #include "settings/SettingsLink.h"
 #include "window/InstrumentWindow.h"
@@ -67,6 +70,27 @@ std::vector<ControlBinding> controlBindings(const WritePlan& plan, const QString
     return out;
 }
 
+std::vector<SingleValueBar> singleValueBars(const WritePlan& plan, const QStringList& windowControls) {
+    const QSet<QString> have(windowControls.begin(), windowControls.end());
+    std::vector<SingleValueBar> out;
+    auto add = [&](SingleValueBar b) {
+        if (have.contains(b.bar)) out.push_back(std::move(b));
+    };
+    for (int n = 1; n <= 2; ++n)
+        add({QStringLiteral("scCh%1YPos").arg(n), QStringLiteral("txtch%1YposValue").arg(n),
+             QStringLiteral(":CHAN%1:POS").arg(n), false});
+    for (int n = 3; n <= 6; ++n)
+        add({QStringLiteral("scCh%1YPos").arg(n), QStringLiteral("txtch%1YposValue").arg(n),
+             QStringLiteral(":LOG%1:POS").arg(n - 2), false});
+    if (plan.traceIntensitySendsAlone) add({QStringLiteral("scSignalInt"), QString(), QStringLiteral(":DISP:TRAC:INT"), false});
+    add({QStringLiteral("scTextInt"), QString(), QStringLiteral(":DISP:TEXT:INT"), false});
+    add({QStringLiteral("scZoomInt"), QString(), QStringLiteral(":DISP:TRAC:ZOOM:INT"), false});
+    // The hold-off bar belongs to the designs with a magnifier, whose write sends it too.
+    for (const WriteStep& s : plan.steps)
+        if (s.writeRule() == WriteRule::HoldOff) add({s.controlName(), QString(), s.field->header, true});
+    return out;
+}
+
 ControlBindings::ControlBindings(InstrumentWindow& window, Connection& connection, SettingsLink& link,
                                  SettingsReadback& readback, SettingsRecord& record)
     : w_(&window), connection_(connection), link_(link) {
@@ -78,6 +102,50 @@ ControlBindings::ControlBindings(InstrumentWindow& window, Connection& connectio
     for (const WriteStep& step : plan->steps)
         if (step.writeRule() == WriteRule::LogicState) podBoxes_ = QStringList{step.controlName()} + step.controlList();
     for (const ControlBinding& b : bindings_) connectControl(b);
+    bars_ = singleValueBars(*plan, window.controlNames());
+    for (const SingleValueBar& b : bars_) connectBar(b);
+}
+
+void ControlBindings::connectBar(const SingleValueBar& b) {
+    auto* bar = w_->control<QScrollBar>(b.bar);
+    if (!bar) return;
+    // Change: every new value, set by the user or by code.
+    connect(bar, &QScrollBar::valueChanged, this, [this, b](int v) { barChanged(b, v); });
+    // Scroll: the position's text box follows a dragged thumb in any state.
+    if (auto* box = w_->control<QLineEdit>(b.textBox))
+        connect(bar, &QScrollBar::sliderMoved, box,
+                [box](int v) { box->setText(formatNumber(v / 1000.0, QStringLiteral("#0.00"))); });
+}
+
+void ControlBindings::barChanged(const SingleValueBar& b, int value) {
+    if (!w_ || w_->closing() || g().boCommBusy || w_->boViewOnly) return;
+    if (writer_ && writer_->running() && !refreshing_) return;
+    auto* box = w_->control<QLineEdit>(b.textBox);
+    if (box) box->setText(formatNumber(value / 1000.0, QStringLiteral("#0.00")));
+    InstrumentWindow::ActionScope scope(*w_);
+    if (!link_.fnc_Communication_open()) return;
+    try {
+        if (b.holdOff) {
+            link_.fnc_SendTxt(b.header + (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) +
+                              QString::number(std::abs(value)));
+        } else if (box) {
+            // The value sent is the one the box shows, read back by the
+            // program's locale.
+            const QString t = box->text().trimmed();
+            bool ok = false;
+            double v = formatLocale().toDouble(t, &ok);
+            if (!ok) v = QLocale::c().toDouble(t, &ok);
+            if (ok) link_.fnc_SendTxt(b.header + QLatin1Char(' ') + Connection::fncValueText(v));
+        } else {
+            link_.fnc_SendTxt(b.header + QLatin1Char(' ') + QString::number(value));
+        }
+    } catch (...) {
+        // An error in a step does not stop the handler: it closes all the same.
+    }
+    try {
+        link_.fnc_Communication_close();
+    } catch (...) {
+    }
 }
 
 ControlBindings::~ControlBindings() = default;
@@ -206,7 +274,10 @@ void ControlBindings::refreshControls() {
     // The refresh of the controls from the record is the settings overview's
     // subPaintSettings; until that part is built the controls keep what they
     // show and only the record holds the read-back state.
+    // Bars that the refresh moves send their new value on the write's link.
+    refreshing_ = true;
     if (WindowOverview* overview = w_ ? w_->parts().overview() : nullptr) overview->subPaintSettings();
+    refreshing_ = false;
 }
 
 QString ControlBindings::instrumentInfo() const {

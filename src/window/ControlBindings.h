@@ -42,6 +42,19 @@ struct ControlBinding {
 // the position and intensity bars send on their own and are not listed.
 std::vector<ControlBinding> controlBindings(const WritePlan& plan, const QStringList& windowControls);
 
+// A scroll bar that sends its one setting alone on each change: a vertical
+// position (in thousandths of a division, shown in its text box in
+// divisions), a display intensity or the hold-off (sent as they stand).
+struct SingleValueBar {
+    QString bar;
+    QString textBox;  // the position's text box ("" for the others)
+    QString header;   // the command; the hold-off's ends in a blank
+    bool holdOff = false;
+};
+
+// The single-value bars of a model's window.
+std::vector<SingleValueBar> singleValueBars(const WritePlan& plan, const QStringList& windowControls);
+
 class ControlBindings : public QObject, public SettingsControls, public SettingsWriteWindow {
 public:
     // Binds the window's controls; nullptr writer() when the model has no
@@ -76,6 +89,12 @@ private:
     // Enables the edge (index 0) or the video (index 1) trigger controls and
     // disables the others.
     void switchTriggerControls(int index);
+    void connectBar(const SingleValueBar& b);
+    // A bar's change: its text box follows, then its one command on a
+    // link opened and closed for it; nothing while an instrument action
+    // runs, in a view-only window, or while a write exchanges with the
+    // instrument (the write's refresh excepted).
+    void barChanged(const SingleValueBar& b, int value);
     void setCommandButtonsEnabled(bool enabled);
 
     QPointer<InstrumentWindow> w_;
@@ -84,7 +103,9 @@ private:
     std::vector<ControlBinding> bindings_;
     QStringList podBoxes_;  // the logic "On" boxes that show the pod's one state
     std::unique_ptr<SettingsWriter> writer_;
+    std::vector<SingleValueBar> bars_;
     bool fallbackGuard_ = false;
+    bool refreshing_ = false;
 };
 
 }  // namespace trevio

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QLocale>
 
+#include "core/ValueText.h"
 #include "link/InstrumentIdentity.h"
 #include "settings/SettingsControls.h"
 #include "settings/SettingsLink.h"
@@ -94,7 +95,7 @@ protected:
         record.sSignal_A_Coupling = QStringLiteral("GND");
     }
     void TearDown() override {
-        QLocale::setDefault(QLocale::c());
+        resetFormatLocale();
         TrevioTest::TearDown();
     }
     SettingsWriter writer() { return SettingsWriter(link, readback, record, c, c, *writePlan(ModelId::QVDarvo)); }
@@ -154,7 +155,7 @@ TEST_F(SettingsWriterRoads, ControlsWithoutAChoiceSendTheRecordsValue) {
 }
 
 TEST_F(SettingsWriterRoads, ADecimalCommaIsReadByTheLocaleAndSentWithAPoint) {
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    setFormatLocale(QLocale(QLocale::German, QLocale::Germany));
     c.texts.insert(QStringLiteral("txtch1YposValue"), QStringLiteral("1,50"));
     c.texts.insert(QStringLiteral("cbProbeA"), QStringLiteral("10"));
     writer().fnc_SendSettings();

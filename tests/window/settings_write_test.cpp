@@ -382,7 +382,11 @@ protected:
         } else if (auto* o = qobject_cast<QRadioButton*>(ctl)) {
             o->setChecked(true);
         } else if (auto* sb = qobject_cast<QScrollBar*>(ctl)) {
+            // Set as during an instrument action: the bar sends nothing alone.
+            const bool busy = g().boCommBusy;
+            g().boCommBusy = true;
             sb->setValue(value.toInt());
+            g().boCommBusy = busy;
         } else {
             FAIL() << name;
         }
@@ -775,6 +779,80 @@ INSTANTIATE_TEST_SUITE_P(Models, SettingsWriteFull,
 INSTANTIATE_TEST_SUITE_P(ReferenceDesign, SettingsWriteReference,
                          ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2), modelName);
 INSTANTIATE_TEST_SUITE_P(FoscaWindow, SettingsWriteFosca, ::testing::Values(ModelId::QVFosca), modelName);
+
+// ---------------------------------------------------------------- bars that send alone
+
+class SingleValueBars : public SettingsWrite {
+protected:
+    // One command on a link opened and closed for it.
+    Lines alone(const char* command) const {
+        Lines out = {"*idn?", ":SYST:LOCK ON", ":SYST:ELIST?", command};
+        out.insert(out.end(), closeExchange_.begin(), closeExchange_.end());
+        return out;
+    }
+};
+
+TEST_P(SingleValueBars, APositionBarSendsTheShownPositionAlone) {
+    auto* bar = c<QScrollBar>("scCh1YPos");
+    const struct { int value; const char* shown; const char* sent; } cases[] = {
+        {1234, "1.23", ":CHAN1:POS 1.23"}, {11473, "11.47", ":CHAN1:POS 11.47"},
+        {-11971, "-11.97", ":CHAN1:POS -11.97"}, {0, "0.00", ":CHAN1:POS 0"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.value);
+        sim_->engine().clearLog();
+        bar->setValue(k.value);
+        EXPECT_EQ(c<QLineEdit>("txtch1YposValue")->text(), QString::fromLatin1(k.shown));
+        EXPECT_EQ(lowerFirst(lines()), alone(k.sent));
+        EXPECT_EQ(bar->value(), k.value);
+        EXPECT_FALSE(connection().boLinkOpen);
+    }
+    // The value it already has sends nothing.
+    sim_->engine().clearLog();
+    bar->setValue(0);
+    EXPECT_TRUE(lines().empty());
+}
+
+TEST_P(SingleValueBars, IntensityBarsSendTheirValueAlone) {
+    c<QScrollBar>("scTextInt")->setValue(37);
+    EXPECT_EQ(lowerFirst(lines()), alone(":DISP:TEXT:INT 37"));
+    sim_->engine().clearLog();
+    c<QScrollBar>("scZoomInt")->setValue(100);
+    EXPECT_EQ(lowerFirst(lines()), alone(":DISP:TRAC:ZOOM:INT 100"));
+    sim_->engine().clearLog();
+    c<QScrollBar>("scSignalInt")->setValue(0);
+    if (GetParam() == ModelId::QVBorla_2) {
+        EXPECT_TRUE(lines().empty());  // its trace intensity goes out with the next write only
+    } else {
+        EXPECT_EQ(lowerFirst(lines()), alone(":DISP:TRAC:INT 0"));
+    }
+}
+
+TEST_P(SingleValueBars, NothingWhileAnInstrumentActionRuns) {
+    const QString shown = c<QLineEdit>("txtch2YposValue")->text();
+    g().boCommBusy = true;
+    c<QScrollBar>("scCh2YPos")->setValue(500);
+    c<QScrollBar>("scTextInt")->setValue(11);
+    g().boCommBusy = false;
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(c<QLineEdit>("txtch2YposValue")->text(), shown);
+}
+
+TEST_P(SingleValueBars, LogicAndHoldOffBarsSendTheirOwnCommands) {
+    if (auto* logic = c<QScrollBar>(GetParam() == ModelId::QVFosca ? "scCh6YPos" : "scCh3YPos")) {
+        logic->setValue(-250);
+        EXPECT_EQ(lowerFirst(lines()), alone(GetParam() == ModelId::QVFosca ? ":LOG4:POS -0.25" : ":LOG1:POS -0.25"));
+        sim_->engine().clearLog();
+    }
+    if (auto* hold = c<QScrollBar>("scHoldOff")) {
+        hold->setValue(100);
+        EXPECT_EQ(lowerFirst(lines()), alone(":HOR:MAIN:HOLD  100"));
+        sim_->engine().clearLog();
+        hold->setValue(0);
+        EXPECT_EQ(lowerFirst(lines()), alone(":HOR:MAIN:HOLD  0"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, SingleValueBars, everyModel(), modelName);
 
 // ---------------------------------------------------------------- FFT mode
 
