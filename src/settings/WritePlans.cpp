@@ -54,7 +54,7 @@ void addTriggerToMath(WritePlan& p) {
 // the one bandwidth box beside XY and ADD, both channels, both logic
 // channels, then display format to the math expressions.
 WritePlan darvo(ModelId m, bool fft) {
-    WritePlan p{m, true, fft ? 3 : -1, false, false, false, true, {}};
+    WritePlan p{m, true, fft ? 3 : -1, false, false, false, true, false, true, {}};
     for (const char* k : {":INST:SEL", ":hor:main:scal", ":hor:b:scal", ":hor:b:stat", ":hor:zoom:pos",
                           ":hor:zoom:scal", ":hor:zoom:stat", ":CHAN1:STAT", ":CHAN2:STAT", ":LOG1:STAT"})
         add(p, k);
@@ -71,7 +71,7 @@ WritePlan darvo(ModelId m, bool fft) {
 // impedance and offset per channel, logic channel 1 alone without its third
 // level, and the pattern from the four level boxes.
 WritePlan fosca() {
-    WritePlan p{ModelId::QVFosca, true, 3, true, false, false, true, {}};
+    WritePlan p{ModelId::QVFosca, true, 3, true, false, false, true, false, true, {}};
     for (const char* k : {":INST:SEL", ":hor:main:scal", ":hor:b:scal", ":hor:b:stat", ":hor:zoom:pos",
                           ":hor:zoom:scal", ":hor:zoom:stat", ":CHAN1:STAT", ":CHAN2:STAT"})
         add(p, k);
@@ -96,7 +96,7 @@ WritePlan fosca() {
 // acquisition, trace points, display style or maths; the trigger delay is
 // time base B's, then trigger B, magnifier, position and hold-off.
 WritePlan arlen(ModelId m) {
-    WritePlan p{m, true, 3, false, false, false, true, {}};
+    WritePlan p{m, true, 3, false, false, false, true, false, true, {}};
     for (const char* k : {":INST:SEL", ":hor:main:scal", ":hor:b:scal", ":hor:b:stat", ":CHAN1:STAT", ":CHAN2:STAT"})
         add(p, k);
     add(p, ":CHAN1:BWL", "ckCHBWLim");
@@ -119,7 +119,7 @@ WritePlan arlen(ModelId m) {
 // controls, and it reads two settings back under its own spelling.
 WritePlan borla(ModelId m) {
     const bool original = m == ModelId::QVBorla;
-    WritePlan p{m, !original, original ? -1 : 3, false, original, true, original, {}};
+    WritePlan p{m, !original, original ? -1 : 3, false, original, true, original, original, !original, {}};
     for (const char* k : {":INST:SEL", ":hor:main:scal", ":hor:b:scal", ":hor:b:stat", ":hor:zoom:pos",
                           ":hor:zoom:scal", ":hor:zoom:stat", ":CHAN1:STAT", ":CHAN2:STAT"})
         add(p, k);

@@ -46,6 +46,12 @@ struct WritePlan {
     // The trace-intensity bar sends its value alone on each change (else
     // only with the next write).
     bool traceIntensitySendsAlone = true;
+    // The volts-per-division boxes turn a typed "." or "," into the
+    // locale's decimal separator, as the other number boxes do.
+    bool voltBoxesTakeSeparator = false;
+    // A click on the free surface of the frame of the XY, ADD and bandwidth
+    // boxes starts a write.
+    bool channelFrameClickWrites = true;
     std::vector<WriteStep> steps;
 };
 

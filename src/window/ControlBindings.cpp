@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -104,6 +105,44 @@ ControlBindings::ControlBindings(InstrumentWindow& window, Connection& connectio
     for (const ControlBinding& b : bindings_) connectControl(b);
     bars_ = singleValueBars(*plan, window.controlNames());
     for (const SingleValueBar& b : bars_) connectBar(b);
+
+    // The number boxes take the locale's separator for both keys; the
+    // volts-per-division and offset boxes keep the key as typed (where the
+    // model says so).
+    for (const ControlBinding& b : bindings_) {
+        if (b.event != ControlEvent::Enter || b.control.startsWith(QLatin1String("txtMathExpr"))) continue;
+        const QString& key = b.field->key;
+        const bool voltsPerDivision = key.startsWith(QLatin1String(":CHAN")) && key.endsWith(QLatin1String(":SCAL"));
+        const bool offset = key.startsWith(QLatin1String(":CHAN")) && key.endsWith(QLatin1String(":OFFS"));
+        if (offset || (voltsPerDivision && !plan->voltBoxesTakeSeparator)) continue;
+        if (QWidget* box = window.control(b.control)) {
+            box->installEventFilter(this);
+            separatorBoxes_ << b.control;
+        }
+    }
+    if (plan->channelFrameClickWrites) {
+        channelFrame_ = window.control(QStringLiteral("frmChAB"));
+        if (channelFrame_) channelFrame_->installEventFilter(this);
+    }
+}
+
+bool ControlBindings::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && watched == channelFrame_) {
+        controlChanged();
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (box && (key->text() == QLatin1String(".") || key->text() == QLatin1String(","))) {
+            const QString sep = formatDecimalSeparator();
+            if (key->text() != sep) {
+                box->insert(sep);
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ControlBindings::connectBar(const SingleValueBar& b) {

@@ -84,6 +84,11 @@ public:
     void refreshControls() override;
     QString instrumentInfo() const override;
 
+protected:
+    // A typed "." or "," in a number box becomes the locale's decimal
+    // separator; a click on the free surface of the channel frame writes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void connectControl(const ControlBinding& b);
     // Enables the edge (index 0) or the video (index 1) trigger controls and
@@ -104,6 +109,8 @@ private:
     QStringList podBoxes_;  // the logic "On" boxes that show the pod's one state
     std::unique_ptr<SettingsWriter> writer_;
     std::vector<SingleValueBar> bars_;
+    QStringList separatorBoxes_;     // the text boxes that take the locale's separator
+    QPointer<QWidget> channelFrame_;  // the frame whose own click writes
     bool fallbackGuard_ = false;
     bool refreshing_ = false;
 };

@@ -14,10 +14,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTest>
 #include <algorithm>
 #include <memory>
 
 #include "core/Global.h"
+#include "core/ValueText.h"
 #include "link/Connection.h"
 #include "link/SerialPort.h"
 #include "settings/SettingsRecord.h"
@@ -779,6 +781,35 @@ INSTANTIATE_TEST_SUITE_P(Models, SettingsWriteFull,
 INSTANTIATE_TEST_SUITE_P(ReferenceDesign, SettingsWriteReference,
                          ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2), modelName);
 INSTANTIATE_TEST_SUITE_P(FoscaWindow, SettingsWriteFosca, ::testing::Values(ModelId::QVFosca), modelName);
+
+// ---------------------------------------------------------------- typed keys and the channel frame
+
+TEST_P(SettingsWrite, NumberBoxesTypeTheLocalesSeparatorForBothKeys) {
+    const QString sep = formatDecimalSeparator();
+    const QString other = sep == QLatin1String(".") ? QStringLiteral(",") : QStringLiteral(".");
+    auto* level = c<QLineEdit>("txtTriggerLevel");
+    level->clear();
+    QTest::keyClicks(level, QStringLiteral("1") + other + QStringLiteral("5"));
+    EXPECT_EQ(level->text(), QStringLiteral("1") + sep + QStringLiteral("5"));
+    auto* volts = c<QLineEdit>("txtVoltDivA");
+    volts->clear();
+    QTest::keyClicks(volts, QStringLiteral("1") + other + QStringLiteral("5"));
+    // The volts-per-division boxes keep the key as typed, except in the QVBorla window.
+    EXPECT_EQ(volts->text(),
+              QStringLiteral("1") + (GetParam() == ModelId::QVBorla ? sep : other) + QStringLiteral("5"));
+    EXPECT_TRUE(lines().empty());
+}
+
+TEST_P(SettingsWrite, AClickOnTheChannelFramesOwnSurfaceStartsAWrite) {
+    QWidget* frame = w().control(QStringLiteral("frmChAB"));
+    ASSERT_NE(frame, nullptr);
+    QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(2, 2));
+    if (GetParam() == ModelId::QVBorla) {
+        EXPECT_TRUE(lines().empty());
+    } else {
+        EXPECT_EQ(lowerFirst(lines()), expectedWire(gold_.commands));
+    }
+}
 
 // ---------------------------------------------------------------- bars that send alone
 
