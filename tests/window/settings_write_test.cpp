@@ -836,6 +836,7 @@ TEST_P(SingleValueBars, APositionBarSendsTheShownPositionAlone) {
         EXPECT_EQ(lowerFirst(lines()), alone(k.sent));
         EXPECT_EQ(bar->value(), k.value);
         EXPECT_FALSE(connection().boLinkOpen);
+        EXPECT_FALSE(connection().boOutOfRange);
     }
     // The value it already has sends nothing.
     sim_->engine().clearLog();
@@ -881,6 +882,9 @@ TEST_P(SingleValueBars, LogicAndHoldOffBarsSendTheirOwnCommands) {
         hold->setValue(0);
         EXPECT_EQ(lowerFirst(lines()), alone(":HOR:MAIN:HOLD  0"));
     }
+    // The simulator takes every one of them.
+    EXPECT_FALSE(connection().boOutOfRange);
+    EXPECT_TRUE(ui().messages().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, SingleValueBars, everyModel(), modelName);
