@@ -311,8 +311,8 @@ void ControlBindings::clearOutOfRange() { connection_.boOutOfRange = false; }
 
 void ControlBindings::refreshControls() {
     // The refresh of the controls from the record is the settings overview's
-    // subPaintSettings; until that part is built the controls keep what they
-    // show and only the record holds the read-back state.
+    // subPaintSettings; while the window has no overview the controls keep
+    // what they show and only the record holds the read-back state.
     // Bars that the refresh moves send their new value on the write's link.
     refreshing_ = true;
     if (WindowOverview* overview = w_ ? w_->parts().overview() : nullptr) overview->subPaintSettings();
