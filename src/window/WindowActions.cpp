@@ -14,6 +14,7 @@
 #include "link/Connection.h"
 #include "settings/InstrumentActions.h"
 #include "settings/SettingsReadback.h"
+#include "window/ControlBindings.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowLink.h"
 
@@ -39,9 +40,12 @@ WindowActions::WindowActions(InstrumentWindow& window, WindowLink& link, Setting
     readback_ = std::make_unique<SettingsReadback>(link_, window.profile().id, settings, identity);
 
     actions_ = std::make_unique<InstrumentActions>(link_, *readback_, *this);
+    bindings_ = std::make_unique<ControlBindings>(window, link.connection(), link_, *readback_, settings);
 
     clicked("Command6", &WindowActions::Command6_Click);
     clicked("cbAutoSet", &WindowActions::cbAutoSet_Click);
+    if (auto* set = w_->control<QPushButton>(QStringLiteral("Command7")))
+        connect(set, &QPushButton::clicked, this, [this] { bindings_->Command7_Click(); });
     clicked("cbReadset", &WindowActions::cbReadset_Click);
     clicked("cbSaveset", &WindowActions::cbSaveset_Click);
     clicked("cbReadRef", &WindowActions::cbReadRef_Click);

@@ -21,6 +21,7 @@
 
 namespace trevio {
 
+class ControlBindings;
 class InstrumentWindow;
 class SettingsReadback;
 class WindowLink;
@@ -47,6 +48,8 @@ public:
 
     SettingsReadback& readback() { return *readback_; }
     InstrumentActions& actions() { return *actions_; }
+    // The settings controls bound to the settings write, and "Set scope".
+    ControlBindings& bindings() { return *bindings_; }
     SettingsLink& link() { return link_; }
 
     // The read of all instrument data of "Read scope", Auto Set, the memory
@@ -87,6 +90,7 @@ private:
     WindowSettingsLink link_;
     std::unique_ptr<SettingsReadback> readback_;
     std::unique_ptr<InstrumentActions> actions_;
+    std::unique_ptr<ControlBindings> bindings_;
     long waitLimitMs_ = 1L << 30;
 };
 

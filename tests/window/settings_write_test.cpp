@@ -1,0 +1,907 @@
+// The settings write of the instrument windows against the simulator over a
+// pseudo-terminal: "Set scope" and the settings controls' own user actions
+// send the model's complete settings set from the controls, in the model's
+// order, then the readback and the close; every row round-trips through the
+// simulator into the settings record. Texts that would smuggle a line break,
+// a control character or a second command, unbalanced quotes, logic levels
+// other than H, L and X and texts that are no number send nothing at all.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+
+#include "core/Global.h"
+#include "core/ValueText.h"
+#include "link/Connection.h"
+#include "link/SerialPort.h"
+#include "settings/SettingsRecord.h"
+#include "SimEngine.h"
+#include "SimSerialInstrument.h"
+#include "support/ModelParams.h"
+#include "support/TestEnv.h"
+#include "window/ControlBindings.h"
+#include "window/InstrumentWindow.h"
+#include "window/WindowActions.h"
+#include "window/WindowLink.h"
+#include "window/WindowTestSupport.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QByteArray& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace trevio::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::vector<QByteArray>;
+
+Lines words(const char* text) {
+    Lines out;
+    for (const QByteArray& l : QByteArray(text).split(' '))
+        if (!l.isEmpty()) out.push_back(l);
+    return out;
+}
+
+// ---------------------------------------------------------------- golden transcripts
+
+// The controls of the reference window as a user left them, and the
+// commands they give, row by row (the mode command first).
+struct Setting {
+    const char* control;
+    const char* value;  // list entry or text; "1"/"0" for a box; "on" for an option
+};
+
+const Setting kDarvoControls[] = {
+    {"opScopeMode(0)", "on"},
+    {"cbTimeDivA", "1ms"},         {"cbTimeDivB", "10us"},       {"cbTimeBState", "OFF"},
+    {"txtZoomPos", "0"},           {"cbZoomScale", "1us"},       {"cbZoom", "OFF"},
+    {"ckChAOn", "1"},              {"ckChBOn", "0"},             {"ckChCOn", "0"},
+    {"ckChDOn", "1"},              {"ckCHBWLim", "1"},
+    {"txtVoltDivA", "500mV"},      {"txtch1YposValue", "1.5"},   {"cbChACoupling", "DC"},
+    {"ckChAInv", "0"},             {"cbProbeA", "10"},           {"ckProbeAutoA", "0"},
+    {"txtVoltDivB", "2"},          {"txtch2YposValue", "-2"},    {"cbChBCoupling", "AC"},
+    {"ckChBInv", "1"},             {"cbProbeB", "1"},            {"ckProbeAutoB", "1"},
+    {"txtch3YposValue", "3"},      {"cbCH3Probe", "100"},        {"ckProbeCH3Auto", "0"},
+    {"cbCH3Size", "SMAL"},         {"cbCH3Threshold", "TTL"},    {"txtCH3LogicThreholdU1", "1.5V"},
+    {"txtCH3LogicThreholdU2", "2,5"}, {"txtCH3LogicThreholdU3", "-1"},
+    {"txtch4YposValue", "-3"},     {"cbCH4Probe", "1000"},       {"ckProbeCH4Auto", "1"},
+    {"cbCH4Size", "LARG"},         {"cbCH4Threshold", "USER1"},  {"txtCH4LogicThreholdU1", "0.5"},
+    {"txtCH4LogicThreholdU2", "1"}, {"txtCH4LogicThreholdU3", "200mV"},
+    {"ckXY", "0"},                 {"txtTriggerDelay", "2ms"},   {"opTriggermode(1)", "on"},
+    {"cbTriggerMode", "NORM"},     {"cbTriggerSource", "CH2"},   {"cbTriggerSlope", "NEG"},
+    {"cbTriggerCoupling", "HF"},   {"txtTriggerLevel", "100mV"}, {"opTriggerEdgeFilter(1)", "on"},
+    {"cbTriggerVideoSource", "EXT"}, {"cbTriggerVideoField", "ALL LINES"},
+    {"cbTriggerVideoStandard", "NTSC"}, {"cbTriggerVideoPolarity", "NEG"}, {"txtTriggerVideoLine", "21"},
+    {"cbTriggerLogicFunction", "OR"}, {"cbTriggerLogicWhen", "FALSE"},
+    {"opTrgLogCh(1)", "on"},       {"cbTrgLogCh(1)", "L"},       {"cbTrgLogCh(2)", "H"},
+    {"cbTrgLogCh(3)", "X"},
+    {"cbDisplayStyle", "VECT"},    {"ckDisplayTextState", "1"},  {"scTextInt", "40"},
+    {"scSignalInt", "60"},         {"scZoomInt", "80"},          {"ckTraceMaxPoints", "1"},
+    {"cbAcquireAverage", "16"},    {"ckAcquirePeakdetect", "1"}, {"ckAcquireRealtime", "1"},
+    {"cbAcquireType", "AVER"},     {"ckAddCH1CH2", "0"},
+    {"txtMathExpr(0)", "CH1+CH2"}, {"txtMathExpr(1)", "CH1-CH2"}, {"txtMathExpr(2)", "MA3"},
+    {"txtMathExpr(3)", "MA4"},     {"txtMathExpr(4)", "MA5"},
+};
+
+// What the instrument receives of those controls: the mode, then rows 2 to
+// 78 of the reference design's command table.
+const char* const kDarvoCommands[] = {
+    ":INST:SEL DSO",
+    ":hor:main:scal 0.001", ":hor:b:scal 1E-05", ":hor:b:stat OFF", ":hor:zoom:pos 0",
+    ":hor:zoom:scal 1E-06", ":hor:zoom:stat OFF",
+    ":CHAN1:STAT ON", ":CHAN2:STAT OFF", ":LOG1:STAT ON", ":CHAN1:BWL ON",
+    ":CHAN1:SCAL 0.5", ":CHAN1:POS 1.5", ":CHAN1:COUP DC", ":CHAN1:POL NORM", ":CHAN1:PROB 0.1",
+    ":CHAN1:PROB:AUTO OFF",
+    ":CHAN2:SCAL 2", ":CHAN2:POS -2", ":CHAN2:COUP AC", ":CHAN2:POL INV", ":CHAN2:PROB 1",
+    ":CHAN2:PROB:AUTO ON",
+    ":LOG1:Pos 3", ":LOG1:PROB 0.01", ":LOG1:PROB:AUTO OFF", ":LOG1:SIZE SMAL", ":LOG1:THR TTL",
+    ":LOG1:THR:UDL1 1.5", ":LOG1:THR:UDL2 2.5", ":LOG1:THR:UDL3 -1",
+    ":LOG2:Pos -3", ":LOG2:PROB 0.001", ":LOG2:PROB:AUTO ON", ":LOG2:SIZE LARG", ":LOG2:THR USER1",
+    ":LOG2:THR:UDL1 0.5", ":LOG2:THR:UDL2 1", ":LOG2:THR:UDL3 0.2",
+    ":DISP:FORM YT", ":HOR:DEL:TIME 0.002", ":TRIG:A:TYPE VID", ":TRIG:A:MODE NORM",
+    ":TRIG:A:EDGE:SOUR CH2", ":TRIG:A:EDGE:SLOP NEG", ":TRIG:A:EDGE:COUP HF", ":TRIG:A:EDGE:LEV 0.1",
+    ":TRIG:A:EDGE:FILT:LPAS ON", ":TRIG:A:EDGE:FILT:NREJ OFF",
+    ":TRIG:A:VID:SOUR EXT", ":TRIG:A:VID:FIELD ALLL", ":TRIG:A:VID:STAN NTSC", ":TRIG:A:VID:POL NEG",
+    ":TRIG:A:VID:LINE  21", ":TRIG:A:LOG:FUNC OR", ":TRIG:A:LOG:WHEN FALSE", ":TRIG:A:LOG:SOUR \"XLHX\"",
+    ":DISP:STYL VECT", ":DISP:TEXT:STAT ON", ":DISP:TEXT:INT 40", ":DISP:TRAC:INT 60",
+    ":DISP:TRAC:ZOOM:INT 80", ":TRAC:POINT MAX", ":ACQ:AVER:COUN 16", ":ACQ:PEAK AUTO", ":ACQ:REAL OFF",
+    ":ACQ:TYPE AVER", ":ADD:STAT OFF",
+    ":MATH:EXPR1 CH1+CH2", ":MATH:EXPR2 CH1-CH2", ":MATH:EXPR3 MA3", ":MATH:EXPR4 MA4", ":MATH:EXPR5 MA5",
+    ":MATH:EXPR1 CH1+CH2", ":MATH:EXPR2 CH1-CH2", ":MATH:EXPR3 MA3", ":MATH:EXPR4 MA4", ":MATH:EXPR5 MA5",
+};
+
+// The readback of the reference design in digital mode.
+const char* const kDarvoReadback =
+    "*idn? :INST:SEL? :hor:main:scal? :hor:b:scal? :hor:b:state? :hor:zoom:pos? :hor:zoom:scal? "
+    ":hor:zoom:state? :HOR:DEL:TIME? :TRIG:A:TYPE? :TRIG:A:MODE? :TRIG:A:EDGE:SOUR? :TRIG:A:EDGE:SLOP? "
+    ":TRIG:A:EDGE:COUP? :TRIG:A:EDGE:LEV? :TRIG:A:EDGE:FILT:LPAS? :TRIG:A:EDGE:FILT:NREJ? :TRIG:A:VID:SOUR? "
+    ":TRIG:A:VID:FIELD? :TRIG:A:VID:STAN? :TRIG:A:VID:POL? :TRIG:A:VID:LINE? :TRIG:A:LOG:FUNC? "
+    ":TRIG:A:LOG:SOUR? :TRIG:A:LOG:WHEN? :TRAC:SOUR:CAT? :ADD:STAT? :CHAN1:SCAL? :CHAN1:Pos? :CHAN1:COUP? "
+    ":CHAN1:POL? :CHAN1:PROB? :CHAN1:PROB:AUTO? :CHAN1:BWL? :CHAN2:SCAL? :CHAN2:Pos? :CHAN2:COUP? "
+    ":CHAN2:POL? :CHAN2:PROB? :CHAN2:PROB:AUTO? :CHAN2:BWL? :LOG1:Pos? :LOG1:PROB? :LOG1:PROB:AUTO? "
+    ":LOG1:SIZE? :LOG1:THR? :LOG1:THR:UDL1? :LOG1:THR:UDL2? :LOG1:THR:UDL3? :LOG2:Pos? :LOG2:PROB? "
+    ":LOG2:PROB:AUTO? :LOG2:SIZE? :LOG2:THR? :LOG2:THR:UDL1? :LOG2:THR:UDL2? :LOG2:THR:UDL3? :DISP:FORM? "
+    ":DISP:STYL? :DISP:TEXT:STAT? :DISP:TEXT:INT? :DISP:TRAC:INT? :DISP:TRAC:ZOOM:INT? :TRAC:POIN? "
+    ":ACQ:AVER:COUN? :ACQ:REAL? :ACQ:PEAK? :ACQ:TYPE? :MATH:EXPR1? :MATH:EXPR2? :MATH:EXPR3? :MATH:EXPR4? "
+    ":MATH:EXPR5?";
+
+// The QVFosca window's own controls: bandwidth, impedance and offset per
+// channel and the four logic-level boxes; the controls of logic channels
+// 2 to 4 are set too and never sent.
+const Setting kFoscaExtraControls[] = {
+    {"ckCHABWLim", "1"},     {"opCHAIMP(0)", "on"},   {"txtCHAOffset", "250mV"},
+    {"ckCHBBWLim", "0"},     {"opCHBIMP(1)", "on"},   {"txtCHBOffset", "-1,5"},
+    {"ckCHBWLim", "0"},      {"ckChEOn", "0"},        {"ckChFOn", "0"},
+    {"cbTrgLogCh(0)", "H"},  {"cbTrgLogCh(1)", "L"},  {"cbTrgLogCh(2)", "X"},  {"cbTrgLogCh(3)", "X"},
+    {"cbCH5Size", "MED"},    {"txtch5YposValue", "1"}, {"cbCH6Threshold", "CMOS"},
+};
+
+// The readback of the QVFosca window in digital mode.
+const char* const kFoscaReadback =
+    "*idn? :INST:SEL? :hor:main:scal? :hor:b:scal? :hor:b:state? :hor:zoom:pos? :hor:zoom:scal? "
+    ":hor:zoom:state? :HOR:DEL:TIME? :TRIG:A:TYPE? :TRIG:A:MODE? :TRIG:A:EDGE:SOUR? :TRIG:A:EDGE:SLOP? "
+    ":TRIG:A:EDGE:COUP? :TRIG:A:EDGE:LEV? :TRIG:A:EDGE:FILT:LPAS? :TRIG:A:EDGE:FILT:NREJ? :TRIG:A:VID:SOUR? "
+    ":TRIG:A:VID:FIELD? :TRIG:A:VID:STAN? :TRIG:A:VID:POL? :TRIG:A:VID:LINE? :TRIG:A:LOG:FUNC? "
+    ":TRIG:A:LOG:SOUR? :TRIG:A:LOG:WHEN? :TRAC:SOUR:CAT? :ADD:STAT? :CHAN1:SCAL? :CHAN1:Pos? :CHAN1:COUP? "
+    ":CHAN1:POL? :CHAN1:PROB? :CHAN1:PROB:AUTO? :CHAN1:BWL? :CHAN1:IMP? :CHAN1:OFFS? :CHAN2:SCAL? :CHAN2:Pos? "
+    ":CHAN2:COUP? :CHAN2:POL? :CHAN2:PROB? :CHAN2:PROB:AUTO? :CHAN2:BWL? :CHAN2:IMP? :CHAN2:OFFS? "
+    ":LOG1:Pos? :LOG1:PROB? :LOG1:PROB:AUTO? :LOG1:SIZE? :LOG1:THR? :LOG1:THR:UDL1? :LOG1:THR:UDL2? "
+    ":LOG2:Pos? :LOG2:PROB? :LOG2:PROB:AUTO? :LOG2:SIZE? :LOG2:THR? :LOG2:THR:UDL1? :LOG2:THR:UDL2? "
+    ":LOG3:Pos? :LOG3:PROB? :LOG3:PROB:AUTO? :LOG3:SIZE? :LOG3:THR? :LOG3:THR:UDL1? :LOG3:THR:UDL2? "
+    ":LOG4:Pos? :LOG4:PROB? :LOG4:PROB:AUTO? :LOG4:SIZE? :LOG4:THR? :LOG4:THR:UDL1? :LOG4:THR:UDL2? "
+    ":DISP:FORM? :DISP:STYL? :DISP:TEXT:STAT? :DISP:TEXT:INT? :DISP:TRAC:INT? :DISP:TRAC:ZOOM:INT? "
+    ":TRAC:POIN? :ACQ:AVER:COUN? :ACQ:REAL? :ACQ:PEAK? :ACQ:TYPE? :MATH:EXPR1? :MATH:EXPR2? :MATH:EXPR3? "
+    ":MATH:EXPR4? :MATH:EXPR5?";
+
+// The QVArlen_2 design: analog mode, no zoom, logic, acquisition or maths;
+// trigger B, magnifier, position and hold-off.
+const Setting kArlenControls[] = {
+    {"opScopeMode(1)", "on"},
+    {"cbTimeDivA", "1ms"},         {"cbTimeDivB", "10us"},       {"cbTimeBState", "OFF"},
+    {"ckChAOn", "1"},              {"ckChBOn", "0"},             {"ckCHBWLim", "1"},
+    {"txtVoltDivA", "500mV"},      {"txtch1YposValue", "1.5"},   {"cbChACoupling", "DC"},
+    {"ckChAInv", "0"},             {"cbProbeA", "10"},           {"ckProbeAutoA", "0"},
+    {"txtVoltDivB", "2"},          {"txtch2YposValue", "-2"},    {"cbChBCoupling", "AC"},
+    {"ckChBInv", "1"},             {"cbProbeB", "1"},            {"ckProbeAutoB", "1"},
+    {"ckXY", "0"},                 {"txtTriggerDelay", "2ms"},   {"opTriggermode(1)", "on"},
+    {"cbTriggerMode", "NORM"},     {"cbTriggerSource", "CH2"},   {"cbTriggerSlope", "NEG"},
+    {"cbTriggerCoupling", "HF"},   {"txtTriggerLevel", "100mV"}, {"opTriggerEdgeFilter(1)", "on"},
+    {"cbTriggerVideoSource", "EXT"}, {"cbTriggerVideoField", "ALL LINES"},
+    {"cbTriggerVideoStandard", "NTSC"}, {"cbTriggerVideoPolarity", "NEG"}, {"txtTriggerVideoLine", "21"},
+    {"ckMagnifyOn", "1"},          {"cbTriggerBSlope", "POS"},   {"txtTriggerBLevel", "-50mV"},
+    {"ckTriggerBState", "1"},      {"txtHorPos", "2.5"},         {"scHoldOff", "50"},
+    {"ckDisplayTextState", "1"},   {"scTextInt", "40"},          {"scSignalInt", "60"},
+    {"scZoomInt", "80"},           {"ckAddCH1CH2", "0"},
+};
+
+const char* const kArlenCommands[] = {
+    ":INST:SEL AO", ":hor:main:scal 0.001", ":hor:b:scal 1E-05", ":hor:b:stat OFF",
+    ":CHAN1:STAT ON", ":CHAN2:STAT OFF", ":CHAN1:BWL ON",
+    ":CHAN1:SCAL 0.5", ":CHAN1:POS 1.5", ":CHAN1:COUP DC", ":CHAN1:POL NORM", ":CHAN1:PROB 0.1",
+    ":CHAN1:PROB:AUTO OFF",
+    ":CHAN2:SCAL 2", ":CHAN2:POS -2", ":CHAN2:COUP AC", ":CHAN2:POL INV", ":CHAN2:PROB 1",
+    ":CHAN2:PROB:AUTO ON",
+    ":DISP:FORM YT", ":HOR:B:DEL:TIME 0.002", ":TRIG:A:TYPE VID", ":TRIG:A:MODE NORM",
+    ":TRIG:A:EDGE:SOUR CH2", ":TRIG:A:EDGE:SLOP NEG", ":TRIG:A:EDGE:COUP HF", ":TRIG:A:EDGE:LEV 0.1",
+    ":TRIG:A:EDGE:FILT:LPAS ON", ":TRIG:A:EDGE:FILT:NREJ OFF",
+    ":TRIG:A:VID:SOUR EXT", ":TRIG:A:VID:FIELD ALLL", ":TRIG:A:VID:STAN NTSC", ":TRIG:A:VID:POL NEG",
+    ":TRIG:A:VID:LINE  21",
+    ":HOR:MAGN ON", ":TRIG:B:SLOP POS", ":TRIG:B:LEV -0.05", ":TRIG:B:STAT ON", ":HOR:POS 2.5",
+    ":HOR:MAIN:HOLD  50",
+    ":DISP:TEXT:STAT ON", ":DISP:TEXT:INT 40", ":DISP:TRAC:INT 60", ":DISP:TRAC:ZOOM:INT 80", ":ADD:STAT OFF",
+};
+
+// The readback of the QVArlen_2 design in analog mode.
+const char* const kArlenReadback =
+    "*idn? :INST:SEL? :hor:main:scal? :hor:b:scal? :hor:b:state? :TRIG:A:TYPE? :TRIG:A:MODE? "
+    ":TRIG:A:EDGE:SOUR? :TRIG:A:EDGE:SLOP? :TRIG:A:EDGE:COUP? :TRIG:A:EDGE:LEV? :TRIG:A:EDGE:FILT:LPAS? "
+    ":TRIG:A:EDGE:FILT:NREJ? :TRIG:A:VID:SOUR? :TRIG:A:VID:FIELD? :TRIG:A:VID:STAN? :TRIG:A:VID:POL? "
+    ":TRIG:A:VID:LINE? :HOR:MAGN? :TRIG:B:SLOP? :TRIG:B:LEV? :TRIG:B:STAT? :HOR:POS? :HOR:MAIN:HOLD? "
+    ":HOR:B:DEL:TIME? :CHAN1:STAT? :CHAN2:STAT? :ADD:STAT? :CHAN1:SCAL? :CHAN1:Pos? :CHAN1:COUP? :CHAN1:POL? "
+    ":CHAN1:PROB? :CHAN1:PROB:AUTO? :CHAN1:BWL? :CHAN2:SCAL? :CHAN2:Pos? :CHAN2:COUP? :CHAN2:POL? "
+    ":CHAN2:PROB? :CHAN2:PROB:AUTO? :CHAN2:BWL? :DISP:FORM? :DISP:TEXT:STAT? :DISP:TEXT:INT? :DISP:TRAC:INT? "
+    ":DISP:TRAC:ZOOM:INT?";
+
+// The readback of the two windows without logic probe in digital mode; the
+// QVBorla window spells two queries its own way.
+const char* const kBorlaReadback =
+    "*idn? :INST:SEL? :hor:main:scal? :hor:b:scal? :hor:b:state? :hor:zoom:pos? :hor:zoom:scal? "
+    ":hor:zoom:state? :HOR:DEL:TIME? :TRIG:A:TYPE? :TRIG:A:MODE? :TRIG:A:EDGE:SOUR? :TRIG:A:EDGE:SLOP? "
+    ":TRIG:A:EDGE:COUP? :TRIG:A:EDGE:LEV? :TRIG:A:EDGE:FILT:LPAS? :TRIG:A:EDGE:FILT:NREJ? :TRIG:A:VID:SOUR? "
+    ":TRIG:A:VID:FIELD? :TRIG:A:VID:STAN? :TRIG:A:VID:POL? :TRIG:A:VID:LINE? "
+    ":TRAC:SOUR:CAT? :ADD:STAT? :CHAN1:SCAL? :CHAN1:Pos? :CHAN1:COUP? "
+    ":CHAN1:POL? :CHAN1:PROB? :CHAN1:PROB:AUTO? :CHAN1:BWL? :CHAN2:SCAL? :CHAN2:Pos? :CHAN2:COUP? "
+    ":CHAN2:POL? :CHAN2:PROB? :CHAN2:PROB:AUTO? :CHAN2:BWL? :DISP:FORM? "
+    ":DISP:STYL? :DISP:TEXT:STAT? :DISP:TEXT:INT? :DISP:TRAC:INT? :DISP:TRAC:ZOOM:INT? :TRAC:POIN? "
+    ":ACQ:AVER:COUN? :ACQ:REAL? :ACQ:PEAK? :ACQ:TYPE? :MATH:EXPR1? :MATH:EXPR2? :MATH:EXPR3? :MATH:EXPR4? "
+    ":MATH:EXPR5?";
+
+bool isArlen(ModelId m) { return m == ModelId::QVArlen_2 || m == ModelId::QVCendo_2 || m == ModelId::QVElsin_2; }
+
+// One model's transcript: its controls, the commands they give and its readback.
+struct Golden {
+    bool ownErrorList = true;  // the write queries the error list itself
+    std::vector<Setting> controls;
+    Lines commands;
+    Lines readback;
+    QString trapText;  // the first text of the write's error-log entry
+};
+
+Golden golden(ModelId m) {
+    Golden g;
+    g.trapText = QStringLiteral("Error in procedure fnc_SendSettings of Formular frm") +
+                 (m == ModelId::QVBorla ? QStringLiteral("QVGaldo") : model(m).tag);
+    if (m == ModelId::QVBorla || m == ModelId::QVBorla_2) {
+        const bool original = m == ModelId::QVBorla;
+        g.ownErrorList = !original;
+        // The reference controls without the logic channels and the logic trigger.
+        for (const Setting& st : kDarvoControls) {
+            const QByteArray name(st.control);
+            if (name.contains("CH3") || name.contains("CH4") || name.contains("ch3") || name.contains("ch4") ||
+                name.startsWith("ckChC") || name.startsWith("ckChD") || name.contains("TrgLogCh") ||
+                name.startsWith("cbTriggerLogic"))
+                continue;
+            g.controls.push_back(st);
+        }
+        // The reference commands without pod state, logic channels and logic
+        // trigger; the QVBorla window sends the math expressions once.
+        int math = 0;
+        for (const char* c : kDarvoCommands) {
+            const QByteArray cmd(c);
+            if (cmd.startsWith(":LOG") || cmd.startsWith(":TRIG:A:LOG")) continue;
+            if (cmd.startsWith(":MATH:") && original && ++math > 5) continue;
+            g.commands.push_back(cmd);
+        }
+        QByteArray readback(kBorlaReadback);
+        if (original) {
+            readback.replace(":DISP:TEXT:STAT?", ":DISP:TEXT:STATE?");
+            readback.replace(":ACQ:AVER:COUN?", ":ACQ:AVER:COUNT?");
+        }
+        g.readback = words(readback.constData());
+        return g;
+    }
+    if (isArlen(m)) {
+        g.controls.assign(std::begin(kArlenControls), std::end(kArlenControls));
+        for (const char* c : kArlenCommands) g.commands.push_back(c);
+        g.readback = words(kArlenReadback);
+        return g;
+    }
+    if (m != ModelId::QVFosca) {
+        g.controls.assign(std::begin(kDarvoControls), std::end(kDarvoControls));
+        for (const char* c : kDarvoCommands) g.commands.push_back(c);
+        g.readback = words(kDarvoReadback);
+        return g;
+    }
+    // The reference controls without the channel option of the logic
+    // pattern and its three boxes, then the window's own.
+    for (const Setting& st : kDarvoControls) {
+        const QByteArray name(st.control);
+        if (!name.startsWith("opTrgLogCh") && !name.startsWith("cbTrgLogCh")) g.controls.push_back(st);
+    }
+    g.controls.insert(g.controls.end(), std::begin(kFoscaExtraControls), std::end(kFoscaExtraControls));
+    // The reference commands with the pod state from four boxes, no shared
+    // bandwidth command, bandwidth, impedance and offset after each
+    // channel's probe-auto command, logic channel 1 alone without UDL3, and
+    // the pattern of the four level boxes.
+    for (const char* c : kDarvoCommands) {
+        const QByteArray cmd(c);
+        if (cmd == ":CHAN1:BWL ON" || cmd.startsWith(":LOG2:") || cmd.startsWith(":LOG1:THR:UDL3")) continue;
+        if (cmd.startsWith(":TRIG:A:LOG:SOUR")) {
+            g.commands.push_back(":TRIG:A:LOG:SOUR \"HLXX\"");
+            continue;
+        }
+        g.commands.push_back(cmd);
+        if (cmd == ":CHAN1:PROB:AUTO OFF") {
+            for (const char* more : {":CHAN1:BWL ON", ":CHAN1:IMP 50", ":CHAN1:OFFS 0.25"}) g.commands.push_back(more);
+        }
+        if (cmd == ":CHAN2:PROB:AUTO ON") {
+            for (const char* more : {":CHAN2:BWL OFF", ":CHAN2:IMP 1000000", ":CHAN2:OFFS -1.5"})
+                g.commands.push_back(more);
+        }
+    }
+    g.readback = words(kFoscaReadback);
+    return g;
+}
+
+sim::ModelTag simTag(ModelId m) { return static_cast<sim::ModelTag>(static_cast<int>(m)); }
+
+QString field(const QString& s, int width) { return s.leftJustified(width, QLatin1Char(' '), true); }
+
+// ---------------------------------------------------------------- fixture
+
+class SettingsWrite : public TrevioTest, public ::testing::WithParamInterface<ModelId> {
+protected:
+    static constexpr int kSlot = 1;
+    static constexpr int kPort = 3;
+
+    void SetUp() override {
+        TrevioTest::SetUp();
+        setSerialSettleMs(10);
+        InstListEntry& e = g().InstrumentList[kSlot];
+        e.sKey = QStringLiteral("K1");
+        e.bInterfaceMode = kInterfaceSerial;
+        e.bComPort = kPort;
+        e.lBaudrate = 115200;
+        e.bDataBits = 8;
+        e.boCtsRts = false;
+        e.lIPPort = 50000;
+        e.sSerialNo = field(QString(), 40);
+        e.sDeviceName = field(QString(), 40);
+        e.sIPAdress = field(QString(), 80);
+        g().boCommBusy = false;
+
+        gold_ = golden(GetParam());
+        sim_ = std::make_unique<sim::SimSerialInstrument>(simTag(GetParam()), folder(), kPort);
+        ASSERT_TRUE(sim_->isReady()) << sim_->errorString().toStdString();
+        auto* w = new InstrumentWindow(model(GetParam()));
+        window_ = w;
+        w->subFormDataSetup(kSlot);
+        w->show();
+        ASSERT_NE(w->parts().link(), nullptr);
+        connection().setTimeouts({300ms, 1500ms});
+        connection().setPollIntervalMs(10);
+        closeExchange_ = {":SYST:LOCK OFF"};
+        if (connection().profile().link.restartOnClose) closeExchange_.push_back(":ACQ:STAT RUN");
+        closeExchange_.push_back(":SYST:ELIST?");
+        setControls(gold_.controls);
+        // Code that sets the controls starts no write.
+        ASSERT_TRUE(lines().empty());
+    }
+    void TearDown() override {
+        delete window_.data();
+        sim_.reset();
+        g().boCommBusy = false;
+        setSerialSettleMs(300);
+        TrevioTest::TearDown();
+    }
+
+    InstrumentWindow& w() { return *window_; }
+    Connection& connection() { return w().parts().link()->connection(); }
+    ControlBindings& bindings() { return w().parts().actions()->bindings(); }
+    template <typename T> T* c(const char* name) { return w().control<T>(QString::fromLatin1(name)); }
+    Lines lines() const { return sim_->engine().receivedLines(); }
+
+    void set(const char* name, const QString& value) {
+        QWidget* ctl = w().control(QString::fromLatin1(name));
+        ASSERT_NE(ctl, nullptr) << name;
+        if (auto* cb = qobject_cast<QComboBox*>(ctl)) {
+            cb->clear();
+            cb->addItem(value);
+            cb->setCurrentIndex(0);
+        } else if (auto* t = qobject_cast<QLineEdit*>(ctl)) {
+            t->setText(value);
+        } else if (auto* box = qobject_cast<QCheckBox*>(ctl)) {
+            box->setChecked(value == QLatin1String("1"));
+        } else if (auto* o = qobject_cast<QRadioButton*>(ctl)) {
+            o->setChecked(true);
+        } else if (auto* sb = qobject_cast<QScrollBar*>(ctl)) {
+            // Set as during an instrument action: the bar sends nothing alone.
+            const bool busy = g().boCommBusy;
+            g().boCommBusy = true;
+            sb->setValue(value.toInt());
+            g().boCommBusy = busy;
+        } else {
+            FAIL() << name;
+        }
+    }
+    void setControls(const std::vector<Setting>& settings) {
+        for (const Setting& s : settings) set(s.control, QString::fromLatin1(s.value));
+    }
+
+    // The whole wire of one write started on a closed link: the open
+    // (identification, lock, error list), the write's own error-list query,
+    // the commands, the readback and the close.
+    Lines expectedWire(const Lines& commands) const {
+        Lines out = {"*idn?", ":SYST:LOCK ON", ":SYST:ELIST?"};
+        if (gold_.ownErrorList) out.push_back(":SYST:ELIST?");
+        out.insert(out.end(), commands.begin(), commands.end());
+        out.insert(out.end(), gold_.readback.begin(), gold_.readback.end());
+        out.insert(out.end(), closeExchange_.begin(), closeExchange_.end());
+        return out;
+    }
+    static Lines lowerFirst(Lines l) {
+        if (!l.empty()) l[0] = l[0].toLower();
+        return l;
+    }
+
+    // "Set scope", enabled as after the window's first read.
+    void clickSetScope() {
+        c<QPushButton>("Command7")->setEnabled(true);
+        c<QPushButton>("Command7")->click();
+    }
+
+    void expectRefusedWithNothingSent() {
+        EXPECT_EQ(lines(), Lines{});
+        EXPECT_TRUE(loggedOrShown(ui(), gold_.trapText));
+        EXPECT_FALSE(w().boSendingSettings);
+        EXPECT_FALSE(bindings().writer()->running());
+        EXPECT_FALSE(connection().boLinkOpen);
+        EXPECT_FALSE(ui().busy());
+    }
+
+    Golden gold_;
+    QPointer<InstrumentWindow> window_;
+    std::unique_ptr<sim::SimSerialInstrument> sim_;
+    Lines closeExchange_;
+};
+
+// The models with zoom, logic channels, logic trigger, acquisition and maths.
+class SettingsWriteFull : public SettingsWrite {};
+// The models with math expressions.
+class SettingsWriteMath : public SettingsWrite {};
+
+// ---------------------------------------------------------------- the whole write
+
+TEST_P(SettingsWrite, SetScopeSendsEveryRowInOrderThenReadsBackAndCloses) {
+    clickSetScope();
+    EXPECT_EQ(lowerFirst(lines()), expectedWire(gold_.commands));
+    EXPECT_FALSE(connection().boLinkOpen);
+    EXPECT_FALSE(connection().boOutOfRange);
+    EXPECT_FALSE(g().boCommBusy);
+    EXPECT_FALSE(w().boSendingSettings);
+    EXPECT_TRUE(w().boSettingsSent);
+    EXPECT_FALSE(sim_->engine().keysLocked());
+    EXPECT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+}
+
+TEST_P(SettingsWriteFull, EveryRowRoundTripsIntoTheRecord) {
+    clickSetScope();
+    const SettingsRecord& s = w().settings();
+    EXPECT_TRUE(s.boDigitalMode);
+    EXPECT_TRUE(s.boTimebaseAOn);
+    EXPECT_DOUBLE_EQ(s.dTimebase_A, 0.001);
+    EXPECT_DOUBLE_EQ(s.dTimebase_B, 1e-5);
+    EXPECT_EQ(s.sTimebase_B_State, QStringLiteral("OFF"));
+    EXPECT_DOUBLE_EQ(s.dHorizontal_Zoom_Scale, 1e-6);
+    EXPECT_TRUE(s.boViewSignal_A);
+    EXPECT_FALSE(s.boViewSignal_B);
+    EXPECT_TRUE(s.boViewSignal_C);
+    EXPECT_TRUE(s.boViewSignal_D);
+    EXPECT_TRUE(s.boSignal_A_BWLimit);
+    EXPECT_DOUBLE_EQ(s.dSignal_A_VoltMult, 0.5);
+    EXPECT_DOUBLE_EQ(s.dSignal_A_YPos_Div, 1.5);
+    EXPECT_EQ(s.sSignal_A_Coupling, QStringLiteral("DC"));
+    EXPECT_FALSE(s.boSignal_A_Inverted);
+    EXPECT_DOUBLE_EQ(s.dSignal_A_Probe, 0.1);
+    EXPECT_FALSE(s.boSignal_A_ProbeAuto);
+    EXPECT_DOUBLE_EQ(s.dSignal_B_VoltMult, 2);
+    EXPECT_DOUBLE_EQ(s.dSignal_B_YPos_Div, -2);
+    EXPECT_EQ(s.sSignal_B_Coupling, QStringLiteral("AC"));
+    EXPECT_TRUE(s.boSignal_B_Inverted);
+    EXPECT_TRUE(s.boSignal_B_ProbeAuto);
+    EXPECT_DOUBLE_EQ(s.dSignal_C_YPos, 3);
+    EXPECT_DOUBLE_EQ(s.dSignal_C_Probe, 0.01);
+    EXPECT_EQ(s.sSignal_C_Height, QStringLiteral("SMAL"));
+    EXPECT_EQ(s.sSignal_C_Threshold, QStringLiteral("TTL"));
+    EXPECT_DOUBLE_EQ(s.dSignal_C_Thres_Lev_1, 1.5);
+    EXPECT_DOUBLE_EQ(s.dSignal_C_Thres_Lev_2, 2.5);
+    if (GetParam() == ModelId::QVFosca) {
+        EXPECT_TRUE(s.boSignal_A_BWLimit);
+        EXPECT_FALSE(s.boSignal_B_BWLimit);
+        EXPECT_TRUE(s.boSignal_A_50Ohm);
+        EXPECT_FALSE(s.boSignal_B_50Ohm);
+        EXPECT_DOUBLE_EQ(s.dSignal_A_Offset, 0.25);
+        EXPECT_DOUBLE_EQ(s.dSignal_B_Offset, -1.5);
+        EXPECT_EQ(s.sTrigger_A_Logic_Source, QStringLiteral("\"HLXX\""));
+    } else {
+        EXPECT_DOUBLE_EQ(s.dSignal_C_Thres_Lev_3, -1);
+        EXPECT_DOUBLE_EQ(s.dSignal_D_Probe, 0.001);
+        EXPECT_TRUE(s.boSignal_D_ProbeAuto);
+        EXPECT_EQ(s.sSignal_D_Threshold, QStringLiteral("USER1"));
+        EXPECT_DOUBLE_EQ(s.dSignal_D_Thres_Lev_3, 0.2);
+        EXPECT_EQ(s.sTrigger_A_Logic_Source, QStringLiteral("\"XLHX\""));
+    }
+    EXPECT_FALSE(s.boViewSignal_XY);
+    EXPECT_DOUBLE_EQ(s.dTrigger_A_Delay_Time, 0.002);
+    EXPECT_TRUE(s.boTrigger_A_Video_On);
+    EXPECT_EQ(s.sTrigger_A_Mode, QStringLiteral("NORM"));
+    EXPECT_EQ(s.sTrigger_A_Edge_Source, QStringLiteral("CH2"));
+    EXPECT_EQ(s.sTrigger_A_Edge_Slope, QStringLiteral("NEG"));
+    EXPECT_EQ(s.sTrigger_A_Edge_Coupling, QStringLiteral("HF"));
+    EXPECT_DOUBLE_EQ(s.dTrigger_A_Edge_Level, 0.1);
+    EXPECT_TRUE(s.boTrigger_A_Edge_Filter_LPass);
+    EXPECT_FALSE(s.boTrigger_A_Edge_Filter_NReject);
+    EXPECT_EQ(s.sTrigger_A_Video_Source, QStringLiteral("EXT"));
+    EXPECT_EQ(s.sTrigger_A_Video_Field, QStringLiteral("ALLL"));
+    EXPECT_EQ(s.sTrigger_A_Video_Standard, QStringLiteral("NTSC"));
+    EXPECT_EQ(s.sTrigger_A_Video_Polarity, QStringLiteral("NEG"));
+    EXPECT_EQ(s.iTrigger_A_Video_Line, 21);
+    EXPECT_EQ(s.sTrigger_A_Logic_Function, QStringLiteral("OR"));
+    EXPECT_FALSE(s.boTrigger_A_Logic_When);
+    EXPECT_EQ(s.sDisplay_Style, QStringLiteral("VECT"));
+    EXPECT_TRUE(s.boDisplay_Text_State);
+    EXPECT_DOUBLE_EQ(s.dDisplay_Text_Intensity, 40);
+    EXPECT_DOUBLE_EQ(s.dDisplay_Trace_Intensity, 60);
+    EXPECT_DOUBLE_EQ(s.dDisplay_Trace_Zoom_Intensity, 80);
+    EXPECT_TRUE(s.boTrace_Max_Points);
+    EXPECT_EQ(s.lAcquire_Average_Count, 16);
+    EXPECT_TRUE(s.boAcquire_Peakdetect);
+    EXPECT_FALSE(s.boAcquire_Realtime);
+    EXPECT_EQ(s.sAcquire_Type, QStringLiteral("AVER"));
+    EXPECT_FALSE(s.boViewSignal_ADD1);
+    EXPECT_EQ(s.sMathfunction_1, QStringLiteral("CH1+CH2"));
+    EXPECT_EQ(s.sMathfunction_5, QStringLiteral("MA5"));
+    EXPECT_FALSE(connection().boOutOfRange);
+}
+
+TEST_P(SettingsWrite, AnOffListTokenLeavesOutOfRangeAndTheOldValue) {
+    const QByteArray before = sim_->engine().setting(":CHAN1:COUP");
+    set("cbChACoupling", QStringLiteral("XX"));
+    clickSetScope();
+    EXPECT_TRUE(connection().boOutOfRange);
+    EXPECT_EQ(sim_->engine().setting(":CHAN1:COUP"), before);
+    EXPECT_EQ(w().settings().sSignal_A_Coupling, QString::fromLatin1(before));
+}
+
+// ---------------------------------------------------------------- the controls' own actions
+
+class SettingsWriteReference : public SettingsWrite {};
+class SettingsWriteFosca : public SettingsWrite {};
+
+TEST_P(SettingsWrite, APickedListEntryStartsOneWriteWithTheNewValue) {
+    auto* cb = c<QComboBox>("cbChACoupling");
+    cb->addItem(QStringLiteral("GND"));
+    cb->setCurrentIndex(1);
+    EXPECT_TRUE(lines().empty());  // set from code: no write
+    emit cb->activated(1);
+    Lines commands = gold_.commands;
+    std::replace(commands.begin(), commands.end(), QByteArray(":CHAN1:COUP DC"), QByteArray(":CHAN1:COUP GND"));
+    EXPECT_EQ(lowerFirst(lines()), expectedWire(commands));
+    EXPECT_EQ(w().settings().sSignal_A_Coupling, QStringLiteral("GND"));
+}
+
+TEST_P(SettingsWrite, EnterInATextBoxStartsOneWrite) {
+    auto* box = c<QLineEdit>("txtTriggerLevel");
+    box->setText(QStringLiteral("-0,25V"));
+    emit box->returnPressed();
+    Lines commands = gold_.commands;
+    std::replace(commands.begin(), commands.end(), QByteArray(":TRIG:A:EDGE:LEV 0.1"),
+                 QByteArray(":TRIG:A:EDGE:LEV -0.25"));
+    EXPECT_EQ(lowerFirst(lines()), expectedWire(commands));
+}
+
+TEST_P(SettingsWriteReference, AClickOnEitherLogicBoxTicksBothAndStartsOneWrite) {
+    set("ckChCOn", QStringLiteral("0"));
+    set("ckChDOn", QStringLiteral("0"));
+    c<QCheckBox>("ckChDOn")->click();
+    EXPECT_TRUE(c<QCheckBox>("ckChCOn")->isChecked());
+    EXPECT_TRUE(c<QCheckBox>("ckChDOn")->isChecked());
+    EXPECT_EQ(lowerFirst(lines()), expectedWire(gold_.commands));
+}
+
+TEST_P(SettingsWriteReference, NeitherLogicBoxTickedSendsPodOff) {
+    set("ckChCOn", QStringLiteral("1"));
+    set("ckChDOn", QStringLiteral("1"));
+    c<QCheckBox>("ckChCOn")->click();  // clears both
+    Lines commands = gold_.commands;
+    std::replace(commands.begin(), commands.end(), QByteArray(":LOG1:STAT ON"), QByteArray(":LOG1:STAT OFF"));
+    EXPECT_EQ(lowerFirst(lines()), expectedWire(commands));
+}
+
+TEST_P(SettingsWriteReference, ClickedOptionsAndTheChannel1LevelGiveTheirCommands) {
+    c<QRadioButton>("opScopeMode(1)")->click();
+    Lines commands = gold_.commands;
+    commands[0] = ":INST:SEL AO";
+    Lines wire = lines();
+    ASSERT_GE(wire.size(), 5u);
+    EXPECT_EQ(wire[4], QByteArray(":INST:SEL AO"));
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), QByteArray(":INST:SEL AO")), 1);
+
+    sim_->engine().clearLog();
+    set("opTrgLogCh(0)", QStringLiteral("on"));
+    set("cbTrgLogCh(1)", QStringLiteral("H"));
+    set("cbTrgLogCh(2)", QStringLiteral("X"));
+    set("cbTrgLogCh(3)", QStringLiteral("X"));
+    set("opTriggerEdgeFilter(2)", QStringLiteral("on"));
+    set("opScopeMode(2)", QStringLiteral("on"));
+    c<QRadioButton>("opTriggermode(0)")->click();
+    wire = lines();
+    EXPECT_NE(std::find(wire.begin(), wire.end(), QByteArray(":INST:SEL CT")), wire.end());
+    EXPECT_NE(std::find(wire.begin(), wire.end(), QByteArray(":TRIG:A:TYPE EDGE")), wire.end());
+    EXPECT_NE(std::find(wire.begin(), wire.end(), QByteArray(":TRIG:A:LOG:SOUR \"HXXX\"")), wire.end());
+    const auto lpas = std::find(wire.begin(), wire.end(), QByteArray(":TRIG:A:EDGE:FILT:LPAS OFF"));
+    ASSERT_NE(lpas, wire.end());
+    EXPECT_EQ(*(lpas + 1), QByteArray(":TRIG:A:EDGE:FILT:NREJ ON"));
+}
+
+TEST_P(SettingsWrite, NoWriteWhileTheProgramIsBusyOrAWriteRuns) {
+    g().boCommBusy = true;
+    c<QCheckBox>("ckChAOn")->click();
+    emit c<QLineEdit>("txtTriggerLevel")->returnPressed();
+    EXPECT_TRUE(lines().empty());
+    g().boCommBusy = false;
+
+    w().boSendingSettings = true;
+    c<QCheckBox>("ckChAOn")->click();
+    EXPECT_TRUE(lines().empty());
+    EXPECT_FALSE(bindings().writer()->fnc_SendSettings());
+    EXPECT_TRUE(lines().empty());
+    EXPECT_TRUE(w().boSendingSettings);
+    w().boSendingSettings = false;
+}
+
+// ---------------------------------------------------------------- refusals: nothing sent
+
+TEST_P(SettingsWrite, LineBreaksControlCharactersAndSemicolonsInATextSendNothing) {
+    for (const char* text : {"DC\r:SYST:LOCK OFF", "DC\n", "D\x01" "C", "DC;:SYST:LOCK OFF"}) {
+        SCOPED_TRACE(text);
+        set("cbChACoupling", QString::fromLatin1(text));
+        clickSetScope();
+        expectRefusedWithNothingSent();
+    }
+}
+
+TEST_P(SettingsWriteMath, ASemicolonInAMathExpressionSendsNothing) {
+    set("txtMathExpr(1)", QStringLiteral("CH1;*RST"));
+    clickSetScope();
+    expectRefusedWithNothingSent();
+}
+
+TEST_P(SettingsWriteMath, AMathExpressionWithAnOddNumberOfQuotesSendsNothing) {
+    set("txtMathExpr(2)", QStringLiteral("\"CH1"));
+    clickSetScope();
+    expectRefusedWithNothingSent();
+}
+
+TEST_P(SettingsWriteFull, ALogicLevelOtherThanHLXSendsNothing) {
+    set("cbTrgLogCh(2)", QStringLiteral("Q"));
+    clickSetScope();
+    expectRefusedWithNothingSent();
+}
+
+TEST_P(SettingsWrite, ATextThatIsNoNumberSendsNothing) {
+    for (const char* box : {"txtch1YposValue", "txtTriggerVideoLine"}) {
+        SCOPED_TRACE(box);
+        set(box, QStringLiteral("abc"));
+        clickSetScope();
+        expectRefusedWithNothingSent();
+        set(box, QStringLiteral("1"));
+    }
+    set("cbProbeA", QStringLiteral("x"));  // a probe factor of 0
+    clickSetScope();
+    expectRefusedWithNothingSent();
+}
+
+TEST_P(SettingsWriteFosca, TheFirstOnBoxSwitchesAllFourAndStartsOneWrite) {
+    for (const char* n : {"ckChCOn", "ckChDOn", "ckChEOn", "ckChFOn"}) set(n, QStringLiteral("0"));
+    c<QCheckBox>("ckChCOn")->click();
+    for (const char* n : {"ckChCOn", "ckChDOn", "ckChEOn", "ckChFOn"}) EXPECT_TRUE(c<QCheckBox>(n)->isChecked()) << n;
+    EXPECT_EQ(lowerFirst(lines()), expectedWire(gold_.commands));
+
+    // The other three boxes start nothing of their own.
+    sim_->engine().clearLog();
+    for (const char* n : {"ckChDOn", "ckChEOn", "ckChFOn"}) c<QCheckBox>(n)->click();
+    EXPECT_TRUE(lines().empty());
+}
+
+TEST_P(SettingsWriteFosca, OnlyTheOtherOnBoxTickedStillSwitchesThePodOn) {
+    for (const char* n : {"ckChCOn", "ckChDOn", "ckChEOn"}) set(n, QStringLiteral("0"));
+    set("ckChFOn", QStringLiteral("1"));
+    clickSetScope();
+    EXPECT_EQ(lowerFirst(lines()), expectedWire(gold_.commands));
+}
+
+TEST_P(SettingsWriteFosca, TheImpedanceOptionsAndOffsetBoxesStartAWrite) {
+    c<QRadioButton>("opCHAIMP(1)")->click();
+    Lines commands = gold_.commands;
+    std::replace(commands.begin(), commands.end(), QByteArray(":CHAN1:IMP 50"), QByteArray(":CHAN1:IMP 1000000"));
+    EXPECT_EQ(lowerFirst(lines()), expectedWire(commands));
+    EXPECT_FALSE(w().settings().boSignal_A_50Ohm);
+
+    sim_->engine().clearLog();
+    c<QLineEdit>("txtCHBOffset")->setText(QStringLiteral("2V"));
+    emit c<QLineEdit>("txtCHBOffset")->returnPressed();
+    std::replace(commands.begin(), commands.end(), QByteArray(":CHAN2:OFFS -1.5"), QByteArray(":CHAN2:OFFS 2"));
+    EXPECT_EQ(lowerFirst(lines()), expectedWire(commands));
+}
+
+class SettingsWriteBorla : public SettingsWrite {};
+
+TEST_P(SettingsWriteBorla, ATriggerTypeOptionSwitchesTheTriggerControlsAndSendsNothing) {
+    c<QRadioButton>("opTriggermode(1)")->click();
+    EXPECT_TRUE(lines().empty());
+    for (const char* n : {"cbTriggerVideoSource", "cbTriggerVideoField", "cbTriggerVideoStandard",
+                          "cbTriggerVideoPolarity", "txtTriggerVideoLine"})
+        EXPECT_TRUE(w().control(QString::fromLatin1(n))->isEnabled()) << n;
+    for (const char* n : {"cbTriggerSource", "cbTriggerSlope", "cbTriggerCoupling"})
+        EXPECT_FALSE(w().control(QString::fromLatin1(n))->isEnabled()) << n;
+    c<QRadioButton>("opTriggermode(0)")->click();
+    EXPECT_TRUE(lines().empty());
+    EXPECT_TRUE(c<QComboBox>("cbTriggerSource")->isEnabled());
+    EXPECT_FALSE(c<QComboBox>("cbTriggerVideoSource")->isEnabled());
+
+    // The chosen type goes out with the next write.
+    c<QRadioButton>("opTriggermode(1)")->click();
+    emit c<QComboBox>("cbTriggerVideoStandard")->activated(0);
+    EXPECT_EQ(lowerFirst(lines()), expectedWire(gold_.commands));
+}
+
+class SettingsWriteArlen : public SettingsWrite {};
+
+TEST_P(SettingsWriteArlen, TriggerBMagnifierPositionAndHoldOffRoundTrip) {
+    clickSetScope();
+    const SettingsRecord& s = w().settings();
+    EXPECT_FALSE(s.boDigitalMode);
+    EXPECT_TRUE(s.boViewSignal_A);
+    EXPECT_FALSE(s.boViewSignal_B);
+    EXPECT_DOUBLE_EQ(s.dHorizontal_B_DelayTime, 0.002);
+    EXPECT_TRUE(s.boHorizontal_MagnifyOn);
+    EXPECT_EQ(s.sTrigger_B_Slope, QStringLiteral("POS"));
+    EXPECT_DOUBLE_EQ(s.dTrigger_B_Level, -0.05);
+    EXPECT_TRUE(s.boTrigger_B_On);
+    EXPECT_DOUBLE_EQ(s.dHorizontal_Pos, 2.5);
+    EXPECT_DOUBLE_EQ(s.dHorizontal_Holdoff, 50);
+    EXPECT_TRUE(s.boTrigger_A_Video_On);
+    EXPECT_EQ(s.sTrigger_A_Video_Field, QStringLiteral("ALLL"));
+    EXPECT_FALSE(connection().boOutOfRange);
+}
+
+TEST_P(SettingsWriteArlen, TheHoldOffEndsAtBothEndsOfTheBar) {
+    for (const char* v : {"0", "100"}) {
+        SCOPED_TRACE(v);
+        sim_->engine().clearLog();
+        set("scHoldOff", QString::fromLatin1(v));
+        clickSetScope();
+        const Lines wire = lines();
+        EXPECT_NE(std::find(wire.begin(), wire.end(), QByteArray(":HOR:MAIN:HOLD  ") + v), wire.end());
+    }
+}
+
+TEST_P(SettingsWriteArlen, TheNewControlsStartAWrite) {
+    c<QCheckBox>("ckTriggerBState")->click();
+    Lines commands = gold_.commands;
+    std::replace(commands.begin(), commands.end(), QByteArray(":TRIG:B:STAT ON"), QByteArray(":TRIG:B:STAT OFF"));
+    EXPECT_EQ(lowerFirst(lines()), expectedWire(commands));
+    sim_->engine().clearLog();
+    c<QLineEdit>("txtHorPos")->setText(QStringLiteral("-1"));
+    emit c<QLineEdit>("txtHorPos")->returnPressed();
+    std::replace(commands.begin(), commands.end(), QByteArray(":HOR:POS 2.5"), QByteArray(":HOR:POS -1"));
+    EXPECT_EQ(lowerFirst(lines()), expectedWire(commands));
+}
+
+INSTANTIATE_TEST_SUITE_P(ArlenDesign, SettingsWriteArlen,
+                         ::testing::Values(ModelId::QVArlen_2, ModelId::QVCendo_2, ModelId::QVElsin_2), modelName);
+INSTANTIATE_TEST_SUITE_P(Models, SettingsWrite, everyModel(), modelName);
+INSTANTIATE_TEST_SUITE_P(Models, SettingsWriteMath,
+                         ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2, ModelId::QVBorla, ModelId::QVBorla_2,
+                                           ModelId::QVFosca),
+                         modelName);
+INSTANTIATE_TEST_SUITE_P(BorlaWindow, SettingsWriteBorla, ::testing::Values(ModelId::QVBorla), modelName);
+INSTANTIATE_TEST_SUITE_P(Models, SettingsWriteFull,
+                         ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2, ModelId::QVFosca), modelName);
+INSTANTIATE_TEST_SUITE_P(ReferenceDesign, SettingsWriteReference,
+                         ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2), modelName);
+INSTANTIATE_TEST_SUITE_P(FoscaWindow, SettingsWriteFosca, ::testing::Values(ModelId::QVFosca), modelName);
+
+// ---------------------------------------------------------------- typed keys and the channel frame
+
+TEST_P(SettingsWrite, NumberBoxesTypeTheLocalesSeparatorForBothKeys) {
+    const QString sep = formatDecimalSeparator();
+    const QString other = sep == QLatin1String(".") ? QStringLiteral(",") : QStringLiteral(".");
+    auto* level = c<QLineEdit>("txtTriggerLevel");
+    level->clear();
+    QTest::keyClicks(level, QStringLiteral("1") + other + QStringLiteral("5"));
+    EXPECT_EQ(level->text(), QStringLiteral("1") + sep + QStringLiteral("5"));
+    auto* volts = c<QLineEdit>("txtVoltDivA");
+    volts->clear();
+    QTest::keyClicks(volts, QStringLiteral("1") + other + QStringLiteral("5"));
+    // The volts-per-division boxes keep the key as typed, except in the QVBorla window.
+    EXPECT_EQ(volts->text(),
+              QStringLiteral("1") + (GetParam() == ModelId::QVBorla ? sep : other) + QStringLiteral("5"));
+    EXPECT_TRUE(lines().empty());
+}
+
+TEST_P(SettingsWrite, AClickOnTheChannelFramesOwnSurfaceStartsAWrite) {
+    QWidget* frame = w().control(QStringLiteral("frmChAB"));
+    ASSERT_NE(frame, nullptr);
+    QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(2, 2));
+    if (GetParam() == ModelId::QVBorla) {
+        EXPECT_TRUE(lines().empty());
+    } else {
+        EXPECT_EQ(lowerFirst(lines()), expectedWire(gold_.commands));
+    }
+}
+
+// ---------------------------------------------------------------- bars that send alone
+
+class SingleValueBars : public SettingsWrite {
+protected:
+    // One command on a link opened and closed for it.
+    Lines alone(const char* command) const {
+        Lines out = {"*idn?", ":SYST:LOCK ON", ":SYST:ELIST?", command};
+        out.insert(out.end(), closeExchange_.begin(), closeExchange_.end());
+        return out;
+    }
+};
+
+TEST_P(SingleValueBars, APositionBarSendsTheShownPositionAlone) {
+    auto* bar = c<QScrollBar>("scCh1YPos");
+    const struct { int value; const char* shown; const char* sent; } cases[] = {
+        {1234, "1.23", ":CHAN1:POS 1.23"}, {11473, "11.47", ":CHAN1:POS 11.47"},
+        {-11971, "-11.97", ":CHAN1:POS -11.97"}, {0, "0.00", ":CHAN1:POS 0"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.value);
+        sim_->engine().clearLog();
+        bar->setValue(k.value);
+        EXPECT_EQ(c<QLineEdit>("txtch1YposValue")->text(), QString::fromLatin1(k.shown));
+        EXPECT_EQ(lowerFirst(lines()), alone(k.sent));
+        EXPECT_EQ(bar->value(), k.value);
+        EXPECT_FALSE(connection().boLinkOpen);
+        EXPECT_FALSE(connection().boOutOfRange);
+    }
+    // The value it already has sends nothing.
+    sim_->engine().clearLog();
+    bar->setValue(0);
+    EXPECT_TRUE(lines().empty());
+}
+
+TEST_P(SingleValueBars, IntensityBarsSendTheirValueAlone) {
+    c<QScrollBar>("scTextInt")->setValue(37);
+    EXPECT_EQ(lowerFirst(lines()), alone(":DISP:TEXT:INT 37"));
+    sim_->engine().clearLog();
+    c<QScrollBar>("scZoomInt")->setValue(100);
+    EXPECT_EQ(lowerFirst(lines()), alone(":DISP:TRAC:ZOOM:INT 100"));
+    sim_->engine().clearLog();
+    c<QScrollBar>("scSignalInt")->setValue(0);
+    if (GetParam() == ModelId::QVBorla_2) {
+        EXPECT_TRUE(lines().empty());  // its trace intensity goes out with the next write only
+    } else {
+        EXPECT_EQ(lowerFirst(lines()), alone(":DISP:TRAC:INT 0"));
+    }
+}
+
+TEST_P(SingleValueBars, NothingWhileAnInstrumentActionRuns) {
+    const QString shown = c<QLineEdit>("txtch2YposValue")->text();
+    g().boCommBusy = true;
+    c<QScrollBar>("scCh2YPos")->setValue(500);
+    c<QScrollBar>("scTextInt")->setValue(11);
+    g().boCommBusy = false;
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(c<QLineEdit>("txtch2YposValue")->text(), shown);
+}
+
+TEST_P(SingleValueBars, LogicAndHoldOffBarsSendTheirOwnCommands) {
+    if (auto* logic = c<QScrollBar>(GetParam() == ModelId::QVFosca ? "scCh6YPos" : "scCh3YPos")) {
+        logic->setValue(-250);
+        EXPECT_EQ(lowerFirst(lines()), alone(GetParam() == ModelId::QVFosca ? ":LOG4:POS -0.25" : ":LOG1:POS -0.25"));
+        sim_->engine().clearLog();
+    }
+    if (auto* hold = c<QScrollBar>("scHoldOff")) {
+        hold->setValue(100);
+        EXPECT_EQ(lowerFirst(lines()), alone(":HOR:MAIN:HOLD  100"));
+        sim_->engine().clearLog();
+        hold->setValue(0);
+        EXPECT_EQ(lowerFirst(lines()), alone(":HOR:MAIN:HOLD  0"));
+    }
+    // The simulator takes every one of them.
+    EXPECT_FALSE(connection().boOutOfRange);
+    EXPECT_TRUE(ui().messages().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, SingleValueBars, everyModel(), modelName);
+
+// ---------------------------------------------------------------- FFT mode
+
+class SettingsWriteFft : public SettingsWrite {};
+
+TEST_P(SettingsWriteFft, InFftModeNoModeCommandGoesOut) {
+    set("opScopeMode(3)", QStringLiteral("on"));
+    clickSetScope();
+    Lines commands(gold_.commands.begin() + 1, gold_.commands.end());
+    EXPECT_EQ(lowerFirst(lines()), expectedWire(commands));
+}
+
+INSTANTIATE_TEST_SUITE_P(FftOption, SettingsWriteFft,
+                         ::testing::Values(ModelId::QVDarvo_2, ModelId::QVBorla_2, ModelId::QVFosca), modelName);
+
+}  // namespace
+}  // namespace trevio::test
