@@ -93,8 +93,8 @@ QString levelOf(const SettingsControls& c, const QString& box, const R& s, int p
 }
 
 void trapEntry(ModelId model, const QString& context, const std::pair<int, QString>& failure) {
-    const TrapSite site{QStringLiteral("fnc_SendSettings"), trevio::model(model).errorName(QStringLiteral("fnc_SendSettings")),
-                        false, context, true};
+    const TrapSite site = TrapSite::form(QStringLiteral("fnc_SendSettings"),
+                                         trevio::model(model).errorName(QStringLiteral("fnc_SendSettings")), context);
     logTrappedError(site, failure.first, failure.second);
 }
 
