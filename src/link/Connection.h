@@ -29,8 +29,11 @@
 // cancelWaits(window)) to end a running acquisition wait, which then returns
 // False; should the window be destroyed during that wait, the stop returns
 // False at once without touching the destroyed Connection, and the caller
-// must not touch its window either. Destroying a Connection whose link is open closes the
-// transport without any traffic, so the port is free for the next window.
+// must not touch its window either. The serial and USB reads let the event
+// loop run as well; a close of the window (cancelWaits) ends a running read at
+// its next poll. Destroying a Connection whose link is open sends the unlock
+// (pending input discarded first) and closes the transport, so the keys are
+// free and the port is free for the next window.
 #pragma once
 
 #include <QColor>
@@ -83,6 +86,11 @@ public:
     bool fnc_SetKeyLock(bool bStatus);
     // A query; returns the reply without its line end, "" on failure.
     QString fnc_Sendcmd(const QString& stext);
+    // True when the last fnc_Sendcmd got no reply for another reason than
+    // silence: bytes came but the reply did not end within the limit, the
+    // link failed or did not open, or the window closed during the wait. A
+    // query that got no byte at all, or a complete empty reply, is no failure.
+    bool lastQueryFailed() const;
     // A command without reply.
     bool fnc_SendTxt(const QString& stext);
     // A command with one numeric parameter: header, one blank, the value.
@@ -119,6 +127,8 @@ public:
     const QString& sModelId() const { return setup_.sModelId; }
     int iInstListIndex() const { return setup_.iInstListIndex; }
     intptr_t ownerToken() const { return setup_.ownerToken; }
+    // The window whose close ends the link's waits (may be null).
+    QObject* waitOwner() const { return setup_.waitOwner; }
     InstrumentIdentity& identity() { return *identity_; }
     const InstrumentIdentity& identity() const { return *identity_; }
     // The window's list entry; a run-time error (9) when the index is not 0..20.
@@ -134,6 +144,11 @@ private:
     Transport& transportOrThrow();
     void trace(const QString& label, const QString& data) const;
     void dropLink();
+    // The end of every close of an open link: pending input discarded, the
+    // unlock sent (it needs no reply), the transport closed; true when closed.
+    bool unlockAndClose(Transport& t);
+    // The close's error-list step; false when it was skipped.
+    void readErrorList(Transport* t);
     void setButtonColor(const QColor& c);
     void showButton(bool visible);
 
@@ -143,6 +158,7 @@ private:
     InstrumentIdentity* identity_;
     std::array<std::unique_ptr<Transport>, 3> transports_;
     Transport* opened_ = nullptr;  // the transport the link was opened on
+    QueryEnd lastQueryEnd_ = QueryEnd::Reply;
     TransportTimeouts timeouts_;
     long pollMs_ = 200;
     bool closing_ = false;  // the close guard

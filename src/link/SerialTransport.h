@@ -24,6 +24,11 @@ public:
     ReadResult readBlock(qsizetype length, const BlockProgress& progress = {}) override;
     bool broken() const override { return broken_; }
 
+protected:
+    bool discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) override;
+
+public:
+
     // Opens the port and identifies the instrument; the port stays open only
     // when the instrument is one of this window's model.
     bool fnc_Com_open();

@@ -28,6 +28,11 @@ public:
     ReadResult readBlock(qsizetype length, const BlockProgress& progress = {}) override;
     bool broken() const override { return broken_; }
 
+protected:
+    bool discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) override;
+
+public:
+
     // Opens the entry's device by its serial number with the model check.
     bool fnc_USB_open();
     // Closes the entry's device.
