@@ -23,14 +23,9 @@ constexpr int kTokenWidth = 10;
 constexpr int kTextWidth = 80;
 constexpr int kInfoWidth = 160;
 
-// The hourglass for the whole readback, restored on every exit.
-class BusyPointer {
-public:
-    BusyPointer() { subBusyOn(); }
-    ~BusyPointer() { subBusyOff(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
+// The hourglass for the whole readback (the open's key lock switching it
+// off on the way included), restored on every exit.
+using BusyPointer = BusyHold;
 
 }  // namespace
 
