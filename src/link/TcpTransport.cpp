@@ -116,6 +116,9 @@ bool TcpTransport::fnc_ETH_open() {
                 TCPSocket->connectToHost(address, static_cast<quint16>(entry.lIPPort));
                 const bool up = waitConnected();
                 if (!self) return false;
+                // Each command and query goes out at once, without waiting for
+                // the acknowledgement of the one before (no Nagle delay).
+                if (up) TCPSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
 
                 bool rediscover = false;
                 if (up) {

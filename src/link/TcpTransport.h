@@ -50,6 +50,8 @@ public:
 
     // True while the socket is connected.
     bool connected() const;
+    // The socket of the link (null while none is open).
+    QTcpSocket* socket() const { return TCPSocket.get(); }
     // The bytes received since the last send, in arrival order.
     const QByteArray& sEthReceive() const { return sEthReceive_; }
 
