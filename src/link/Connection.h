@@ -76,11 +76,13 @@ public:
     // Makes sure the link is open: transport open, ":SYST:LOCK ON",
     // ":SYST:ELIST?" (reply dropped). True when open and locked.
     bool fnc_Communication_open();
-    // Ends the use of the link: ":SYST:LOCK OFF", acquisition restart (where
-    // the model has it), ":SYST:ELIST?" (errors logged and shown, "OUT OF
-    // RANGE" sets boOutOfRange), transport close. True when the link was not
-    // open or the transport closed; False when a close of this window is
-    // already running.
+    // Ends the use of the link: pending input dropped, ":SYST:LOCK OFF",
+    // acquisition restart (where the model has it), ":SYST:ELIST?" (errors
+    // of a complete, non-empty list logged and shown, "OUT OF RANGE" sets
+    // boOutOfRange; on a link out of step the list is not asked for, and
+    // Error.log says so), transport close. True when the link was not open or
+    // the transport closed; False when a close of this window is already
+    // running.
     bool fnc_Communication_close();
     // ":SYST:LOCK ON" / ":SYST:LOCK OFF"; a failed send closes the link.
     bool fnc_SetKeyLock(bool bStatus);

@@ -24,11 +24,6 @@ public:
     ReadResult readBlock(qsizetype length, const BlockProgress& progress = {}) override;
     bool broken() const override { return broken_; }
 
-protected:
-    bool discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) override;
-
-public:
-
     // Opens the port and identifies the instrument; the port stays open only
     // when the instrument is one of this window's model.
     bool fnc_Com_open();
@@ -40,6 +35,9 @@ public:
     bool fnc_Com_Sendtxt(const QString& stext);
     // One byte.
     bool fnc_Com_Sendbyte(uint8_t bWert);
+
+protected:
+    bool discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) override;
 
 private:
     enum class Limit { BetweenBytes, Total };

@@ -50,7 +50,8 @@ void Transport::noteQueryEnd(QueryEnd end) {
 void Transport::settleBeforeQuery() {
     if (!settlePending_) return;
     settlePending_ = false;
-    discardUntilQuiet(timeouts_.settle, std::max(timeouts_.settle, timeouts_.byteGap));
+    // The settle time is short: never longer than the byte gap itself.
+    discardUntilQuiet(std::min(timeouts_.settle, timeouts_.byteGap), timeouts_.byteGap);
 }
 
 void Transport::resetExchangeState() {

@@ -28,11 +28,6 @@ public:
     ReadResult readBlock(qsizetype length, const BlockProgress& progress = {}) override;
     bool broken() const override { return broken_; }
 
-protected:
-    bool discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) override;
-
-public:
-
     // Opens the entry's device by its serial number with the model check.
     bool fnc_USB_open();
     // Closes the entry's device.
@@ -45,6 +40,9 @@ public:
     QString fnc_USB_Sendcmd(const QString& stext);
     // Command: owner test, write.
     bool fnc_USB_Sendtxt(const QString& stext);
+
+protected:
+    bool discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) override;
 
 private:
     enum class Drain { Empty, StatusFailed, ReadFailed, Timeout };
