@@ -8,10 +8,7 @@ namespace trevio {
 
 ReadPoll::ReadPoll(QObject* owner, std::shared_ptr<bool> alive) : scope_(owner), alive_(std::move(alive)) {
     sinceEvents_.start();
-    if (QCoreApplication::instance()) {
-        tick_.setInterval(kTickMs);
-        tick_.start();
-    }
+    tick_.setInterval(kTickMs);
 }
 
 bool ReadPoll::events(bool force) {
@@ -24,6 +21,7 @@ bool ReadPoll::events(bool force) {
 bool ReadPoll::idle() {
     if (QCoreApplication::instance()) {
         // The tick bounds the sleep; any other event ends it earlier.
+        if (!tick_.isActive()) tick_.start();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         sinceEvents_.restart();
     } else {
