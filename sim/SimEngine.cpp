@@ -480,6 +480,8 @@ ReplyChunks SimEngine::shape(QByteArray bytes, const QByteArray& header) {
     }
     case ReplyFault::Empty:
         return {{QByteArray("\n\r"), delay}};
+    case ReplyFault::Late:
+        return {{bytes, delay + faults_.pauseMs}};
     }
     return {};
 }

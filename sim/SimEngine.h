@@ -116,13 +116,14 @@ enum class ReplyFault {
     Flood,     // floodBytes bytes without any line end instead of the reply
     Trickle,   // the reply's text one byte every trickleMs, never its line end
     Empty,     // LF CR alone
+    Late,      // the whole reply, after a pause of pauseMs with not one byte before
 };
 
 struct SimFaults {
     bool wrongModel = false;   // identify as a model that no window accepts
     bool oldFirmware = false;  // firmware one below the model's minimum
     ReplyFault reply = ReplyFault::None;
-    int pauseMs = 6000;        // for ReplyFault::Pause
+    int pauseMs = 6000;        // for ReplyFault::Pause and ReplyFault::Late
     int floodBytes = 65536;    // for ReplyFault::Flood
     int trickleMs = 1000;      // for ReplyFault::Trickle
     // The reply fault affects only queries matching this pattern (empty:

@@ -73,6 +73,9 @@ int main(int argc, char** argv) {
                                       QStringLiteral("Replies stop half-way, without line end."));
     const QCommandLineOption pause(QStringLiteral("pause"),
                                    QStringLiteral("Replies pause MS milliseconds half-way."), QStringLiteral("MS"));
+    const QCommandLineOption late(QStringLiteral("late"),
+                                  QStringLiteral("Replies come whole after MS milliseconds, not one byte before."),
+                                  QStringLiteral("MS"));
     const QCommandLineOption garbage(QStringLiteral("garbage"), QStringLiteral("Replies are garbage bytes."));
     const QCommandLineOption silence(QStringLiteral("silence"), QStringLiteral("Queries get no reply."));
     const QCommandLineOption flood(QStringLiteral("flood"),
@@ -128,7 +131,7 @@ int main(int argc, char** argv) {
     const QOption blockFault(QStringLiteral("block-fault"),
                              QStringLiteral("Block faults as a text of the items below, comma-separated."),
                              QStringLiteral("SPEC"));
-    parser.addOptions({model, link, wrongModel, oldFirmware, truncate, pause, garbage, silence, flood, faultFor,
+    parser.addOptions({model, link, wrongModel, oldFirmware, truncate, pause, late, garbage, silence, flood, faultFor,
                        faultCount, replyDelay, stopPolls, tcp, udp, address, recordLength, pod, blockCut, blockHeader,
                        blockPause, blockTerminator, blockFor, blockCount, blockFault});
     parser.process(app);
@@ -159,6 +162,13 @@ int main(int argc, char** argv) {
         }
         ++replyFaults;
     }
+    if (parser.isSet(late)) {
+        f.reply = ReplyFault::Late;
+        if (!intValue(late, &f.pauseMs) || f.pauseMs < 0) {
+            return fail(QStringLiteral("--late needs milliseconds"));
+        }
+        ++replyFaults;
+    }
     if (parser.isSet(garbage)) {
         f.reply = ReplyFault::Garbage;
         ++replyFaults;
@@ -175,7 +185,7 @@ int main(int argc, char** argv) {
         ++replyFaults;
     }
     if (replyFaults > 1) {
-        return fail(QStringLiteral("give at most one of --truncate, --pause, --garbage, --silence, --flood"));
+        return fail(QStringLiteral("give at most one of --truncate, --pause, --late, --garbage, --silence, --flood"));
     }
     f.replyFaultFor = parser.value(faultFor).toLatin1();
     if (parser.isSet(faultCount) && !intValue(faultCount, &f.replyFaultCount)) {

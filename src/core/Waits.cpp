@@ -20,9 +20,28 @@
 
 namespace trevio {
 
+namespace {
+int& busyHolds() {
+    static int holds = 0;
+    return holds;
+}
+}  // namespace
+
 void subBusyOn() { ui().setBusyCursor(true); }
 
-void subBusyOff() { ui().setBusyCursor(false); }
+void subBusyOff() {
+    if (busyHolds() > 0) return;  // an operation holds the hourglass to its end
+    ui().setBusyCursor(false);
+}
+
+BusyHold::BusyHold() {
+    ++busyHolds();
+    ui().setBusyCursor(true);
+}
+
+BusyHold::~BusyHold() {
+    if (--busyHolds() == 0) ui().setBusyCursor(false);
+}
 
 // ---- waits ---------------------------------------------------------------
 

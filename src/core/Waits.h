@@ -8,9 +8,24 @@ class QObject;
 
 namespace trevio {
 
-// Hourglass pointer for the whole application, on and off.
+// Hourglass pointer for the whole application, on and off. They do not
+// nest: subBusyOff gives back the arrow whatever was switched on before,
+// except while a BusyHold lives.
 void subBusyOn();
 void subBusyOff();
+
+// Keeps the hourglass for the whole of an operation whose steps switch the
+// pointer on and off themselves (an instrument command and its readback,
+// through the link's key lock and the acquisition stop): while any hold
+// lives, subBusyOff leaves the pointer busy; the last hold to end gives back
+// the arrow.
+class BusyHold {
+public:
+    BusyHold();
+    ~BusyHold();
+    BusyHold(const BusyHold&) = delete;
+    BusyHold& operator=(const BusyHold&) = delete;
+};
 
 // Waits lMs milliseconds on the monotonic clock while the event loop runs
 // (every window's clicks, timers and socket data are handled meanwhile; the

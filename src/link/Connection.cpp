@@ -16,12 +16,17 @@ namespace {
 QColor kWaitRed(255, 100, 100);
 QColor kWaitDark(200, 100, 100);
 
-// Clears a flag on every way out of a scope.
+// Clears a flag on every way out of a scope (unless its owner went away meanwhile).
 struct FlagGuard {
     bool& flag;
-    explicit FlagGuard(bool& f) : flag(f) { flag = true; }
-    ~FlagGuard() { flag = false; }
+    std::shared_ptr<bool> alive;
+    FlagGuard(bool& f, std::shared_ptr<bool> a) : flag(f), alive(std::move(a)) { flag = true; }
+    ~FlagGuard() {
+        if (*alive) flag = false;
+    }
 };
+
+const QString kUnlock = QStringLiteral(":SYST:LOCK OFF");
 
 }  // namespace
 
@@ -31,8 +36,9 @@ Connection::Connection(ConnectionSetup setup)
 
 Connection::~Connection() {
     *alive_ = false;
-    // A window that goes away leaves no port or device recorded under its token.
-    if (boLinkOpen && opened_) opened_->close();
+    // A window that goes away leaves its instrument's keys unlocked and no
+    // port or device recorded under its token.
+    if (boLinkOpen && opened_) unlockAndClose(*opened_);
 }
 
 InstListEntry& Connection::entry() const {
@@ -71,9 +77,54 @@ void Connection::trace(const QString& label, const QString& data) const {
 void Connection::dropLink() {
     Transport* t = opened_;
     if (!t) return;
-    const bool closed = t->close();
+    const bool closed = unlockAndClose(*t);
     boLinkOpen = !closed;
     if (closed) opened_ = nullptr;
+}
+
+bool Connection::unlockAndClose(Transport& t) {
+    // The instrument's keys are never left locked: what is still arriving is
+    // dropped and the unlock, which needs no reply, goes out before the close.
+    t.discardInput();
+    const bool sent = t.command(kUnlock + g().sCr);
+    if (*alive_) {
+        trace(QStringLiteral("SND: "), kUnlock + g().sCr);
+        trace(QStringLiteral("Satus: ") + (sent ? QStringLiteral("True") : QStringLiteral("False")), QString());
+    }
+    return t.close();
+}
+
+bool Connection::lastQueryFailed() const {
+    return lastQueryEnd_ == QueryEnd::Incomplete || lastQueryEnd_ == QueryEnd::Failed ||
+           lastQueryEnd_ == QueryEnd::Cancelled;
+}
+
+void Connection::readErrorList(Transport* t) {
+    const std::shared_ptr<bool> alive = alive_;
+    const QString head = QStringLiteral("Error in procedure fnc_Communication_Close of Formular ") +
+                         profile_.link.errorListForm + QStringLiteral(" - Filename: ") + g().sProjectPath;
+    if (t && t->outOfStep()) {
+        // A reply of this link did not end: its rest may come at any time
+        // (a quiet line does not prove that it will not) and must never be
+        // taken as the error list, so the list is not asked for.
+        const QString why = t->lastQuery() == QueryEnd::Cancelled
+                                ? QStringLiteral("the window closed while a reply was coming")
+                                : QStringLiteral("a reply of the instrument did not end in time");
+        subErrorLog(head, QStringLiteral("Errorlist (Instrument) not read: ") + why, identity_->sInstrumentInfo,
+                    false);
+        return;
+    }
+    const QString list = fnc_Sendcmd(QStringLiteral(":SYST:ELIST?")).toUpper();
+    if (!*alive) return;
+    // Only a complete reply is the instrument's list; a failed query has
+    // reported its own cause, and an empty reply lists nothing.
+    if (lastQueryEnd_ != QueryEnd::Reply || list.isEmpty()) return;
+    if (list.contains(QLatin1String("OUT OF RANGE"))) {
+        boOutOfRange = true;
+    } else if (!list.contains(QLatin1String("NO ERROR"))) {
+        subErrorLog(head, QStringLiteral("Errorlist (Instrument):") + g().sCrLf + list, identity_->sInstrumentInfo,
+                    true);
+    }
 }
 
 void Connection::setButtonColor(const QColor& c) {
@@ -132,18 +183,16 @@ bool Connection::fnc_Communication_close() {
         [&]() -> bool {
             if (!boLinkOpen) return true;
             if (closing_) return false;
-            FlagGuard guard(closing_);
+            const std::shared_ptr<bool> alive = alive_;
+            FlagGuard guard(closing_, alive);
+            // What is still arriving is dropped before the unlock goes out.
+            if (opened_) opened_->discardInput();
             fnc_SetKeyLock(false);
+            if (!*alive) return false;
             if (profile_.link.restartOnClose) fnc_SetInstStart();
-            const QString list = fnc_Sendcmd(QStringLiteral(":SYST:ELIST?")).toUpper();
-            if (list.contains(QLatin1String("OUT OF RANGE"))) {
-                boOutOfRange = true;
-            } else if (!list.contains(QLatin1String("NO ERROR"))) {
-                subErrorLog(QStringLiteral("Error in procedure fnc_Communication_Close of Formular ") +
-                                profile_.link.errorListForm + QStringLiteral(" - Filename: ") + g().sProjectPath,
-                            QStringLiteral("Errorlist (Instrument):") + g().sCrLf + list,
-                            identity_->sInstrumentInfo, true);
-            }
+            if (!*alive) return false;
+            if (boLinkOpen) readErrorList(opened_);
+            if (!*alive) return false;
             if (!boLinkOpen) return true;  // given up on the way (a reply that never ended)
             Transport* t = opened_ ? opened_ : &transportOrThrow();
             const bool closed = t->close();
@@ -180,12 +229,19 @@ bool Connection::fnc_SetKeyLock(bool bStatus) {
 
 QString Connection::fnc_Sendcmd(const QString& stext) {
     // No trap of its own: a run-time error goes to the caller's trap.
+    lastQueryEnd_ = QueryEnd::Failed;
     if (!fnc_Communication_open()) return QString();
     Transport& t = transportOrThrow();
+    const std::shared_ptr<bool> alive = alive_;
     const QString reply = t.query(stext + g().sCr);
+    if (!*alive) return QString();  // the window went away during the wait
+    lastQueryEnd_ = t.lastQuery();
     trace(QStringLiteral("SND: "), stext + g().sCr);
     trace(QStringLiteral("RSD: "), reply);
-    if (t.broken()) dropLink();
+    if (t.broken()) {
+        lastQueryEnd_ = QueryEnd::Failed;
+        dropLink();
+    }
     return reply;
 }
 

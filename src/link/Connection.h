@@ -29,8 +29,11 @@
 // cancelWaits(window)) to end a running acquisition wait, which then returns
 // False; should the window be destroyed during that wait, the stop returns
 // False at once without touching the destroyed Connection, and the caller
-// must not touch its window either. Destroying a Connection whose link is open closes the
-// transport without any traffic, so the port is free for the next window.
+// must not touch its window either. The serial and USB reads let the event
+// loop run as well; a close of the window (cancelWaits) ends a running read at
+// its next poll. Destroying a Connection whose link is open sends the unlock
+// (pending input discarded first) and closes the transport, so the keys are
+// free and the port is free for the next window.
 #pragma once
 
 #include <QColor>
@@ -73,16 +76,23 @@ public:
     // Makes sure the link is open: transport open, ":SYST:LOCK ON",
     // ":SYST:ELIST?" (reply dropped). True when open and locked.
     bool fnc_Communication_open();
-    // Ends the use of the link: ":SYST:LOCK OFF", acquisition restart (where
-    // the model has it), ":SYST:ELIST?" (errors logged and shown, "OUT OF
-    // RANGE" sets boOutOfRange), transport close. True when the link was not
-    // open or the transport closed; False when a close of this window is
-    // already running.
+    // Ends the use of the link: pending input dropped, ":SYST:LOCK OFF",
+    // acquisition restart (where the model has it), ":SYST:ELIST?" (errors
+    // of a complete, non-empty list logged and shown, "OUT OF RANGE" sets
+    // boOutOfRange; on a link out of step the list is not asked for, and
+    // Error.log says so), transport close. True when the link was not open or
+    // the transport closed; False when a close of this window is already
+    // running.
     bool fnc_Communication_close();
     // ":SYST:LOCK ON" / ":SYST:LOCK OFF"; a failed send closes the link.
     bool fnc_SetKeyLock(bool bStatus);
     // A query; returns the reply without its line end, "" on failure.
     QString fnc_Sendcmd(const QString& stext);
+    // True when the last fnc_Sendcmd got no reply for another reason than
+    // silence: bytes came but the reply did not end within the limit, the
+    // link failed or did not open, or the window closed during the wait. A
+    // query that got no byte at all, or a complete empty reply, is no failure.
+    bool lastQueryFailed() const;
     // A command without reply.
     bool fnc_SendTxt(const QString& stext);
     // A command with one numeric parameter: header, one blank, the value.
@@ -119,6 +129,8 @@ public:
     const QString& sModelId() const { return setup_.sModelId; }
     int iInstListIndex() const { return setup_.iInstListIndex; }
     intptr_t ownerToken() const { return setup_.ownerToken; }
+    // The window whose close ends the link's waits (may be null).
+    QObject* waitOwner() const { return setup_.waitOwner; }
     InstrumentIdentity& identity() { return *identity_; }
     const InstrumentIdentity& identity() const { return *identity_; }
     // The window's list entry; a run-time error (9) when the index is not 0..20.
@@ -134,6 +146,11 @@ private:
     Transport& transportOrThrow();
     void trace(const QString& label, const QString& data) const;
     void dropLink();
+    // The end of every close of an open link: pending input discarded, the
+    // unlock sent (it needs no reply), the transport closed; true when closed.
+    bool unlockAndClose(Transport& t);
+    // The close's error-list step; false when it was skipped.
+    void readErrorList(Transport* t);
     void setButtonColor(const QColor& c);
     void showButton(bool visible);
 
@@ -143,6 +160,7 @@ private:
     InstrumentIdentity* identity_;
     std::array<std::unique_ptr<Transport>, 3> transports_;
     Transport* opened_ = nullptr;  // the transport the link was opened on
+    QueryEnd lastQueryEnd_ = QueryEnd::Reply;
     TransportTimeouts timeouts_;
     long pollMs_ = 200;
     bool closing_ = false;  // the close guard

@@ -133,6 +133,23 @@ bool setCommState(int fd, int32_t baud, uint8_t dataBits, uint8_t parity, uint8_
 
 bool validPort(int bPort) { return bPort >= 1 && bPort < kComPorts; }
 
+// Waits until the port has sent what was written to it, at most 10 ms per
+// byte still queued plus 100 ms (a line held by flow control must not keep
+// the close waiting); what is left then is dropped.
+void drainOutput(int fd) {
+    int queued = 0;
+    if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
+    const auto limit = std::chrono::milliseconds(100 + 10 * queued);
+    const auto start = std::chrono::steady_clock::now();
+    while (ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0) {
+        if (std::chrono::steady_clock::now() - start > limit) {
+            tcflush(fd, TCOFLUSH);
+            return;
+        }
+        ::usleep(1000);
+    }
+}
+
 int portFd(int bPort) {
     if (!validPort(bPort)) return -1;
     const ComPortEntry& e = g().ComPortTable[bPort];
@@ -242,7 +259,10 @@ bool fnc_Com_Sio_close(int bPort, intptr_t lOwner) {
                 return false;
             }
             const int fd = static_cast<int>(entry.lHandle);
-            tcflush(fd, TCIOFLUSH);
+            // What was written (the unlock of the close among it) leaves the
+            // port before it closes; what has arrived is dropped.
+            drainOutput(fd);
+            tcflush(fd, TCIFLUSH);
             // Give up the exclusive use: a terminal that stays open elsewhere
             // (a simulator holding its side) would otherwise refuse the next open.
             (void)ioctl(fd, TIOCNXCL);

@@ -1,5 +1,6 @@
 #include "link/SerialTransport.h"
 
+#include <memory>
 #include <optional>
 
 #include "core/DebugLog.h"
@@ -9,6 +10,7 @@
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "link/Connection.h"
+#include "link/ReadPoll.h"
 #include "link/SerialPort.h"
 
 namespace trevio {
@@ -79,28 +81,55 @@ bool SerialTransport::portChecks(const QString& procedure) {
 
 ReadResult SerialTransport::readReply(int p, Limit limit, milliseconds ms) {
     ReplyFramer framer;
+    ReadPoll poll(c_.waitOwner(), aliveToken());
     auto reference = Clock::now();
+    bool any = false;
     QByteArray chunk;
     for (;;) {
         const milliseconds elapsed = elapsedSince(reference);
-        if (elapsed > ms) return {ReadStatus::Timeout, framer.text()};
+        if (elapsed > ms) return {ReadStatus::Timeout, framer.text(), any};
         chunk.clear();
-        const PortIo io = serialRead(p, chunk, ms - elapsed + milliseconds(1));
-        if (io == PortIo::Error) return {ReadStatus::Failed, framer.text()};
-        if (io == PortIo::Timeout) continue;
-        if (limit == Limit::BetweenBytes) reference = Clock::now();
-        const qsizetype used = framer.feed(chunk.constData(), chunk.size());
-        if (framer.complete()) {
-            serialUnread(p, chunk.mid(used));
-            return {ReadStatus::Ok, framer.text()};
+        // Short polls of the port, with the event loop run between them.
+        const milliseconds slice = std::min(ms - elapsed + milliseconds(1), milliseconds(ReadPoll::kEventIntervalMs));
+        const PortIo io = serialRead(p, chunk, slice);
+        if (io == PortIo::Error) return {ReadStatus::Failed, framer.text(), any};
+        if (io == PortIo::Ok) {
+            any = true;
+            if (limit == Limit::BetweenBytes) reference = Clock::now();
+            const qsizetype used = framer.feed(chunk.constData(), chunk.size());
+            if (framer.complete()) {
+                serialUnread(p, chunk.mid(used));
+                return {ReadStatus::Ok, framer.text(), any};
+            }
+            if (framer.text().size() > kMaxReplyBytes) {
+                // A reply that does not end: what follows cannot be told apart
+                // from it, so the link is given up.
+                broken_ = true;
+                serialPurgeInput(p);
+                return {ReadStatus::Overflow, framer.text().left(kMaxReplyBytes), any};
+            }
         }
-        if (framer.text().size() > kMaxReplyBytes) {
-            // A reply that does not end: what follows cannot be told apart
-            // from it, so the link is given up.
-            broken_ = true;
-            serialPurgeInput(p);
-            return {ReadStatus::Overflow, framer.text().left(kMaxReplyBytes)};
-        }
+        // A window closed meanwhile (or gone with its transport) ends the read.
+        if (!poll.events(io == PortIo::Timeout)) return {ReadStatus::Cancelled, framer.text(), any};
+    }
+}
+
+bool SerialTransport::discardUntilQuiet(milliseconds quiet, milliseconds limit) {
+    const int p = port();
+    if (p < 1 || p >= 16 || !serialPurgeInput(p)) return false;
+    ReadPoll poll(c_.waitOwner(), aliveToken());
+    const auto start = Clock::now();
+    auto last = start;
+    QByteArray chunk;
+    for (;;) {
+        const milliseconds silent = elapsedSince(last);
+        if (silent >= quiet) return true;
+        if (elapsedSince(start) >= limit) return false;
+        chunk.clear();
+        const PortIo io = serialRead(p, chunk, std::min(quiet - silent, milliseconds(ReadPoll::kEventIntervalMs)));
+        if (io == PortIo::Error) return false;
+        if (io == PortIo::Ok) last = Clock::now();  // discarded
+        if (!poll.events(io == PortIo::Timeout)) return false;
     }
 }
 
@@ -120,6 +149,7 @@ ReadResult SerialTransport::readBlock(qsizetype length, const BlockProgress& pro
     if (p < 1 || p >= 16 || length < 0) return {};
     ReadResult result{ReadStatus::Ok, {}};
     result.data.reserve(length);
+    ReadPoll poll(c_.waitOwner(), aliveToken());
     auto last = Clock::now();
     while (result.data.size() < length) {
         const milliseconds elapsed = elapsedSince(last);
@@ -127,15 +157,21 @@ ReadResult SerialTransport::readBlock(qsizetype length, const BlockProgress& pro
             result.status = ReadStatus::Timeout;
             return result;
         }
-        const PortIo io = serialRead(p, result.data, timeouts_.byteGap - elapsed + milliseconds(1),
-                                     std::min<qsizetype>(length - result.data.size(), 65536));
+        const milliseconds slice =
+            std::min(timeouts_.byteGap - elapsed + milliseconds(1), milliseconds(ReadPoll::kEventIntervalMs));
+        const PortIo io = serialRead(p, result.data, slice, std::min<qsizetype>(length - result.data.size(), 65536));
         if (io == PortIo::Error) {
             result.status = ReadStatus::Failed;
             return result;
         }
         if (io == PortIo::Ok) {
+            result.partial = true;
             last = Clock::now();
             if (progress) progress(result.data.size(), length);
+        }
+        if (!poll.events(io == PortIo::Timeout)) {
+            result.status = ReadStatus::Cancelled;
+            return result;
         }
     }
     return result;
@@ -151,6 +187,7 @@ bool SerialTransport::fnc_Com_open() {
             return false;
         }
         broken_ = false;
+        resetExchangeState();
         const int p = e.bComPort;
         const QString query = QStringLiteral("*idn?") + g().sCr;
         const QString before = id.sInstrumentInfo;
@@ -162,9 +199,15 @@ bool SerialTransport::fnc_Com_open() {
         }
         if (g().boDebugInfo) subViewDebugInfo(QStringLiteral("SND: "), query, false);
 
+        const std::shared_ptr<bool> alive = aliveToken();
         const ReadResult r = readReply(p, Limit::Total, timeouts_.total);
+        if (!*alive) return false;  // the window went away meanwhile
         switch (r.status) {
             case ReadStatus::Ok: break;
+            case ReadStatus::Cancelled:
+                // The window closed during the identification.
+                fnc_Com_close();
+                return false;
             case ReadStatus::Timeout:
                 log(head(QStringLiteral("Timeout Error "), sendcmd), exchangeDetail(904, p, query), before, true);
                 fnc_Com_close();
@@ -231,11 +274,16 @@ QString SerialTransport::fnc_Com_Sendcmd(const QString& stext) {
     return errorTrap(
         site,
         [&]() -> QString {
+            noteQueryEnd(QueryEnd::Failed);  // until the reply says otherwise
             const QString proc = QStringLiteral("fnc_Com_Sendcmd");
             if (!portChecks(proc)) return {};
             if (stext.size() > 32766) throw ProcError(6, QStringLiteral("Overflow"));
             const QByteArray bytes = ansiBytes(stext);
             const int p = port();
+            const std::shared_ptr<bool> alive = aliveToken();
+            // After a timed-out query: what is still coming of its reply goes first.
+            settleBeforeQuery();
+            if (!*alive) return {};
             const QString& info = c_.identity().sInstrumentInfo;
             if (!serialPurgeInput(p)) {
                 log(head(QStringLiteral("Error "), proc),
@@ -251,9 +299,17 @@ QString SerialTransport::fnc_Com_Sendcmd(const QString& stext) {
                 return {};
             }
             const ReadResult r = readReply(p, Limit::BetweenBytes, timeouts_.byteGap);
+            if (!*alive) return {};  // the window went away meanwhile
             switch (r.status) {
-                case ReadStatus::Ok: return fromAnsi(r.data);
+                case ReadStatus::Ok:
+                    noteQueryEnd(QueryEnd::Reply);
+                    return fromAnsi(r.data);
+                case ReadStatus::Cancelled:
+                    // The window closed during the wait: nothing to report.
+                    noteQueryEnd(QueryEnd::Cancelled);
+                    return {};
                 case ReadStatus::Timeout:
+                    noteQueryEnd(r.partial ? QueryEnd::Incomplete : QueryEnd::Silent);
                     log(head(QStringLiteral("Timeout Error "), proc), exchangeDetail(904, p, stext),
                         receivedContext(r.data), true);
                     return {};

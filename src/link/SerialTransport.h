@@ -36,6 +36,9 @@ public:
     // One byte.
     bool fnc_Com_Sendbyte(uint8_t bWert);
 
+protected:
+    bool discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) override;
+
 private:
     enum class Limit { BetweenBytes, Total };
     // Reads one framed reply; the bytes after its end stay for the next read.

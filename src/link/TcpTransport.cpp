@@ -11,6 +11,7 @@
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
 #include "core/UiServices.h"
+#include "core/Waits.h"
 #include "link/Connection.h"
 #include "link/EthCommon.h"
 #include "link/EthDiscovery.h"
@@ -100,6 +101,9 @@ bool TcpTransport::fnc_ETH_open() {
         [&]() -> bool {
             InstListEntry& entry = c_.entry();
             broken_ = false;
+            linkUp_ = false;
+            lossReported_ = false;
+            resetExchangeState();
             int reconnects = 0;
             QPointer<TcpTransport> self(this);
             for (;;) {
@@ -112,6 +116,9 @@ bool TcpTransport::fnc_ETH_open() {
                 TCPSocket->connectToHost(address, static_cast<quint16>(entry.lIPPort));
                 const bool up = waitConnected();
                 if (!self) return false;
+                // Each command and query goes out at once, without waiting for
+                // the acknowledgement of the one before (no Nagle delay).
+                if (up) TCPSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
 
                 bool rediscover = false;
                 if (up) {
@@ -157,6 +164,8 @@ bool TcpTransport::fnc_ETH_open() {
                         }
                         if (ethValue(serial) == ethValue(entry.sSerialNo) &&
                             trimBlanks(model).toUpper() == trimBlanks(entry.sDeviceName).toUpper()) {
+                            resetExchangeState();
+                            linkUp_ = true;
                             return true;
                         }
                         rediscover = true;
@@ -198,10 +207,61 @@ bool TcpTransport::fnc_ETH_close() {
     return errorTrap(
         site,
         [&]() -> bool {
-            resetSocket();
+            closeSocket();
             return true;
         },
         false);
+}
+
+void TcpTransport::closeSocket() {
+    linkUp_ = false;
+    if (TCPSocket && TCPSocket->state() == QAbstractSocket::ConnectedState) {
+        // What was sent (the unlock of the close) is passed on whole; what has
+        // arrived is taken, so that the socket closes with a plain end of
+        // the connection and not with a reset that may drop the last bytes.
+        TCPSocket->flush();
+        if (TCPSocket->bytesToWrite() > 0) TCPSocket->waitForBytesWritten(kCloseWriteMs);
+        discardInput();
+    }
+    resetSocket();
+}
+
+void TcpTransport::discardInput() {
+    sEthReceive_.clear();
+    if (!TCPSocket) return;
+    // Takes what the system holds for the socket without running the event loop.
+    while (TCPSocket->waitForReadyRead(0)) TCPSocket->readAll();
+    TCPSocket->readAll();
+}
+
+bool TcpTransport::reportLoss(const QString& procedure) {
+    if (!linkUp_ || lossReported_ || connected()) return false;
+    lossReported_ = true;
+    const QString cause = TCPSocket ? TCPSocket->errorString() : QString();
+    subErrorLog(procText(procedure), QStringLiteral(" Connection lost: ") + cause, c_.identity().sInstrumentInfo,
+                true);
+    return true;
+}
+
+bool TcpTransport::discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+    QPointer<TcpTransport> self(this);
+    const WaitScope scope(c_.waitOwner());
+    EventPump pump;
+    QElapsedTimer clock, silence;
+    clock.start();
+    silence.start();
+    sEthReceive_.clear();
+    for (;;) {
+        if (!sEthReceive_.isEmpty()) {
+            sEthReceive_.clear();  // discarded
+            silence.restart();
+        }
+        if (!connected() && (!TCPSocket || TCPSocket->bytesAvailable() == 0)) return false;
+        if (silence.elapsed() >= quiet.count()) return true;
+        if (clock.elapsed() >= limit.count()) return false;
+        pump.once();
+        if (!self || scope.cancelled()) return false;
+    }
 }
 
 QString TcpTransport::fnc_ETH_Sendcmd(const QString& stext) {
@@ -210,23 +270,36 @@ QString TcpTransport::fnc_ETH_Sendcmd(const QString& stext) {
     return errorTrap(
         site,
         [&]() -> QString {
+            noteQueryEnd(QueryEnd::Failed);  // until the reply says otherwise
             if (!connected()) {
+                reportLoss(QStringLiteral("fnc_ETH_Sendcmd"));
                 if (!c_.profile().link.ethQuerySendsUnchecked) return QString();
                 // This window's query sends without asking the socket first;
                 // the send fails.
                 sEthReceive_.clear();
                 throw ProcError(40006, kBadState);
             }
+            QPointer<TcpTransport> self(this);
+            // After a timed-out query: what is still coming of its reply goes first.
+            settleBeforeQuery();
+            if (!self) return QString();
+            if (!connected()) {
+                reportLoss(QStringLiteral("fnc_ETH_Sendcmd"));
+                return QString();
+            }
             sEthReceive_.clear();
             const QByteArray bytes = stext.toLatin1();
             if (TCPSocket->write(bytes) != bytes.size()) throw ProcError(40006, TCPSocket->errorString());
             TCPSocket->flush();
-            QPointer<TcpTransport> self(this);
+            const WaitScope scope(c_.waitOwner());
             EventPump pump;
             QElapsedTimer clock;
             clock.start();
             for (;;) {
-                if (ethReplyEnd(sEthReceive_) >= 0) return QString::fromLatin1(ethReplyText(sEthReceive_));
+                if (ethReplyEnd(sEthReceive_) >= 0) {
+                    noteQueryEnd(QueryEnd::Reply);
+                    return QString::fromLatin1(ethReplyText(sEthReceive_));
+                }
                 if (sEthReceive_.size() > kMaxReplyBytes) {
                     broken_ = true;
                     subErrorLog(procText(QStringLiteral("fnc_ETH_Sendcmd")),
@@ -236,15 +309,24 @@ QString TcpTransport::fnc_ETH_Sendcmd(const QString& stext) {
                     return QString();
                 }
                 if (clock.elapsed() > timeouts_.total.count()) {
+                    noteQueryEnd(sEthReceive_.isEmpty() ? QueryEnd::Silent : QueryEnd::Incomplete);
                     subErrorLog(procText(QStringLiteral("fnc_ETH_Sendcmd")), QStringLiteral(" Timeout Error"),
                                 c_.identity().sInstrumentInfo, true);
                     return QString();
                 }
                 // A dropped connection ends the wait once the bytes it left
                 // have been taken.
-                if (!connected() && (!TCPSocket || TCPSocket->bytesAvailable() == 0)) return QString();
+                if (!connected() && (!TCPSocket || TCPSocket->bytesAvailable() == 0)) {
+                    reportLoss(QStringLiteral("fnc_ETH_Sendcmd"));
+                    return QString();
+                }
                 pump.once();
                 if (!self) return QString();
+                if (scope.cancelled()) {
+                    // The window closed during the wait: nothing to report.
+                    noteQueryEnd(QueryEnd::Cancelled);
+                    return QString();
+                }
             }
         },
         QString());
@@ -256,7 +338,10 @@ bool TcpTransport::fnc_ETH_Sendtxt(const QString& stext) {
     return errorTrap(
         site,
         [&]() -> bool {
-            if (!connected()) return false;
+            if (!connected()) {
+                reportLoss(QStringLiteral("fnc_ETH_Sendtxt"));
+                return false;
+            }
             sEthReceive_.clear();
             const QByteArray bytes = stext.toLatin1();
             if (TCPSocket->write(bytes) != bytes.size()) throw ProcError(40006, TCPSocket->errorString());

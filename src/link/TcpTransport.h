@@ -34,12 +34,13 @@ public:
     ReadResult readLine() override;
     ReadResult readBlock(qsizetype length, const BlockProgress& progress = {}) override;
     bool broken() const override { return broken_; }
+    void discardInput() override;
 
     // Connects to the entry's address and port and accepts the instrument
     // when its model and serial number are the entry's; otherwise, or when
     // nothing answers, rediscovers it (at most maxReconnects() times).
     bool fnc_ETH_open();
-    // Closes the socket.
+    // Closes the socket (what was sent is passed on first).
     bool fnc_ETH_close();
     // Query: empties the receive buffer, sends, waits for the whole reply
     // (timeouts().total in all); "" when not connected or on failure.
@@ -49,6 +50,8 @@ public:
 
     // True while the socket is connected.
     bool connected() const;
+    // The socket of the link (null while none is open).
+    QTcpSocket* socket() const { return TCPSocket.get(); }
     // The bytes received since the last send, in arrival order.
     const QByteArray& sEthReceive() const { return sEthReceive_; }
 
@@ -62,9 +65,17 @@ public:
     void setMaxReconnects(int n) { maxReconnects_ = n; }
     int maxReconnects() const { return maxReconnects_; }
 
+protected:
+    bool discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) override;
+
 private:
     void onDataArrival();
     void resetSocket();
+    void closeSocket();
+    // Once per link: a link whose connection the instrument or the network
+    // dropped is logged and shown with the socket's reason.
+    bool reportLoss(const QString& procedure);
+    static constexpr int kCloseWriteMs = 1000;
     bool waitConnected();
     enum class Wait { Data, Timeout, Closed };
     Wait waitForData(std::chrono::milliseconds gap, qsizetype have);
@@ -76,6 +87,8 @@ private:
     std::unique_ptr<EthDiscovery> ownDiscovery_;
     int maxReconnects_ = kDefaultMaxReconnects;
     bool broken_ = false;
+    bool linkUp_ = false;        // opened and not closed since
+    bool lossReported_ = false;  // the loss of this link was reported
 };
 
 // Registers the TCP transport as the transport of the Ethernet interface

@@ -1,5 +1,6 @@
 #include "link/Transport.h"
 
+#include <algorithm>
 #include <map>
 
 #include "link/SerialTransport.h"
@@ -28,6 +29,35 @@ void ReplyFramer::reset() {
     text_.clear();
     afterLf_ = false;
     complete_ = false;
+}
+
+Transport::~Transport() { *alive_ = false; }
+
+void Transport::noteQueryEnd(QueryEnd end) {
+    lastQuery_ = end;
+    switch (end) {
+        case QueryEnd::Reply: break;
+        case QueryEnd::Silent: settlePending_ = true; break;
+        case QueryEnd::Incomplete:
+        case QueryEnd::Cancelled:
+            settlePending_ = true;
+            outOfStep_ = true;
+            break;
+        case QueryEnd::Failed: break;
+    }
+}
+
+void Transport::settleBeforeQuery() {
+    if (!settlePending_) return;
+    settlePending_ = false;
+    // The settle time is short: never longer than the byte gap itself.
+    discardUntilQuiet(std::min(timeouts_.settle, timeouts_.byteGap), timeouts_.byteGap);
+}
+
+void Transport::resetExchangeState() {
+    lastQuery_ = QueryEnd::Reply;
+    outOfStep_ = false;
+    settlePending_ = false;
 }
 
 TransportKind transportKindOf(int bInterfaceMode) {

@@ -18,10 +18,13 @@ class Connection;
 
 // Time limits of a transport. byteGap: the longest pause between two bytes
 // of a reply (serial, USB); total: the longest wait for a whole reply where
-// the transport counts it that way (the serial identification, TCP, USB purge).
+// the transport counts it that way (the serial identification, TCP, USB purge);
+// settle: how long the line must stay quiet before the query that follows a
+// timed-out one (bytes of the late reply that arrive meanwhile are discarded).
 struct TransportTimeouts {
     std::chrono::milliseconds byteGap{5000};
     std::chrono::milliseconds total{5000};
+    std::chrono::milliseconds settle{100};
 };
 
 // Largest reply line a query accepts before it gives up (a device that sends
@@ -33,11 +36,22 @@ enum class ReadStatus {
     Timeout,   // the time limit passed without a complete reply
     Failed,    // the device reported an error, or the link is not usable
     Overflow,  // more than the allowed bytes without a line end
+    Cancelled, // the window closed (cancelWaits) or went away during the wait
+};
+
+// How the last query of a transport ended.
+enum class QueryEnd {
+    Reply,       // a complete reply (its text may be empty)
+    Silent,      // not one byte came within the time limit
+    Incomplete,  // bytes came, but the reply did not end within the limit
+    Failed,      // the port, device or socket failed, or the reply never ended
+    Cancelled,   // the window closed or went away during the wait
 };
 
 struct ReadResult {
     ReadStatus status = ReadStatus::Failed;
     QByteArray data;  // the reply or block; on failure what had arrived so far
+    bool partial = false;  // some bytes had arrived (line ends included)
     bool ok() const { return status == ReadStatus::Ok; }
 };
 
@@ -65,7 +79,7 @@ private:
 
 class Transport {
 public:
-    virtual ~Transport() = default;
+    virtual ~Transport();
 
     // Reaches the instrument and identifies it; true when it belongs to the
     // window and the transport is ready for sends. Failures are logged and
@@ -83,6 +97,9 @@ public:
     // Raw verbs for the block readers (nothing is logged here).
     // Discards whatever has arrived and not been read.
     virtual bool purge() = 0;
+    // Discards what has arrived without running the event loop (before the
+    // unlock that goes out when a link is closed, also from a destructor).
+    virtual void discardInput() { purge(); }
     // Reads one reply line by the framing rule above, within byteGap per byte.
     virtual ReadResult readLine() = 0;
     // Reads exactly length raw bytes, within byteGap per byte; progress is
@@ -94,11 +111,42 @@ public:
     // connection layer then drops the link. Cleared by open().
     virtual bool broken() const { return false; }
 
+    // How the last query ended. A reply that was not complete leaves the link
+    // out of step: a late rest of it may still come and must never be taken
+    // as the reply to a later query. After any query that timed out (or was
+    // cancelled) the next query first discards what has arrived and what
+    // arrives until the line has been quiet for timeouts().settle.
+    QueryEnd lastQuery() const { return lastQuery_; }
+    // Out of step until the link is opened again.
+    bool outOfStep() const { return outOfStep_; }
+
     void setTimeouts(const TransportTimeouts& t) { timeouts_ = t; }
     const TransportTimeouts& timeouts() const { return timeouts_; }
 
 protected:
+    // Discards everything that has arrived and that arrives until no byte has
+    // come for `quiet`, at most for `limit` in all; true when quiet was
+    // reached. A transport without input of its own is always quiet.
+    virtual bool discardUntilQuiet(std::chrono::milliseconds /*quiet*/, std::chrono::milliseconds /*limit*/) {
+        return true;
+    }
+    // Records how a query ended (see lastQuery()).
+    void noteQueryEnd(QueryEnd end);
+    // The settle step before a query: runs only after a query that timed out.
+    void settleBeforeQuery();
+    // A freshly opened link is in step.
+    void resetExchangeState();
+    // False once the transport is destroyed: a read that lets the event loop
+    // run learns from it that its window (and the transport) went away.
+    std::shared_ptr<bool> aliveToken() const { return alive_; }
+
     TransportTimeouts timeouts_;
+
+private:
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    QueryEnd lastQuery_ = QueryEnd::Reply;
+    bool outOfStep_ = false;
+    bool settlePending_ = false;
 };
 
 // Interface kinds, by the list entry's bInterfaceMode: 0 serial, 1 Ethernet,

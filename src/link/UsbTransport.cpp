@@ -1,12 +1,15 @@
 #include "link/UsbTransport.h"
 
 #include <QTime>
+#include <algorithm>
+#include <memory>
 
 #include "core/ErrorLog.h"
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
 #include "core/Texts.h"
 #include "link/Connection.h"
+#include "link/ReadPoll.h"
 #include "link/SerialTransport.h"
 #include "link/USB_Routines.h"
 
@@ -84,6 +87,7 @@ bool UsbTransport::fnc_USB_open() {
                 return false;
             }
             broken_ = false;
+            resetExchangeState();
             return fnc_Com_USB_open(c_.ownerToken(), e.lUSBIndex, fixedField(e.sDeviceName, 40),
                                     fixedField(e.sSerialNo, 40));
         },
@@ -204,12 +208,17 @@ QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
     return errorTrap(
         site,
         [&]() -> QString {
+            noteQueryEnd(QueryEnd::Failed);  // until the reply says otherwise
             const Device d = device();
             const QString proc = QStringLiteral("fnc_usb_Sendcmd");
             if (!d.owned) {
                 subErrorLog(head(QStringLiteral("Error "), proc), shortDetail(900, d.index), info(), true);
                 return {};
             }
+            const std::shared_ptr<bool> alive = aliveToken();
+            // After a timed-out query: what is still coming of its reply goes first.
+            settleBeforeQuery();
+            if (!*alive) return {};
             if (!fnc_USB_Purge()) return {};
             const D2xxEntryPoints& ft = d2xxEntryPoints();
             QByteArray bytes = ansiBytes(stext);
@@ -224,6 +233,7 @@ QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
             }
             ReplyFramer framer;
             ReadTrace trace;
+            bool any = false;
             auto readContext = [&] {
                 QString context = fixedField(c_.identity().sInstrumentInfo, 160) + g().sCrLf +
                                   QStringLiteral("Received: ") + fromAnsi(framer.text());
@@ -231,10 +241,17 @@ QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
                     context += g().sCrLf + QStringLiteral("DLL-Aufrufe:") + g().sCrLf + trace.text();
                 return context;
             };
+            auto readFailure = [&](d2xx::Status st) {
+                subErrorLog(head(QStringLiteral("Read Error "), proc, QStringLiteral(" Nr.: ") + QString::number(st)),
+                            commandDetail(903, d.index, stext), readContext(), true);
+                return QString();
+            };
+            ReadPoll poll(c_.waitOwner(), alive);
             QElapsedTimer silence;
             silence.start();
             while (!framer.complete()) {
                 if (silence.elapsed() > timeouts_.byteGap.count()) {
+                    noteQueryEnd(any ? QueryEnd::Incomplete : QueryEnd::Silent);
                     subErrorLog(head(QStringLiteral("Timeout Error "), proc), commandDetail(904, d.index, stext),
                                 readContext(), true);
                     return {};
@@ -249,23 +266,66 @@ QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
                                 readContext(), true);
                     return {};
                 }
+                // The driver is asked for a byte only when one is waiting, so
+                // that no read call blocks; in between the event loop runs.
+                d2xx::Dword rx = 0, tx = 0, events = 0;
+                status = ft.lFT_GetStatus(d.handle, &rx, &tx, &events);
+                if (status != d2xx::kOk) return readFailure(status);
+                if (rx == 0) {
+                    if (!poll.idle()) {
+                        if (*alive) noteQueryEnd(QueryEnd::Cancelled);
+                        return {};
+                    }
+                    continue;
+                }
                 if (c_.profile().link.usbReadTrace) trace.beforeRead();
                 char byte = 0;
                 d2xx::Dword got = 0;
                 status = ft.lFT_Read(d.handle, &byte, 1, &got);
-                if (status != d2xx::kOk) {
-                    subErrorLog(head(QStringLiteral("Read Error "), proc,
-                                     QStringLiteral(" Nr.: ") + QString::number(status)),
-                                commandDetail(903, d.index, stext), readContext(), true);
-                    return {};
-                }
+                if (status != d2xx::kOk) return readFailure(status);
                 if (got == 0) continue;
+                any = true;
                 silence.restart();
                 framer.feed(&byte, 1);
+                if (!poll.events()) {
+                    if (*alive) noteQueryEnd(QueryEnd::Cancelled);
+                    return {};
+                }
             }
+            noteQueryEnd(QueryEnd::Reply);
             return fromAnsi(framer.text());
         },
         QString());
+}
+
+bool UsbTransport::discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+    try {
+        const Device d = device();
+        if (!d.owned) return false;
+        const D2xxEntryPoints& ft = d2xxEntryPoints();
+        ReadPoll poll(c_.waitOwner(), aliveToken());
+        QElapsedTimer clock, silence;
+        clock.start();
+        silence.start();
+        QByteArray chunk(4096, '\0');
+        for (;;) {
+            if (silence.elapsed() >= quiet.count()) return true;
+            if (clock.elapsed() >= limit.count()) return false;
+            d2xx::Dword rx = 0, tx = 0, events = 0;
+            if (ft.lFT_GetStatus(d.handle, &rx, &tx, &events) != d2xx::kOk) return false;
+            if (rx > 0) {
+                d2xx::Dword got = 0;
+                const auto want = static_cast<d2xx::Dword>(std::min<qsizetype>(chunk.size(), rx));
+                if (ft.lFT_Read(d.handle, chunk.data(), want, &got) != d2xx::kOk) return false;
+                if (got > 0) silence.restart();  // discarded
+                if (!poll.events()) return false;
+            } else if (!poll.idle()) {
+                return false;
+            }
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool UsbTransport::purge() {
@@ -284,34 +344,39 @@ ReadResult UsbTransport::readLine() {
     try {
         const Device d = device();
         if (!d.owned) return r;
+        const D2xxEntryPoints& ft = d2xxEntryPoints();
+        const std::shared_ptr<bool> alive = aliveToken();
+        ReadPoll poll(c_.waitOwner(), alive);
         ReplyFramer framer;
         QElapsedTimer silence;
         silence.start();
+        auto end = [&](ReadStatus status) {
+            r.status = status;
+            r.data = framer.text();
+            return r;
+        };
         while (!framer.complete()) {
             if (framer.text().size() >= kMaxReplyBytes) {
                 broken_ = true;
-                r.status = ReadStatus::Overflow;
-                r.data = framer.text();
-                return r;
+                return end(ReadStatus::Overflow);
             }
-            if (silence.elapsed() > timeouts_.byteGap.count()) {
-                r.status = ReadStatus::Timeout;
-                r.data = framer.text();
-                return r;
+            if (silence.elapsed() > timeouts_.byteGap.count()) return end(ReadStatus::Timeout);
+            d2xx::Dword rx = 0, tx = 0, events = 0;
+            if (ft.lFT_GetStatus(d.handle, &rx, &tx, &events) != d2xx::kOk) return end(ReadStatus::Failed);
+            if (rx == 0) {
+                if (!poll.idle()) return end(ReadStatus::Cancelled);
+                continue;
             }
             char byte = 0;
             d2xx::Dword got = 0;
-            if (d2xxEntryPoints().lFT_Read(d.handle, &byte, 1, &got) != d2xx::kOk) {
-                r.status = ReadStatus::Failed;
-                r.data = framer.text();
-                return r;
-            }
+            if (ft.lFT_Read(d.handle, &byte, 1, &got) != d2xx::kOk) return end(ReadStatus::Failed);
             if (got == 0) continue;
+            r.partial = true;
             silence.restart();
             framer.feed(&byte, 1);
+            if (!poll.events()) return end(ReadStatus::Cancelled);
         }
-        r.status = ReadStatus::Ok;
-        r.data = framer.text();
+        return end(ReadStatus::Ok);
     } catch (const std::exception&) {
         r.status = ReadStatus::Failed;
     }
@@ -323,6 +388,8 @@ ReadResult UsbTransport::readBlock(qsizetype length, const BlockProgress& progre
     try {
         const Device d = device();
         if (!d.owned || length < 0) return r;
+        const D2xxEntryPoints& ft = d2xxEntryPoints();
+        ReadPoll poll(c_.waitOwner(), aliveToken());
         r.data.reserve(length);
         QElapsedTimer silence;
         silence.start();
@@ -332,16 +399,34 @@ ReadResult UsbTransport::readBlock(qsizetype length, const BlockProgress& progre
                 r.status = ReadStatus::Timeout;
                 return r;
             }
-            const auto want = static_cast<d2xx::Dword>(std::min<qsizetype>(chunk.size(), length - r.data.size()));
+            d2xx::Dword rx = 0, tx = 0, events = 0;
+            if (ft.lFT_GetStatus(d.handle, &rx, &tx, &events) != d2xx::kOk) {
+                r.status = ReadStatus::Failed;
+                return r;
+            }
+            if (rx == 0) {
+                if (!poll.idle()) {
+                    r.status = ReadStatus::Cancelled;
+                    return r;
+                }
+                continue;
+            }
+            const auto want = static_cast<d2xx::Dword>(
+                std::min<qsizetype>({chunk.size(), length - r.data.size(), static_cast<qsizetype>(rx)}));
             d2xx::Dword got = 0;
-            if (d2xxEntryPoints().lFT_Read(d.handle, chunk.data(), want, &got) != d2xx::kOk) {
+            if (ft.lFT_Read(d.handle, chunk.data(), want, &got) != d2xx::kOk) {
                 r.status = ReadStatus::Failed;
                 return r;
             }
             if (got == 0) continue;
             r.data.append(chunk.constData(), std::min<qsizetype>(got, want));
+            r.partial = true;
             silence.restart();
             if (progress) progress(r.data.size(), length);
+            if (!poll.events()) {
+                r.status = ReadStatus::Cancelled;
+                return r;
+            }
         }
         r.status = ReadStatus::Ok;
     } catch (const std::exception&) {

@@ -41,6 +41,9 @@ public:
     // Command: owner test, write.
     bool fnc_USB_Sendtxt(const QString& stext);
 
+protected:
+    bool discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) override;
+
 private:
     enum class Drain { Empty, StatusFailed, ReadFailed, Timeout };
     struct Device {

@@ -25,7 +25,6 @@ public:
         wasBusy_ = g().boCommBusy;
         g().boCommBusy = true;
         window_.setCommandButtonsEnabled(false);
-        subBusyOn();
     }
     ~ActionGuard() {
         if (!abandoned_) {
@@ -37,7 +36,6 @@ public:
             link_.endAction();
         }
         g().boCommBusy = wasBusy_;
-        subBusyOff();
     }
     ActionGuard(const ActionGuard&) = delete;
     ActionGuard& operator=(const ActionGuard&) = delete;
@@ -46,6 +44,10 @@ public:
 private:
     SettingsLink& link_;
     ActionWindow& window_;
+    // The hourglass from the command to the last step (the fixed wait and
+    // the steps that switch the pointer themselves included); it ends once
+    // the guard's end has closed the link.
+    BusyHold busy_;
     bool wasBusy_ = false;
     bool abandoned_ = false;
 };

@@ -17,6 +17,9 @@ public:
     virtual bool fnc_Communication_close() = 0;
     // A query: the reply without its line end, "" on failure.
     virtual QString fnc_Sendcmd(const QString& stext) = 0;
+    // True when the last query's "" was a failure (a reply that did not end,
+    // a failed link, a window that closed), not silence or an empty reply.
+    virtual bool lastQueryFailed() const { return false; }
     // A command without reply: true when it went out.
     virtual bool fnc_SendTxt(const QString& stext) = 0;
     virtual bool boLinkOpen() const = 0;
@@ -41,6 +44,7 @@ public:
     bool fnc_Communication_close() override;
     QString fnc_Sendcmd(const QString& stext) override;
     bool fnc_SendTxt(const QString& stext) override;
+    bool lastQueryFailed() const override;
     bool boLinkOpen() const override;
     Connection& connection() { return c_; }
 

@@ -23,14 +23,9 @@ constexpr int kTokenWidth = 10;
 constexpr int kTextWidth = 80;
 constexpr int kInfoWidth = 160;
 
-// The hourglass for the whole readback, restored on every exit.
-class BusyPointer {
-public:
-    BusyPointer() { subBusyOn(); }
-    ~BusyPointer() { subBusyOff(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
+// The hourglass for the whole readback (the open's key lock switching it
+// off on the way included), restored on every exit.
+using BusyPointer = BusyHold;
 
 }  // namespace
 
@@ -50,6 +45,7 @@ SettingsReadback::SettingsReadback(SettingsLink& link, ModelId model, SettingsRe
 bool SettingsReadback::fnc_ReadSettings() {
     BusyPointer busy;
     emptyQuery_.clear();
+    failedQuery_ = false;
     if (!link_.fnc_Communication_open()) return false;
 
     std::pair<int, QString> failure;
@@ -76,17 +72,27 @@ bool SettingsReadback::fnc_ReadSettings() {
     if (trapped) {
         logTrappedError(site, failure.first, failure.second);
     } else if (!emptyQuery_.isEmpty()) {
-        // An instrument that stops answering is written down, without a box.
-        subErrorLog(trapMessage(site), QStringLiteral("No reply to query ") + emptyQuery_, id_.sInstrumentInfo,
-                    false);
+        // An instrument that stops answering is written down, without a box
+        // (a failed exchange has shown its own cause).
+        subErrorLog(trapMessage(site),
+                    (failedQuery_ ? QStringLiteral("No complete reply to query ") : QStringLiteral("No reply to query ")) +
+                        emptyQuery_,
+                    id_.sInstrumentInfo, false);
     }
     return false;
 }
 
 QString SettingsReadback::ask(const QString& query, bool endsOnEmpty, bool& ok) {
     const QString reply = link_.fnc_Sendcmd(query);
-    ok = !(reply.isEmpty() && endsOnEmpty);
-    if (!ok) emptyQuery_ = query;
+    // An empty reply may be allowed; a failed exchange never is: a reply
+    // that stalled and went on later would otherwise be read as the reply
+    // to the next query.
+    const bool failed = reply.isEmpty() && link_.lastQueryFailed();
+    ok = !(reply.isEmpty() && endsOnEmpty) && !failed;
+    if (!ok) {
+        emptyQuery_ = query;
+        failedQuery_ = failed;
+    }
     return reply;
 }
 
@@ -198,8 +204,12 @@ SettingsReadback::Outcome SettingsReadback::visibilityStep() {
         clearRefsAndMath();
     } else {
         bool ok = false;
-        s_.boViewSignal_A = ask(kChannel1StateQuery, false, ok).toUpper().contains(QLatin1String("ON"));
-        s_.boViewSignal_B = ask(kChannel2StateQuery, false, ok).toUpper().contains(QLatin1String("ON"));
+        const QString a = ask(kChannel1StateQuery, false, ok).toUpper();
+        if (!ok) return Outcome::Failed;
+        s_.boViewSignal_A = a.contains(QLatin1String("ON"));
+        const QString b = ask(kChannel2StateQuery, false, ok).toUpper();
+        if (!ok) return Outcome::Failed;
+        s_.boViewSignal_B = b.contains(QLatin1String("ON"));
         clearRefsAndMath();
     }
     return Outcome::Done;

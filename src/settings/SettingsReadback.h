@@ -46,6 +46,7 @@ private:
     SettingsRecord& s_;
     InstrumentIdentity& id_;
     QString emptyQuery_;
+    bool failedQuery_ = false;  // the query's exchange failed (not an empty reply)
 };
 
 // Reading rules shared with the other readers of instrument replies.

@@ -297,11 +297,13 @@ TEST_F(ConnectionTest, ADeadInstrumentIsClosedAfterOneAttemptAtEachStep) {
     EXPECT_EQ(received(), (Lines{":SYST:LOCK OFF", ":ACQ:STAT RUN", ":SYST:ELIST?"}));
     EXPECT_FALSE(conn->boLinkOpen);
     EXPECT_FALSE(g().ComPortTable[3].boInUse);
+    // The error-list query timed out: its own entry says so, and no empty
+    // error list is logged or shown after it.
     const QStringList entries = logEntries();
-    ASSERT_EQ(entries.size(), 2) << logText().toStdString();
+    ASSERT_EQ(entries.size(), 1) << logText().toStdString();
     EXPECT_TRUE(entries[0].contains("\tTimeout Error in procedure fnc_Com_Sendcmd of Modul QVDarvo"));
-    EXPECT_TRUE(entries[1].contains("\tError in procedure fnc_Communication_Close of Formular frmQVDarvo"));
-    EXPECT_TRUE(entries[1].contains("\tErrorlist (Instrument):"));
+    ASSERT_EQ(ui().messages().size(), 1);
+    EXPECT_FALSE(ui().messages()[0].text.contains("Errorlist (Instrument):"));
 }
 
 TEST_F(ConnectionTest, AReplyThatNeverEndsDropsTheLink) {

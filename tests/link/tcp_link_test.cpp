@@ -308,12 +308,18 @@ TEST_F(TcpQueryTest, NotConnectedSendsNothingAndKeepsTheBuffer) {
     EXPECT_TRUE(errorLog().isEmpty());
 }
 
-TEST_F(TcpQueryTest, DroppedConnectionEndsQueriesQuietly) {
+TEST_F(TcpQueryTest, DroppedConnectionIsReportedOnceWithItsCause) {
     instruments_[0]->tcpServer->dropConnections();
     EXPECT_TRUE(waitFor([&] { return !tcp().connected(); }));
     EXPECT_EQ(tcp().fnc_ETH_Sendcmd(QStringLiteral("*QRY?\r")), QString());
     EXPECT_FALSE(tcp().fnc_ETH_Sendtxt(QStringLiteral("X\r")));
-    EXPECT_TRUE(errorLog().isEmpty());
+    EXPECT_EQ(tcp().fnc_ETH_Sendcmd(QStringLiteral("*QRY?\r")), QString());
+    // The first exchange that finds the connection gone tells the user why;
+    // the link's later exchanges fail quietly.
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("Error in procedure fnc_ETH_Sendcmd of Formular frmQVDarvo")));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("\tConnection lost: ")));
+    ASSERT_EQ(ui().messages().size(), 1);
+    EXPECT_TRUE(ui().messages()[0].text.startsWith(QStringLiteral("Connection lost: ")));
 }
 
 TEST_F(TcpLinkTest, QVBorlaQueryWithoutConnectionLogsWithoutBox) {
