@@ -325,6 +325,12 @@ TEST_F(ConnectionTest, AReplyThatNeverEndsDropsTheLink) {
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].contains("\tRead Error in procedure fnc_Com_Sendcmd of Modul QVDarvo"));
     EXPECT_TRUE(entries[0].contains("Reply longer than 32768 bytes")) << "given up on the length, not on time";
+    // The link was dropped with its unlock; the simulator reads it on its own
+    // thread, so it is waited for before the log is cleared.
+    for (int i = 0; i < 500 && sim->engine.keysLocked(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(sim->engine.keysLocked()) << "the keys are unlocked";
+    EXPECT_EQ(received().back(), QByteArray(":SYST:LOCK OFF"));
 
     // Once the flood is over the next query opens the link again.
     sim->engine.clearLog();
