@@ -47,15 +47,6 @@ void LinkTest::TearDown() {
     TrevioTest::TearDown();
 }
 
-QString LinkTest::logText() const { return QString::fromUtf8(readFileBytes(errorLogPath())); }
-
-QStringList LinkTest::logEntries() const {
-    QStringList entries;
-    const QStringList blocks = logText().split(QStringLiteral("\r\n\r\n"), Qt::SkipEmptyParts);
-    for (const QString& b : blocks) entries << QString(b).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return entries;
-}
-
 void LinkTest::setSerialEntry(int index, int port, int baud) {
     InstListEntry& e = g().InstrumentList[index];
     e.sKey = QString::number(index) + QStringLiteral("instQVDarvo");

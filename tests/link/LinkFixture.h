@@ -1,5 +1,5 @@
 // Shared set-up of the link tests: a fixture with fresh program state, no
-// settle wait after a port opens, helpers to read the error log, and a
+// settle wait after a port opens, the window's Connection, and a
 // simulated instrument served on a pseudo-terminal linked as COMn.
 #pragma once
 
@@ -28,11 +28,6 @@ class LinkTest : public TrevioTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-
-    // The whole of Error.log (empty when nothing was logged).
-    QString logText() const;
-    // The log's entries, each its three lines joined by "\n".
-    QStringList logEntries() const;
 
     // Fills InstrumentList[index] with a serial interface on COM port.
     void setSerialEntry(int index, int port, int baud = 115200);

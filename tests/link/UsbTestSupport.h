@@ -117,8 +117,6 @@ protected:
         ASSERT_TRUE(fnc_InitUSBFunctions());
     }
 
-    QString errorLog() const { return QString::fromUtf8(readFileBytes(errorLogPath())); }
-
     UsbDeviceEntry& entry(int i) { return g().UsbDeviceTable[static_cast<size_t>(i)]; }
 
     // The window's 40-character fixed field.

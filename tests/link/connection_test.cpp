@@ -12,6 +12,7 @@
 #include "link/SerialPort.h"
 #include "LinkFixture.h"
 #include "strings/StringTable.h"
+#include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"
 #include "workspace/InfoBox.h"
 
@@ -63,11 +64,11 @@ TEST_P(ConnectionEveryWindow, ClosesInTheOrderOfItsModel) {
     const bool restart = !window.endsWith("Arlen_2") && !window.endsWith("Cendo_2") && !window.endsWith("Elsin_2");
     const Lines expected = restart ? Lines{":SYST:LOCK OFF", ":ACQ:STAT RUN", ":SYST:ELIST?"}
                                    : Lines{":SYST:LOCK OFF", ":SYST:ELIST?"};
-    EXPECT_EQ(received(), expected) << logText().toStdString();
+    EXPECT_EQ(received(), expected) << errorLogText().toStdString();
     EXPECT_FALSE(conn->boLinkOpen);
     EXPECT_FALSE(g().ComPortTable[3].boInUse);
     EXPECT_FALSE(sim->engine.keysLocked());
-    EXPECT_TRUE(logText().isEmpty()) << logText().toStdString();
+    EXPECT_TRUE(errorLogText().isEmpty()) << errorLogText().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModels, ConnectionEveryWindow, everyModel(), modelName);
@@ -101,7 +102,7 @@ TEST_F(ConnectionTest, TheErrorListIsCheckedOnClose) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(errorLogPath());
+        clearErrorLog();
         ui().clear();
         sim->engine.setModel(simModelOf(c.window));
         auto conn = makeConnection(c.window);
@@ -109,9 +110,9 @@ TEST_F(ConnectionTest, TheErrorListIsCheckedOnClose) {
         for (const auto& e : c.errors) sim->engine.addError(e.code, e.text);
         EXPECT_TRUE(conn->fnc_Communication_close());
         EXPECT_EQ(conn->boOutOfRange, c.outOfRange);
-        const QStringList entries = logEntries();
+        const QStringList entries = errorLogEntries();
         if (c.logged.isEmpty()) {
-            EXPECT_TRUE(entries.isEmpty()) << logText().toStdString();
+            EXPECT_TRUE(entries.isEmpty()) << errorLogText().toStdString();
             continue;
         }
         ASSERT_EQ(entries.size(), 1);
@@ -158,7 +159,7 @@ TEST_F(ConnectionTest, CommandsEndInOneCrAndValuesUseAPoint) {
     // A value that is no number is not sent.
     sim->engine.clearLog();
     EXPECT_FALSE(conn->fnc_SendValue_dbl(":CHAN1:POS", std::nan("")));
-    const QStringList entries = logEntries();
+    const QStringList entries = errorLogEntries();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].contains("\tError in procedure fnc_SendValue_dbl of Formular frmQVDarvo - Filename: "));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -235,7 +236,7 @@ TEST_F(ConnectionTest, AListIndexOutOfRangeIsTrapped) {
     Connection conn(setup);
     EXPECT_FALSE(conn.fnc_SendTxt(":ACQ:STAT RUN"));
     EXPECT_EQ(conn.fnc_Sendcmd(":ACQ:STAT?"), "") << "no trap of its own, the open's trap caught it";
-    const QStringList entries = logEntries();
+    const QStringList entries = errorLogEntries();
     ASSERT_EQ(entries.size(), 2);
     EXPECT_TRUE(entries[0].contains("\tError in procedure fnc_Communication_open of Formular frmQVDarvo - Filename: "));
     EXPECT_TRUE(entries[0].contains("\t9 -> Subscript out of range\tNo Instrumentinfo"));
@@ -278,7 +279,7 @@ TEST_F(ConnectionTest, TheInterfaceModeChoosesTheTransport) {
     auto conn = makeConnection();
     g().InstrumentList[1].bInterfaceMode = 2;
     EXPECT_FALSE(conn->fnc_Communication_open());
-    const QStringList entries = logEntries();
+    const QStringList entries = errorLogEntries();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].contains("\tError in procedure fnc_Communication_open of Formular frmQVDarvo - Filename: "));
     EXPECT_EQ(ui().messages().size(), 1);
@@ -297,8 +298,8 @@ TEST_F(ConnectionTest, ADeadInstrumentIsClosedAfterOneAttemptAtEachStep) {
     EXPECT_EQ(received(), (Lines{":SYST:LOCK OFF", ":ACQ:STAT RUN", ":SYST:ELIST?"}));
     EXPECT_FALSE(conn->boLinkOpen);
     EXPECT_FALSE(g().ComPortTable[3].boInUse);
-    const QStringList entries = logEntries();
-    ASSERT_EQ(entries.size(), 2) << logText().toStdString();
+    const QStringList entries = errorLogEntries();
+    ASSERT_EQ(entries.size(), 2) << errorLogText().toStdString();
     EXPECT_TRUE(entries[0].contains("\tTimeout Error in procedure fnc_Com_Sendcmd of Modul QVDarvo"));
     EXPECT_TRUE(entries[1].contains("\tError in procedure fnc_Communication_Close of Formular frmQVDarvo"));
     EXPECT_TRUE(entries[1].contains("\tErrorlist (Instrument):"));
@@ -319,7 +320,7 @@ TEST_F(ConnectionTest, AReplyThatNeverEndsDropsTheLink) {
     EXPECT_EQ(conn->fnc_Sendcmd(":ACQ:STAT?"), "");
     EXPECT_FALSE(conn->boLinkOpen);
     EXPECT_FALSE(g().ComPortTable[3].boInUse) << "the port is free again";
-    const QStringList entries = logEntries();
+    const QStringList entries = errorLogEntries();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].contains("\tRead Error in procedure fnc_Com_Sendcmd of Modul QVDarvo"));
     EXPECT_TRUE(entries[0].contains("Reply longer than 32768 bytes")) << "given up on the length, not on time";

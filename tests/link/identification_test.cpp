@@ -13,6 +13,7 @@
 #include "link/SerialTransport.h"
 #include "LinkFixture.h"
 #include "PtyInstrument.h"
+#include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"
 
 namespace trevio::test {
@@ -69,7 +70,7 @@ TEST_P(IdentificationEveryWindow, AcceptsItsOwnModelsAndRefusesTheOthers) {
             EXPECT_EQ(ui().messages()[0].text, fncText(908) + "\r\n(" + modelIdOf(window) + ")");
         }
     }
-    EXPECT_TRUE(logText().isEmpty()) << "a refusal is shown, not logged";
+    EXPECT_TRUE(errorLogText().isEmpty()) << "a refusal is shown, not logged";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModels, IdentificationEveryWindow, everyModel(), modelName);
@@ -98,7 +99,7 @@ TEST_F(IdentificationTest, TheReplyIsSplitIntoTheIdentityFields) {
     PtyInstrument pty(3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(errorLogPath());
+        clearErrorLog();
         ui().clear();
         auto conn = makeConnection();
         InstrumentIdentity& id = conn->identity();
@@ -114,14 +115,14 @@ TEST_F(IdentificationTest, TheReplyIsSplitIntoTheIdentityFields) {
         if (c.result) fnc_Com_Sio_close(3, conn->ownerToken());
 
         const bool splitFails = QByteArray(c.name) == "three commas" || QByteArray(c.name) == "no comma";
-        const QStringList entries = logEntries();
+        const QStringList entries = errorLogEntries();
         if (splitFails) {
             ASSERT_EQ(entries.size(), 1);
             EXPECT_TRUE(entries[0].contains("\tError in procedure fnc_Com_open of Formular frmQVDarvo - Filename: "));
             EXPECT_TRUE(entries[0].contains("\t9 -> Subscript out of range\t" + c.info));
             EXPECT_EQ(ui().messages().size(), 1);
         } else {
-            EXPECT_TRUE(entries.isEmpty()) << logText().toStdString();
+            EXPECT_TRUE(entries.isEmpty()) << errorLogText().toStdString();
             EXPECT_TRUE(ui().messages().isEmpty());
         }
     }
@@ -139,7 +140,7 @@ TEST_F(IdentificationTest, TheWholeReplyHasOneLimit) {
     PtyInstrument pty(3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(errorLogPath());
+        clearErrorLog();
         ui().clear();
         auto conn = makeConnection();
         conn->setTimeouts({std::chrono::milliseconds(50), std::chrono::milliseconds(100)});
@@ -151,7 +152,7 @@ TEST_F(IdentificationTest, TheWholeReplyHasOneLimit) {
         // started again at each byte would wait for all of it, 1 s).
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
         EXPECT_FALSE(g().ComPortTable[3].boInUse);
-        const QStringList entries = logEntries();
+        const QStringList entries = errorLogEntries();
         ASSERT_EQ(entries.size(), 1);
         EXPECT_TRUE(entries[0].contains("\tTimeout Error in procedure fnc_Com_Sendcmd of Modul QVDarvo - Filename: "));
         EXPECT_TRUE(entries[0].contains(QLatin1Char('\t') + fncText(904) + "( Com:3 : *idn?"));
@@ -168,7 +169,7 @@ TEST_F(IdentificationTest, APortHeldByAnotherWindowStaysWithIt) {
     ASSERT_TRUE(fnc_Com_Sio_open(0x4242, 3, 115200, 8, 0, 0, false, true));
     auto conn = makeConnection();
     EXPECT_FALSE(static_cast<SerialTransport*>(conn->transport())->fnc_Com_open());
-    const QStringList entries = logEntries();
+    const QStringList entries = errorLogEntries();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].contains(QLatin1Char('\t') + fncText(901) + "( COM3: )\tGlobal"));
     EXPECT_TRUE(g().ComPortTable[3].boInUse);

@@ -22,6 +22,7 @@
 #include "link/EthSettings.h"
 #include "link/TcpTransport.h"
 #include "SimEngine.h"
+#include "support/ErrorLogFile.h"
 #include "support/TestEnv.h"
 #include "TcpFrontend.h"
 #include "UdpFrontend.h"
@@ -84,7 +85,7 @@ protected:
         setEthDiscoveryAddress(QStringLiteral("127.255.255.255"));
         setEthServiceWord(QStringLiteral("ABC"));
         registerTcpTransport();
-        QFile::remove(errorLogPath());
+        clearErrorLog();
     }
     void TearDown() override {
         setEthServiceWord(QString());
@@ -130,7 +131,6 @@ protected:
     }
     static QString darvoId() { return QStringLiteral("QVDarvo (DEVELOP)#########"); }
 
-    static QString errorLog() { return QString::fromUtf8(readFileBytes(errorLogPath())); }
     QStringList messageTexts() {
         QStringList out;
         for (const auto& m : ui().messages()) out << m.text;

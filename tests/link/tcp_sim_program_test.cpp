@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include "link/EthCommon.h"
+#include "support/ErrorLogFile.h"
 
 namespace trevio::test {
 namespace {
@@ -59,7 +60,7 @@ TEST_F(TcpSimProgramTest, FoundByDiscoveryAndOpenedOverTcp) {
     EXPECT_EQ(trimBlanks(e.sIPAdress), QStringLiteral("127.0.0.7"));
     EXPECT_TRUE(c.fnc_Sendcmd(QStringLiteral("*idn?")).contains(QStringLiteral(",QVFosca,")));
     EXPECT_TRUE(c.fnc_Communication_close());
-    EXPECT_TRUE(errorLog().isEmpty());
+    EXPECT_TRUE(errorLogText().isEmpty());
 }
 
 TEST_F(TcpSimProgramTest, RefusesAnAddressOutsideLoopback) {

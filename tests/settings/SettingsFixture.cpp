@@ -246,13 +246,4 @@ std::vector<QByteArray> SettingsTest::linesAfterOpen() const {
     return out;
 }
 
-QStringList SettingsTest::logEntries() const {
-    QStringList entries;
-    const QString text = QString::fromUtf8(readFileBytes(errorLogPath()));
-    for (const QString& b : text.split(QStringLiteral("\r\n\r\n"), Qt::SkipEmptyParts)) {
-        entries << QString(b).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    }
-    return entries;
-}
-
 }  // namespace trevio::test

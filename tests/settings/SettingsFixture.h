@@ -52,8 +52,6 @@ protected:
     // Every line received.
     std::vector<QByteArray> lines() const { return engine_->receivedLines(); }
 
-    QStringList logEntries() const;
-
     struct SimPort {
         sim::SimEngine engine;
         sim::PtyFrontend frontend{engine};

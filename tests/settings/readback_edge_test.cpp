@@ -6,6 +6,7 @@
 #include "core/Global.h"
 #include "core/Texts.h"
 #include "SettingsFixture.h"
+#include "support/ErrorLogFile.h"
 
 namespace trevio::test {
 namespace {
@@ -128,7 +129,7 @@ TEST_F(ReadbackEdge, IdentificationWithTooFewFieldsIsATrappedErrorWithTheNewRepl
     EXPECT_FALSE(conn->boLinkOpen);
     EXPECT_FALSE(ui().busy());
     EXPECT_EQ(id.sInstrumentInfo, QStringLiteral("VORLAN,QVDARVO,77,A2"));
-    const QStringList log = logEntries();
+    const QStringList log = errorLogEntries();
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].contains(QStringLiteral("Error in procedure fnc_com_ReadSettings of Formular frmQVDarvo - Filename: ")));
     EXPECT_TRUE(log[0].endsWith(QStringLiteral("\tVORLAN,QVDARVO,77,A2")));
@@ -176,7 +177,7 @@ TEST_F(ReadbackEdge, EmptyReplyEndsTheReadbackWithALogLineNamingTheQuery) {
         EXPECT_DOUBLE_EQ(rec.dDisplay_Text_Intensity, 9);
 
         EXPECT_TRUE(ui().messages().isEmpty());
-        const QStringList log = logEntries();
+        const QStringList log = errorLogEntries();
         ASSERT_EQ(log.size(), 1);
         EXPECT_TRUE(log[0].contains(QStringLiteral("Error in procedure fnc_com_ReadSettings of Formular ") +
                                     trevio::model(c.window).errorFormName));
@@ -194,7 +195,7 @@ TEST_F(ReadbackEdge, EmptyRepliesWhereTheyAreAllowedReadAsFalse) {
     EXPECT_FALSE(rec.boSignal_A_BWLimit);
     EXPECT_TRUE(rec.boSignal_A_50Ohm);
     EXPECT_DOUBLE_EQ(rec.dSignal_A_Offset, 0.25);
-    EXPECT_TRUE(logEntries().isEmpty());
+    EXPECT_TRUE(errorLogEntries().isEmpty());
 
     answerEmpty(sim->engine, ":CHANnel#:IMPedance?", ":CHAN#:IMP", {1});
     sim->engine.clearLog();
@@ -226,7 +227,7 @@ TEST_F(ReadbackEdge, NumbersThatDoNotFitTheirFieldEndTheReadbackThroughTheErrorT
         sim->engine.setSetting(key, value);
         EXPECT_FALSE(readback->fnc_ReadSettings());
         EXPECT_FALSE(conn->boLinkOpen);
-        const QStringList log = logEntries();
+        const QStringList log = errorLogEntries();
         ASSERT_EQ(log.size(), 1);
         EXPECT_TRUE(log[0].contains(QStringLiteral("6 -> Overflow")));
         EXPECT_EQ(ui().messages().size(), 1);

@@ -26,6 +26,7 @@
 #include "link/UsbTestSupport.h"
 #include "SimEngine.h"
 #include "SimSerialInstrument.h"
+#include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"
 #include "support/TestEnv.h"
 #include "TcpFrontend.h"
@@ -109,7 +110,6 @@ protected:
         QFocusEvent out(QEvent::FocusOut);
         QCoreApplication::sendEvent(box, &out);
     }
-    QString errorLog() const { return QString::fromUtf8(readFileBytes(errorLogPath())); }
 
     std::unique_ptr<InstrumentWindow> window_;
     WindowLink* link_ = nullptr;
@@ -265,8 +265,8 @@ TEST_F(PanelTest, StoredPortOutsideThePortTableCanBeReplacedByAPick) {
     // window's error name (this window's texts name the window it was made from).
     entry().bComPort = 40;
     pick("Combo2", 0);
-    EXPECT_TRUE(errorLog().contains("Error in procedure Combo2_Click of Formular frmQVGaldo - Filename: "));
-    EXPECT_TRUE(errorLog().contains("9 -> Subscript out of range"));
+    EXPECT_TRUE(errorLogText().contains("Error in procedure Combo2_Click of Formular frmQVGaldo - Filename: "));
+    EXPECT_TRUE(errorLogText().contains("9 -> Subscript out of range"));
     EXPECT_EQ(ui().messages().size(), 1);
 }
 
@@ -317,7 +317,7 @@ TEST_F(PanelTest, PortBoxStoresTheRoundedNumberAndRefusesUnusablePorts) {
         ASSERT_EQ(ui().messages().size(), 1) << k.typed;
         EXPECT_TRUE(ui().messages()[0].text.startsWith(k.detail)) << k.typed;
     }
-    EXPECT_TRUE(errorLog().contains("Error in procedure Text2_LostFocus of Formular frmQVCendo_2 - Filename: "));
+    EXPECT_TRUE(errorLogText().contains("Error in procedure Text2_LostFocus of Formular frmQVCendo_2 - Filename: "));
 }
 
 // ---------------------------------------------------------------- list picks
@@ -664,7 +664,7 @@ TEST_F(EthPanelTest, NetworkSearchOnAnUnusablePortIsRefusedBeforeSending) {
     EXPECT_EQ(list->count(), 1);
     ASSERT_EQ(ui().messages().size(), 1);
     EXPECT_TRUE(ui().messages()[0].text.startsWith("380 -> Invalid property value"));
-    EXPECT_TRUE(errorLog().contains("Error in procedure Command15_Click of Formular frmQVDarvo_2"));
+    EXPECT_TRUE(errorLogText().contains("Error in procedure Command15_Click of Formular frmQVDarvo_2"));
     EXPECT_FALSE(g().boCommBusy);
 }
 

@@ -30,11 +30,11 @@
 #include "link/UsbTestSupport.h"
 #include "SimSerialInstrument.h"
 #include "strings/StringTable.h"
+#include "support/ErrorLogFile.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowHost.h"
 #include "window/WindowLink.h"
-#include "window/WindowTestSupport.h"
 
 namespace trevio {
 namespace {

@@ -30,12 +30,12 @@
 #include "SimEngine.h"
 #include "SimSerialInstrument.h"
 #include "SimSettings.h"
+#include "support/ErrorLogFile.h"
 #include "support/TestEnv.h"
 #include "window/ConnectionPanel.h"
 #include "window/WindowLink.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowActions.h"
-#include "window/WindowTestSupport.h"
 #include "workspace/InfoBox.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -399,7 +399,7 @@ TEST_F(ActionWindowTest, AutoSetWaitsTwoSecondsAfterTheCommandThenReadsBackAndCl
     EXPECT_TRUE(rec.boViewSignal_A);
     EXPECT_EQ(rec.sTrigger_A_Edge_Source, QStringLiteral("CH1"));
     expectRestored();
-    EXPECT_TRUE(readFileBytes(errorLogPath()).isEmpty());
+    EXPECT_TRUE(errorLogBytes().isEmpty());
 }
 
 TEST_F(ActionWindowTest, SettingMemorySaveAndRecallWaitOneSecondEach) {
@@ -445,7 +445,7 @@ TEST_F(ActionWindowTest, ReferenceMemoriesOfTheQVFoscaWindow) {
     EXPECT_EQ(debugLog().count(save), 1);
     EXPECT_EQ(debugLog().count(recall), 1);
     EXPECT_LT(debugLog().indexOf(save), debugLog().indexOf(recall));
-    EXPECT_TRUE(readFileBytes(errorLogPath()).isEmpty());  // the instrument found nothing wrong
+    EXPECT_TRUE(errorLogBytes().isEmpty());  // the instrument found nothing wrong
     expectRestored();
 
     // A window without reference memories sends nothing.
@@ -501,7 +501,7 @@ TEST_F(ActionWindowTest, ARunTimeErrorInTheReadbackIsLoggedOnceAndEverythingRest
     expectRestored();
     ASSERT_EQ(ui().messages().size(), 1);
     EXPECT_TRUE(ui().messages()[0].text.contains(QStringLiteral("Error logged in File: ")));
-    const QString log = QString::fromUtf8(readFileBytes(errorLogPath()));
+    const QString log = errorLogText();
     EXPECT_EQ(log.count(QStringLiteral("Error in procedure ")), 1);
     EXPECT_TRUE(log.contains(QStringLiteral("Error in procedure fnc_com_ReadSettings of Formular frmQVDarvo - Filename: ")));
     EXPECT_TRUE(contains(lines(), ":SYST:SET:AUTO"));
