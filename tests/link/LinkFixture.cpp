@@ -19,11 +19,6 @@ QString modelIdOf(const QString& modelTag) {
     return shown + QStringLiteral(" (DEVELOP)#########");
 }
 
-sim::ModelTag simModelOf(const QString& modelTag) {
-    const sim::ModelProfile* p = sim::findModel(modelTag.toLatin1());
-    return p ? p->tag : sim::ModelTag::QVDarvo;
-}
-
 const QStringList& windowModels() {
     static const QStringList models = {
         QStringLiteral("QVDarvo"),   QStringLiteral("QVDarvo_2"), QStringLiteral("QVBorla"),
@@ -71,13 +66,6 @@ std::unique_ptr<Connection> LinkTest::makeConnection(const QString& modelTag, in
     c->setTimeouts(patient());
     c->setPollIntervalMs(5);
     return c;
-}
-
-std::unique_ptr<LinkTest::SimPort> LinkTest::simOn(int port, sim::ModelTag model) {
-    auto s = std::make_unique<SimPort>(model);
-    EXPECT_TRUE(s->frontend.start()) << s->frontend.errorString().toStdString();
-    EXPECT_TRUE(s->frontend.createLink(programFile(QStringLiteral("COM") + QString::number(port))));
-    return s;
 }
 
 }  // namespace trevio::test

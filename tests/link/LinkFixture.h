@@ -8,8 +8,7 @@
 #include <memory>
 
 #include "link/Connection.h"
-#include "PtyFrontend.h"
-#include "SimEngine.h"
+#include "support/SimPort.h"
 #include "support/TestEnv.h"
 
 namespace trevio::test {
@@ -17,9 +16,6 @@ namespace trevio::test {
 // The window's model identification text of a model tag (string-table
 // constant 10010..10021).
 QString modelIdOf(const QString& modelTag);
-
-// The simulator's model of a window's model tag.
-sim::ModelTag simModelOf(const QString& modelTag);
 
 // The eight window model tags.
 const QStringList& windowModels();
@@ -37,12 +33,9 @@ protected:
                                                intptr_t owner = 0x1001);
 
     // A simulated instrument on COM port.
-    struct SimPort {
-        sim::SimEngine engine;
-        sim::PtyFrontend frontend{engine};
-        explicit SimPort(sim::ModelTag model) : engine(model) {}
-    };
-    std::unique_ptr<SimPort> simOn(int port, sim::ModelTag model = sim::ModelTag::QVDarvo);
+    static std::unique_ptr<SimPort> simOn(int port, sim::ModelTag model = sim::ModelTag::QVDarvo) {
+        return simPort(port, model);
+    }
 
     // The limits of the tests' connections: far above what a reply takes even
     // on a loaded machine (a reply that comes ends the wait at once, so they

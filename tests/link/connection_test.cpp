@@ -28,7 +28,7 @@ protected:
         sim = simOn(3);
     }
     // The lines the instrument received since the last clear.
-    Lines received() const { return sim->engine.receivedLines(); }
+    Lines received() const { return sim->engine().receivedLines(); }
     std::unique_ptr<SimPort> sim;
 };
 
@@ -43,11 +43,11 @@ TEST_F(ConnectionTest, AQueryOnAClosedLinkOpensItFirst) {
     auto conn = makeConnection();
     EXPECT_EQ(conn->fnc_Sendcmd(":ACQ:STAT?"), "RUN");
     EXPECT_EQ(received(), kOpenLines + Lines{":ACQ:STAT?"});
-    EXPECT_EQ(sim->engine.receivedBytes(), QByteArray("*idn?\r:SYST:LOCK ON\r:SYST:ELIST?\r:ACQ:STAT?\r"));
+    EXPECT_EQ(sim->engine().receivedBytes(), QByteArray("*idn?\r:SYST:LOCK ON\r:SYST:ELIST?\r:ACQ:STAT?\r"));
     EXPECT_TRUE(conn->boLinkOpen);
-    EXPECT_TRUE(sim->engine.keysLocked());
+    EXPECT_TRUE(sim->engine().keysLocked());
 
-    sim->engine.clearLog();
+    sim->engine().clearLog();
     EXPECT_TRUE(conn->fnc_Communication_open());
     EXPECT_TRUE(received().empty()) << "an open link sends nothing";
 }
@@ -56,10 +56,10 @@ class ConnectionEveryWindow : public ConnectionTest, public ::testing::WithParam
 
 TEST_P(ConnectionEveryWindow, ClosesInTheOrderOfItsModel) {
     const QString window = model(GetParam()).tag;
-    sim->engine.setModel(simModelOf(window));
+    sim->engine().setModel(simModelOf(window));
     auto conn = makeConnection(window);
     ASSERT_TRUE(conn->fnc_Communication_open());
-    sim->engine.clearLog();
+    sim->engine().clearLog();
     EXPECT_TRUE(conn->fnc_Communication_close());
     const bool restart = !window.endsWith("Arlen_2") && !window.endsWith("Cendo_2") && !window.endsWith("Elsin_2");
     const Lines expected = restart ? Lines{":SYST:LOCK OFF", ":ACQ:STAT RUN", ":SYST:ELIST?"}
@@ -67,7 +67,7 @@ TEST_P(ConnectionEveryWindow, ClosesInTheOrderOfItsModel) {
     EXPECT_EQ(received(), expected) << errorLogText().toStdString();
     EXPECT_FALSE(conn->boLinkOpen);
     EXPECT_FALSE(g().ComPortTable[3].boInUse);
-    EXPECT_FALSE(sim->engine.keysLocked());
+    EXPECT_FALSE(sim->engine().keysLocked());
     EXPECT_TRUE(errorLogText().isEmpty()) << errorLogText().toStdString();
 }
 
@@ -104,10 +104,10 @@ TEST_F(ConnectionTest, TheErrorListIsCheckedOnClose) {
         SCOPED_TRACE(c.name);
         clearErrorLog();
         ui().clear();
-        sim->engine.setModel(simModelOf(c.window));
+        sim->engine().setModel(simModelOf(c.window));
         auto conn = makeConnection(c.window);
         ASSERT_TRUE(conn->fnc_Communication_open());
-        for (const auto& e : c.errors) sim->engine.addError(e.code, e.text);
+        for (const auto& e : c.errors) sim->engine().addError(e.code, e.text);
         EXPECT_TRUE(conn->fnc_Communication_close());
         EXPECT_EQ(conn->boOutOfRange, c.outOfRange);
         const QStringList entries = errorLogEntries();
@@ -140,30 +140,30 @@ TEST_F(ConnectionTest, CommandsEndInOneCrAndValuesUseAPoint) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wire.toStdString());
-        sim->engine.clearLog();
+        sim->engine().clearLog();
         EXPECT_TRUE(conn->fnc_SendValue_dbl(":CHAN1:POS", c.value));
-        ASSERT_TRUE(sim->engine.waitForLines(1, 1000));
-        EXPECT_EQ(sim->engine.receivedBytes(), c.wire);
+        ASSERT_TRUE(sim->engine().waitForLines(1, 1000));
+        EXPECT_EQ(sim->engine().receivedBytes(), c.wire);
     }
     QLocale::setDefault(QLocale::c());
 
-    sim->engine.clearLog();
+    sim->engine().clearLog();
     EXPECT_TRUE(conn->fnc_SendTxt(":ACQ:STAT RUN"));
-    ASSERT_TRUE(sim->engine.waitForLines(1, 1000));
-    EXPECT_EQ(sim->engine.receivedBytes(), QByteArray(":ACQ:STAT RUN\r"));
+    ASSERT_TRUE(sim->engine().waitForLines(1, 1000));
+    EXPECT_EQ(sim->engine().receivedBytes(), QByteArray(":ACQ:STAT RUN\r"));
 
-    sim->engine.clearLog();
+    sim->engine().clearLog();
     EXPECT_FALSE(conn->fnc_Sendcmd("*idn?\r").isEmpty());
-    EXPECT_EQ(sim->engine.receivedBytes(), QByteArray("*idn?\r\r"));
+    EXPECT_EQ(sim->engine().receivedBytes(), QByteArray("*idn?\r\r"));
 
     // A value that is no number is not sent.
-    sim->engine.clearLog();
+    sim->engine().clearLog();
     EXPECT_FALSE(conn->fnc_SendValue_dbl(":CHAN1:POS", std::nan("")));
     const QStringList entries = errorLogEntries();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].contains("\tError in procedure fnc_SendValue_dbl of Formular frmQVDarvo - Filename: "));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(sim->engine.receivedBytes().isEmpty());
+    EXPECT_TRUE(sim->engine().receivedBytes().isEmpty());
 }
 
 // A transport that records what the layer asks of it.
@@ -291,8 +291,8 @@ TEST_F(ConnectionTest, ADeadInstrumentIsClosedAfterOneAttemptAtEachStep) {
     conn->setTimeouts(expiring());
     sim::SimFaults silent;
     silent.reply = sim::ReplyFault::Silence;
-    sim->engine.setFaults(silent);
-    sim->engine.clearLog();
+    sim->engine().setFaults(silent);
+    sim->engine().clearLog();
     ui().clear();
     EXPECT_TRUE(conn->fnc_Communication_close());
     EXPECT_EQ(received(), (Lines{":SYST:LOCK OFF", ":ACQ:STAT RUN", ":SYST:ELIST?"}));
@@ -316,7 +316,7 @@ TEST_F(ConnectionTest, AReplyThatNeverEndsDropsTheLink) {
     flood.floodBytes = static_cast<int>(kMaxReplyBytes) + 1;
     flood.replyFaultFor = ":ACQ:STAT?";
     flood.replyFaultCount = 1;
-    sim->engine.setFaults(flood);
+    sim->engine().setFaults(flood);
     EXPECT_EQ(conn->fnc_Sendcmd(":ACQ:STAT?"), "");
     EXPECT_FALSE(conn->boLinkOpen);
     EXPECT_FALSE(g().ComPortTable[3].boInUse) << "the port is free again";
@@ -326,7 +326,7 @@ TEST_F(ConnectionTest, AReplyThatNeverEndsDropsTheLink) {
     EXPECT_TRUE(entries[0].contains("Reply longer than 32768 bytes")) << "given up on the length, not on time";
 
     // Once the flood is over the next query opens the link again.
-    sim->engine.clearLog();
+    sim->engine().clearLog();
     EXPECT_EQ(conn->fnc_Sendcmd(":ACQ:STAT?"), "RUN");
     EXPECT_EQ(received(), kOpenLines + Lines{":ACQ:STAT?"});
 }

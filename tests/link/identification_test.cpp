@@ -41,23 +41,23 @@ TEST_P(IdentificationEveryWindow, AcceptsItsOwnModelsAndRefusesTheOthers) {
     for (const QString& instrument : windowModels() + QStringList{QStringLiteral("wrong model")}) {
         SCOPED_TRACE((window + " window, " + instrument + " instrument").toStdString());
         const bool wrong = instrument == "wrong model";
-        sim->engine.setModel(wrong ? sim::ModelTag::QVDarvo : simModelOf(instrument));
+        sim->engine().setModel(wrong ? sim::ModelTag::QVDarvo : simModelOf(instrument));
         sim::SimFaults faults;
         faults.wrongModel = wrong;
-        sim->engine.setFaults(faults);
-        sim->engine.clearLog();
+        sim->engine().setFaults(faults);
+        sim->engine().clearLog();
         ui().clear();
 
         auto conn = makeConnection(window);
         auto* serial = static_cast<SerialTransport*>(conn->transport());
         const bool expected = !wrong && accepted.at(window).contains(instrument);
         EXPECT_EQ(serial->fnc_Com_open(), expected);
-        EXPECT_EQ(sim->engine.receivedBytes(), QByteArray("*idn?\r"));
+        EXPECT_EQ(sim->engine().receivedBytes(), QByteArray("*idn?\r"));
 
-        const QList<QByteArray> fields = sim->engine.identification().split(',');
+        const QList<QByteArray> fields = sim->engine().identification().split(',');
         const InstrumentIdentity& id = conn->identity();
         EXPECT_EQ(id.sInstrument, QString::fromLatin1(fields[1])) << "the identity shows the instrument";
-        EXPECT_EQ(id.sInstrumentInfo, QString::fromLatin1(sim->engine.identification()));
+        EXPECT_EQ(id.sInstrumentInfo, QString::fromLatin1(sim->engine().identification()));
         const ComPortEntry& port = g().ComPortTable[3];
         if (expected) {
             EXPECT_TRUE(port.boInUse);

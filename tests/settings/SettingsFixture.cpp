@@ -40,12 +40,6 @@ sim::SimEngine* usbEngine(int device) {
 
 }  // namespace
 
-sim::ModelTag simModelOf(ModelId m) {
-    const sim::ModelProfile* p = sim::findModel(trevio::model(m).tag.toLatin1());
-    EXPECT_NE(p, nullptr) << trevio::model(m).tag.toStdString();
-    return p ? p->tag : sim::ModelTag::QVDarvo;
-}
-
 const char* wireName(Wire w) {
     switch (w) {
     case Wire::Pty: return "Pty";
@@ -175,10 +169,9 @@ void SettingsTest::start(ModelId m, Wire w) {
 
     switch (w) {
     case Wire::Pty:
-        sim = std::make_unique<SimPort>(simModelOf(m));
-        engine_ = &sim->engine;
-        ASSERT_TRUE(sim->frontend.start()) << sim->frontend.errorString().toStdString();
-        ASSERT_TRUE(sim->frontend.createLink(programFile(QStringLiteral("COM3"))));
+        sim = simPort(3, simModelOf(m));
+        engine_ = &sim->engine();
+        ASSERT_TRUE(sim->isReady());
         e.bInterfaceMode = kInterfaceSerial;
         e.bComPort = 3;
         e.lBaudrate = 115200;
