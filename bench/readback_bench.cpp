@@ -31,6 +31,7 @@
 #include "SimEngine.h"
 #include "support/ScriptedUi.h"
 #include "support/SimPort.h"
+#include "support/WindowSetup.h"
 #include "TcpFrontend.h"
 
 namespace {
@@ -77,13 +78,7 @@ struct Bench {
             e.bDataBits = 8;
             e.boCtsRts = true;
         }
-        ConnectionSetup setup;
-        setup.model = model;
-        setup.sModelId = modelIdText(model);
-        setup.iInstListIndex = 1;
-        setup.ownerToken = 0x2001;
-        setup.identity = &id;
-        conn = std::make_unique<Connection>(setup);
+        conn = std::make_unique<Connection>(test::WindowSetup(model).ownedBy(0x2001).identity(id));
         conn->setTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)});
         conn->setPollIntervalMs(5);
         link = std::make_unique<ConnectionLink>(*conn);

@@ -1,23 +1,9 @@
 #include "LinkFixture.h"
 
-#include <QFile>
-
-#include "core/ErrorLog.h"
 #include "core/Global.h"
-#include "core/ProgramFolder.h"
 #include "link/SerialPort.h"
-#include "strings/StringTable.h"
 
 namespace trevio::test {
-
-QString modelIdOf(const QString& modelTag) {
-    const ModelDescription* m = findModel(modelTag);
-    const QString text = m ? LoadResString(m->modelIdText) : QString();
-    if (!text.isEmpty()) return text;
-    QString shown = modelTag;
-    shown.replace(QLatin1Char('_'), QLatin1Char('-'));
-    return shown + QStringLiteral(" (DEVELOP)#########");
-}
 
 const QStringList& windowModels() {
     static const QStringList models = {
@@ -57,11 +43,10 @@ void LinkTest::setSerialEntry(int index, int port, int baud) {
 
 std::unique_ptr<Connection> LinkTest::makeConnection(const QString& modelTag, int port, intptr_t owner) {
     setSerialEntry(1, port);
-    ConnectionSetup setup;
-    setup.model = findModel(modelTag)->id;
-    setup.sModelId = modelIdOf(modelTag);
-    setup.iInstListIndex = 1;
-    setup.ownerToken = owner;
+    return makeConnection(WindowSetup(modelTag).ownedBy(owner));
+}
+
+std::unique_ptr<Connection> LinkTest::makeConnection(const ConnectionSetup& setup) {
     auto c = std::make_unique<Connection>(setup);
     c->setTimeouts(patient());
     c->setPollIntervalMs(5);

@@ -1,6 +1,6 @@
 // Shared set-up of the link tests: a fixture with fresh program state, no
-// settle wait after a port opens, the window's Connection, and a
-// simulated instrument served on a pseudo-terminal linked as COMn.
+// settle wait after a port opens, the window's list entry and Connection,
+// and a simulated instrument served on a pseudo-terminal linked as COMn.
 #pragma once
 
 #include <QString>
@@ -8,14 +8,12 @@
 #include <memory>
 
 #include "link/Connection.h"
+#include "support/ErrorLogFile.h"
 #include "support/SimPort.h"
 #include "support/TestEnv.h"
+#include "support/WindowSetup.h"
 
 namespace trevio::test {
-
-// The window's model identification text of a model tag (string-table
-// constant 10010..10021).
-QString modelIdOf(const QString& modelTag);
 
 // The eight window model tags.
 const QStringList& windowModels();
@@ -31,6 +29,8 @@ protected:
     // A connection of a window of the model on list entry 1 (serial, COM port).
     std::unique_ptr<Connection> makeConnection(const QString& modelTag = QStringLiteral("QVDarvo"), int port = 3,
                                                intptr_t owner = 0x1001);
+    // A connection made from the window's set-up, with the tests' limits.
+    static std::unique_ptr<Connection> makeConnection(const ConnectionSetup& setup);
 
     // A simulated instrument on COM port.
     static std::unique_ptr<SimPort> simOn(int port, sim::ModelTag model = sim::ModelTag::QVDarvo) {

@@ -24,17 +24,9 @@ protected:
     // A connection with the wait button's hooks recorded.
     std::unique_ptr<Connection> makeWindowConnection() {
         setSerialEntry(1, 3);
-        ConnectionSetup setup;
-        setup.model = ModelId::QVDarvo;
-        setup.sModelId = modelIdOf(QStringLiteral("QVDarvo"));
-        setup.iInstListIndex = 1;
-        setup.ownerToken = 0x1001;
-        setup.showWaitButton = [this](bool visible) { button.push_back(visible ? "show" : "hide"); };
-        setup.setWaitButtonColor = [this](const QColor& c) { colors.push_back(c); };
-        auto c = std::make_unique<Connection>(setup);
-        c->setTimeouts(patient());
-        c->setPollIntervalMs(5);
-        return c;
+        return makeConnection(WindowSetup(ModelId::QVDarvo)
+                                  .waitButton([this](bool visible) { button.push_back(visible ? "show" : "hide"); },
+                                              [this](const QColor& c) { colors.push_back(c); }));
     }
     void openQuietly() {
         ASSERT_TRUE(conn->fnc_Communication_open());
@@ -136,12 +128,7 @@ TEST_F(AcquisitionTest, ClosingTheWindowAbortsTheWait) {
 TEST_F(AcquisitionTest, AWindowThatClosesOrGoesAwayEndsTheWait) {
     QObject window;
     setSerialEntry(1, 3);
-    ConnectionSetup setup;
-    setup.sModelId = modelIdOf("QVDarvo");
-    setup.iInstListIndex = 1;
-    setup.ownerToken = 0x3003;
-    setup.waitOwner = &window;
-    auto owned = std::make_unique<Connection>(setup);
+    auto owned = std::make_unique<Connection>(WindowSetup(ModelId::QVDarvo).ownedBy(0x3003).waitOwner(window));
     owned->setTimeouts(patient());
     owned->setPollIntervalMs(20);
     ASSERT_TRUE(owned->fnc_Communication_open());
@@ -164,16 +151,10 @@ TEST_F(AcquisitionTest, AWindowThatClosesBetweenTwoWaitsStillEndsTheWait) {
     // change, between the status query and the pause): it must not be lost.
     QObject window;
     setSerialEntry(1, 3);
-    ConnectionSetup setup;
-    setup.sModelId = modelIdOf("QVDarvo");
-    setup.iInstListIndex = 1;
-    setup.ownerToken = 0x3003;
-    setup.waitOwner = &window;
     int changes = 0;
-    setup.setWaitButtonColor = [&](const QColor&) {
+    Connection c(WindowSetup(ModelId::QVDarvo).ownedBy(0x3003).waitOwner(window).waitButton({}, [&](const QColor&) {
         if (++changes == 2) cancelWaits(&window);
-    };
-    Connection c(setup);
+    }));
     c.setTimeouts(patient());
     c.setPollIntervalMs(1);
     ASSERT_TRUE(c.fnc_Communication_open());

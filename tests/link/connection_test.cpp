@@ -230,10 +230,7 @@ TEST_F(ConnectionTest, AFailedTransportCloseKeepsTheLinkOpen) {
 }
 
 TEST_F(ConnectionTest, AListIndexOutOfRangeIsTrapped) {
-    ConnectionSetup setup;
-    setup.iInstListIndex = 21;
-    setup.sModelId = modelIdOf("QVDarvo");
-    Connection conn(setup);
+    Connection conn(WindowSetup(ModelId::QVDarvo).onEntry(21).ownedBy(0));
     EXPECT_FALSE(conn.fnc_SendTxt(":ACQ:STAT RUN"));
     EXPECT_EQ(conn.fnc_Sendcmd(":ACQ:STAT?"), "") << "no trap of its own, the open's trap caught it";
     const QStringList entries = errorLogEntries();

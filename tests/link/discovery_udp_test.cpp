@@ -28,7 +28,7 @@ protected:
         d->setTimes({300ms, 400ms, 400ms});
         return d;
     }
-    std::unique_ptr<EthDiscovery> darvo() { return window(QStringLiteral("QVDarvo"), darvoId()); }
+    std::unique_ptr<EthDiscovery> darvo() { return window(QStringLiteral("QVDarvo"), modelIdOf(QStringLiteral("QVDarvo"))); }
 
     // The listed entries by trimmed address: model and serial.
     static std::map<QString, std::pair<QString, QString>> listed(const EthDiscovery& d) {
@@ -154,7 +154,7 @@ TEST_F(DiscoveryTest, ASearchNeverClosesTheWindowsOpenLink) {
     SimInstrument& a = add(addr(2), "QVDarvo", "1");
     SimInstrument& b = add(addr(3), "QVDarvo", "0");
     entry(addr(2), port(), QStringLiteral("QVDarvo"), QStringLiteral("1"));
-    Connection c(setupFor(QStringLiteral("QVDarvo"), darvoId()));
+    Connection c(setupFor(QStringLiteral("QVDarvo")));
     c.setTimeouts({400ms, 400ms});
     EthDiscovery d(discoverySetupFor(c));
     d.setTimes({300ms, 400ms, 400ms});

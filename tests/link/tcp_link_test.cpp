@@ -22,7 +22,7 @@ class TcpLinkTest : public EthTest {
 protected:
     void SetUp() override {
         EthTest::SetUp();
-        connection_ = std::make_unique<Connection>(setupFor(QStringLiteral("QVDarvo"), darvoId()));
+        connection_ = std::make_unique<Connection>(setupFor(QStringLiteral("QVDarvo")));
         connection_->setTimeouts({400ms, 400ms});
         discovery_ = std::make_unique<EthDiscovery>(discoverySetupFor(*connection_));
         discovery_->setTimes({200ms, 400ms, 400ms});
@@ -318,7 +318,7 @@ TEST_F(TcpQueryTest, DroppedConnectionEndsQueriesQuietly) {
 }
 
 TEST_F(TcpLinkTest, QVBorlaQueryWithoutConnectionLogsWithoutBox) {
-    Connection borla(setupFor(QStringLiteral("QVBorla"), QStringLiteral("QVBorla (DEVELOP)#########")));
+    Connection borla(setupFor(QStringLiteral("QVBorla")));
     entry(QStringLiteral("127.0.0.2"), 50000, QStringLiteral("QVBorla"), QStringLiteral("1"));
     TcpTransport t(borla);
     EXPECT_EQ(t.fnc_ETH_Sendcmd(QStringLiteral("*idn?\r")), QString());

@@ -24,6 +24,7 @@
 #include "SimEngine.h"
 #include "support/ErrorLogFile.h"
 #include "support/TestEnv.h"
+#include "support/WindowSetup.h"
 #include "TcpFrontend.h"
 #include "UdpFrontend.h"
 
@@ -121,15 +122,8 @@ protected:
         return e;
     }
 
-    static ConnectionSetup setupFor(const QString& tag, const QString& modelId) {
-        ConnectionSetup s;
-        s.model = findModel(tag)->id;
-        s.sModelId = modelId;
-        s.iInstListIndex = 1;
-        s.ownerToken = 1;
-        return s;
-    }
-    static QString darvoId() { return QStringLiteral("QVDarvo (DEVELOP)#########"); }
+    // A window of the model on list entry 1.
+    static ConnectionSetup setupFor(const QString& tag) { return WindowSetup(tag).ownedBy(1); }
 
     QStringList messageTexts() {
         QStringList out;

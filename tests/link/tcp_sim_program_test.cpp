@@ -46,7 +46,7 @@ TEST_F(TcpSimProgramTest, FoundByDiscoveryAndOpenedOverTcp) {
 
     // The window recorded the instrument at another address.
     InstListEntry& e = entry(QStringLiteral("127.0.0.8"), p, QStringLiteral("QVFosca"), QString());
-    Connection c(setupFor(QStringLiteral("QVFosca"), QStringLiteral("QVFosca (DEVELOP)#########")));
+    Connection c(setupFor(QStringLiteral("QVFosca")));
     c.setTimeouts({1000ms, 1000ms});
     EthDiscovery d(discoverySetupFor(c));
     d.setTimes({500ms, 1000ms, 1000ms});

@@ -7,6 +7,7 @@
 #include "link/UsbTransport.h"
 #include "strings/StringTable.h"
 #include "support/ErrorLogFile.h"
+#include "support/WindowSetup.h"
 
 namespace trevio::test {
 namespace {
@@ -27,12 +28,7 @@ protected:
         e.lUSBIndex = 0;
         e.sDeviceName = field40(entry(0).sInstrumentName);
         e.sSerialNo = field40(entry(0).sInstrumentSN);
-        ConnectionSetup s;
-        s.model = ModelId::QVDarvo;
-        s.sModelId = LoadResString(10010);
-        s.iInstListIndex = 1;
-        s.ownerToken = kOwner;
-        conn = std::make_unique<Connection>(s);
+        conn = std::make_unique<Connection>(WindowSetup(ModelId::QVDarvo).ownedBy(kOwner));
         conn->setTimeouts({std::chrono::milliseconds(200), std::chrono::milliseconds(200)});
         usb = std::make_unique<UsbTransport>(*conn);
         usb->setTimeouts(conn->timeouts());
@@ -193,12 +189,7 @@ TEST_F(UsbWindow, BlockReadDeliversExactlyTheLength) {
 }
 
 TEST_F(UsbWindow, TheQVBorlaWindowsOwnTexts) {
-    ConnectionSetup s;
-    s.model = ModelId::QVBorla;
-    s.sModelId = LoadResString(10011);
-    s.iInstListIndex = 1;
-    s.ownerToken = kOwner;
-    Connection borla(s);
+    Connection borla(WindowSetup(ModelId::QVBorla).ownedBy(kOwner));
     UsbTransport t(borla);
     t.setTimeouts({std::chrono::milliseconds(100), std::chrono::milliseconds(100)});
     d2xx().setIdn(dev, "VORLAN,QVDarvo,1,A2,05", 1);

@@ -213,13 +213,7 @@ void SettingsTest::start(ModelId m, Wire w) {
         break;
     }
 
-    ConnectionSetup setup;
-    setup.model = m;
-    setup.sModelId = modelIdText(m);
-    setup.iInstListIndex = 1;
-    setup.ownerToken = 0x2001;
-    setup.identity = &id;
-    conn = std::make_unique<Connection>(setup);
+    conn = std::make_unique<Connection>(WindowSetup(m).ownedBy(0x2001).identity(id));
     // Generous limits: no test here waits for one to pass, and a busy machine
     // must not make a slow reply look like a missing one.
     conn->setTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)});

@@ -14,8 +14,10 @@
 #include "settings/SettingsReadback.h"
 #include "settings/SettingsRecord.h"
 #include "SimEngine.h"
+#include "support/ErrorLogFile.h"
 #include "support/SimPort.h"
 #include "support/TestEnv.h"
+#include "support/WindowSetup.h"
 #include "TcpFrontend.h"
 
 namespace trevio::test {

@@ -66,7 +66,7 @@ TEST_F(ReadbackEdge, ModelCheckAcceptsTheModelFieldWhereverItOccursInTheModelTex
         } else {
             ASSERT_EQ(ui().messages().size(), 1);
             EXPECT_EQ(ui().messages()[0].text,
-                      fncText(908) + QStringLiteral("\r\n(") + modelIdText(c.window) + QStringLiteral(")"));
+                      fncText(908) + QStringLiteral("\r\n(") + modelIdOf(c.window) + QStringLiteral(")"));
             EXPECT_TRUE(sent(linesAfterOpen(), ":SYST:LOCK OFF"));  // the link was closed
         }
     }

@@ -1,0 +1,53 @@
+// What an instrument window gives its Connection (link/Connection.h), for
+// tests and benchmarks that drive a Connection without a window: the
+// window's model and its model identification text, its entry in the
+// instrument list, the owner token its ports and devices are recorded
+// under, and, where a test wants them, its identity, wait owner and wait
+// button. Built as
+//   Connection c(WindowSetup(ModelId::QVFosca).ownedBy(0x2001).identity(id));
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+#include "link/Connection.h"
+#include "model/ModelDescription.h"
+
+class QObject;
+
+namespace trevio::test {
+
+// The model identification text of a window of the model, as the user's
+// instrument list knows it ("QVDarvo-2 (DEVELOP)#########"); a fixed text
+// per model, not read from the program's string table.
+QString modelIdOf(ModelId model);
+QString modelIdOf(const QString& modelTag);
+
+class WindowSetup {
+public:
+    // A window of the model on list entry 1 with owner token 0x1001. A tag
+    // of no model fails the test and gives a QVDarvo window.
+    explicit WindowSetup(ModelId model);
+    explicit WindowSetup(const QString& modelTag);
+
+    WindowSetup& onEntry(int listIndex);
+    WindowSetup& ownedBy(intptr_t ownerToken);
+    // Another identification text than the model's own.
+    WindowSetup& identifiedAs(const QString& sModelId);
+    // The window's identity, which must outlive the Connection.
+    WindowSetup& identity(InstrumentIdentity& id);
+    WindowSetup& waitOwner(QObject& window);
+    WindowSetup& waitButton(std::function<void(bool visible)> show,
+                            std::function<void(const QColor& background)> colour = {});
+
+    const ConnectionSetup& setup() const { return setup_; }
+    operator ConnectionSetup() const { return setup_; }
+
+private:
+    ConnectionSetup setup_;
+};
+
+}  // namespace trevio::test
