@@ -5,14 +5,6 @@
 
 namespace trevio::test {
 
-const QStringList& windowModels() {
-    static const QStringList models = {
-        QStringLiteral("QVDarvo"),   QStringLiteral("QVDarvo_2"), QStringLiteral("QVBorla"),
-        QStringLiteral("QVBorla_2"), QStringLiteral("QVFosca"),   QStringLiteral("QVArlen_2"),
-        QStringLiteral("QVCendo_2"), QStringLiteral("QVElsin_2")};
-    return models;
-}
-
 void LinkTest::SetUp() {
     TrevioTest::SetUp();
     setSerialSettleMs(0);

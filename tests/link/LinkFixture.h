@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <memory>
 
 #include "link/Connection.h"
@@ -14,9 +13,6 @@
 #include "support/WindowSetup.h"
 
 namespace trevio::test {
-
-// The eight window model tags.
-const QStringList& windowModels();
 
 class LinkTest : public TrevioTest {
 protected:

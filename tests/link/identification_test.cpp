@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <map>
+#include <tuple>
 #include <thread>
 
 #include "core/ErrorLog.h"
@@ -21,7 +22,12 @@ namespace {
 
 class IdentificationTest : public LinkTest {};
 
-class IdentificationEveryWindow : public IdentificationTest, public ::testing::WithParamInterface<ModelId> {};
+// A window of a model and the instrument it finds: one of the eight models
+// by its tag, or one that reports a wrong model.
+using WindowAndInstrument = std::tuple<ModelId, const char*>;
+constexpr const char* kWrongModel = "wrong_model";
+
+class IdentificationEveryWindow : public IdentificationTest, public ::testing::WithParamInterface<WindowAndInstrument> {};
 
 TEST_P(IdentificationEveryWindow, AcceptsItsOwnModelsAndRefusesTheOthers) {
     // The model an instrument reports must occur in the window's model
@@ -36,44 +42,49 @@ TEST_P(IdentificationEveryWindow, AcceptsItsOwnModelsAndRefusesTheOthers) {
         {"QVCendo_2", {"QVCendo_2"}},
         {"QVElsin_2", {"QVElsin_2"}},
     };
-    auto sim = simOn(3);
-    const QString window = model(GetParam()).tag;
-    for (const QString& instrument : windowModels() + QStringList{QStringLiteral("wrong model")}) {
-        SCOPED_TRACE((window + " window, " + instrument + " instrument").toStdString());
-        const bool wrong = instrument == "wrong model";
-        sim->engine().setModel(wrong ? sim::ModelTag::QVDarvo : simModelOf(instrument));
-        sim::SimFaults faults;
-        faults.wrongModel = wrong;
-        sim->engine().setFaults(faults);
-        sim->engine().clearLog();
-        ui().clear();
+    const QString window = model(std::get<0>(GetParam())).tag;
+    const QString instrument = QString::fromLatin1(std::get<1>(GetParam()));
+    const bool wrong = instrument == QLatin1String(kWrongModel);
+    auto sim = simOn(3, wrong ? sim::ModelTag::QVDarvo : simModelOf(instrument));
+    ASSERT_TRUE(sim->isReady());
+    sim::SimFaults faults;
+    faults.wrongModel = wrong;
+    sim->engine().setFaults(faults);
 
-        auto conn = makeConnection(window);
-        auto* serial = static_cast<SerialTransport*>(conn->transport());
-        const bool expected = !wrong && accepted.at(window).contains(instrument);
-        EXPECT_EQ(serial->fnc_Com_open(), expected);
-        EXPECT_EQ(sim->engine().receivedBytes(), QByteArray("*idn?\r"));
+    auto conn = makeConnection(window);
+    auto* serial = static_cast<SerialTransport*>(conn->transport());
+    const bool expected = !wrong && accepted.at(window).contains(instrument);
+    EXPECT_EQ(serial->fnc_Com_open(), expected);
+    EXPECT_EQ(sim->engine().receivedBytes(), QByteArray("*idn?\r"));
 
-        const QList<QByteArray> fields = sim->engine().identification().split(',');
-        const InstrumentIdentity& id = conn->identity();
-        EXPECT_EQ(id.sInstrument, QString::fromLatin1(fields[1])) << "the identity shows the instrument";
-        EXPECT_EQ(id.sInstrumentInfo, QString::fromLatin1(sim->engine().identification()));
-        const ComPortEntry& port = g().ComPortTable[3];
-        if (expected) {
-            EXPECT_TRUE(port.boInUse);
-            EXPECT_EQ(port.lOwnerToken, conn->ownerToken());
-            EXPECT_TRUE(ui().messages().isEmpty());
-            EXPECT_TRUE(serial->fnc_Com_close());
-        } else {
-            EXPECT_FALSE(port.boInUse) << "a refused instrument leaves the port closed";
-            ASSERT_EQ(ui().messages().size(), 1);
-            EXPECT_EQ(ui().messages()[0].text, fncText(908) + "\r\n(" + modelIdOf(window) + ")");
-        }
+    const QList<QByteArray> fields = sim->engine().identification().split(',');
+    const InstrumentIdentity& id = conn->identity();
+    EXPECT_EQ(id.sInstrument, QString::fromLatin1(fields[1])) << "the identity shows the instrument";
+    EXPECT_EQ(id.sInstrumentInfo, QString::fromLatin1(sim->engine().identification()));
+    const ComPortEntry& port = g().ComPortTable[3];
+    if (expected) {
+        EXPECT_TRUE(port.boInUse);
+        EXPECT_EQ(port.lOwnerToken, conn->ownerToken());
+        EXPECT_TRUE(ui().messages().isEmpty());
+        EXPECT_TRUE(serial->fnc_Com_close());
+    } else {
+        EXPECT_FALSE(port.boInUse) << "a refused instrument leaves the port closed";
+        ASSERT_EQ(ui().messages().size(), 1);
+        EXPECT_EQ(ui().messages()[0].text, fncText(908) + "\r\n(" + modelIdOf(window) + ")");
     }
     EXPECT_TRUE(errorLogText().isEmpty()) << "a refusal is shown, not logged";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllModels, IdentificationEveryWindow, everyModel(), modelName);
+// Every window against the instrument of each model and a wrong one, each
+// case named "<window>_window_<instrument>": "QVDarvo_2_window_QVBorla".
+INSTANTIATE_TEST_SUITE_P(AllModels, IdentificationEveryWindow,
+                         ::testing::Combine(everyModel(),
+                                            ::testing::Values("QVDarvo", "QVDarvo_2", "QVBorla", "QVBorla_2",
+                                                              "QVFosca", "QVArlen_2", "QVCendo_2", "QVElsin_2",
+                                                              kWrongModel)),
+                         [](const ::testing::TestParamInfo<WindowAndInstrument>& info) {
+                             return modelTagOf(std::get<0>(info.param)) + "_window_" + std::get<1>(info.param);
+                         });
 
 TEST_F(IdentificationTest, TheReplyIsSplitIntoTheIdentityFields) {
     struct Case {
