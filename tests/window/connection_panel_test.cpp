@@ -25,9 +25,9 @@
 #include "link/TcpTransport.h"
 #include "link/UsbTestSupport.h"
 #include "SimEngine.h"
-#include "SimSerialInstrument.h"
 #include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"
+#include "support/SimPort.h"
 #include "support/TestEnv.h"
 #include "TcpFrontend.h"
 #include "UdpFrontend.h"
@@ -387,8 +387,8 @@ TEST_F(PanelTest, EthernetPickTakesTheDiscoveredEntryByPosition) {
 class SerialPanelTest : public PanelTest {
 protected:
     void startSim(sim::ModelTag model) {
-        sim_ = std::make_unique<sim::SimSerialInstrument>(model, folder(), 3);
-        ASSERT_TRUE(sim_->isReady()) << sim_->errorString().toStdString();
+        sim_ = simPort(3, model);
+        ASSERT_TRUE(sim_->isReady());
         engine_ = &sim_->engine();
         entry().bComPort = 3;
     }
@@ -402,7 +402,7 @@ protected:
         for (const QByteArray& l : engine_->receivedLines()) out << QString::fromLatin1(l);
         return out;
     }
-    std::unique_ptr<sim::SimSerialInstrument> sim_;
+    std::unique_ptr<SimPort> sim_;
     sim::SimEngine* engine_ = nullptr;
 };
 

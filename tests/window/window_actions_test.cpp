@@ -28,9 +28,9 @@
 #include "link/UsbTestSupport.h"
 #include "settings/SettingsRecord.h"
 #include "SimEngine.h"
-#include "SimSerialInstrument.h"
 #include "SimSettings.h"
 #include "support/ErrorLogFile.h"
+#include "support/SimPort.h"
 #include "support/TestEnv.h"
 #include "window/ConnectionPanel.h"
 #include "window/WindowLink.h"
@@ -85,8 +85,8 @@ protected:
     }
 
     void startSim(sim::ModelTag model) {
-        sim_ = std::make_unique<sim::SimSerialInstrument>(model, folder(), kPort);
-        ASSERT_TRUE(sim_->isReady()) << sim_->errorString().toStdString();
+        sim_ = simPort(kPort, model);
+        ASSERT_TRUE(sim_->isReady());
     }
 
     // A shown window of the model bound to slot 1, deleted on close. Its
@@ -201,19 +201,17 @@ protected:
     }
 
     QPointer<InstrumentWindow> window_;
-    std::unique_ptr<sim::SimSerialInstrument> sim_;
+    std::unique_ptr<SimPort> sim_;
     std::vector<QByteArray> closeExchange_;
 };
 
 // ---------------------------------------------------------------- Auto Set and memories
 
 TEST_F(ActionWindowTest, AutoSetClickSendsTheCommandReadsBackAndCloses) {
-    struct Case { const char* tag; sim::ModelTag model; };
-    for (const Case& k : {Case{"QVDarvo_2", sim::ModelTag::QVDarvo_2}, Case{"QVFosca", sim::ModelTag::QVFosca},
-                          Case{"QVBorla", sim::ModelTag::QVBorla}}) {
-        SCOPED_TRACE(k.tag);
-        startSim(k.model);
-        open(QString::fromLatin1(k.tag));
+    for (const char* tag : {"QVDarvo_2", "QVFosca", "QVBorla"}) {
+        SCOPED_TRACE(tag);
+        startSim(simModelOf(QString::fromLatin1(tag)));
+        open(QString::fromLatin1(tag));
         Sampler s;
         sample(s);
         c<QPushButton>("cbAutoSet")->click();
