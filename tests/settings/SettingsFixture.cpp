@@ -1,16 +1,12 @@
 #include "SettingsFixture.h"
 
-#include <QFile>
-#include <dlfcn.h>
-
-#include "core/ErrorLog.h"
 #include "core/Global.h"
-#include "core/ProgramFolder.h"
 #include "link/EthSettings.h"
 #include "link/SerialPort.h"
 #include "link/TcpTransport.h"
-#include "link/UsbTestSupport.h"
+#include "link/USB_Routines.h"
 #include "settings/ReadbackTables.h"
+#include "support/TestD2xx.h"
 
 namespace trevio::test {
 
@@ -31,11 +27,8 @@ QByteArray simKey(const QString& query) {
 // is built from the same engine code as the tests, so the engine it made is
 // driven through the tests' copy of that code.
 sim::SimEngine* usbEngine(int device) {
-    static auto fn = [] {
-        void* lib = dlopen(QFile::encodeName(TestD2xx::builtLibrary()).constData(), RTLD_NOW | RTLD_LOCAL);
-        return lib ? reinterpret_cast<decltype(&TrevioD2xx_Engine)>(dlsym(lib, "TrevioD2xx_Engine")) : nullptr;
-    }();
-    return fn ? static_cast<sim::SimEngine*>(fn(device)) : nullptr;
+    const TestD2xx& d2xx = TestD2xx::instance();
+    return d2xx.engine ? static_cast<sim::SimEngine*>(d2xx.engine(device)) : nullptr;
 }
 
 }  // namespace
