@@ -10,6 +10,7 @@
 #include "link/USB_Routines.h"
 #include "support/TestD2xx.h"
 #include "support/TestEnv.h"
+#include "support/WindowSetup.h"
 
 namespace trevio::test {
 
@@ -42,7 +43,7 @@ protected:
     UsbDeviceEntry& entry(int i) { return g().UsbDeviceTable[static_cast<size_t>(i)]; }
 
     // The window's 40-character fixed field.
-    static QString field40(const QString& s) { return s.leftJustified(40, QLatin1Char(' '), true); }
+    static QString field40(const QString& s) { return fixedField(s, 40); }
 };
 
 }  // namespace trevio::test

@@ -186,8 +186,8 @@ void SettingsTest::start(ModelId m, Wire w) {
         const UsbDeviceEntry& d = g().UsbDeviceTable[0];
         e.bInterfaceMode = kInterfaceUsb;
         e.lUSBIndex = 0;
-        e.sDeviceName = d.sInstrumentName.leftJustified(40, QLatin1Char(' '), true);
-        e.sSerialNo = d.sInstrumentSN.leftJustified(40, QLatin1Char(' '), true);
+        e.sDeviceName = fixedField(d.sInstrumentName, 40);
+        e.sSerialNo = fixedField(d.sInstrumentSN, 40);
         break;
     }
     case Wire::Tcp:

@@ -4,7 +4,25 @@
 
 #include <map>
 
+#include "core/Global.h"
+
 namespace trevio::test {
+
+QString fixedField(const QString& text, int width) { return text.leftJustified(width, QLatin1Char(' '), true); }
+
+InstListEntry& serialWindowEntry(int index, int comPort) {
+    InstListEntry& e = g().InstrumentList[static_cast<size_t>(index)];
+    e.bInterfaceMode = kInterfaceSerial;
+    e.bComPort = static_cast<uint8_t>(comPort);
+    e.lBaudrate = 115200;
+    e.bDataBits = 8;
+    e.boCtsRts = false;
+    e.lIPPort = 50000;
+    e.sSerialNo = fixedField(QString(), 40);
+    e.sDeviceName = fixedField(QString(), 40);
+    e.sIPAdress = fixedField(QString(), 80);
+    return e;
+}
 
 QString modelIdOf(const QString& modelTag) {
     static const std::map<QString, QString> texts = {

@@ -18,7 +18,20 @@
 
 class QObject;
 
+namespace trevio {
+struct InstListEntry;
+}
+
 namespace trevio::test {
+
+// A text padded with blanks or cut to a fixed-width field of the instrument
+// list (40 characters for names and serial numbers, 80 for an address).
+QString fixedField(const QString& text, int width);
+
+// InstrumentList[index] on a serial interface: the COM port at 115200 baud,
+// 8 data bits, no handshake, the Ethernet port 50000 and the fixed-width
+// fields blank, as a window's list entry is before the user changes it.
+InstListEntry& serialWindowEntry(int index, int comPort);
 
 // The model identification text of a window of the model, as the user's
 // instrument list knows it ("QVDarvo-2 (DEVELOP)#########"); a fixed text

@@ -33,23 +33,17 @@
 #include "support/SimPort.h"
 #include "support/TestD2xx.h"
 #include "support/TestEnv.h"
+#include "support/WindowSetup.h"
 #include "window/ConnectionPanel.h"
 #include "window/WindowLink.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowActions.h"
 #include "workspace/InfoBox.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QByteArray& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace trevio::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-QString field(const QString& s, int width) { return s.leftJustified(width, QLatin1Char(' '), true); }
 
 const char* const kCommandButtons[] = {"Command6", "Command7", "cbAutoSet"};
 
@@ -61,17 +55,7 @@ protected:
     void SetUp() override {
         TrevioTest::SetUp();
         setSerialSettleMs(10);
-        InstListEntry& e = entry();
-        e.sKey = QStringLiteral("K1");
-        e.bInterfaceMode = kInterfaceSerial;
-        e.bComPort = kPort;
-        e.lBaudrate = 115200;
-        e.bDataBits = 8;
-        e.boCtsRts = false;
-        e.lIPPort = 50000;
-        e.sSerialNo = field(QString(), 40);
-        e.sDeviceName = field(QString(), 40);
-        e.sIPAdress = field(QString(), 80);
+        serialWindowEntry(kSlot, kPort).sKey = QStringLiteral("K1");
     }
     void TearDown() override {
         delete window_.data();
