@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QTimer>
 
-#include "core/ErrorLog.h"
 #include "core/Global.h"
 #include "core/Waits.h"
 #include "LinkFixture.h"

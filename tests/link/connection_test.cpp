@@ -7,7 +7,6 @@
 
 #include <thread>
 
-#include "core/ErrorLog.h"
 #include "core/Global.h"
 #include "link/SerialPort.h"
 #include "LinkFixture.h"

@@ -7,7 +7,6 @@
 #include <tuple>
 #include <thread>
 
-#include "core/ErrorLog.h"
 #include "core/Global.h"
 #include "core/Texts.h"
 #include "link/SerialPort.h"

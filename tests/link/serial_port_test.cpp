@@ -6,7 +6,6 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
-#include "core/ErrorLog.h"
 #include "core/Global.h"
 #include "core/ProgramFolder.h"
 #include "core/Texts.h"

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <thread>
 
-#include "core/ErrorLog.h"
 #include "core/Global.h"
 #include "core/Texts.h"
 #include "link/SerialPort.h"

@@ -10,7 +10,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "core/ErrorLog.h"
 #include "link/EthCommon.h"
 #include "workspace/InfoBox.h"
 #include "support/ErrorLogFile.h"

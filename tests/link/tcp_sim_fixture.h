@@ -15,7 +15,6 @@
 #include <optional>
 #include <vector>
 
-#include "core/ErrorLog.h"
 #include "core/Global.h"
 #include "link/Connection.h"
 #include "link/EthDiscovery.h"

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "core/ErrorLog.h"
 #include "core/ProgramFolder.h"
 
 #include "core/Texts.h"

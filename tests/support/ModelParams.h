@@ -25,7 +25,7 @@ namespace test {
 
 inline auto everyModel() { return ::testing::ValuesIn(kAllModels); }
 
-// The model's tag as a part of a case name ("QVDarvo_2").
+// The model's tag as it stands in a case name ("QVDarvo_2").
 inline std::string modelTagOf(ModelId id) { return model(id).tag.toStdString(); }
 
 inline std::string modelName(const ::testing::TestParamInfo<ModelId>& info) { return modelTagOf(info.param); }
@@ -38,7 +38,7 @@ inline std::vector<sim::ModelTag> everySimModelTag() {
 }
 inline auto everySimModel() { return ::testing::ValuesIn(everySimModelTag()); }
 
-// A simulated model's tag as a part of a case name ("QVDarvo_2").
+// A simulated model's tag as it stands in a case name ("QVDarvo_2").
 inline std::string simModelTagOf(sim::ModelTag tag) { return sim::modelProfile(tag).tagName.toStdString(); }
 
 inline std::string simModelName(const ::testing::TestParamInfo<sim::ModelTag>& info) {

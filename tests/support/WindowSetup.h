@@ -1,10 +1,11 @@
-// What an instrument window gives its Connection (link/Connection.h), for
-// tests and benchmarks that drive a Connection without a window: the
-// window's model and its model identification text, its entry in the
-// instrument list, the owner token its ports and devices are recorded
-// under, and, where a test wants them, its identity, wait owner and wait
-// button. Built as
+// A window's side of a link for tests and benchmarks that drive a
+// Connection (link/Connection.h) without a window: what the window gives its
+// Connection (its model and model identification text, its entry in the
+// instrument list, the owner token its ports and devices are recorded under
+// and, where a test wants them, its identity, wait owner and wait button),
+// built as
 //   Connection c(WindowSetup(ModelId::QVFosca).ownedBy(0x2001).identity(id));
+// and the instrument list entry the Connection reads its interface from.
 #pragma once
 
 #include <QColor>
@@ -28,14 +29,14 @@ namespace trevio::test {
 // list (40 characters for names and serial numbers, 80 for an address).
 QString fixedField(const QString& text, int width);
 
-// InstrumentList[index] on a serial interface: the COM port at 115200 baud,
-// 8 data bits, no handshake, the Ethernet port 50000 and the fixed-width
-// fields blank, as a window's list entry is before the user changes it.
+// Fills InstrumentList[index] with a serial interface: the COM port at
+// 115200 baud, 8 data bits, no handshake; the Ethernet port 50000 and the
+// fixed-width fields blank.
 InstListEntry& serialWindowEntry(int index, int comPort);
 
-// The model identification text of a window of the model, as the user's
-// instrument list knows it ("QVDarvo-2 (DEVELOP)#########"); a fixed text
-// per model, not read from the program's string table.
+// The model identification text (sModelId) of a window of the model
+// ("QVDarvo-2 (DEVELOP)#########"): a fixed text per model, not read from
+// the program's string table.
 QString modelIdOf(ModelId model);
 QString modelIdOf(const QString& modelTag);
 

@@ -16,7 +16,6 @@
 #include <QTimer>
 #include <memory>
 
-#include "core/ErrorLog.h"
 #include "core/Global.h"
 #include "core/Texts.h"
 #include "link/Connection.h"

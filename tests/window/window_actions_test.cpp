@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/ErrorLog.h"
 #include "core/Global.h"
 #include "link/Connection.h"
 #include "link/SerialPort.h"

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/ErrorLog.h"
 #include "core/ProgramFolder.h"
 #include "link/SerialPort.h"
 #include "strings/StringTable.h"

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QMdiSubWindow>
 
-#include "core/ErrorLog.h"
 #include "core/ProgramFolder.h"
 #include "core/Texts.h"
 #include "ProjectFixtures.h"

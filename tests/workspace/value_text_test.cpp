@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "core/ErrorLog.h"
 #include "core/ErrorTrap.h"
 #include "core/ValueText.h"
 #include "support/ErrorLogFile.h"
