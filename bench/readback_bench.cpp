@@ -24,13 +24,14 @@
 #include "link/InstrumentIdentity.h"
 #include "link/SerialPort.h"
 #include "link/TcpTransport.h"
-#include "PtyFrontend.h"
 #include "model/ModelDescription.h"
 #include "settings/SettingsLink.h"
 #include "settings/SettingsReadback.h"
 #include "settings/SettingsRecord.h"
 #include "SimEngine.h"
 #include "support/ScriptedUi.h"
+#include "support/SimPort.h"
+#include "support/WindowSetup.h"
 #include "TcpFrontend.h"
 
 namespace {
@@ -47,18 +48,20 @@ double threadCpuUs() {
 
 // The window's side and the simulated instrument of one model.
 struct Bench {
-    // The simulator's model of the same tag.
-    Bench(ModelId model, Wire wire) : engine(sim::findModel(trevio::model(model).tag.toLatin1())->tag) {
+    Bench(ModelId model, Wire wire) {
         resetGlobal();
         setUiServices(std::make_unique<ScriptedUi>());
         setSerialSettleMs(0);
-        const sim::ModelProfile& p = engine.profile();
+        const sim::ModelTag simModel = test::simModelOf(model);
+        const sim::ModelProfile& p = sim::modelProfile(simModel);
         InstListEntry& e = g().InstrumentList[1];
         e.sKey = QStringLiteral("1inst") + trevio::model(model).tag;
         if (wire == Wire::Tcp) {
             setEthDiscoveryAddress(QStringLiteral("127.255.255.255"));
             registerTcpTransport();
-            tcp = std::make_unique<sim::TcpFrontend>(engine, QStringLiteral("127.0.0.1"), 0);
+            tcpEngine = std::make_unique<sim::SimEngine>(simModel);
+            engine = tcpEngine.get();
+            tcp = std::make_unique<sim::TcpFrontend>(*tcpEngine, QStringLiteral("127.0.0.1"), 0);
             if (!tcp->start()) error = tcp->errorString();
             e.bInterfaceMode = kInterfaceEthernet;
             e.sIPAdress = QStringLiteral("127.0.0.1");
@@ -66,21 +69,16 @@ struct Bench {
             e.sDeviceName = QString::fromLatin1(p.model);
             e.sSerialNo = QString::fromLatin1(p.serial);
         } else {
-            pty = std::make_unique<sim::PtyFrontend>(engine);
-            if (!pty->start() || !pty->createLink(programFile(QStringLiteral("COM3")))) error = pty->errorString();
+            serial = std::make_unique<test::SimPort>(simModel, programFolder(), 3);
+            engine = &serial->engine();
+            if (!serial->isReady()) error = serial->errorString();
             e.bInterfaceMode = kInterfaceSerial;
             e.bComPort = 3;
             e.lBaudrate = 115200;
             e.bDataBits = 8;
             e.boCtsRts = true;
         }
-        ConnectionSetup setup;
-        setup.model = model;
-        setup.sModelId = modelIdText(model);
-        setup.iInstListIndex = 1;
-        setup.ownerToken = 0x2001;
-        setup.identity = &id;
-        conn = std::make_unique<Connection>(setup);
+        conn = std::make_unique<Connection>(test::WindowSetup(model).ownedBy(0x2001).identity(id));
         conn->setTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)});
         conn->setPollIntervalMs(5);
         link = std::make_unique<ConnectionLink>(*conn);
@@ -92,13 +90,15 @@ struct Bench {
         link.reset();
         conn.reset();
         tcp.reset();
-        pty.reset();
+        tcpEngine.reset();
+        serial.reset();
         setEthDiscoveryAddress(QString());
     }
 
-    sim::SimEngine engine;
+    sim::SimEngine* engine = nullptr;  // the instrument, on whichever wire
+    std::unique_ptr<sim::SimEngine> tcpEngine;
     std::unique_ptr<sim::TcpFrontend> tcp;
-    std::unique_ptr<sim::PtyFrontend> pty;
+    std::unique_ptr<test::SimPort> serial;
     QString error;
     SettingsRecord rec;
     InstrumentIdentity id;
@@ -122,7 +122,7 @@ void runReadback(benchmark::State& state, ModelId model, Wire wire) {
     double wallUs = 0;
     double exchanges = 0;
     for (auto _ : state) {
-        b.engine.clearLog();
+        b.engine->clearLog();
         const auto wall0 = std::chrono::steady_clock::now();
         const double cpu0 = threadCpuUs();
         const bool ok = b.readback->fnc_ReadSettings();
@@ -132,7 +132,7 @@ void runReadback(benchmark::State& state, ModelId model, Wire wire) {
             state.SkipWithError("readback failed");
             break;
         }
-        exchanges += static_cast<double>(b.engine.receivedLineCount());
+        exchanges += static_cast<double>(b.engine->receivedLineCount());
     }
     if (exchanges > 0) {
         state.counters["exchanges_per_readback"] = exchanges / static_cast<double>(state.iterations());

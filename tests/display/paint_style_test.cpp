@@ -5,6 +5,7 @@
 
 #include "core/Global.h"
 #include "display/PaintStyle.h"
+#include "support/ErrorLogFile.h"
 #include "support/TestEnv.h"
 
 namespace trevio {
@@ -27,7 +28,6 @@ protected:
         return {QStringLiteral("frmQVDarvo_2"), QStringLiteral("QVDarvo_2 #1"), viewOnly,
                 QSizeF(widthTwips, heightTwips)};
     }
-    QByteArray errorLog() const { return test::readFileBytes(folder() + QStringLiteral("/Error.log")); }
 };
 
 TEST_F(PaintStyleTest, ScreenTextScaleFollowsThePlotBox) {
@@ -140,7 +140,7 @@ TEST_F(PaintStyleTest, SchemeOutsideTheTableIsReported) {
         const auto messages = ui().messages();
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("9 -> Subscript out of range")));
-        const QString log = QString::fromUtf8(errorLog());
+        const QString log = test::errorLogText();
         EXPECT_TRUE(log.contains(QStringLiteral(
             "Error in procedure subPaintSet of Formular frmQVDarvo_2 - Filename: /data/plots.trv")));
         EXPECT_TRUE(log.contains(QStringLiteral("9 -> Subscript out of range\tQVDarvo_2 #1")));

@@ -9,8 +9,8 @@
 #include <mutex>
 
 #include "FuzzSupport.h"
-#include "PtyFrontend.h"
 #include "SimEngine.h"
+#include "SimSerialInstrument.h"
 #include "link/SerialPort.h"
 
 using namespace trevio;
@@ -20,17 +20,17 @@ namespace {
 
 // The instrument of the run and the reply of the current input.
 struct Instrument {
-    sim::SimEngine engine;
-    sim::PtyFrontend pty{engine};
     std::mutex mutex;
     QByteArray reply;
+    // Served from here on; its handler below uses the two members above.
+    sim::SimSerialInstrument serial{sim::ModelTag::QVDarvo, programFolderOfRun(), 3};
 
     Instrument() {
-        engine.addCommand("*idn?", [this](sim::SimEngine&, const sim::SimCommand&) -> std::optional<sim::SimReply> {
+        if (!serial.isReady()) std::abort();
+        serial.engine().addCommand("*idn?", [this](sim::SimEngine&, const sim::SimCommand&) -> std::optional<sim::SimReply> {
             std::lock_guard lock(mutex);
             return sim::SimReply(reply, false);
         });
-        if (!pty.start() || !pty.createLink(programFolderOfRun() + QStringLiteral("/COM3"))) std::abort();
         setSerialSettleMs(0);
     }
 };

@@ -1,36 +1,9 @@
 #include "LinkFixture.h"
 
-#include <QFile>
-
-#include "core/ErrorLog.h"
 #include "core/Global.h"
-#include "core/ProgramFolder.h"
 #include "link/SerialPort.h"
-#include "strings/StringTable.h"
 
 namespace trevio::test {
-
-QString modelIdOf(const QString& modelTag) {
-    const ModelDescription* m = findModel(modelTag);
-    const QString text = m ? LoadResString(m->modelIdText) : QString();
-    if (!text.isEmpty()) return text;
-    QString shown = modelTag;
-    shown.replace(QLatin1Char('_'), QLatin1Char('-'));
-    return shown + QStringLiteral(" (DEVELOP)#########");
-}
-
-sim::ModelTag simModelOf(const QString& modelTag) {
-    const sim::ModelProfile* p = sim::findModel(modelTag.toLatin1());
-    return p ? p->tag : sim::ModelTag::QVDarvo;
-}
-
-const QStringList& windowModels() {
-    static const QStringList models = {
-        QStringLiteral("QVDarvo"),   QStringLiteral("QVDarvo_2"), QStringLiteral("QVBorla"),
-        QStringLiteral("QVBorla_2"), QStringLiteral("QVFosca"),   QStringLiteral("QVArlen_2"),
-        QStringLiteral("QVCendo_2"), QStringLiteral("QVElsin_2")};
-    return models;
-}
 
 void LinkTest::SetUp() {
     TrevioTest::SetUp();
@@ -45,15 +18,6 @@ void LinkTest::TearDown() {
     }
     setSerialSettleMs(300);
     TrevioTest::TearDown();
-}
-
-QString LinkTest::logText() const { return QString::fromUtf8(readFileBytes(errorLogPath())); }
-
-QStringList LinkTest::logEntries() const {
-    QStringList entries;
-    const QStringList blocks = logText().split(QStringLiteral("\r\n\r\n"), Qt::SkipEmptyParts);
-    for (const QString& b : blocks) entries << QString(b).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return entries;
 }
 
 void LinkTest::setSerialEntry(int index, int port, int baud) {
@@ -71,22 +35,14 @@ void LinkTest::setSerialEntry(int index, int port, int baud) {
 
 std::unique_ptr<Connection> LinkTest::makeConnection(const QString& modelTag, int port, intptr_t owner) {
     setSerialEntry(1, port);
-    ConnectionSetup setup;
-    setup.model = findModel(modelTag)->id;
-    setup.sModelId = modelIdOf(modelTag);
-    setup.iInstListIndex = 1;
-    setup.ownerToken = owner;
+    return makeConnection(WindowSetup(modelTag).ownedBy(owner));
+}
+
+std::unique_ptr<Connection> LinkTest::makeConnection(const ConnectionSetup& setup) {
     auto c = std::make_unique<Connection>(setup);
     c->setTimeouts(patient());
     c->setPollIntervalMs(5);
     return c;
-}
-
-std::unique_ptr<LinkTest::SimPort> LinkTest::simOn(int port, sim::ModelTag model) {
-    auto s = std::make_unique<SimPort>(model);
-    EXPECT_TRUE(s->frontend.start()) << s->frontend.errorString().toStdString();
-    EXPECT_TRUE(s->frontend.createLink(programFile(QStringLiteral("COM") + QString::number(port))));
-    return s;
 }
 
 }  // namespace trevio::test

@@ -1,38 +1,23 @@
 // Shared set-up of the link tests: a fixture with fresh program state, no
-// settle wait after a port opens, helpers to read the error log, and a
-// simulated instrument served on a pseudo-terminal linked as COMn.
+// settle wait after a port opens, the window's list entry and Connection,
+// and a simulated instrument served on a pseudo-terminal linked as COMn.
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <memory>
 
 #include "link/Connection.h"
-#include "PtyFrontend.h"
-#include "SimEngine.h"
+#include "support/ErrorLogFile.h"
+#include "support/SimPort.h"
 #include "support/TestEnv.h"
+#include "support/WindowSetup.h"
 
 namespace trevio::test {
-
-// The window's model identification text of a model tag (string-table
-// constant 10010..10021).
-QString modelIdOf(const QString& modelTag);
-
-// The simulator's model of a window's model tag.
-sim::ModelTag simModelOf(const QString& modelTag);
-
-// The eight window model tags.
-const QStringList& windowModels();
 
 class LinkTest : public TrevioTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-
-    // The whole of Error.log (empty when nothing was logged).
-    QString logText() const;
-    // The log's entries, each its three lines joined by "\n".
-    QStringList logEntries() const;
 
     // Fills InstrumentList[index] with a serial interface on COM port.
     void setSerialEntry(int index, int port, int baud = 115200);
@@ -40,14 +25,13 @@ protected:
     // A connection of a window of the model on list entry 1 (serial, COM port).
     std::unique_ptr<Connection> makeConnection(const QString& modelTag = QStringLiteral("QVDarvo"), int port = 3,
                                                intptr_t owner = 0x1001);
+    // A connection made from the window's set-up, with the tests' limits.
+    static std::unique_ptr<Connection> makeConnection(const ConnectionSetup& setup);
 
     // A simulated instrument on COM port.
-    struct SimPort {
-        sim::SimEngine engine;
-        sim::PtyFrontend frontend{engine};
-        explicit SimPort(sim::ModelTag model) : engine(model) {}
-    };
-    std::unique_ptr<SimPort> simOn(int port, sim::ModelTag model = sim::ModelTag::QVDarvo);
+    static std::unique_ptr<SimPort> simOn(int port, sim::ModelTag model = sim::ModelTag::QVDarvo) {
+        return simPort(port, model);
+    }
 
     // The limits of the tests' connections: far above what a reply takes even
     // on a loaded machine (a reply that comes ends the wait at once, so they

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QTimer>
 
-#include "core/ErrorLog.h"
 #include "core/Global.h"
 #include "core/Waits.h"
 #include "LinkFixture.h"
@@ -24,23 +23,15 @@ protected:
     // A connection with the wait button's hooks recorded.
     std::unique_ptr<Connection> makeWindowConnection() {
         setSerialEntry(1, 3);
-        ConnectionSetup setup;
-        setup.model = ModelId::QVDarvo;
-        setup.sModelId = modelIdOf(QStringLiteral("QVDarvo"));
-        setup.iInstListIndex = 1;
-        setup.ownerToken = 0x1001;
-        setup.showWaitButton = [this](bool visible) { button.push_back(visible ? "show" : "hide"); };
-        setup.setWaitButtonColor = [this](const QColor& c) { colors.push_back(c); };
-        auto c = std::make_unique<Connection>(setup);
-        c->setTimeouts(patient());
-        c->setPollIntervalMs(5);
-        return c;
+        return makeConnection(WindowSetup(ModelId::QVDarvo)
+                                  .waitButton([this](bool visible) { button.push_back(visible ? "show" : "hide"); },
+                                              [this](const QColor& c) { colors.push_back(c); }));
     }
     void openQuietly() {
         ASSERT_TRUE(conn->fnc_Communication_open());
-        sim->engine.clearLog();
+        sim->engine().clearLog();
     }
-    Lines received() const { return sim->engine.receivedLines(); }
+    Lines received() const { return sim->engine().receivedLines(); }
 
     std::unique_ptr<SimPort> sim;
     std::unique_ptr<Connection> conn;
@@ -53,7 +44,7 @@ protected:
 
 TEST_F(AcquisitionTest, ARunningAcquisitionIsHaltedAndRestarted) {
     openQuietly();
-    sim->engine.setStopPollsBeforeComplete(3);
+    sim->engine().setStopPollsBeforeComplete(3);
     EXPECT_TRUE(conn->fnc_SetInstStop());
     EXPECT_EQ(received(), (Lines{":ACQ:STAT?", ":ACQ:STAT STOP", ":ACQ:STAT?", ":ACQ:STAT?", ":ACQ:STAT?",
                                  ":ACQ:STAT?"}));
@@ -62,21 +53,21 @@ TEST_F(AcquisitionTest, ARunningAcquisitionIsHaltedAndRestarted) {
     EXPECT_EQ(colors, (std::vector<QColor>{QColor(255, 100, 100), QColor(200, 100, 100), QColor(255, 100, 100)}));
     EXPECT_TRUE(conn->boLinkOpen);
 
-    sim->engine.clearLog();
+    sim->engine().clearLog();
     EXPECT_TRUE(conn->fnc_SetInstStart());
-    ASSERT_TRUE(sim->engine.waitForLines(1, 1000));
+    ASSERT_TRUE(sim->engine().waitForLines(1, 1000));
     EXPECT_EQ(received(), (Lines{":ACQ:STAT RUN"}));
-    EXPECT_EQ(sim->engine.acquisition(), sim::AcqState::Run);
+    EXPECT_EQ(sim->engine().acquisition(), sim::AcqState::Run);
 }
 
 TEST_F(AcquisitionTest, ACompleteAcquisitionIsLeftAloneAndNotRestarted) {
-    sim->engine.setAcquisition(sim::AcqState::Complete);
+    sim->engine().setAcquisition(sim::AcqState::Complete);
     openQuietly();
     EXPECT_TRUE(conn->fnc_SetInstStop());
     EXPECT_EQ(received(), (Lines{":ACQ:STAT?", ":ACQ:STAT?"}));
     EXPECT_TRUE(conn->boAcqWasStopped);
 
-    sim->engine.clearLog();
+    sim->engine().clearLog();
     EXPECT_TRUE(conn->fnc_SetInstStart());
     EXPECT_TRUE(conn->fnc_Communication_close());
     EXPECT_EQ(received(), (Lines{":SYST:LOCK OFF", ":SYST:ELIST?"})) << "no restart, also not in the close";
@@ -84,7 +75,7 @@ TEST_F(AcquisitionTest, ACompleteAcquisitionIsLeftAloneAndNotRestarted) {
 
 TEST_F(AcquisitionTest, RepliesInSmallLettersCount) {
     int polls = 0;
-    sim->engine.addCommand(":ACQuire:STATe?", [&polls](sim::SimEngine&, const sim::SimCommand&) {
+    sim->engine().addCommand(":ACQuire:STATe?", [&polls](sim::SimEngine&, const sim::SimCommand&) {
         return std::optional<sim::SimReply>(polls++ == 0 ? "run" : "comp");
     });
     openQuietly();
@@ -95,7 +86,7 @@ TEST_F(AcquisitionTest, RepliesInSmallLettersCount) {
 
 TEST_F(AcquisitionTest, TheWaitButtonEndsTheWaitWithSuccess) {
     openQuietly();
-    sim->engine.setStopPollsBeforeComplete(-1);
+    sim->engine().setStopPollsBeforeComplete(-1);
     std::size_t pollsAtClick = 0;
     QTimer::singleShot(40, &timers, [&] {
         pollsAtClick = received().size();
@@ -112,11 +103,11 @@ TEST_F(AcquisitionTest, TheWaitButtonEndsTheWaitWithSuccess) {
 TEST_F(AcquisitionTest, AFailingStatusQueryEndsTheWaitAndClosesTheLink) {
     openQuietly();
     conn->setTimeouts(expiring());  // the silent instrument's queries time out
-    sim->engine.setStopPollsBeforeComplete(-1);
+    sim->engine().setStopPollsBeforeComplete(-1);
     QTimer::singleShot(30, &timers, [&] {
         sim::SimFaults silent;
         silent.reply = sim::ReplyFault::Silence;
-        sim->engine.setFaults(silent);
+        sim->engine().setFaults(silent);
     });
     EXPECT_FALSE(conn->fnc_SetInstStop());
     EXPECT_FALSE(conn->boLinkOpen);
@@ -127,7 +118,7 @@ TEST_F(AcquisitionTest, AFailingStatusQueryEndsTheWaitAndClosesTheLink) {
 
 TEST_F(AcquisitionTest, ClosingTheWindowAbortsTheWait) {
     openQuietly();
-    sim->engine.setStopPollsBeforeComplete(-1);
+    sim->engine().setStopPollsBeforeComplete(-1);
     QTimer::singleShot(30, &timers, [&] { conn->abortWait(); });
     EXPECT_FALSE(conn->fnc_SetInstStop());
     EXPECT_EQ(button.back(), "hide");
@@ -136,16 +127,11 @@ TEST_F(AcquisitionTest, ClosingTheWindowAbortsTheWait) {
 TEST_F(AcquisitionTest, AWindowThatClosesOrGoesAwayEndsTheWait) {
     QObject window;
     setSerialEntry(1, 3);
-    ConnectionSetup setup;
-    setup.sModelId = modelIdOf("QVDarvo");
-    setup.iInstListIndex = 1;
-    setup.ownerToken = 0x3003;
-    setup.waitOwner = &window;
-    auto owned = std::make_unique<Connection>(setup);
+    auto owned = std::make_unique<Connection>(WindowSetup(ModelId::QVDarvo).ownedBy(0x3003).waitOwner(window));
     owned->setTimeouts(patient());
     owned->setPollIntervalMs(20);
     ASSERT_TRUE(owned->fnc_Communication_open());
-    sim->engine.setStopPollsBeforeComplete(-1);
+    sim->engine().setStopPollsBeforeComplete(-1);
     QObject localTimers;  // goes before the locals its timers use
 
     QTimer::singleShot(50, &localTimers, [&] { cancelWaits(&window); });
@@ -164,21 +150,15 @@ TEST_F(AcquisitionTest, AWindowThatClosesBetweenTwoWaitsStillEndsTheWait) {
     // change, between the status query and the pause): it must not be lost.
     QObject window;
     setSerialEntry(1, 3);
-    ConnectionSetup setup;
-    setup.sModelId = modelIdOf("QVDarvo");
-    setup.iInstListIndex = 1;
-    setup.ownerToken = 0x3003;
-    setup.waitOwner = &window;
     int changes = 0;
-    setup.setWaitButtonColor = [&](const QColor&) {
+    Connection c(WindowSetup(ModelId::QVDarvo).ownedBy(0x3003).waitOwner(window).waitButton({}, [&](const QColor&) {
         if (++changes == 2) cancelWaits(&window);
-    };
-    Connection c(setup);
+    }));
     c.setTimeouts(patient());
     c.setPollIntervalMs(1);
     ASSERT_TRUE(c.fnc_Communication_open());
-    sim->engine.clearLog();
-    sim->engine.setStopPollsBeforeComplete(50);  // a lost close would end in completion
+    sim->engine().clearLog();
+    sim->engine().setStopPollsBeforeComplete(50);  // a lost close would end in completion
     EXPECT_FALSE(c.fnc_SetInstStop());
     EXPECT_EQ(received().size(), 4u) << "the stop and two status polls after the first query";
     EXPECT_TRUE(c.boLinkOpen);

@@ -7,11 +7,11 @@
 
 #include <thread>
 
-#include "core/ErrorLog.h"
 #include "core/Global.h"
 #include "link/SerialPort.h"
 #include "LinkFixture.h"
 #include "strings/StringTable.h"
+#include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"
 #include "workspace/InfoBox.h"
 
@@ -27,7 +27,7 @@ protected:
         sim = simOn(3);
     }
     // The lines the instrument received since the last clear.
-    Lines received() const { return sim->engine.receivedLines(); }
+    Lines received() const { return sim->engine().receivedLines(); }
     std::unique_ptr<SimPort> sim;
 };
 
@@ -42,11 +42,11 @@ TEST_F(ConnectionTest, AQueryOnAClosedLinkOpensItFirst) {
     auto conn = makeConnection();
     EXPECT_EQ(conn->fnc_Sendcmd(":ACQ:STAT?"), "RUN");
     EXPECT_EQ(received(), kOpenLines + Lines{":ACQ:STAT?"});
-    EXPECT_EQ(sim->engine.receivedBytes(), QByteArray("*idn?\r:SYST:LOCK ON\r:SYST:ELIST?\r:ACQ:STAT?\r"));
+    EXPECT_EQ(sim->engine().receivedBytes(), QByteArray("*idn?\r:SYST:LOCK ON\r:SYST:ELIST?\r:ACQ:STAT?\r"));
     EXPECT_TRUE(conn->boLinkOpen);
-    EXPECT_TRUE(sim->engine.keysLocked());
+    EXPECT_TRUE(sim->engine().keysLocked());
 
-    sim->engine.clearLog();
+    sim->engine().clearLog();
     EXPECT_TRUE(conn->fnc_Communication_open());
     EXPECT_TRUE(received().empty()) << "an open link sends nothing";
 }
@@ -55,19 +55,19 @@ class ConnectionEveryWindow : public ConnectionTest, public ::testing::WithParam
 
 TEST_P(ConnectionEveryWindow, ClosesInTheOrderOfItsModel) {
     const QString window = model(GetParam()).tag;
-    sim->engine.setModel(simModelOf(window));
+    sim->engine().setModel(simModelOf(window));
     auto conn = makeConnection(window);
     ASSERT_TRUE(conn->fnc_Communication_open());
-    sim->engine.clearLog();
+    sim->engine().clearLog();
     EXPECT_TRUE(conn->fnc_Communication_close());
     const bool restart = !window.endsWith("Arlen_2") && !window.endsWith("Cendo_2") && !window.endsWith("Elsin_2");
     const Lines expected = restart ? Lines{":SYST:LOCK OFF", ":ACQ:STAT RUN", ":SYST:ELIST?"}
                                    : Lines{":SYST:LOCK OFF", ":SYST:ELIST?"};
-    EXPECT_EQ(received(), expected) << logText().toStdString();
+    EXPECT_EQ(received(), expected) << errorLogText().toStdString();
     EXPECT_FALSE(conn->boLinkOpen);
     EXPECT_FALSE(g().ComPortTable[3].boInUse);
-    EXPECT_FALSE(sim->engine.keysLocked());
-    EXPECT_TRUE(logText().isEmpty()) << logText().toStdString();
+    EXPECT_FALSE(sim->engine().keysLocked());
+    EXPECT_TRUE(errorLogText().isEmpty()) << errorLogText().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModels, ConnectionEveryWindow, everyModel(), modelName);
@@ -101,17 +101,17 @@ TEST_F(ConnectionTest, TheErrorListIsCheckedOnClose) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(errorLogPath());
+        clearErrorLog();
         ui().clear();
-        sim->engine.setModel(simModelOf(c.window));
+        sim->engine().setModel(simModelOf(c.window));
         auto conn = makeConnection(c.window);
         ASSERT_TRUE(conn->fnc_Communication_open());
-        for (const auto& e : c.errors) sim->engine.addError(e.code, e.text);
+        for (const auto& e : c.errors) sim->engine().addError(e.code, e.text);
         EXPECT_TRUE(conn->fnc_Communication_close());
         EXPECT_EQ(conn->boOutOfRange, c.outOfRange);
-        const QStringList entries = logEntries();
+        const QStringList entries = errorLogEntries();
         if (c.logged.isEmpty()) {
-            EXPECT_TRUE(entries.isEmpty()) << logText().toStdString();
+            EXPECT_TRUE(entries.isEmpty()) << errorLogText().toStdString();
             continue;
         }
         ASSERT_EQ(entries.size(), 1);
@@ -139,30 +139,30 @@ TEST_F(ConnectionTest, CommandsEndInOneCrAndValuesUseAPoint) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wire.toStdString());
-        sim->engine.clearLog();
+        sim->engine().clearLog();
         EXPECT_TRUE(conn->fnc_SendValue_dbl(":CHAN1:POS", c.value));
-        ASSERT_TRUE(sim->engine.waitForLines(1, 1000));
-        EXPECT_EQ(sim->engine.receivedBytes(), c.wire);
+        ASSERT_TRUE(sim->engine().waitForLines(1, 1000));
+        EXPECT_EQ(sim->engine().receivedBytes(), c.wire);
     }
     QLocale::setDefault(QLocale::c());
 
-    sim->engine.clearLog();
+    sim->engine().clearLog();
     EXPECT_TRUE(conn->fnc_SendTxt(":ACQ:STAT RUN"));
-    ASSERT_TRUE(sim->engine.waitForLines(1, 1000));
-    EXPECT_EQ(sim->engine.receivedBytes(), QByteArray(":ACQ:STAT RUN\r"));
+    ASSERT_TRUE(sim->engine().waitForLines(1, 1000));
+    EXPECT_EQ(sim->engine().receivedBytes(), QByteArray(":ACQ:STAT RUN\r"));
 
-    sim->engine.clearLog();
+    sim->engine().clearLog();
     EXPECT_FALSE(conn->fnc_Sendcmd("*idn?\r").isEmpty());
-    EXPECT_EQ(sim->engine.receivedBytes(), QByteArray("*idn?\r\r"));
+    EXPECT_EQ(sim->engine().receivedBytes(), QByteArray("*idn?\r\r"));
 
     // A value that is no number is not sent.
-    sim->engine.clearLog();
+    sim->engine().clearLog();
     EXPECT_FALSE(conn->fnc_SendValue_dbl(":CHAN1:POS", std::nan("")));
-    const QStringList entries = logEntries();
+    const QStringList entries = errorLogEntries();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].contains("\tError in procedure fnc_SendValue_dbl of Formular frmQVDarvo - Filename: "));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(sim->engine.receivedBytes().isEmpty());
+    EXPECT_TRUE(sim->engine().receivedBytes().isEmpty());
 }
 
 // A transport that records what the layer asks of it.
@@ -229,13 +229,10 @@ TEST_F(ConnectionTest, AFailedTransportCloseKeepsTheLinkOpen) {
 }
 
 TEST_F(ConnectionTest, AListIndexOutOfRangeIsTrapped) {
-    ConnectionSetup setup;
-    setup.iInstListIndex = 21;
-    setup.sModelId = modelIdOf("QVDarvo");
-    Connection conn(setup);
+    Connection conn(WindowSetup(ModelId::QVDarvo).onEntry(21).ownedBy(0));
     EXPECT_FALSE(conn.fnc_SendTxt(":ACQ:STAT RUN"));
     EXPECT_EQ(conn.fnc_Sendcmd(":ACQ:STAT?"), "") << "no trap of its own, the open's trap caught it";
-    const QStringList entries = logEntries();
+    const QStringList entries = errorLogEntries();
     ASSERT_EQ(entries.size(), 2);
     EXPECT_TRUE(entries[0].contains("\tError in procedure fnc_Communication_open of Formular frmQVDarvo - Filename: "));
     EXPECT_TRUE(entries[0].contains("\t9 -> Subscript out of range\tNo Instrumentinfo"));
@@ -278,7 +275,7 @@ TEST_F(ConnectionTest, TheInterfaceModeChoosesTheTransport) {
     auto conn = makeConnection();
     g().InstrumentList[1].bInterfaceMode = 2;
     EXPECT_FALSE(conn->fnc_Communication_open());
-    const QStringList entries = logEntries();
+    const QStringList entries = errorLogEntries();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].contains("\tError in procedure fnc_Communication_open of Formular frmQVDarvo - Filename: "));
     EXPECT_EQ(ui().messages().size(), 1);
@@ -290,8 +287,8 @@ TEST_F(ConnectionTest, ADeadInstrumentIsClosedAfterOneAttemptAtEachStep) {
     conn->setTimeouts(expiring());
     sim::SimFaults silent;
     silent.reply = sim::ReplyFault::Silence;
-    sim->engine.setFaults(silent);
-    sim->engine.clearLog();
+    sim->engine().setFaults(silent);
+    sim->engine().clearLog();
     ui().clear();
     EXPECT_TRUE(conn->fnc_Communication_close());
     EXPECT_EQ(received(), (Lines{":SYST:LOCK OFF", ":ACQ:STAT RUN", ":SYST:ELIST?"}));
@@ -299,8 +296,8 @@ TEST_F(ConnectionTest, ADeadInstrumentIsClosedAfterOneAttemptAtEachStep) {
     EXPECT_FALSE(g().ComPortTable[3].boInUse);
     // The error-list query timed out: its own entry says so, and no empty
     // error list is logged or shown after it.
-    const QStringList entries = logEntries();
-    ASSERT_EQ(entries.size(), 1) << logText().toStdString();
+    const QStringList entries = errorLogEntries();
+    ASSERT_EQ(entries.size(), 1) << errorLogText().toStdString();
     EXPECT_TRUE(entries[0].contains("\tTimeout Error in procedure fnc_Com_Sendcmd of Modul QVDarvo"));
     ASSERT_EQ(ui().messages().size(), 1);
     EXPECT_FALSE(ui().messages()[0].text.contains("Errorlist (Instrument):"));
@@ -317,23 +314,23 @@ TEST_F(ConnectionTest, AReplyThatNeverEndsDropsTheLink) {
     flood.floodBytes = static_cast<int>(kMaxReplyBytes) + 1;
     flood.replyFaultFor = ":ACQ:STAT?";
     flood.replyFaultCount = 1;
-    sim->engine.setFaults(flood);
+    sim->engine().setFaults(flood);
     EXPECT_EQ(conn->fnc_Sendcmd(":ACQ:STAT?"), "");
     EXPECT_FALSE(conn->boLinkOpen);
     EXPECT_FALSE(g().ComPortTable[3].boInUse) << "the port is free again";
-    const QStringList entries = logEntries();
+    const QStringList entries = errorLogEntries();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].contains("\tRead Error in procedure fnc_Com_Sendcmd of Modul QVDarvo"));
     EXPECT_TRUE(entries[0].contains("Reply longer than 32768 bytes")) << "given up on the length, not on time";
     // The link was dropped with its unlock; the simulator reads it on its own
     // thread, so it is waited for before the log is cleared.
-    for (int i = 0; i < 500 && sim->engine.keysLocked(); ++i)
+    for (int i = 0; i < 500 && sim->engine().keysLocked(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(sim->engine.keysLocked()) << "the keys are unlocked";
+    EXPECT_FALSE(sim->engine().keysLocked()) << "the keys are unlocked";
     EXPECT_EQ(received().back(), QByteArray(":SYST:LOCK OFF"));
 
     // Once the flood is over the next query opens the link again.
-    sim->engine.clearLog();
+    sim->engine().clearLog();
     EXPECT_EQ(conn->fnc_Sendcmd(":ACQ:STAT?"), "RUN");
     EXPECT_EQ(received(), kOpenLines + Lines{":ACQ:STAT?"});
 }

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "link/EthCommon.h"
+#include "support/ErrorLogFile.h"
 
 namespace trevio::test {
 namespace {
@@ -27,7 +28,7 @@ protected:
         d->setTimes({300ms, 400ms, 400ms});
         return d;
     }
-    std::unique_ptr<EthDiscovery> darvo() { return window(QStringLiteral("QVDarvo"), darvoId()); }
+    std::unique_ptr<EthDiscovery> darvo() { return window(QStringLiteral("QVDarvo"), modelIdOf(QStringLiteral("QVDarvo"))); }
 
     // The listed entries by trimmed address: model and serial.
     static std::map<QString, std::pair<QString, QString>> listed(const EthDiscovery& d) {
@@ -141,7 +142,7 @@ TEST_F(DiscoveryTest, ZeroSerialsGetSyntheticNumbersOverTheirOwnConnection) {
     }
     // The silent one: the query's time-out (shown) and the entry of the
     // serial query (not shown).
-    const QString log = errorLog();
+    const QString log = errorLogText();
     EXPECT_TRUE(log.contains(QStringLiteral("Error in procedure fnc_ETH_SerialNull of Formular frmQVDarvo")));
     EXPECT_TRUE(log.contains(QStringLiteral("\tInstrument not found\t")));
     EXPECT_TRUE(log.contains(QStringLiteral("\tTimeout Error\t")));
@@ -153,7 +154,7 @@ TEST_F(DiscoveryTest, ASearchNeverClosesTheWindowsOpenLink) {
     SimInstrument& a = add(addr(2), "QVDarvo", "1");
     SimInstrument& b = add(addr(3), "QVDarvo", "0");
     entry(addr(2), port(), QStringLiteral("QVDarvo"), QStringLiteral("1"));
-    Connection c(setupFor(QStringLiteral("QVDarvo"), darvoId()));
+    Connection c(setupFor(QStringLiteral("QVDarvo")));
     c.setTimeouts({400ms, 400ms});
     EthDiscovery d(discoverySetupFor(c));
     d.setTimes({300ms, 400ms, 400ms});
@@ -202,7 +203,7 @@ TEST_F(DiscoveryTest, EachDatagramIsOneRecordAndBadOnesArePassedOver) {
     EXPECT_FALSE(d->sUdpReplies.contains(QStringLiteral("xxxx")));
     EXPECT_EQ(listed(*d).count(QStringLiteral("127.0.0.99")), 0u);
     EXPECT_TRUE(ui().messages().isEmpty());
-    EXPECT_TRUE(errorLog().isEmpty());
+    EXPECT_TRUE(errorLogText().isEmpty());
 }
 
 TEST_F(DiscoveryTest, MoreThan33AnswersListTheFirst33AndSaySo) {
@@ -214,7 +215,7 @@ TEST_F(DiscoveryTest, MoreThan33AnswersListTheFirst33AndSaySo) {
     const auto messages = ui().messages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("9 -> Subscript out of range")));
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("Error in procedure subETH_FindAllDevices of Modul QVDarvo")));
+    EXPECT_TRUE(errorLogText().contains(QStringLiteral("Error in procedure subETH_FindAllDevices of Modul QVDarvo")));
     EXPECT_FALSE(d->boDiscoveryBusy);
     EXPECT_FALSE(ui().busy());
 }
@@ -235,7 +236,7 @@ TEST_F(DiscoveryTest, PortOutsideRangeIsRefusedWithALogEntry) {
         EXPECT_EQ(d->iEthDeviceCount, -1);
         EXPECT_FALSE(d->boDiscoveryBusy);
     }
-    EXPECT_EQ(errorLog().count(QStringLiteral("380 -> Invalid property value")), 2);
+    EXPECT_EQ(errorLogText().count(QStringLiteral("380 -> Invalid property value")), 2);
     EXPECT_EQ(ui().messages().size(), 2);
 }
 
@@ -301,7 +302,7 @@ TEST_F(FindInstrumentTest, NoMatchListsAllAndSaysNotSet) {
     EXPECT_EQ(address_, QStringLiteral("untouched"));
     EXPECT_EQ(port_, QStringLiteral("untouched"));
     EXPECT_EQ(e.sIPAdress, addr(9));
-    EXPECT_TRUE(errorLog().isEmpty());
+    EXPECT_TRUE(errorLogText().isEmpty());
 }
 
 TEST_F(FindInstrumentTest, FirstMatchIsAdoptedAndEndsTheList) {

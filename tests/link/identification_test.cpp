@@ -4,15 +4,16 @@
 #include <QFile>
 
 #include <map>
+#include <tuple>
 #include <thread>
 
-#include "core/ErrorLog.h"
 #include "core/Global.h"
 #include "core/Texts.h"
 #include "link/SerialPort.h"
 #include "link/SerialTransport.h"
 #include "LinkFixture.h"
 #include "PtyInstrument.h"
+#include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"
 
 namespace trevio::test {
@@ -20,7 +21,12 @@ namespace {
 
 class IdentificationTest : public LinkTest {};
 
-class IdentificationEveryWindow : public IdentificationTest, public ::testing::WithParamInterface<ModelId> {};
+// A window of a model and the instrument it finds: one of the eight models
+// by its tag, or one that reports a wrong model.
+using WindowAndInstrument = std::tuple<ModelId, const char*>;
+constexpr const char* kWrongModel = "wrong_model";
+
+class IdentificationEveryWindow : public IdentificationTest, public ::testing::WithParamInterface<WindowAndInstrument> {};
 
 TEST_P(IdentificationEveryWindow, AcceptsItsOwnModelsAndRefusesTheOthers) {
     // The model an instrument reports must occur in the window's model
@@ -35,44 +41,49 @@ TEST_P(IdentificationEveryWindow, AcceptsItsOwnModelsAndRefusesTheOthers) {
         {"QVCendo_2", {"QVCendo_2"}},
         {"QVElsin_2", {"QVElsin_2"}},
     };
-    auto sim = simOn(3);
-    const QString window = model(GetParam()).tag;
-    for (const QString& instrument : windowModels() + QStringList{QStringLiteral("wrong model")}) {
-        SCOPED_TRACE((window + " window, " + instrument + " instrument").toStdString());
-        const bool wrong = instrument == "wrong model";
-        sim->engine.setModel(wrong ? sim::ModelTag::QVDarvo : simModelOf(instrument));
-        sim::SimFaults faults;
-        faults.wrongModel = wrong;
-        sim->engine.setFaults(faults);
-        sim->engine.clearLog();
-        ui().clear();
+    const QString window = model(std::get<0>(GetParam())).tag;
+    const QString instrument = QString::fromLatin1(std::get<1>(GetParam()));
+    const bool wrong = instrument == QLatin1String(kWrongModel);
+    auto sim = simOn(3, wrong ? sim::ModelTag::QVDarvo : simModelOf(instrument));
+    ASSERT_TRUE(sim->isReady());
+    sim::SimFaults faults;
+    faults.wrongModel = wrong;
+    sim->engine().setFaults(faults);
 
-        auto conn = makeConnection(window);
-        auto* serial = static_cast<SerialTransport*>(conn->transport());
-        const bool expected = !wrong && accepted.at(window).contains(instrument);
-        EXPECT_EQ(serial->fnc_Com_open(), expected);
-        EXPECT_EQ(sim->engine.receivedBytes(), QByteArray("*idn?\r"));
+    auto conn = makeConnection(window);
+    auto* serial = static_cast<SerialTransport*>(conn->transport());
+    const bool expected = !wrong && accepted.at(window).contains(instrument);
+    EXPECT_EQ(serial->fnc_Com_open(), expected);
+    EXPECT_EQ(sim->engine().receivedBytes(), QByteArray("*idn?\r"));
 
-        const QList<QByteArray> fields = sim->engine.identification().split(',');
-        const InstrumentIdentity& id = conn->identity();
-        EXPECT_EQ(id.sInstrument, QString::fromLatin1(fields[1])) << "the identity shows the instrument";
-        EXPECT_EQ(id.sInstrumentInfo, QString::fromLatin1(sim->engine.identification()));
-        const ComPortEntry& port = g().ComPortTable[3];
-        if (expected) {
-            EXPECT_TRUE(port.boInUse);
-            EXPECT_EQ(port.lOwnerToken, conn->ownerToken());
-            EXPECT_TRUE(ui().messages().isEmpty());
-            EXPECT_TRUE(serial->fnc_Com_close());
-        } else {
-            EXPECT_FALSE(port.boInUse) << "a refused instrument leaves the port closed";
-            ASSERT_EQ(ui().messages().size(), 1);
-            EXPECT_EQ(ui().messages()[0].text, fncText(908) + "\r\n(" + modelIdOf(window) + ")");
-        }
+    const QList<QByteArray> fields = sim->engine().identification().split(',');
+    const InstrumentIdentity& id = conn->identity();
+    EXPECT_EQ(id.sInstrument, QString::fromLatin1(fields[1])) << "the identity shows the instrument";
+    EXPECT_EQ(id.sInstrumentInfo, QString::fromLatin1(sim->engine().identification()));
+    const ComPortEntry& port = g().ComPortTable[3];
+    if (expected) {
+        EXPECT_TRUE(port.boInUse);
+        EXPECT_EQ(port.lOwnerToken, conn->ownerToken());
+        EXPECT_TRUE(ui().messages().isEmpty());
+        EXPECT_TRUE(serial->fnc_Com_close());
+    } else {
+        EXPECT_FALSE(port.boInUse) << "a refused instrument leaves the port closed";
+        ASSERT_EQ(ui().messages().size(), 1);
+        EXPECT_EQ(ui().messages()[0].text, fncText(908) + "\r\n(" + modelIdOf(window) + ")");
     }
-    EXPECT_TRUE(logText().isEmpty()) << "a refusal is shown, not logged";
+    EXPECT_TRUE(errorLogText().isEmpty()) << "a refusal is shown, not logged";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllModels, IdentificationEveryWindow, everyModel(), modelName);
+// Every window against the instrument of each model and a wrong one, each
+// case named "<window>_window_<instrument>": "QVDarvo_2_window_QVBorla".
+INSTANTIATE_TEST_SUITE_P(AllModels, IdentificationEveryWindow,
+                         ::testing::Combine(everyModel(),
+                                            ::testing::Values("QVDarvo", "QVDarvo_2", "QVBorla", "QVBorla_2",
+                                                              "QVFosca", "QVArlen_2", "QVCendo_2", "QVElsin_2",
+                                                              kWrongModel)),
+                         [](const ::testing::TestParamInfo<WindowAndInstrument>& info) {
+                             return modelTagOf(std::get<0>(info.param)) + "_window_" + std::get<1>(info.param);
+                         });
 
 TEST_F(IdentificationTest, TheReplyIsSplitIntoTheIdentityFields) {
     struct Case {
@@ -98,7 +109,7 @@ TEST_F(IdentificationTest, TheReplyIsSplitIntoTheIdentityFields) {
     PtyInstrument pty(3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(errorLogPath());
+        clearErrorLog();
         ui().clear();
         auto conn = makeConnection();
         InstrumentIdentity& id = conn->identity();
@@ -114,14 +125,14 @@ TEST_F(IdentificationTest, TheReplyIsSplitIntoTheIdentityFields) {
         if (c.result) fnc_Com_Sio_close(3, conn->ownerToken());
 
         const bool splitFails = QByteArray(c.name) == "three commas" || QByteArray(c.name) == "no comma";
-        const QStringList entries = logEntries();
+        const QStringList entries = errorLogEntries();
         if (splitFails) {
             ASSERT_EQ(entries.size(), 1);
             EXPECT_TRUE(entries[0].contains("\tError in procedure fnc_Com_open of Formular frmQVDarvo - Filename: "));
             EXPECT_TRUE(entries[0].contains("\t9 -> Subscript out of range\t" + c.info));
             EXPECT_EQ(ui().messages().size(), 1);
         } else {
-            EXPECT_TRUE(entries.isEmpty()) << logText().toStdString();
+            EXPECT_TRUE(entries.isEmpty()) << errorLogText().toStdString();
             EXPECT_TRUE(ui().messages().isEmpty());
         }
     }
@@ -139,7 +150,7 @@ TEST_F(IdentificationTest, TheWholeReplyHasOneLimit) {
     PtyInstrument pty(3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(errorLogPath());
+        clearErrorLog();
         ui().clear();
         auto conn = makeConnection();
         conn->setTimeouts({std::chrono::milliseconds(50), std::chrono::milliseconds(100)});
@@ -151,7 +162,7 @@ TEST_F(IdentificationTest, TheWholeReplyHasOneLimit) {
         // started again at each byte would wait for all of it, 1 s).
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
         EXPECT_FALSE(g().ComPortTable[3].boInUse);
-        const QStringList entries = logEntries();
+        const QStringList entries = errorLogEntries();
         ASSERT_EQ(entries.size(), 1);
         EXPECT_TRUE(entries[0].contains("\tTimeout Error in procedure fnc_Com_Sendcmd of Modul QVDarvo - Filename: "));
         EXPECT_TRUE(entries[0].contains(QLatin1Char('\t') + fncText(904) + "( Com:3 : *idn?"));
@@ -168,7 +179,7 @@ TEST_F(IdentificationTest, APortHeldByAnotherWindowStaysWithIt) {
     ASSERT_TRUE(fnc_Com_Sio_open(0x4242, 3, 115200, 8, 0, 0, false, true));
     auto conn = makeConnection();
     EXPECT_FALSE(static_cast<SerialTransport*>(conn->transport())->fnc_Com_open());
-    const QStringList entries = logEntries();
+    const QStringList entries = errorLogEntries();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].contains(QLatin1Char('\t') + fncText(901) + "( COM3: )\tGlobal"));
     EXPECT_TRUE(g().ComPortTable[3].boInUse);

@@ -6,13 +6,13 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
-#include "core/ErrorLog.h"
 #include "core/Global.h"
 #include "core/ProgramFolder.h"
 #include "core/Texts.h"
 #include "link/SerialPort.h"
 #include "LinkFixture.h"
 #include "PtyInstrument.h"
+#include "support/ErrorLogFile.h"
 
 namespace trevio::test {
 namespace {
@@ -81,7 +81,7 @@ TEST_F(SerialPortTest, OpenAppliesLineSettingsAndRecordsThePort) {
         EXPECT_EQ(e.lBaudrate, c.baud) << "settings stay after closing";
         EXPECT_EQ(e.lOwnerToken, 0x77);
     }
-    EXPECT_TRUE(logText().isEmpty()) << logText().toStdString();
+    EXPECT_TRUE(errorLogText().isEmpty()) << errorLogText().toStdString();
 }
 
 TEST_F(SerialPortTest, OpenFailuresAreLoggedAndLeaveTheTableAsItWas) {
@@ -112,11 +112,11 @@ TEST_F(SerialPortTest, OpenFailuresAreLoggedAndLeaveTheTableAsItWas) {
     PtyInstrument pty5(5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(errorLogPath());
+        clearErrorLog();
         ui().clear();
         EXPECT_FALSE(fnc_Com_Sio_open(c.owner, c.port, c.baud, c.dataBits, 0, 0, false, true));
-        const QStringList entries = logEntries();
-        ASSERT_EQ(entries.size(), 1) << logText().toStdString();
+        const QStringList entries = errorLogEntries();
+        ASSERT_EQ(entries.size(), 1) << errorLogText().toStdString();
         EXPECT_TRUE(entries[0].contains("\tError in procedure fnc_Com_Sio_open of Modul Global - Filename: "));
         EXPECT_TRUE(entries[0].contains(QLatin1Char('\t') + c.detail + "\tGlobal")) << entries[0].toStdString();
         EXPECT_EQ(ui().messages().size(), 1) << "shown";
@@ -150,9 +150,9 @@ TEST_F(SerialPortTest, CloseIsRefusedUnlessTheCallerOwnsTheOpenPort) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(errorLogPath());
+        clearErrorLog();
         EXPECT_FALSE(fnc_Com_Sio_close(c.port, c.owner));
-        const QStringList entries = logEntries();
+        const QStringList entries = errorLogEntries();
         ASSERT_EQ(entries.size(), 1);
         EXPECT_TRUE(entries[0].contains("\tError in procedure fnc_Com_Sio_close of Modul Global - Filename: "));
         EXPECT_TRUE(entries[0].contains(QLatin1Char('\t') + c.detail + "\tGlobal")) << entries[0].toStdString();

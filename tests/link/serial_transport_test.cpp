@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <thread>
 
-#include "core/ErrorLog.h"
 #include "core/Global.h"
 #include "core/Texts.h"
 #include "link/SerialPort.h"
 #include "link/SerialTransport.h"
 #include "LinkFixture.h"
 #include "PtyInstrument.h"
+#include "support/ErrorLogFile.h"
 
 namespace trevio::test {
 namespace {
@@ -61,7 +61,7 @@ TEST_F(SerialTransportTest, RepliesAreFramedByLfCr) {
         EXPECT_EQ(serial->fnc_Com_Sendcmd(":ACQ:STAT?\r"), c.expected);
         EXPECT_EQ(pty->received(), QByteArray(":ACQ:STAT?\r"));
     }
-    EXPECT_TRUE(logText().isEmpty()) << logText().toStdString();
+    EXPECT_TRUE(errorLogText().isEmpty()) << errorLogText().toStdString();
     EXPECT_TRUE(ui().messages().isEmpty());
 }
 
@@ -105,15 +105,15 @@ TEST_F(SerialTransportTest, TheLimitCountsBetweenBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g().iLanguageOffset = static_cast<int16_t>(c.language);
-        QFile::remove(errorLogPath());
+        clearErrorLog();
         ui().clear();
         answer(c.reply);
         EXPECT_EQ(serial->fnc_Com_Sendcmd(":ACQ:STAT?\r"), c.expected);
         if (!c.timeout) {
-            EXPECT_TRUE(logText().isEmpty());
+            EXPECT_TRUE(errorLogText().isEmpty());
             continue;
         }
-        const QStringList entries = logEntries();
+        const QStringList entries = errorLogEntries();
         ASSERT_EQ(entries.size(), 1);
         EXPECT_TRUE(entries[0].contains("\tTimeout Error in procedure fnc_Com_Sendcmd of Modul QVDarvo - Filename: "));
         EXPECT_TRUE(entries[0].contains(QLatin1Char('\t') + fncText(904) + "( Com:3 : :ACQ:STAT?"))
@@ -164,7 +164,7 @@ TEST_F(SerialTransportTest, FourSecondPauseAtTheRealLimitPasses) {
     conn->setTimeouts({});
     answer({{"RU"}, {"N\n\r", 4000}});
     EXPECT_EQ(serial->fnc_Com_Sendcmd(":ACQ:STAT?\r"), "RUN");
-    EXPECT_TRUE(logText().isEmpty());
+    EXPECT_TRUE(errorLogText().isEmpty());
 }
 
 TEST_F(SerialTransportTest, PortChecksComeBeforeAnyTraffic) {
@@ -187,7 +187,7 @@ TEST_F(SerialTransportTest, PortChecksComeBeforeAnyTraffic) {
         g().InstrumentList[1].bComPort = c.port;
         g().ComPortTable[3].lOwnerToken = c.tableOwner ? c.tableOwner : mine;
         for (const char* proc : {"fnc_Com_Sendcmd", "fnc_Com_Sendtxt", "fnc_Com_Sendbyte"}) {
-            QFile::remove(errorLogPath());
+            clearErrorLog();
             pty->clearReceived();
             const QString procName = QString::fromLatin1(proc);
             if (procName == "fnc_Com_Sendcmd") {
@@ -197,7 +197,7 @@ TEST_F(SerialTransportTest, PortChecksComeBeforeAnyTraffic) {
             } else {
                 EXPECT_FALSE(serial->fnc_Com_Sendbyte('X'));
             }
-            const QStringList entries = logEntries();
+            const QStringList entries = errorLogEntries();
             ASSERT_EQ(entries.size(), 1);
             EXPECT_TRUE(entries[0].contains("\tError in procedure " + procName + " of Modul QVDarvo - Filename: "));
             EXPECT_TRUE(entries[0].contains(QLatin1Char('\t') + fncText(c.message) + "( Com:" + c.portText + " )\t"))
@@ -216,7 +216,7 @@ TEST_F(SerialTransportTest, CommandsGoOutAsGivenAndUnencodableTextIsTrapped) {
     EXPECT_EQ(pty->received(), QByteArray(":ACQ:STAT RUN\r\r"));
 
     EXPECT_FALSE(serial->fnc_Com_Sendtxt(QString::fromUtf8(":DISP:TEXT \u20ac\r")));
-    const QStringList entries = logEntries();
+    const QStringList entries = errorLogEntries();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].contains("\tError in procedure fnc_com_Sendtxt of Formular frmQVDarvo - Filename: "));
     EXPECT_TRUE(ui().messages().isEmpty()) << "not shown";
@@ -230,13 +230,13 @@ TEST_F(SerialTransportTest, AReplyThatNeverEndsIsCutOffAndMarksTheLinkBroken) {
     const Case cases[] = {{"printable flood", "U"}, {"control-character flood", QByteArray("\x01\x1b\x00\r", 4)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(errorLogPath());
+        clearErrorLog();
         Chunks flood;
         for (int i = 0; i < 12; ++i) flood.push_back({c.byte.repeated(4096 / c.byte.size())});
         answer(flood);
         EXPECT_EQ(serial->fnc_Com_Sendcmd(":ACQ:STAT?\r"), "");
         EXPECT_TRUE(serial->broken());
-        const QStringList entries = logEntries();
+        const QStringList entries = errorLogEntries();
         ASSERT_EQ(entries.size(), 1);
         EXPECT_TRUE(entries[0].contains("\tRead Error in procedure fnc_Com_Sendcmd of Modul QVDarvo - Filename: "));
         EXPECT_TRUE(entries[0].contains("Reply longer than 32768 bytes"));

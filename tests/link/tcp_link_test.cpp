@@ -10,9 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "core/ErrorLog.h"
 #include "link/EthCommon.h"
 #include "workspace/InfoBox.h"
+#include "support/ErrorLogFile.h"
 
 namespace trevio::test {
 namespace {
@@ -21,7 +21,7 @@ class TcpLinkTest : public EthTest {
 protected:
     void SetUp() override {
         EthTest::SetUp();
-        connection_ = std::make_unique<Connection>(setupFor(QStringLiteral("QVDarvo"), darvoId()));
+        connection_ = std::make_unique<Connection>(setupFor(QStringLiteral("QVDarvo")));
         connection_->setTimeouts({400ms, 400ms});
         discovery_ = std::make_unique<EthDiscovery>(discoverySetupFor(*connection_));
         discovery_->setTimes({200ms, 400ms, 400ms});
@@ -58,7 +58,7 @@ TEST_F(TcpLinkTest, OpenAndCloseExchangeOnTheWire) {
               QByteArray("*idn?\r\r:SYST:LOCK ON\r:SYST:ELIST?\r*idn?\r:SYST:LOCK OFF\r:ACQ:STAT RUN\r:SYST:ELIST?\r"));
     EXPECT_TRUE(waitFor([&] { return s.tcpServer->connectionsOpen() == 0; }));
     EXPECT_EQ(s.tcpServer->connectionsAccepted(), 1);
-    EXPECT_TRUE(errorLog().isEmpty());
+    EXPECT_TRUE(errorLogText().isEmpty());
     EXPECT_TRUE(ui().messages().isEmpty());
 }
 
@@ -84,12 +84,12 @@ TEST_P(TcpAcceptanceTest, ModelAndSerialDecide) {
     EXPECT_EQ(tcp().connected(), c.accepted);
     if (!c.accepted) {
         // Not the recorded instrument: the rediscovery found nothing.
-        EXPECT_TRUE(errorLog().contains(QStringLiteral(
+        EXPECT_TRUE(errorLogText().contains(QStringLiteral(
             "Error in procedure fnc_ETH_open of Formular frmQVDarvo - Filename: ")));
-        EXPECT_TRUE(errorLog().contains(QStringLiteral("\tInstrument not found\t")));
+        EXPECT_TRUE(errorLogText().contains(QStringLiteral("\tInstrument not found\t")));
         EXPECT_EQ(discovery_->iEthDeviceCount, -1);
     } else {
-        EXPECT_TRUE(errorLog().isEmpty());
+        EXPECT_TRUE(errorLogText().isEmpty());
     }
 }
 
@@ -132,8 +132,8 @@ TEST_F(TcpLinkTest, ZeroSerialWithoutServiceReplyMatchesOnlyAnEmptyRecord) {
     entry(QStringLiteral("127.0.0.2"), s.port, QStringLiteral("QVDarvo"), QString());
     EXPECT_TRUE(tcp().fnc_ETH_open());
     // The service query timed out on the way.
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("\tTimeout Error\t")));
-    EXPECT_FALSE(errorLog().contains(QStringLiteral("ABC")));
+    EXPECT_TRUE(errorLogText().contains(QStringLiteral("\tTimeout Error\t")));
+    EXPECT_FALSE(errorLogText().contains(QStringLiteral("ABC")));
     for (const QString& m : messageTexts()) EXPECT_FALSE(m.contains(QStringLiteral("ABC")));
 }
 
@@ -142,7 +142,7 @@ TEST_F(TcpLinkTest, ThreeFieldReplyIsARunTimeFailure) {
     s.setId("VORLAN,QVDarvo,12345");
     entry(QStringLiteral("127.0.0.2"), s.port, QStringLiteral("QVDarvo"), QStringLiteral("12345"));
     EXPECT_FALSE(tcp().fnc_ETH_open());
-    const QString log = errorLog();
+    const QString log = errorLogText();
     EXPECT_TRUE(log.contains(QStringLiteral("Error in procedure fnc_ETH_open of Formular frmQVDarvo")));
     EXPECT_TRUE(log.contains(QStringLiteral("\t5 -> ")));
     EXPECT_TRUE(log.contains(QStringLiteral("\t-\r\n")));
@@ -151,11 +151,11 @@ TEST_F(TcpLinkTest, ThreeFieldReplyIsARunTimeFailure) {
 
 TEST_F(TcpLinkTest, PortOutsideRangeIsRefusedWithALogEntry) {
     for (int port : {0, -1, 65536}) {
-        QFile::remove(errorLogPath());
+        clearErrorLog();
         entry(QStringLiteral("127.0.0.2"), port, QStringLiteral("QVDarvo"), QStringLiteral("1"));
         EXPECT_FALSE(connection_->fnc_Communication_open());
-        EXPECT_TRUE(errorLog().contains(QStringLiteral("fnc_ETH_open of Formular frmQVDarvo")));
-        EXPECT_TRUE(errorLog().contains(QStringLiteral("380 -> Invalid property value"))) << port;
+        EXPECT_TRUE(errorLogText().contains(QStringLiteral("fnc_ETH_open of Formular frmQVDarvo")));
+        EXPECT_TRUE(errorLogText().contains(QStringLiteral("380 -> Invalid property value"))) << port;
     }
 }
 
@@ -165,7 +165,7 @@ TEST_F(TcpLinkTest, NothingListeningWithRecordedSerialRediscoversWithoutAsking) 
     const auto messages = ui().messages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Instrument not found\r\n\r\nError logged in File: ")));
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("\tInstrument not found\t")));
+    EXPECT_TRUE(errorLogText().contains(QStringLiteral("\tInstrument not found\t")));
     EXPECT_FALSE(tcp().connected());
 }
 
@@ -178,7 +178,7 @@ TEST_F(TcpLinkTest, NothingListeningWithoutSerialAsksAndNoEndsQuietly) {
     EXPECT_EQ(messages[0].text, QStringLiteral("Instrument not found. IP: 127.0.0.3 Search for it?"));
     EXPECT_EQ(messages[0].title, QStringLiteral("Open Port"));
     EXPECT_EQ(messages[0].style & 7, vbYesNo);
-    EXPECT_TRUE(errorLog().isEmpty());
+    EXPECT_TRUE(errorLogText().isEmpty());
 }
 
 // A listener whose accept queue is full: further connections stay pending.
@@ -218,8 +218,8 @@ TEST_F(TcpLinkTest, ConnectionThatNeverCompletesEndsAtTheLimit) {
     EXPECT_LT(t.elapsed(), 3000);
     // The connection wait itself is not logged; the search that follows
     // found nothing.
-    EXPECT_FALSE(errorLog().contains(QStringLiteral("Timeout Error")));
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("\tInstrument not found\t")));
+    EXPECT_FALSE(errorLogText().contains(QStringLiteral("Timeout Error")));
+    EXPECT_TRUE(errorLogText().contains(QStringLiteral("\tInstrument not found\t")));
     EXPECT_FALSE(tcp().connected());
 }
 
@@ -230,7 +230,7 @@ TEST_F(TcpLinkTest, SilentInstrumentTimesOutAndIsLogged) {
     s.engine.setFaults(f);
     entry(QStringLiteral("127.0.0.2"), s.port, QStringLiteral("QVDarvo"), QStringLiteral("12345"));
     EXPECT_FALSE(tcp().fnc_ETH_open());
-    const QString log = errorLog();
+    const QString log = errorLogText();
     EXPECT_TRUE(log.contains(QStringLiteral("Error in procedure fnc_ETH_Sendcmd of Formular frmQVDarvo")));
     EXPECT_TRUE(log.contains(QStringLiteral("\tTimeout Error\tNo Instrumentinfo")));
     EXPECT_TRUE(log.contains(QStringLiteral("Error in procedure fnc_ETH_open of Formular frmQVDarvo")));
@@ -265,7 +265,7 @@ TEST_F(TcpQueryTest, ReplyEndsAtLfCrAndIsTheTextBeforeTheFirstLf) {
         EXPECT_EQ(tcp().fnc_ETH_Sendcmd(QStringLiteral("*QRY?\r")), c.reply) << c.raw.toStdString();
         EXPECT_EQ(tcp().sEthReceive(), c.raw);
     }
-    EXPECT_TRUE(errorLog().isEmpty());
+    EXPECT_TRUE(errorLogText().isEmpty());
 }
 
 TEST_F(TcpQueryTest, CrLfNeverCompletesAndTimesOut) {
@@ -274,7 +274,7 @@ TEST_F(TcpQueryTest, CrLfNeverCompletesAndTimesOut) {
     t.start();
     EXPECT_EQ(tcp().fnc_ETH_Sendcmd(QStringLiteral("*QRY?\r")), QString());
     EXPECT_GE(t.elapsed(), 400);
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("\tTimeout Error\t")));
+    EXPECT_TRUE(errorLogText().contains(QStringLiteral("\tTimeout Error\t")));
     EXPECT_EQ(ui().messages().size(), 1);
 }
 
@@ -282,7 +282,7 @@ TEST_F(TcpQueryTest, ReplyWithoutEndIsBoundedAndBreaksTheLink) {
     raw_ = QByteArray(kMaxReplyBytes + 5000, 'x');
     EXPECT_EQ(tcp().fnc_ETH_Sendcmd(QStringLiteral("*QRY?\r")), QString());
     EXPECT_TRUE(tcp().broken());
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("Reply longer than")));
+    EXPECT_TRUE(errorLogText().contains(QStringLiteral("Reply longer than")));
 }
 
 TEST_F(TcpQueryTest, BlockReadGivesBackEveryByteValue) {
@@ -305,7 +305,7 @@ TEST_F(TcpQueryTest, NotConnectedSendsNothingAndKeepsTheBuffer) {
     EXPECT_EQ(tcp().fnc_ETH_Sendcmd(QStringLiteral("*QRY?\r")), QString());
     EXPECT_FALSE(tcp().fnc_ETH_Sendtxt(QStringLiteral(":SYST:LOCK ON\r")));
     EXPECT_EQ(tcp().sEthReceive(), before);
-    EXPECT_TRUE(errorLog().isEmpty());
+    EXPECT_TRUE(errorLogText().isEmpty());
 }
 
 TEST_F(TcpQueryTest, DroppedConnectionIsReportedOnceWithItsCause) {
@@ -316,19 +316,19 @@ TEST_F(TcpQueryTest, DroppedConnectionIsReportedOnceWithItsCause) {
     EXPECT_EQ(tcp().fnc_ETH_Sendcmd(QStringLiteral("*QRY?\r")), QString());
     // The first exchange that finds the connection gone tells the user why;
     // the link's later exchanges fail quietly.
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("Error in procedure fnc_ETH_Sendcmd of Formular frmQVDarvo")));
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("\tConnection lost: ")));
+    EXPECT_TRUE(errorLogText().contains(QStringLiteral("Error in procedure fnc_ETH_Sendcmd of Formular frmQVDarvo")));
+    EXPECT_TRUE(errorLogText().contains(QStringLiteral("\tConnection lost: ")));
     ASSERT_EQ(ui().messages().size(), 1);
     EXPECT_TRUE(ui().messages()[0].text.startsWith(QStringLiteral("Connection lost: ")));
 }
 
 TEST_F(TcpLinkTest, QVBorlaQueryWithoutConnectionLogsWithoutBox) {
-    Connection borla(setupFor(QStringLiteral("QVBorla"), QStringLiteral("QVBorla (DEVELOP)#########")));
+    Connection borla(setupFor(QStringLiteral("QVBorla")));
     entry(QStringLiteral("127.0.0.2"), 50000, QStringLiteral("QVBorla"), QStringLiteral("1"));
     TcpTransport t(borla);
     EXPECT_EQ(t.fnc_ETH_Sendcmd(QStringLiteral("*idn?\r")), QString());
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("Error in procedure fnc_ETH_Sendcmd of Formular frmQVBorla")));
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("40006 -> ")));
+    EXPECT_TRUE(errorLogText().contains(QStringLiteral("Error in procedure fnc_ETH_Sendcmd of Formular frmQVBorla")));
+    EXPECT_TRUE(errorLogText().contains(QStringLiteral("40006 -> ")));
     EXPECT_TRUE(ui().messages().isEmpty());
 }
 
@@ -354,7 +354,7 @@ TEST_F(TcpLinkTest, RediscoveryFollowsAnInstrumentToItsNewAddress) {
                                     QStringLiteral(";VORLAN,QVDarvo,777,")));
     EXPECT_TRUE(s.engine.keysLocked());
     EXPECT_TRUE(connection_->fnc_Communication_close());
-    EXPECT_TRUE(errorLog().isEmpty());
+    EXPECT_TRUE(errorLogText().isEmpty());
 }
 
 TEST_F(TcpLinkTest, RediscoveryThatKeepsFindingAWrongInstrumentEndsAtTheBound) {
@@ -366,7 +366,7 @@ TEST_F(TcpLinkTest, RediscoveryThatKeepsFindingAWrongInstrumentEndsAtTheBound) {
     EXPECT_FALSE(tcp().fnc_ETH_open());
     EXPECT_EQ(s.tcpServer->connectionsAccepted(), 3);
     EXPECT_EQ(s.udpResponder->queriesReceived(), 3);
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("\tInstrument not found\t")));
+    EXPECT_TRUE(errorLogText().contains(QStringLiteral("\tInstrument not found\t")));
     EXPECT_FALSE(tcp().connected());
 }
 

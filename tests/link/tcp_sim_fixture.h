@@ -15,14 +15,15 @@
 #include <optional>
 #include <vector>
 
-#include "core/ErrorLog.h"
 #include "core/Global.h"
 #include "link/Connection.h"
 #include "link/EthDiscovery.h"
 #include "link/EthSettings.h"
 #include "link/TcpTransport.h"
 #include "SimEngine.h"
+#include "support/ErrorLogFile.h"
 #include "support/TestEnv.h"
+#include "support/WindowSetup.h"
 #include "TcpFrontend.h"
 #include "UdpFrontend.h"
 
@@ -84,7 +85,7 @@ protected:
         setEthDiscoveryAddress(QStringLiteral("127.255.255.255"));
         setEthServiceWord(QStringLiteral("ABC"));
         registerTcpTransport();
-        QFile::remove(errorLogPath());
+        clearErrorLog();
     }
     void TearDown() override {
         setEthServiceWord(QString());
@@ -120,17 +121,9 @@ protected:
         return e;
     }
 
-    static ConnectionSetup setupFor(const QString& tag, const QString& modelId) {
-        ConnectionSetup s;
-        s.model = findModel(tag)->id;
-        s.sModelId = modelId;
-        s.iInstListIndex = 1;
-        s.ownerToken = 1;
-        return s;
-    }
-    static QString darvoId() { return QStringLiteral("QVDarvo (DEVELOP)#########"); }
+    // A window of the model on list entry 1.
+    static ConnectionSetup setupFor(const QString& tag) { return WindowSetup(tag).ownedBy(1); }
 
-    static QString errorLog() { return QString::fromUtf8(readFileBytes(errorLogPath())); }
     QStringList messageTexts() {
         QStringList out;
         for (const auto& m : ui().messages()) out << m.text;

@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include "link/EthCommon.h"
+#include "support/ErrorLogFile.h"
 
 namespace trevio::test {
 namespace {
@@ -45,7 +46,7 @@ TEST_F(TcpSimProgramTest, FoundByDiscoveryAndOpenedOverTcp) {
 
     // The window recorded the instrument at another address.
     InstListEntry& e = entry(QStringLiteral("127.0.0.8"), p, QStringLiteral("QVFosca"), QString());
-    Connection c(setupFor(QStringLiteral("QVFosca"), QStringLiteral("QVFosca (DEVELOP)#########")));
+    Connection c(setupFor(QStringLiteral("QVFosca")));
     c.setTimeouts({1000ms, 1000ms});
     EthDiscovery d(discoverySetupFor(c));
     d.setTimes({500ms, 1000ms, 1000ms});
@@ -59,7 +60,7 @@ TEST_F(TcpSimProgramTest, FoundByDiscoveryAndOpenedOverTcp) {
     EXPECT_EQ(trimBlanks(e.sIPAdress), QStringLiteral("127.0.0.7"));
     EXPECT_TRUE(c.fnc_Sendcmd(QStringLiteral("*idn?")).contains(QStringLiteral(",QVFosca,")));
     EXPECT_TRUE(c.fnc_Communication_close());
-    EXPECT_TRUE(errorLog().isEmpty());
+    EXPECT_TRUE(errorLogText().isEmpty());
 }
 
 TEST_F(TcpSimProgramTest, RefusesAnAddressOutsideLoopback) {

@@ -6,12 +6,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "core/ErrorLog.h"
 #include "core/ProgramFolder.h"
 
 #include "core/Texts.h"
 #include "strings/StringTable.h"
 #include "workspace/InfoBox.h"
+#include "support/ErrorLogFile.h"
 
 namespace trevio::test {
 namespace {
@@ -58,7 +58,7 @@ TEST_F(UsbBinding, FirstNameWinsAndALibraryLackingAnEntryPointIsRefused) {
     EXPECT_EQ(d2xxEntryPoints().lFT_OpenEx, nullptr);
     EXPECT_TRUE(usbLibraryFile().isEmpty());
     EXPECT_TRUE(ui().shown().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(errorLogPath()));
+    EXPECT_FALSE(errorLogExists());
 
     // No scan runs without the driver.
     g().lUsbMaxIndex = 3;
@@ -71,7 +71,7 @@ TEST_F(UsbBinding, NoLibraryAtAllIsSilent) {
     EXPECT_FALSE(fncUsbDriverLoaded());
     EXPECT_TRUE(fnc_USB_CloseDLL());
     EXPECT_TRUE(ui().shown().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(errorLogPath()));
+    EXPECT_FALSE(errorLogExists());
 }
 
 TEST_F(UsbBinding, CandidateNamesInOrderProgramFolderFirst) {
@@ -162,7 +162,7 @@ TEST_F(UsbScan, BadDevicesCostOnlyThemselves) {
     for (int k = 0; k < 7; ++k) EXPECT_EQ(d2xx().info(k, TREVIO_D2XX_INFO_OPEN), 0) << k;
 
     // The malformed reply and the listing failure are reported; silence is not.
-    const QString log = errorLog();
+    const QString log = errorLogText();
     EXPECT_TRUE(log.contains("Error in procedure subUSB_FindAllDevices of Modul USB_Routines - Filename: "));
     EXPECT_TRUE(log.contains("9 -> Subscript out of range"));
     EXPECT_TRUE(log.contains("Read USB-Name\tGlobal"));
@@ -177,7 +177,7 @@ TEST_F(UsbScan, ACountThatCannotBeReadLeavesTheTable) {
     subUSB_FindAllDevices();
     EXPECT_EQ(g().lUsbMaxIndex, -1);
     EXPECT_EQ(entry(0).sInstrumentName, "KEEP");
-    EXPECT_TRUE(errorLog().contains("No USB-Devices found\tGlobal"));
+    EXPECT_TRUE(errorLogText().contains("No USB-Devices found\tGlobal"));
     ASSERT_EQ(ui().messages().size(), 1);
     EXPECT_TRUE(ui().messages().front().text.startsWith("No USB-Devices found"));
 }
@@ -305,7 +305,7 @@ TEST_F(UsbOpenScanned, OpensBySerialWithTimeoutsLatencyAndModelCheck) {
 
     // Already used: refused, also for its holder; the device stays open.
     EXPECT_FALSE(fnc_Com_USB_open(0x7001, 0, field40("QVDARVO"), field40("FT4A21B7")));
-    EXPECT_TRUE(errorLog().contains("Error in procedure fnc_Com_USB_open of Modul USB_Global - Filename: "));
+    EXPECT_TRUE(errorLogText().contains("Error in procedure fnc_Com_USB_open of Modul USB_Global - Filename: "));
     EXPECT_EQ(d2xx().info(0, TREVIO_D2XX_INFO_OPEN), 1);
     EXPECT_TRUE(entry(0).boUsed);
 
@@ -320,8 +320,8 @@ TEST_F(UsbOpenScanned, OpensBySerialWithTimeoutsLatencyAndModelCheck) {
     const int closes = d2xx().info(0, calls(TREVIO_D2XX_CLOSE));
     EXPECT_FALSE(fnc_Com_USB_close(0));
     EXPECT_EQ(d2xx().info(0, calls(TREVIO_D2XX_CLOSE)), closes);
-    EXPECT_TRUE(errorLog().contains("Error in procedure fnc_Com_USB_close of Modul Global - Filename: "));
-    EXPECT_TRUE(errorLog().contains(fncText(902) + "\tGlobal"));
+    EXPECT_TRUE(errorLogText().contains("Error in procedure fnc_Com_USB_close of Modul Global - Filename: "));
+    EXPECT_TRUE(errorLogText().contains(fncText(902) + "\tGlobal"));
 }
 
 TEST_F(UsbOpenScanned, ModelComparedWithoutRegardToCase) {
@@ -375,7 +375,7 @@ TEST_F(UsbOpenScanned, FailuresCloseTheDeviceAndReport) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(errorLogPath());
+        clearErrorLog();
         d2xx().setSilent(0, 0);
         d2xx().setIdn(0, nullptr, 1);
         c.arrange(d2xx());
@@ -384,17 +384,17 @@ TEST_F(UsbOpenScanned, FailuresCloseTheDeviceAndReport) {
         EXPECT_FALSE(entry(0).boUsed);
         EXPECT_EQ(d2xx().info(0, TREVIO_D2XX_INFO_OPEN), 0);
         EXPECT_EQ(d2xx().info(0, TREVIO_D2XX_INFO_OPEN_COUNT), opens + (c.opened ? 1 : 0));
-        EXPECT_TRUE(errorLog().contains(c.logged)) << errorLog().toStdString();
+        EXPECT_TRUE(errorLogText().contains(c.logged)) << errorLogText().toStdString();
     }
     // The text as passed follows T900 in the exchange reports.
-    EXPECT_TRUE(errorLog().contains("9 -> Subscript out of range\tGlobal"));
+    EXPECT_TRUE(errorLogText().contains("9 -> Subscript out of range\tGlobal"));
 }
 
 TEST_F(UsbOpenScanned, IndexOutsideTheTable) {
     EXPECT_FALSE(fnc_Com_USB_open(0x7001, 33, field40("QVDARVO"), field40("FT4A21B7")));
     EXPECT_FALSE(fnc_Com_USB_close(-1));
-    EXPECT_TRUE(errorLog().contains("Error in procedure fnc_Com_USB_open of Modul Global - Filename: "));
-    EXPECT_TRUE(errorLog().contains("Error in procedure fnc_Com_USB_close of Modul Global - Filename: "));
+    EXPECT_TRUE(errorLogText().contains("Error in procedure fnc_Com_USB_open of Modul Global - Filename: "));
+    EXPECT_TRUE(errorLogText().contains("Error in procedure fnc_Com_USB_close of Modul Global - Filename: "));
     EXPECT_EQ(d2xx().info(0, TREVIO_D2XX_INFO_OPEN_COUNT), 1);  // the scan's only
 }
 
@@ -404,7 +404,7 @@ TEST_F(UsbOpenScanned, AFailedCloseKeepsTheEntryUsed) {
     EXPECT_FALSE(fnc_Com_USB_close(0));
     EXPECT_TRUE(entry(0).boUsed);
     EXPECT_NE(entry(0).lHandle, nullptr);
-    EXPECT_TRUE(errorLog().contains("Error in procedure fnc_Com_USB_close of Modul USB Global Nr.:4"));
+    EXPECT_TRUE(errorLogText().contains("Error in procedure fnc_Com_USB_close of Modul USB Global Nr.:4"));
     EXPECT_TRUE(fnc_Com_USB_close(0));
 }
 

@@ -6,6 +6,8 @@
 #include "link/Connection.h"
 #include "link/UsbTransport.h"
 #include "strings/StringTable.h"
+#include "support/ErrorLogFile.h"
+#include "support/WindowSetup.h"
 
 namespace trevio::test {
 namespace {
@@ -26,12 +28,7 @@ protected:
         e.lUSBIndex = 0;
         e.sDeviceName = field40(entry(0).sInstrumentName);
         e.sSerialNo = field40(entry(0).sInstrumentSN);
-        ConnectionSetup s;
-        s.model = ModelId::QVDarvo;
-        s.sModelId = LoadResString(10010);
-        s.iInstListIndex = 1;
-        s.ownerToken = kOwner;
-        conn = std::make_unique<Connection>(s);
+        conn = std::make_unique<Connection>(WindowSetup(ModelId::QVDarvo).ownedBy(kOwner));
         conn->setTimeouts({std::chrono::milliseconds(200), std::chrono::milliseconds(200)});
         usb = std::make_unique<UsbTransport>(*conn);
         usb->setTimeouts(conn->timeouts());
@@ -94,7 +91,7 @@ TEST_F(UsbWindow, ReplyFraming) {
     // gives up; the log shows what had arrived.
     d2xx().scriptReply(dev, "AB\r\n", 4);
     EXPECT_EQ(usb->fnc_USB_Sendcmd(QStringLiteral(":TRIG:LEV?\r")), QString());
-    const QString log = errorLog();
+    const QString log = errorLogText();
     EXPECT_TRUE(log.contains("Timeout Error in procedure fnc_usb_Sendcmd of Modul QVDarvo - Filename: "));
     EXPECT_TRUE(log.contains(fncText(904) + "( USB-ID:0 : :TRIG:LEV?<0D> )"));
     EXPECT_TRUE(log.contains("Received: AB<0D>"));
@@ -115,7 +112,7 @@ TEST_F(UsbWindow, StaleBytesArePurgedBeforeTheQuery) {
     // A device that keeps sending ends the purge at the time limit.
     for (int i = 0; i < 200; ++i) d2xx().push(dev, "U", 1, i == 0 ? 0 : 2);
     EXPECT_FALSE(usb->fnc_USB_Purge());
-    EXPECT_TRUE(errorLog().contains("Timeout Error in procedure fnc_usb_Purge of Modul QVDarvo - Filename: "));
+    EXPECT_TRUE(errorLogText().contains("Timeout Error in procedure fnc_usb_Purge of Modul QVDarvo - Filename: "));
 }
 
 TEST_F(UsbWindow, AnotherWindowsDeviceIsNotTouched) {
@@ -130,7 +127,7 @@ TEST_F(UsbWindow, AnotherWindowsDeviceIsNotTouched) {
     EXPECT_FALSE(usb->readLine().ok());
     EXPECT_TRUE(d2xx().written(dev).isEmpty());
     EXPECT_EQ(calls(TREVIO_D2XX_GET_STATUS), statusCalls);
-    const QString log = errorLog();
+    const QString log = errorLogText();
     for (const char* head : {"Error in procedure fnc_usb_Sendcmd of Modul QVDarvo - Filename: ",
                              "Error in procedure fnc_USB_Sendtxt of Modul QVDarvo - Filename: ",
                              "Error in procedure fnc_usb_Purge of Modul QVDarvo - Filename: ",
@@ -150,20 +147,20 @@ TEST_F(UsbWindow, AReplyWithoutEndIsBounded) {
     EXPECT_EQ(usb->fnc_USB_Sendcmd(QStringLiteral(":TRAC:DATA?\r")), QString());
     EXPECT_TRUE(usb->broken());
     EXPECT_LE(calls(TREVIO_D2XX_READ) - reads, kMaxReplyBytes + 1);
-    EXPECT_TRUE(errorLog().contains("Reply longer than"));
+    EXPECT_TRUE(errorLogText().contains("Reply longer than"));
 }
 
 TEST_F(UsbWindow, WriteAndReadFailures) {
     openDevice();
     d2xx().failCall(dev, TREVIO_D2XX_WRITE, 4, 0, 1);
     EXPECT_FALSE(usb->fnc_USB_Sendtxt(QStringLiteral(":ACQ:STAT RUN\r")));
-    EXPECT_TRUE(errorLog().contains("Error in procedure fnc_USB_Sendtxt of Modul QVDarvo Nr.: 4 - Filename: "));
+    EXPECT_TRUE(errorLogText().contains("Error in procedure fnc_USB_Sendtxt of Modul QVDarvo Nr.: 4 - Filename: "));
     d2xx().failCall(dev, TREVIO_D2XX_WRITE, 4, 0, 1);
     EXPECT_EQ(usb->fnc_USB_Sendcmd(QStringLiteral("*IDN?\r")), QString());
-    EXPECT_TRUE(errorLog().contains("Write Error in procedure fnc_usb_Sendcmd of Modul QVDarvo Nr.: 4"));
+    EXPECT_TRUE(errorLogText().contains("Write Error in procedure fnc_usb_Sendcmd of Modul QVDarvo Nr.: 4"));
     d2xx().failCall(dev, TREVIO_D2XX_READ, 4, 0, 1);
     EXPECT_EQ(usb->fnc_USB_Sendcmd(QStringLiteral("*IDN?\r")), QString());
-    EXPECT_TRUE(errorLog().contains("Read Error in procedure fnc_usb_Sendcmd of Modul QVDarvo Nr.: 4"));
+    EXPECT_TRUE(errorLogText().contains("Read Error in procedure fnc_usb_Sendcmd of Modul QVDarvo Nr.: 4"));
 
     d2xx().clearWritten(dev);
     EXPECT_TRUE(usb->fnc_USB_Sendbyte(0xA5));
@@ -174,7 +171,7 @@ TEST_F(UsbWindow, NoInstrumentSelected) {
     g().InstrumentList[1].sSerialNo = field40(QString());
     EXPECT_FALSE(usb->fnc_USB_open());
     EXPECT_EQ(d2xx().info(dev, TREVIO_D2XX_INFO_OPEN_COUNT), 1);  // the scan's only
-    EXPECT_TRUE(errorLog().contains("Error in procedure fnc_USB_open of Formular frmQVDarvo - Filename: "));
+    EXPECT_TRUE(errorLogText().contains("Error in procedure fnc_USB_open of Formular frmQVDarvo - Filename: "));
     ASSERT_EQ(ui().messages().size(), 1);
     EXPECT_TRUE(ui().messages().front().text.startsWith("No valid instrument selected"));
 }
@@ -192,24 +189,19 @@ TEST_F(UsbWindow, BlockReadDeliversExactlyTheLength) {
 }
 
 TEST_F(UsbWindow, TheQVBorlaWindowsOwnTexts) {
-    ConnectionSetup s;
-    s.model = ModelId::QVBorla;
-    s.sModelId = LoadResString(10011);
-    s.iInstListIndex = 1;
-    s.ownerToken = kOwner;
-    Connection borla(s);
+    Connection borla(WindowSetup(ModelId::QVBorla).ownedBy(kOwner));
     UsbTransport t(borla);
     t.setTimeouts({std::chrono::milliseconds(100), std::chrono::milliseconds(100)});
     d2xx().setIdn(dev, "VORLAN,QVDarvo,1,A2,05", 1);
     ASSERT_TRUE(t.fnc_USB_open());
     d2xx().failCall(dev, TREVIO_D2XX_GET_STATUS, 4, 0, 1);
     EXPECT_FALSE(t.fnc_USB_Purge());
-    EXPECT_TRUE(errorLog().contains("Error in procedure fnc_usb_Purge of Modul QVBorla Nr.: 4 - Filename: "));
+    EXPECT_TRUE(errorLogText().contains("Error in procedure fnc_usb_Purge of Modul QVBorla Nr.: 4 - Filename: "));
     // The time-out's context has no read-call trace.
     d2xx().setSilent(dev, 1);
     EXPECT_EQ(t.fnc_USB_Sendcmd(QStringLiteral("*IDN?\r")), QString());
-    EXPECT_TRUE(errorLog().contains("Timeout Error in procedure fnc_usb_Sendcmd of Modul QVBorla"));
-    EXPECT_FALSE(errorLog().contains("DLL-Aufrufe:"));
+    EXPECT_TRUE(errorLogText().contains("Timeout Error in procedure fnc_usb_Sendcmd of Modul QVBorla"));
+    EXPECT_FALSE(errorLogText().contains("DLL-Aufrufe:"));
     EXPECT_TRUE(t.fnc_USB_close());
 }
 

@@ -1,16 +1,12 @@
 #include "SettingsFixture.h"
 
-#include <QFile>
-#include <dlfcn.h>
-
-#include "core/ErrorLog.h"
 #include "core/Global.h"
-#include "core/ProgramFolder.h"
 #include "link/EthSettings.h"
 #include "link/SerialPort.h"
 #include "link/TcpTransport.h"
-#include "link/UsbTestSupport.h"
+#include "link/USB_Routines.h"
 #include "settings/ReadbackTables.h"
+#include "support/TestD2xx.h"
 
 namespace trevio::test {
 
@@ -31,20 +27,11 @@ QByteArray simKey(const QString& query) {
 // is built from the same engine code as the tests, so the engine it made is
 // driven through the tests' copy of that code.
 sim::SimEngine* usbEngine(int device) {
-    static auto fn = [] {
-        void* lib = dlopen(QFile::encodeName(TestD2xx::builtLibrary()).constData(), RTLD_NOW | RTLD_LOCAL);
-        return lib ? reinterpret_cast<decltype(&TrevioD2xx_Engine)>(dlsym(lib, "TrevioD2xx_Engine")) : nullptr;
-    }();
-    return fn ? static_cast<sim::SimEngine*>(fn(device)) : nullptr;
+    const TestD2xx& d2xx = TestD2xx::instance();
+    return d2xx.engine ? static_cast<sim::SimEngine*>(d2xx.engine(device)) : nullptr;
 }
 
 }  // namespace
-
-sim::ModelTag simModelOf(ModelId m) {
-    const sim::ModelProfile* p = sim::findModel(trevio::model(m).tag.toLatin1());
-    EXPECT_NE(p, nullptr) << trevio::model(m).tag.toStdString();
-    return p ? p->tag : sim::ModelTag::QVDarvo;
-}
 
 const char* wireName(Wire w) {
     switch (w) {
@@ -175,10 +162,9 @@ void SettingsTest::start(ModelId m, Wire w) {
 
     switch (w) {
     case Wire::Pty:
-        sim = std::make_unique<SimPort>(simModelOf(m));
-        engine_ = &sim->engine;
-        ASSERT_TRUE(sim->frontend.start()) << sim->frontend.errorString().toStdString();
-        ASSERT_TRUE(sim->frontend.createLink(programFile(QStringLiteral("COM3"))));
+        sim = simPort(3, simModelOf(m));
+        engine_ = &sim->engine();
+        ASSERT_TRUE(sim->isReady());
         e.bInterfaceMode = kInterfaceSerial;
         e.bComPort = 3;
         e.lBaudrate = 115200;
@@ -200,8 +186,8 @@ void SettingsTest::start(ModelId m, Wire w) {
         const UsbDeviceEntry& d = g().UsbDeviceTable[0];
         e.bInterfaceMode = kInterfaceUsb;
         e.lUSBIndex = 0;
-        e.sDeviceName = d.sInstrumentName.leftJustified(40, QLatin1Char(' '), true);
-        e.sSerialNo = d.sInstrumentSN.leftJustified(40, QLatin1Char(' '), true);
+        e.sDeviceName = fixedField(d.sInstrumentName, 40);
+        e.sSerialNo = fixedField(d.sInstrumentSN, 40);
         break;
     }
     case Wire::Tcp:
@@ -220,13 +206,7 @@ void SettingsTest::start(ModelId m, Wire w) {
         break;
     }
 
-    ConnectionSetup setup;
-    setup.model = m;
-    setup.sModelId = modelIdText(m);
-    setup.iInstListIndex = 1;
-    setup.ownerToken = 0x2001;
-    setup.identity = &id;
-    conn = std::make_unique<Connection>(setup);
+    conn = std::make_unique<Connection>(WindowSetup(m).ownedBy(0x2001).identity(id));
     // Generous limits: no test here waits for one to pass, and a busy machine
     // must not make a slow reply look like a missing one.
     conn->setTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)});
@@ -244,15 +224,6 @@ std::vector<QByteArray> SettingsTest::linesAfterOpen() const {
         if (!opened && l == ":SYST:ELIST?") opened = true;
     }
     return out;
-}
-
-QStringList SettingsTest::logEntries() const {
-    QStringList entries;
-    const QString text = QString::fromUtf8(readFileBytes(errorLogPath()));
-    for (const QString& b : text.split(QStringLiteral("\r\n\r\n"), Qt::SkipEmptyParts)) {
-        entries << QString(b).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    }
-    return entries;
 }
 
 }  // namespace trevio::test

@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "link/Connection.h"
-#include "PtyFrontend.h"
 #include "model/ModelDescription.h"
 #include "settings/SettingsLink.h"
 #include "settings/SettingsReadback.h"
 #include "settings/SettingsRecord.h"
 #include "SimEngine.h"
+#include "support/ErrorLogFile.h"
+#include "support/SimPort.h"
 #include "support/TestEnv.h"
+#include "support/WindowSetup.h"
 #include "TcpFrontend.h"
 
 namespace trevio::test {
-
-sim::ModelTag simModelOf(ModelId m);
 
 // The interface a test's instrument is reached over.
 enum class Wire { Pty, Usb, Tcp };
@@ -52,13 +52,6 @@ protected:
     // Every line received.
     std::vector<QByteArray> lines() const { return engine_->receivedLines(); }
 
-    QStringList logEntries() const;
-
-    struct SimPort {
-        sim::SimEngine engine;
-        sim::PtyFrontend frontend{engine};
-        explicit SimPort(sim::ModelTag m) : engine(m) {}
-    };
     ModelId model = ModelId::QVDarvo;
     Wire wire = Wire::Pty;
     std::unique_ptr<SimPort> sim;  // the pty instrument

@@ -40,7 +40,7 @@ TEST_F(SettingsTest, AutoSetKeepsTheBusyPointerToItsLastStep) {
     ASSERT_GT(samples.size(), 20u) << "the 2 s wait alone gives many samples";
     EXPECT_EQ(std::count(samples.begin(), samples.end(), false), 0);
     EXPECT_FALSE(ui().busy());
-    EXPECT_TRUE(sim->engine.receivedLines().back() == ":SYST:ELIST?");
+    EXPECT_TRUE(sim->engine().receivedLines().back() == ":SYST:ELIST?");
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_P(LinkFaults, AStalledReplyEndsTheReadbackAndIsNeverTakenForAnother) {
         EXPECT_FALSE(shows(texts, QStringLiteral("Errorlist (Instrument):"))) << texts.join('|').toStdString();
         const std::vector<QByteArray> wireLines = lines();
         EXPECT_EQ(std::count(wireLines.begin(), wireLines.end(), QByteArray(":SYST:ELIST?")), 1) << "the open's only";
-        EXPECT_TRUE(logEntries().join('\n').contains(QStringLiteral("Errorlist (Instrument) not read: ")));
+        EXPECT_TRUE(errorLogEntries().join('\n').contains(QStringLiteral("Errorlist (Instrument) not read: ")));
     }
 }
 
@@ -251,7 +251,7 @@ TEST_P(LinkFaults, EventsRunDuringASlowReplyAndAClosingWindowEndsTheRead) {
     EXPECT_EQ(closing.front(), QByteArray(":SYST:LOCK OFF"));
     EXPECT_EQ(std::count(closing.begin(), closing.end(), QByteArray(":SYST:ELIST?")), 0);
     EXPECT_FALSE(engine().keysLocked());
-    EXPECT_TRUE(logEntries().join('\n').contains(QStringLiteral("Errorlist (Instrument) not read: ")));
+    EXPECT_TRUE(errorLogEntries().join('\n').contains(QStringLiteral("Errorlist (Instrument) not read: ")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Wires, LinkFaults, ::testing::Values(Wire::Pty, Wire::Usb, Wire::Tcp),

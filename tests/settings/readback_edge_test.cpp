@@ -6,6 +6,7 @@
 #include "core/Global.h"
 #include "core/Texts.h"
 #include "SettingsFixture.h"
+#include "support/ErrorLogFile.h"
 
 namespace trevio::test {
 namespace {
@@ -52,7 +53,7 @@ TEST_F(ReadbackEdge, ModelCheckAcceptsTheModelFieldWhereverItOccursInTheModelTex
         SetUp();
         start(c.window);
         const sim::ModelProfile& p = sim::modelProfile(simModelOf(c.window));
-        identifyLaterAs(sim->engine, "Vorlan, " + QByteArray(c.model) + " ,123," + p.hardware + "," + p.firmware);
+        identifyLaterAs(sim->engine(), "Vorlan, " + QByteArray(c.model) + " ,123," + p.hardware + "," + p.firmware);
 
         EXPECT_EQ(readback->fnc_ReadSettings(), c.accepted);
         EXPECT_EQ(conn->boLinkOpen, c.accepted);
@@ -65,7 +66,7 @@ TEST_F(ReadbackEdge, ModelCheckAcceptsTheModelFieldWhereverItOccursInTheModelTex
         } else {
             ASSERT_EQ(ui().messages().size(), 1);
             EXPECT_EQ(ui().messages()[0].text,
-                      fncText(908) + QStringLiteral("\r\n(") + modelIdText(c.window) + QStringLiteral(")"));
+                      fncText(908) + QStringLiteral("\r\n(") + modelIdOf(c.window) + QStringLiteral(")"));
             EXPECT_TRUE(sent(linesAfterOpen(), ":SYST:LOCK OFF"));  // the link was closed
         }
     }
@@ -94,7 +95,7 @@ TEST_F(ReadbackEdge, FirmwareIsComparedAsADigitStringOfAnyLength) {
         SetUp();
         start(c.window);
         const sim::ModelProfile& p = sim::modelProfile(simModelOf(c.window));
-        identifyLaterAs(sim->engine, p.manufacturer + "," + p.model + "," + p.serial + "," + p.hardware + "," +
+        identifyLaterAs(sim->engine(), p.manufacturer + "," + p.model + "," + p.serial + "," + p.hardware + "," +
                                          QByteArray(c.firmware));
 
         EXPECT_EQ(readback->fnc_ReadSettings(), c.accepted);
@@ -113,7 +114,7 @@ TEST_F(ReadbackEdge, OldFirmwareOfTheSimulatorIsRefused) {
     start(ModelId::QVDarvo_2);
     sim::SimFaults f;
     f.oldFirmware = true;
-    sim->engine.setFaults(f);
+    sim->engine().setFaults(f);
     EXPECT_FALSE(readback->fnc_ReadSettings());
     ASSERT_EQ(ui().messages().size(), 1);
     EXPECT_TRUE(ui().messages()[0].text.startsWith(fncText(911)));
@@ -123,12 +124,12 @@ TEST_F(ReadbackEdge, OldFirmwareOfTheSimulatorIsRefused) {
 
 TEST_F(ReadbackEdge, IdentificationWithTooFewFieldsIsATrappedErrorWithTheNewReplyAsContext) {
     start(ModelId::QVDarvo);
-    identifyLaterAs(sim->engine, "Vorlan,QVDarvo,77,A2");
+    identifyLaterAs(sim->engine(), "Vorlan,QVDarvo,77,A2");
     EXPECT_FALSE(readback->fnc_ReadSettings());
     EXPECT_FALSE(conn->boLinkOpen);
     EXPECT_FALSE(ui().busy());
     EXPECT_EQ(id.sInstrumentInfo, QStringLiteral("VORLAN,QVDARVO,77,A2"));
-    const QStringList log = logEntries();
+    const QStringList log = errorLogEntries();
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].contains(QStringLiteral("Error in procedure fnc_com_ReadSettings of Formular frmQVDarvo - Filename: ")));
     EXPECT_TRUE(log[0].endsWith(QStringLiteral("\tVORLAN,QVDARVO,77,A2")));
@@ -156,10 +157,10 @@ TEST_F(ReadbackEdge, EmptyReplyEndsTheReadbackWithALogLineNamingTheQuery) {
         TearDown();
         SetUp();
         start(c.window);
-        sim->engine.setSetting(":HOR:MAIN:SCAL", "2.5E-3");
+        sim->engine().setSetting(":HOR:MAIN:SCAL", "2.5E-3");
         rec.dTimebase_A = 9;
         rec.dDisplay_Text_Intensity = 9;
-        answerEmpty(sim->engine, c.pattern, c.key, c.suffixes);
+        answerEmpty(sim->engine(), c.pattern, c.key, c.suffixes);
 
         EXPECT_FALSE(readback->fnc_ReadSettings());
         EXPECT_FALSE(conn->boLinkOpen);
@@ -176,7 +177,7 @@ TEST_F(ReadbackEdge, EmptyReplyEndsTheReadbackWithALogLineNamingTheQuery) {
         EXPECT_DOUBLE_EQ(rec.dDisplay_Text_Intensity, 9);
 
         EXPECT_TRUE(ui().messages().isEmpty());
-        const QStringList log = logEntries();
+        const QStringList log = errorLogEntries();
         ASSERT_EQ(log.size(), 1);
         EXPECT_TRUE(log[0].contains(QStringLiteral("Error in procedure fnc_com_ReadSettings of Formular ") +
                                     trevio::model(c.window).errorFormName));
@@ -186,21 +187,21 @@ TEST_F(ReadbackEdge, EmptyReplyEndsTheReadbackWithALogLineNamingTheQuery) {
 
 TEST_F(ReadbackEdge, EmptyRepliesWhereTheyAreAllowedReadAsFalse) {
     start(ModelId::QVFosca);
-    sim->engine.setSetting(":CHAN1:BWL", "ON");
-    sim->engine.setSetting(":CHAN1:IMP", "50");
-    sim->engine.setSetting(":CHAN1:OFFS", "0.25");
-    answerEmpty(sim->engine, ":CHANnel#:BWLimit?", ":CHAN#:BWL", {1});
+    sim->engine().setSetting(":CHAN1:BWL", "ON");
+    sim->engine().setSetting(":CHAN1:IMP", "50");
+    sim->engine().setSetting(":CHAN1:OFFS", "0.25");
+    answerEmpty(sim->engine(), ":CHANnel#:BWLimit?", ":CHAN#:BWL", {1});
     ASSERT_TRUE(readback->fnc_ReadSettings());
     EXPECT_FALSE(rec.boSignal_A_BWLimit);
     EXPECT_TRUE(rec.boSignal_A_50Ohm);
     EXPECT_DOUBLE_EQ(rec.dSignal_A_Offset, 0.25);
-    EXPECT_TRUE(logEntries().isEmpty());
+    EXPECT_TRUE(errorLogEntries().isEmpty());
 
-    answerEmpty(sim->engine, ":CHANnel#:IMPedance?", ":CHAN#:IMP", {1});
-    sim->engine.clearLog();
+    answerEmpty(sim->engine(), ":CHANnel#:IMPedance?", ":CHAN#:IMP", {1});
+    sim->engine().clearLog();
     ASSERT_TRUE(readback->fnc_ReadSettings());
     EXPECT_FALSE(rec.boSignal_A_50Ohm);
-    const auto wire = sim->engine.receivedLines();
+    const auto wire = sim->engine().receivedLines();
     const auto at = std::find(wire.begin(), wire.end(), QByteArray(":CHAN1:IMP?"));
     ASSERT_NE(at, wire.end());
     EXPECT_EQ(*(at + 1), QByteArray(":CHAN1:OFFS?"));
@@ -209,7 +210,7 @@ TEST_F(ReadbackEdge, EmptyRepliesWhereTheyAreAllowedReadAsFalse) {
 TEST_F(ReadbackEdge, EmptyCatalogueHidesEveryTraceAndGoesOnWhereAllowed) {
     start(ModelId::QVDarvo);
     for (const char* k : {":CHAN1:STAT", ":CHAN2:STAT", ":POD1:STAT", ":REF3:STAT", ":MATH2:STAT"}) {
-        sim->engine.setSetting(k, "OFF");
+        sim->engine().setSetting(k, "OFF");
     }
     rec.boViewSignal_A = rec.boViewSignal_C = rec.Ref[1].boViewSignal = rec.Math[5].boViewSignal = true;
     ASSERT_TRUE(readback->fnc_ReadSettings());
@@ -223,10 +224,10 @@ TEST_F(ReadbackEdge, NumbersThatDoNotFitTheirFieldEndTheReadbackThroughTheErrorT
         TearDown();
         SetUp();
         start(ModelId::QVDarvo);
-        sim->engine.setSetting(key, value);
+        sim->engine().setSetting(key, value);
         EXPECT_FALSE(readback->fnc_ReadSettings());
         EXPECT_FALSE(conn->boLinkOpen);
-        const QStringList log = logEntries();
+        const QStringList log = errorLogEntries();
         ASSERT_EQ(log.size(), 1);
         EXPECT_TRUE(log[0].contains(QStringLiteral("6 -> Overflow")));
         EXPECT_EQ(ui().messages().size(), 1);
@@ -234,14 +235,14 @@ TEST_F(ReadbackEdge, NumbersThatDoNotFitTheirFieldEndTheReadbackThroughTheErrorT
     TearDown();
     SetUp();
     start(ModelId::QVDarvo);
-    sim->engine.setSetting(":TRIG:A:VID:LINE", "624.5");  // halves go to the even neighbour
+    sim->engine().setSetting(":TRIG:A:VID:LINE", "624.5");  // halves go to the even neighbour
     ASSERT_TRUE(readback->fnc_ReadSettings());
     EXPECT_EQ(rec.iTrigger_A_Video_Line, 624);
 }
 
 TEST_F(ReadbackEdge, ReplyRules) {
     start(ModelId::QVDarvo);
-    sim::SimEngine& e = sim->engine;
+    sim::SimEngine& e = sim->engine();
     e.setSetting(":HOR:B:SCAL", "4E-6");
     e.setSetting(":HOR:ZOOM:STAT", "only");
     e.setSetting(":TRIG:A:TYPE", "vid");
@@ -290,7 +291,7 @@ TEST_F(ReadbackEdge, ModeRepliesFirstMatchWins) {
         TearDown();
         SetUp();
         start(c.window);
-        sim->engine.setSetting(":INST:SEL", c.reply);
+        sim->engine().setSetting(":INST:SEL", c.reply);
         ASSERT_TRUE(readback->fnc_ReadSettings());
         EXPECT_EQ(rec.boDigitalMode, c.digital);
         EXPECT_EQ(rec.boCombotestOn, c.tester);
@@ -301,9 +302,9 @@ TEST_F(ReadbackEdge, ModeRepliesFirstMatchWins) {
 TEST_F(ReadbackEdge, ReadbackOnAnOpenLinkIdentifiesAgainWithoutOpening) {
     start(ModelId::QVBorla);
     ASSERT_TRUE(readback->fnc_ReadSettings());
-    sim->engine.clearLog();
+    sim->engine().clearLog();
     ASSERT_TRUE(readback->fnc_ReadSettings());
-    const auto wire = sim->engine.receivedLines();
+    const auto wire = sim->engine().receivedLines();
     ASSERT_FALSE(wire.empty());
     EXPECT_EQ(wire.front(), QByteArray("*idn?"));
     EXPECT_FALSE(sent(wire, ":SYST:LOCK ON"));
@@ -319,7 +320,7 @@ TEST_F(ReadbackEdge, NoLinkNoReadback) {
     EXPECT_FALSE(readback->fnc_ReadSettings());
     EXPECT_FALSE(conn->boLinkOpen);
     EXPECT_FALSE(ui().busy());
-    EXPECT_TRUE(sim->engine.receivedLines().empty());
+    EXPECT_TRUE(sim->engine().receivedLines().empty());
 }
 
 }  // namespace

@@ -22,12 +22,12 @@ class ReadbackEveryModelAndMode : public SettingsTest, public ::testing::WithPar
 TEST_P(ReadbackEveryModelAndMode, FillsTheRecordFromTheInstrumentWithTheModelsQueries) {
     const ModeCase c = GetParam();
     start(c.model);
-    sim->engine.setSetting(":INST:SEL", c.mode);
-    spreadNumbers(sim->engine);
+    sim->engine().setSetting(":INST:SEL", c.mode);
+    spreadNumbers(sim->engine());
     // Something to tell the modes apart: channel 2 and reference 3 on, the
     // logic flags and the sum trace set beforehand.
-    sim->engine.setSetting(":CHAN2:STAT", "ON");
-    sim->engine.setSetting(":CHAN1:STAT", "OFF");
+    sim->engine().setSetting(":CHAN2:STAT", "ON");
+    sim->engine().setSetting(":CHAN1:STAT", "OFF");
     rec.boViewSignal_C = rec.boViewSignal_D = rec.boViewSignal_E = rec.boViewSignal_F = true;
     rec.Ref[5].boViewSignal = true;
     rec.dSignal_C_Thres_Lev_3 = 7.75;
@@ -47,7 +47,7 @@ TEST_P(ReadbackEveryModelAndMode, FillsTheRecordFromTheInstrumentWithTheModelsQu
     EXPECT_EQ(id.sInstrument, QString::fromLatin1(p.model).toUpper());
     EXPECT_EQ(id.sSerial, QString::fromLatin1(p.serial));
     EXPECT_EQ(id.sFirmware, QString::fromLatin1(p.firmware));
-    EXPECT_EQ(id.sInstrumentInfo, QString::fromLatin1(sim->engine.identification()).toUpper());
+    EXPECT_EQ(id.sInstrumentInfo, QString::fromLatin1(sim->engine().identification()).toUpper());
 
     const QString mode = QString::fromLatin1(c.mode);
     const bool hasFft = trevio::model(c.model).caps.fftMode;
@@ -56,7 +56,7 @@ TEST_P(ReadbackEveryModelAndMode, FillsTheRecordFromTheInstrumentWithTheModelsQu
     EXPECT_EQ(rec.boCombotestOn, mode == QLatin1String("CT") || (!hasFft && mode == QLatin1String("FFT")));
     EXPECT_TRUE(rec.boTimebaseAOn);
 
-    expectRecordMatchesSim(rec, c.model, sim->engine);
+    expectRecordMatchesSim(rec, c.model, sim->engine());
 
     // Trace visibility.
     if (rec.boDigitalMode) {
@@ -67,7 +67,7 @@ TEST_P(ReadbackEveryModelAndMode, FillsTheRecordFromTheInstrumentWithTheModelsQu
         EXPECT_EQ(rec.Ref[3].boViewSignal, refsAndMath);
         EXPECT_FALSE(rec.Ref[5].boViewSignal);
         EXPECT_EQ(rec.Math[2].boViewSignal, refsAndMath);
-        const bool pod = sim->engine.setting(":POD1:STAT") == "ON";
+        const bool pod = sim->engine().setting(":POD1:STAT") == "ON";
         switch (readbackProfile(c.model).pod) {
         case PodRule::CD:
             EXPECT_EQ(rec.boViewSignal_C, pod);

@@ -114,7 +114,7 @@ TEST_P(ReadbackRefusesAnotherModel, OverTheWire) {
         EXPECT_EQ(id.sInstrument, QString::fromLatin1(c.model).toUpper());
         ASSERT_EQ(ui().messages().size(), 1);
         EXPECT_EQ(ui().messages()[0].text,
-                  fncText(908) + QStringLiteral("\r\n(") + modelIdText(c.window) + QStringLiteral(")"));
+                  fncText(908) + QStringLiteral("\r\n(") + modelIdOf(c.window) + QStringLiteral(")"));
         const std::vector<QByteArray> wire = linesAfterOpen();
         EXPECT_EQ(std::count(wire.begin(), wire.end(), QByteArray(":INST:SEL?")), 0);
         EXPECT_EQ(std::count(wire.begin(), wire.end(), QByteArray(":SYST:LOCK OFF")), 1);

@@ -56,7 +56,7 @@ TEST_F(WireOrder, ArlenDesignInAnalogMode) {
         TearDown();
         SetUp();
         start(m);
-        sim->engine.setSetting(":INST:SEL", "AO");
+        sim->engine().setSetting(":INST:SEL", "AO");
         ASSERT_TRUE(readback->fnc_ReadSettings());
         EXPECT_EQ(linesAfterOpen(), split(kArlenAnalog));
     }

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <utility>
 #include <cstdint>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
 #include <netinet/in.h>
@@ -26,7 +25,7 @@
 #include "PtyFrontend.h"
 #include "SimEngine.h"
 #include "TcpFrontend.h"
-#include "d2xx/TestD2xxControl.h"
+#include "support/TestD2xx.h"
 
 namespace trevio::sim::test {
 
@@ -45,47 +44,7 @@ inline const char* transportName(Transport t) {
 }
 
 // The test D2XX library, loaded once for the test program.
-struct D2xxLibrary {
-    using Status = std::uint32_t;
-    Status (*openEx)(void*, std::uint32_t, void**) = nullptr;
-    Status (*close)(void*) = nullptr;
-    Status (*read)(void*, void*, std::uint32_t, std::uint32_t*) = nullptr;
-    Status (*write)(void*, void*, std::uint32_t, std::uint32_t*) = nullptr;
-    Status (*setTimeouts)(void*, std::uint32_t, std::uint32_t) = nullptr;
-    decltype(&TrevioD2xx_Reset) reset = nullptr;
-    decltype(&TrevioD2xx_AddDevice) addDevice = nullptr;
-    decltype(&TrevioD2xx_Engine) engine = nullptr;
-    decltype(&TrevioD2xx_SetBlockFaults) setBlockFaults = nullptr;
-    decltype(&TrevioD2xx_LoadConfig) loadConfig = nullptr;
-    decltype(&TrevioD2xx_Info) info = nullptr;
-
-    static D2xxLibrary& instance() {
-        static D2xxLibrary lib = [] {
-            D2xxLibrary l;
-#ifdef TREVIO_TEST_D2XX_DIR
-            void* h = dlopen(TREVIO_TEST_D2XX_DIR "/full/libQVD2XX.so", RTLD_NOW | RTLD_LOCAL);
-            if (!h) return l;
-            auto get = [h](auto& slot, const char* name) {
-                slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(h, name));
-            };
-            get(l.openEx, "FT_OpenEx");
-            get(l.close, "FT_Close");
-            get(l.read, "FT_Read");
-            get(l.write, "FT_Write");
-            get(l.setTimeouts, "FT_SetTimeouts");
-            get(l.reset, "TrevioD2xx_Reset");
-            get(l.addDevice, "TrevioD2xx_AddDevice");
-            get(l.engine, "TrevioD2xx_Engine");
-            get(l.setBlockFaults, "TrevioD2xx_SetBlockFaults");
-            get(l.loadConfig, "TrevioD2xx_LoadConfig");
-            get(l.info, "TrevioD2xx_Info");
-#endif
-            return l;
-        }();
-        return lib;
-    }
-    bool available() const { return reset && openEx && read && engine && setBlockFaults; }
-};
+using ::trevio::test::TestD2xx;
 
 // One instrument and the program's end of its line.
 class Wire {
@@ -127,7 +86,7 @@ public:
             break;
         }
         case Transport::Usb: {
-            D2xxLibrary& d = D2xxLibrary::instance();
+            TestD2xx& d = TestD2xx::instance();
             if (!d.available()) return;
             // A device of its own, so that several wires can be open at once.
             static int devices = 0;
@@ -141,7 +100,7 @@ public:
         }
     }
     ~Wire() {
-        if (transport_ == Transport::Usb && handle_) D2xxLibrary::instance().close(handle_);
+        if (transport_ == Transport::Usb && handle_) TestD2xx::instance().close(handle_);
         if (fd_ >= 0) ::close(fd_);
     }
     Wire(const Wire&) = delete;
@@ -182,7 +141,7 @@ public:
     std::uint32_t usbRead(QByteArray* out, std::uint32_t max) {
         out->resize(max);
         std::uint32_t got = 0;
-        const auto st = D2xxLibrary::instance().read(handle_, out->data(), max, &got);
+        const auto st = TestD2xx::instance().read(handle_, out->data(), max, &got);
         out->resize(got);
         return st;
     }
@@ -192,7 +151,7 @@ private:
         if (transport_ == Transport::Usb) {
             std::uint32_t written = 0;
             QByteArray copy = bytes;
-            D2xxLibrary::instance().write(handle_, copy.data(), static_cast<std::uint32_t>(copy.size()), &written);
+            TestD2xx::instance().write(handle_, copy.data(), static_cast<std::uint32_t>(copy.size()), &written);
             return;
         }
         qsizetype done = 0;
@@ -225,7 +184,7 @@ private:
             qsizetype n = 0;
             if (transport_ == Transport::Usb) {
                 std::uint32_t count = 0;
-                if (D2xxLibrary::instance().read(handle_, buf, sizeof buf, &count) != 0) break;
+                if (TestD2xx::instance().read(handle_, buf, sizeof buf, &count) != 0) break;
                 n = count;
             } else {
                 pollfd p{fd_, POLLIN, 0};

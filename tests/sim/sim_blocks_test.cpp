@@ -33,7 +33,7 @@ protected:
     // library's control, elsewhere on the engine).
     void setFaults(const QByteArray& spec) {
         if (GetParam() == Transport::Usb) {
-            ASSERT_EQ(D2xxLibrary::instance().setBlockFaults(w().usbDevice(), spec.constData()), 1) << spec.toStdString();
+            ASSERT_EQ(TestD2xx::instance().setBlockFaults(w().usbDevice(), spec.constData()), 1) << spec.toStdString();
             return;
         }
         SimBlockFaults f;
@@ -97,7 +97,7 @@ TEST_P(Blocks, PauseHoldsBackTheRestOfTheBlock) {
     EXPECT_EQ(w().readCount(6), "#210" + samples_.left(2));
     EXPECT_EQ(w().readFor(300), QByteArray());
     if (GetParam() == Transport::Usb) {
-        EXPECT_EQ(D2xxLibrary::instance().info(w().usbDevice(), TREVIO_D2XX_INFO_PENDING), 10);
+        EXPECT_EQ(TestD2xx::instance().info(w().usbDevice(), TREVIO_D2XX_INFO_PENDING), 10);
     }
 }
 
@@ -194,7 +194,7 @@ TEST(BlockFaultText, ReadsEveryItemAndRefusesBadOnes) {
 }
 
 TEST(BlockFaultText, D2xxConfigurationLineCarriesFaults) {
-    D2xxLibrary& d = D2xxLibrary::instance();
+    TestD2xx& d = TestD2xx::instance();
     if (!d.available()) GTEST_SKIP() << "test D2XX library not built";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("devices.txt"));

@@ -6,6 +6,7 @@
 
 #include "SimEngine.h"
 #include "SimModels.h"
+#include "support/ModelParams.h"
 
 namespace trevio::sim {
 namespace {
@@ -48,19 +49,47 @@ bool accepts(const char* modelId, const QByteArray& idn) {
     return QByteArray(modelId).toUpper().contains(field(idn, 1).trimmed().toUpper());
 }
 
-TEST(SimIdentification, EveryModelPassesItsOwnWindowsChecks) {
-    for (const auto& m : kModels) {
-        SimEngine e(m.tag);
-        const QByteArray reply = ask(e, "*idn?");
-        ASSERT_TRUE(reply.endsWith("\n\r")) << reply.constData();
-        const QByteArray idn = reply.chopped(2);
-        EXPECT_EQ(idn.count(','), 4) << idn.constData();
-        EXPECT_TRUE(accepts(m.modelId, idn)) << idn.constData();
-        EXPECT_GE(firmwareNumber(field(idn, 4)), m.minFirmware) << idn.constData();
-        EXPECT_EQ(field(idn, 1), e.profile().model);
-        EXPECT_EQ(e.profile().minFirmware, m.minFirmware);
-    }
+void PrintTo(const ModelCase& m, std::ostream* os) { *os << modelProfile(m.tag).tagName.constData(); }
+
+std::string modelCaseName(const ::testing::TestParamInfo<ModelCase>& info) { return test::simModelTagOf(info.param.tag); }
+
+class SimIdentificationEveryModel : public ::testing::TestWithParam<ModelCase> {};
+
+TEST_P(SimIdentificationEveryModel, PassesItsOwnWindowsChecks) {
+    const ModelCase& m = GetParam();
+    SimEngine e(m.tag);
+    const QByteArray reply = ask(e, "*idn?");
+    ASSERT_TRUE(reply.endsWith("\n\r")) << reply.constData();
+    const QByteArray idn = reply.chopped(2);
+    EXPECT_EQ(idn.count(','), 4) << idn.constData();
+    EXPECT_TRUE(accepts(m.modelId, idn)) << idn.constData();
+    EXPECT_GE(firmwareNumber(field(idn, 4)), m.minFirmware) << idn.constData();
+    EXPECT_EQ(field(idn, 1), e.profile().model);
+    EXPECT_EQ(e.profile().minFirmware, m.minFirmware);
 }
+
+TEST_P(SimIdentificationEveryModel, AWrongModelIsNotAcceptedByItsWindow) {
+    SimEngine e(ModelTag::QVFosca);
+    SimFaults f;
+    f.wrongModel = true;
+    e.setFaults(f);
+    const QByteArray idn = ask(e, "*IDN?").chopped(2);
+    EXPECT_EQ(idn.count(','), 4);
+    EXPECT_FALSE(accepts(GetParam().modelId, idn)) << GetParam().modelId;
+}
+
+TEST_P(SimIdentificationEveryModel, OldFirmwareIsOneBelowTheMinimum) {
+    const ModelCase& m = GetParam();
+    SimEngine e(m.tag);
+    SimFaults f;
+    f.oldFirmware = true;
+    e.setFaults(f);
+    const QByteArray idn = ask(e, "*idn?").chopped(2);
+    EXPECT_TRUE(accepts(m.modelId, idn));
+    EXPECT_EQ(firmwareNumber(field(idn, 4)), m.minFirmware - 1) << idn.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModels, SimIdentificationEveryModel, ::testing::ValuesIn(kModels), modelCaseName);
 
 TEST(SimIdentification, ModelsAreFoundByTagOrModelText) {
     ASSERT_NE(findModel("qvdarvo_2"), nullptr);
@@ -70,28 +99,7 @@ TEST(SimIdentification, ModelsAreFoundByTagOrModelText) {
     EXPECT_EQ(allModels().size(), 8u);
 }
 
-TEST(SimIdentification, WrongModelIsAcceptedByNoWindow) {
-    SimEngine e(ModelTag::QVFosca);
-    SimFaults f;
-    f.wrongModel = true;
-    e.setFaults(f);
-    const QByteArray idn = ask(e, "*IDN?").chopped(2);
-    EXPECT_EQ(idn.count(','), 4);
-    for (const auto& m : kModels) {
-        EXPECT_FALSE(accepts(m.modelId, idn)) << m.modelId;
-    }
-}
-
-TEST(SimIdentification, OldFirmwareIsOneBelowTheMinimum) {
-    for (const auto& m : kModels) {
-        SimEngine e(m.tag);
-        SimFaults f;
-        f.oldFirmware = true;
-        e.setFaults(f);
-        const QByteArray idn = ask(e, "*idn?").chopped(2);
-        EXPECT_TRUE(accepts(m.modelId, idn));
-        EXPECT_EQ(firmwareNumber(field(idn, 4)), m.minFirmware - 1) << idn.constData();
-    }
+TEST(SimIdentification, FirmwareTextOfANumber) {
     EXPECT_EQ(firmwareText(510802006u), QByteArray("05.108-02.006"));
 }
 

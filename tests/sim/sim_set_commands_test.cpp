@@ -8,17 +8,11 @@
 #include <QByteArray>
 #include <QList>
 
-#include <ostream>
-
 #include "SimEngine.h"
 #include "SimModels.h"
+#include "support/ModelParams.h"
 
 namespace trevio::sim {
-
-// Test parameters print as the model's tag.
-void PrintTo(ModelTag m, std::ostream* os) {
-    *os << modelProfile(m).tagName.constData();
-}
 
 namespace {
 
@@ -404,11 +398,7 @@ TEST_P(SimSetCommands, EverySettingAtStartIsAValueTheModelTakes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, SimSetCommands,
-                         ::testing::Values(ModelTag::QVDarvo, ModelTag::QVDarvo_2, ModelTag::QVBorla,
-                                           ModelTag::QVBorla_2, ModelTag::QVFosca, ModelTag::QVArlen_2,
-                                           ModelTag::QVCendo_2, ModelTag::QVElsin_2),
-                         [](const auto& info) { return modelProfile(info.param).tagName.toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Models, SimSetCommands, test::everySimModel(), test::simModelName);
 
 }  // namespace
 }  // namespace trevio::sim

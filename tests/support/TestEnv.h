@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "support/QtPrinters.h"
 #include "support/ScriptedUi.h"
 
 namespace trevio::test {

@@ -12,11 +12,11 @@
 
 #include "core/Global.h"
 #include "strings/StringTable.h"
+#include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"
 #include "support/TestEnv.h"
 #include "window/CaptionTable.h"
 #include "window/InstrumentWindow.h"
-#include "window/WindowTestSupport.h"
 
 namespace trevio {
 namespace {

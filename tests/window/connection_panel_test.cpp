@@ -16,18 +16,20 @@
 #include <QTimer>
 #include <memory>
 
-#include "core/ErrorLog.h"
 #include "core/Global.h"
 #include "core/Texts.h"
 #include "link/Connection.h"
 #include "link/EthDiscovery.h"
 #include "link/EthSettings.h"
 #include "link/TcpTransport.h"
-#include "link/UsbTestSupport.h"
+#include "link/USB_Routines.h"
 #include "SimEngine.h"
-#include "SimSerialInstrument.h"
+#include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"
+#include "support/SimPort.h"
+#include "support/TestD2xx.h"
 #include "support/TestEnv.h"
+#include "support/WindowSetup.h"
 #include "TcpFrontend.h"
 #include "UdpFrontend.h"
 #include "window/ConnectionPanel.h"
@@ -36,15 +38,10 @@
 #include "window/InstrumentWindow.h"
 #include "workspace/InfoBox.h"
 
-// Readable failure messages for texts.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace trevio::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-QString field(const QString& s, int width) { return s.leftJustified(width, QLatin1Char(' '), true); }
 
 class PanelTest : public TrevioTest {
 protected:
@@ -52,16 +49,7 @@ protected:
 
     void SetUp() override {
         TrevioTest::SetUp();
-        InstListEntry& e = entry();
-        e.bInterfaceMode = kInterfaceSerial;
-        e.bComPort = 2;
-        e.lBaudrate = 115200;
-        e.bDataBits = 8;
-        e.boCtsRts = false;
-        e.lIPPort = 50000;
-        e.sSerialNo = field(QString(), 40);
-        e.sDeviceName = field(QString(), 40);
-        e.sIPAdress = field(QString(), 80);
+        serialWindowEntry(kSlot, 2);
     }
     void TearDown() override {
         window_.reset();
@@ -109,7 +97,6 @@ protected:
         QFocusEvent out(QEvent::FocusOut);
         QCoreApplication::sendEvent(box, &out);
     }
-    QString errorLog() const { return QString::fromUtf8(readFileBytes(errorLogPath())); }
 
     std::unique_ptr<InstrumentWindow> window_;
     WindowLink* link_ = nullptr;
@@ -129,7 +116,7 @@ TEST_P(PanelEveryModel, InterfaceChoiceStoresModeAndSwitchesTheGroups) {
     loadDriver();  // the USB choice is offered
     const QString tag = model(GetParam()).tag;
     entry().bComPort = 4;
-    entry().sIPAdress = field("127.1.2.3", 80);
+    entry().sIPAdress = fixedField("127.1.2.3", 80);
     open(tag);
     entry().lUSBIndex = 3;
     w().settings().lAutoRefreshTime = -3;
@@ -158,7 +145,7 @@ TEST_F(PanelTest, PanelShowsTheEntryAndAttachingItChangesNothing) {
     entry().bComPort = 4;
     entry().lBaudrate = 9600;
     entry().boCtsRts = true;
-    entry().sIPAdress = field("127.0.0.5", 80);
+    entry().sIPAdress = fixedField("127.0.0.5", 80);
     entry().lIPPort = 5025;
     const InstListEntry before = entry();
     open("QVDarvo_2");
@@ -265,8 +252,8 @@ TEST_F(PanelTest, StoredPortOutsideThePortTableCanBeReplacedByAPick) {
     // window's error name (this window's texts name the window it was made from).
     entry().bComPort = 40;
     pick("Combo2", 0);
-    EXPECT_TRUE(errorLog().contains("Error in procedure Combo2_Click of Formular frmQVGaldo - Filename: "));
-    EXPECT_TRUE(errorLog().contains("9 -> Subscript out of range"));
+    EXPECT_TRUE(errorLogText().contains("Error in procedure Combo2_Click of Formular frmQVGaldo - Filename: "));
+    EXPECT_TRUE(errorLogText().contains("9 -> Subscript out of range"));
     EXPECT_EQ(ui().messages().size(), 1);
 }
 
@@ -287,7 +274,7 @@ TEST_F(PanelTest, ListOnlyBaudBoxShowsARateItDoesNotList) {
 TEST_F(PanelTest, AddressBoxStoresTheTrimmedTextCutTo80) {
     open("QVArlen_2");
     typeAndLeave("Text1", "  127.0.1.7  ");
-    EXPECT_EQ(entry().sIPAdress, field("127.0.1.7", 80));
+    EXPECT_EQ(entry().sIPAdress, fixedField("127.0.1.7", 80));
     EXPECT_EQ(c<QLineEdit>("Text1")->text(), "127.0.1.7");
     const QString longText(100, QLatin1Char('h'));
     typeAndLeave("Text1", longText);
@@ -317,7 +304,7 @@ TEST_F(PanelTest, PortBoxStoresTheRoundedNumberAndRefusesUnusablePorts) {
         ASSERT_EQ(ui().messages().size(), 1) << k.typed;
         EXPECT_TRUE(ui().messages()[0].text.startsWith(k.detail)) << k.typed;
     }
-    EXPECT_TRUE(errorLog().contains("Error in procedure Text2_LostFocus of Formular frmQVCendo_2 - Filename: "));
+    EXPECT_TRUE(errorLogText().contains("Error in procedure Text2_LostFocus of Formular frmQVCendo_2 - Filename: "));
 }
 
 // ---------------------------------------------------------------- list picks
@@ -334,8 +321,8 @@ TEST_F(PanelTest, UsbPickReadsTheIndexFromTheItemAndTakesTheTableEntry) {
     list->addItem("USB: 5 -> anything else");
     pick("CoUSBPort", 1);
     EXPECT_EQ(entry().lUSBIndex, 5);
-    EXPECT_EQ(entry().sSerialNo, field("555", 40));
-    EXPECT_EQ(entry().sDeviceName, field("QVDARVO", 40));
+    EXPECT_EQ(entry().sSerialNo, fixedField("555", 40));
+    EXPECT_EQ(entry().sDeviceName, fixedField("QVDARVO", 40));
     EXPECT_EQ(g().UsbDeviceTable[5].lOwnerToken, 0);  // only the QVFosca window takes the device
     // Nothing picked: nothing changes.
     list->setCurrentIndex(-1);
@@ -366,7 +353,7 @@ TEST_F(PanelTest, EthernetPickTakesTheDiscoveredEntryByPosition) {
     open("QVElsin_2");
     auto& list = link_->discovery().EthDeviceList;
     for (int i = 0; i < 3; ++i) {
-        list[size_t(i)].sIPAdress = field(QStringLiteral("127.0.0.%1").arg(i + 2), 80);
+        list[size_t(i)].sIPAdress = fixedField(QStringLiteral("127.0.0.%1").arg(i + 2), 80);
         list[size_t(i)].lIPPort = 5000 + i;
         list[size_t(i)].sSerialNo = QString::number(900 + i);
         list[size_t(i)].sDeviceName = "QVElsin-2";
@@ -374,10 +361,10 @@ TEST_F(PanelTest, EthernetPickTakesTheDiscoveredEntryByPosition) {
     }
     link_->discovery().iEthDeviceCount = 2;
     pick("coEthInfo", 2);
-    EXPECT_EQ(entry().sIPAdress, field("127.0.0.4", 80));
+    EXPECT_EQ(entry().sIPAdress, fixedField("127.0.0.4", 80));
     EXPECT_EQ(entry().lIPPort, 5002);
-    EXPECT_EQ(entry().sSerialNo, field("902", 40));
-    EXPECT_EQ(entry().sDeviceName, field("QVElsin-2", 40));
+    EXPECT_EQ(entry().sSerialNo, fixedField("902", 40));
+    EXPECT_EQ(entry().sDeviceName, fixedField("QVElsin-2", 40));
     EXPECT_EQ(c<QLineEdit>("Text1")->text(), "127.0.0.4");
     EXPECT_EQ(c<QLineEdit>("Text2")->text(), "5002");
 }
@@ -387,8 +374,8 @@ TEST_F(PanelTest, EthernetPickTakesTheDiscoveredEntryByPosition) {
 class SerialPanelTest : public PanelTest {
 protected:
     void startSim(sim::ModelTag model) {
-        sim_ = std::make_unique<sim::SimSerialInstrument>(model, folder(), 3);
-        ASSERT_TRUE(sim_->isReady()) << sim_->errorString().toStdString();
+        sim_ = simPort(3, model);
+        ASSERT_TRUE(sim_->isReady());
         engine_ = &sim_->engine();
         entry().bComPort = 3;
     }
@@ -402,7 +389,7 @@ protected:
         for (const QByteArray& l : engine_->receivedLines()) out << QString::fromLatin1(l);
         return out;
     }
-    std::unique_ptr<sim::SimSerialInstrument> sim_;
+    std::unique_ptr<SimPort> sim_;
     sim::SimEngine* engine_ = nullptr;
 };
 
@@ -558,10 +545,10 @@ TEST_F(EthPanelTest, EthernetTestShowsTheReplyOverTcp) {
     tcp_ = std::make_unique<sim::TcpFrontend>(*engine_, "127.0.0.1", 0);
     ASSERT_TRUE(tcp_->start()) << tcp_->errorString().toStdString();
     entry().bInterfaceMode = kInterfaceEthernet;
-    entry().sIPAdress = field("127.0.0.1", 80);
+    entry().sIPAdress = fixedField("127.0.0.1", 80);
     entry().lIPPort = tcp_->port();
-    entry().sDeviceName = field("QVArlen-2", 40);
-    entry().sSerialNo = field("041600006", 40);
+    entry().sDeviceName = fixedField("QVArlen-2", 40);
+    entry().sSerialNo = fixedField("041600006", 40);
     open("QVArlen_2");
     c<QLabel>("Label2")->setText("old");
     c<QPushButton>("Command9")->click();
@@ -584,14 +571,14 @@ TEST_F(EthPanelTest, EthernetTestFindsAMovedInstrumentAndShowsItOnThePanel) {
     if (!udp_->start()) GTEST_SKIP() << "discovery port taken: " << udp_->errorString().toStdString();
     setEthDiscoveryAddress("127.0.0.1");
     entry().bInterfaceMode = kInterfaceEthernet;
-    entry().sIPAdress = field("127.0.0.9", 80);  // the instrument is no longer there
+    entry().sIPAdress = fixedField("127.0.0.9", 80);  // the instrument is no longer there
     entry().lIPPort = tcp_->port();
-    entry().sDeviceName = field("QVDarvo", 40);
-    entry().sSerialNo = field("041100001", 40);
+    entry().sDeviceName = fixedField("QVDarvo", 40);
+    entry().sSerialNo = fixedField("041100001", 40);
     open("QVDarvo");
     c<QPushButton>("Command9")->click();
     EXPECT_EQ(label("Label2"), QString::fromLatin1(engine_->identification()));
-    EXPECT_EQ(entry().sIPAdress, field("127.0.0.1", 80));
+    EXPECT_EQ(entry().sIPAdress, fixedField("127.0.0.1", 80));
     EXPECT_EQ(c<QLineEdit>("Text1")->text(), "127.0.0.1");
     EXPECT_EQ(c<QLineEdit>("Text2")->text(), QString::number(tcp_->port()));
     auto* list = c<QComboBox>("coEthInfo");
@@ -609,8 +596,8 @@ TEST_F(EthPanelTest, NetworkSearchListsTheAnswersAndAdoptsTheRecordedInstrument)
                       "VORLAN,QVDarvo,333,A2,05.108-02.012\n"});
     setEthDiscoveryAddress("127.0.0.1");
     entry().bInterfaceMode = kInterfaceEthernet;
-    entry().sSerialNo = field("222", 40);
-    entry().sIPAdress = field("127.0.0.9", 80);
+    entry().sSerialNo = fixedField("222", 40);
+    entry().sIPAdress = fixedField("127.0.0.9", 80);
     open("QVDarvo");
     c<QLineEdit>("Text2")->setText(QString::number(udp_->port()));
     c<QPushButton>("Command15")->click();
@@ -619,19 +606,19 @@ TEST_F(EthPanelTest, NetworkSearchListsTheAnswersAndAdoptsTheRecordedInstrument)
     EXPECT_TRUE(list->itemText(1).startsWith("127.0.0.1;")) << list->itemText(1).toStdString();
     EXPECT_TRUE(list->itemText(1).contains("QVDarvo,222"));
     EXPECT_EQ(ConnectionPanel::listText(list), list->itemText(1));
-    EXPECT_EQ(entry().sIPAdress, field("127.0.0.1", 80));
+    EXPECT_EQ(entry().sIPAdress, fixedField("127.0.0.1", 80));
     EXPECT_EQ(entry().lIPPort, udp_->port());
     EXPECT_EQ(entry().sDeviceName.trimmed(), "QVDarvo");
-    EXPECT_EQ(entry().sSerialNo, field("222", 40));
+    EXPECT_EQ(entry().sSerialNo, fixedField("222", 40));
     EXPECT_EQ(c<QLineEdit>("Text1")->text(), "127.0.0.1");
 
     // None of them is the recorded one: all listed, the entry stays.
-    entry().sSerialNo = field("999", 40);
-    entry().sIPAdress = field("127.0.0.9", 80);
+    entry().sSerialNo = fixedField("999", 40);
+    entry().sIPAdress = fixedField("127.0.0.9", 80);
     c<QPushButton>("Command15")->click();
     EXPECT_EQ(list->count(), 3);
     EXPECT_EQ(ConnectionPanel::listText(list), "->  Not set");
-    EXPECT_EQ(entry().sIPAdress, field("127.0.0.9", 80));
+    EXPECT_EQ(entry().sIPAdress, fixedField("127.0.0.9", 80));
 
     // Nothing answers.
     udp_->setSilent(true);
@@ -656,7 +643,7 @@ TEST_F(EthPanelTest, NetworkSearchOnAnUnusablePortIsRefusedBeforeSending) {
     EXPECT_EQ(list->count(), 1);
     ASSERT_EQ(ui().messages().size(), 1);
     EXPECT_TRUE(ui().messages()[0].text.startsWith("380 -> Invalid property value"));
-    EXPECT_TRUE(errorLog().contains("Error in procedure Command15_Click of Formular frmQVDarvo_2"));
+    EXPECT_TRUE(errorLogText().contains("Error in procedure Command15_Click of Formular frmQVDarvo_2"));
     EXPECT_FALSE(g().boCommBusy);
 }
 
@@ -686,7 +673,7 @@ TEST_F(UsbPanelTest, UsbSearchListsFittingDevicesAndKeepsTheRecordedOne) {
     d2xx().add("QVBorla", "B0001");
     d2xx().add("QVDarvo", "1001");
     d2xx().add("QVDarvo", "1002");
-    entry().sSerialNo = field("1002", 40);
+    entry().sSerialNo = fixedField("1002", 40);
     open("QVDarvo");
     c<QPushButton>("Command13")->click();
     auto* list = c<QComboBox>("CoUSBPort");
@@ -694,7 +681,7 @@ TEST_F(UsbPanelTest, UsbSearchListsFittingDevicesAndKeepsTheRecordedOne) {
     EXPECT_EQ(list->itemText(0), "USB: 1 -> QVDARVO  SN: 1001");
     EXPECT_EQ(list->itemText(1), "USB: 2 -> QVDARVO  SN: 1002");
     EXPECT_EQ(entry().lUSBIndex, 2);
-    EXPECT_EQ(entry().sDeviceName, field("QVDARVO", 40));
+    EXPECT_EQ(entry().sDeviceName, fixedField("QVDARVO", 40));
     // This model writes the index as a signed field: two blanks after "USB:".
     EXPECT_EQ(ConnectionPanel::listText(list), "USB:  2 -> QVDARVO  SN: 1002");
     EXPECT_FALSE(ui().busy());
@@ -705,13 +692,13 @@ TEST_F(UsbPanelTest, UsbSearchAdoptsTheFirstFittingDeviceOrClearsTheEntry) {
     loadDriver();
     d2xx().add("QVElsin-2", "2001");
     d2xx().add("QVElsin-2", "2002");
-    entry().sSerialNo = field("7777", 40);
+    entry().sSerialNo = fixedField("7777", 40);
     open("QVElsin_2");
     c<QPushButton>("Command13")->click();
     auto* list = c<QComboBox>("CoUSBPort");
     EXPECT_EQ(list->count(), 2);
     EXPECT_EQ(entry().lUSBIndex, 0);
-    EXPECT_EQ(entry().sSerialNo, field("2001", 40));
+    EXPECT_EQ(entry().sSerialNo, fixedField("2001", 40));
     EXPECT_EQ(ConnectionPanel::listText(list), "USB: 0 -> QVELSIN-2  SN: 2001");
 
     d2xx().reset();
@@ -747,11 +734,11 @@ TEST_F(UsbPanelTest, UsbSearchDebugLinesFollowTheModel) {
 
 TEST_F(UsbPanelTest, UsbSearchWithoutTheDriverKeepsTheRecordedDevice) {
     open("QVDarvo");
-    entry().sSerialNo = field("1002", 40);
-    entry().sDeviceName = field("QVDARVO", 40);
+    entry().sSerialNo = fixedField("1002", 40);
+    entry().sDeviceName = fixedField("QVDARVO", 40);
     entry().lUSBIndex = 4;
     c<QPushButton>("Command13")->click();
-    EXPECT_EQ(entry().sSerialNo, field("1002", 40));
+    EXPECT_EQ(entry().sSerialNo, fixedField("1002", 40));
     EXPECT_EQ(entry().lUSBIndex, 4);
     EXPECT_EQ(ConnectionPanel::listText(c<QComboBox>("CoUSBPort")), "   ---");
 }

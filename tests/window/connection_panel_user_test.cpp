@@ -39,8 +39,6 @@
 #include "window/WindowActions.h"
 #include "window/WindowLink.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace trevio::test {
 namespace {
 

@@ -27,14 +27,14 @@
 #include "link/Connection.h"
 #include "link/SerialPort.h"
 #include "link/USB_Routines.h"
-#include "link/UsbTestSupport.h"
-#include "SimSerialInstrument.h"
 #include "strings/StringTable.h"
+#include "support/ErrorLogFile.h"
+#include "support/SimPort.h"
+#include "support/TestD2xx.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowHost.h"
 #include "window/WindowLink.h"
-#include "window/WindowTestSupport.h"
 
 namespace trevio {
 namespace {
@@ -540,14 +540,13 @@ TEST_F(WindowTest, ResizeKeepsTheMinimumAndLaysOutByTheDesignFormulas) {
 
 TEST_F(WindowTest, TabZeroAfterASettingsSendReadsAgainExceptInTheArlenDesign) {
     setSerialSettleMs(10);
-    struct Case { const char* tag; sim::ModelTag model; bool rereads; };
-    for (const Case& k : {Case{"QVDarvo", sim::ModelTag::QVDarvo, true},
-                          Case{"QVArlen_2", sim::ModelTag::QVArlen_2, false}}) {
+    struct Case { const char* tag; bool rereads; };
+    for (const Case& k : {Case{"QVDarvo", true}, Case{"QVArlen_2", false}}) {
         SCOPED_TRACE(k.tag);
         newEntry(11, k.tag);
         g().InstrumentList[11].bStopBits = 0;
         g().InstrumentList[11].boCtsRts = false;
-        sim::SimSerialInstrument instrument(k.model, folder(), 2);
+        test::SimPort instrument(test::simModelOf(QString::fromLatin1(k.tag)), folder(), 2);
         ASSERT_TRUE(instrument.isReady()) << instrument.errorString().toStdString();
         InstrumentWindow w(profile(k.tag));
         w.subFormDataSetup(11);
@@ -684,7 +683,7 @@ TEST_F(WindowTest, CloseDuringANestedWaitEndsItAndDeletesTheWindowAfterwards) {
     newEntry(9, "QVBorla");
     g().InstrumentList[9].bStopBits = 0;
     g().InstrumentList[9].boCtsRts = false;
-    sim::SimSerialInstrument instrument(sim::ModelTag::QVBorla, folder(), 2);
+    test::SimPort instrument(sim::ModelTag::QVBorla, folder(), 2);
     ASSERT_TRUE(instrument.isReady()) << instrument.errorString().toStdString();
     setSerialSettleMs(10);
     auto* w = new InstrumentWindow(profile("QVBorla"));

@@ -25,18 +25,13 @@
 #include "settings/SettingsRecord.h"
 #include "SimEngine.h"
 #include "SimSerialInstrument.h"
+#include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"
 #include "support/TestEnv.h"
 #include "window/ControlBindings.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowActions.h"
 #include "window/WindowLink.h"
-#include "window/WindowTestSupport.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QByteArray& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace trevio::test {
 namespace {

@@ -21,34 +21,28 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/ErrorLog.h"
 #include "core/Global.h"
 #include "link/Connection.h"
 #include "link/SerialPort.h"
-#include "link/UsbTestSupport.h"
+#include "link/USB_Routines.h"
 #include "settings/SettingsRecord.h"
 #include "SimEngine.h"
-#include "SimSerialInstrument.h"
 #include "SimSettings.h"
+#include "support/ErrorLogFile.h"
+#include "support/SimPort.h"
+#include "support/TestD2xx.h"
 #include "support/TestEnv.h"
+#include "support/WindowSetup.h"
 #include "window/ConnectionPanel.h"
 #include "window/WindowLink.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowActions.h"
-#include "window/WindowTestSupport.h"
 #include "workspace/InfoBox.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QByteArray& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace trevio::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-QString field(const QString& s, int width) { return s.leftJustified(width, QLatin1Char(' '), true); }
 
 const char* const kCommandButtons[] = {"Command6", "Command7", "cbAutoSet"};
 
@@ -60,17 +54,7 @@ protected:
     void SetUp() override {
         TrevioTest::SetUp();
         setSerialSettleMs(10);
-        InstListEntry& e = entry();
-        e.sKey = QStringLiteral("K1");
-        e.bInterfaceMode = kInterfaceSerial;
-        e.bComPort = kPort;
-        e.lBaudrate = 115200;
-        e.bDataBits = 8;
-        e.boCtsRts = false;
-        e.lIPPort = 50000;
-        e.sSerialNo = field(QString(), 40);
-        e.sDeviceName = field(QString(), 40);
-        e.sIPAdress = field(QString(), 80);
+        serialWindowEntry(kSlot, kPort).sKey = QStringLiteral("K1");
     }
     void TearDown() override {
         delete window_.data();
@@ -85,8 +69,8 @@ protected:
     }
 
     void startSim(sim::ModelTag model) {
-        sim_ = std::make_unique<sim::SimSerialInstrument>(model, folder(), kPort);
-        ASSERT_TRUE(sim_->isReady()) << sim_->errorString().toStdString();
+        sim_ = simPort(kPort, model);
+        ASSERT_TRUE(sim_->isReady());
     }
 
     // A shown window of the model bound to slot 1, deleted on close. Its
@@ -201,19 +185,17 @@ protected:
     }
 
     QPointer<InstrumentWindow> window_;
-    std::unique_ptr<sim::SimSerialInstrument> sim_;
+    std::unique_ptr<SimPort> sim_;
     std::vector<QByteArray> closeExchange_;
 };
 
 // ---------------------------------------------------------------- Auto Set and memories
 
 TEST_F(ActionWindowTest, AutoSetClickSendsTheCommandReadsBackAndCloses) {
-    struct Case { const char* tag; sim::ModelTag model; };
-    for (const Case& k : {Case{"QVDarvo_2", sim::ModelTag::QVDarvo_2}, Case{"QVFosca", sim::ModelTag::QVFosca},
-                          Case{"QVBorla", sim::ModelTag::QVBorla}}) {
-        SCOPED_TRACE(k.tag);
-        startSim(k.model);
-        open(QString::fromLatin1(k.tag));
+    for (const char* tag : {"QVDarvo_2", "QVFosca", "QVBorla"}) {
+        SCOPED_TRACE(tag);
+        startSim(simModelOf(QString::fromLatin1(tag)));
+        open(QString::fromLatin1(tag));
         Sampler s;
         sample(s);
         c<QPushButton>("cbAutoSet")->click();
@@ -399,7 +381,7 @@ TEST_F(ActionWindowTest, AutoSetWaitsTwoSecondsAfterTheCommandThenReadsBackAndCl
     EXPECT_TRUE(rec.boViewSignal_A);
     EXPECT_EQ(rec.sTrigger_A_Edge_Source, QStringLiteral("CH1"));
     expectRestored();
-    EXPECT_TRUE(readFileBytes(errorLogPath()).isEmpty());
+    EXPECT_TRUE(errorLogBytes().isEmpty());
 }
 
 TEST_F(ActionWindowTest, SettingMemorySaveAndRecallWaitOneSecondEach) {
@@ -445,7 +427,7 @@ TEST_F(ActionWindowTest, ReferenceMemoriesOfTheQVFoscaWindow) {
     EXPECT_EQ(debugLog().count(save), 1);
     EXPECT_EQ(debugLog().count(recall), 1);
     EXPECT_LT(debugLog().indexOf(save), debugLog().indexOf(recall));
-    EXPECT_TRUE(readFileBytes(errorLogPath()).isEmpty());  // the instrument found nothing wrong
+    EXPECT_TRUE(errorLogBytes().isEmpty());  // the instrument found nothing wrong
     expectRestored();
 
     // A window without reference memories sends nothing.
@@ -501,7 +483,7 @@ TEST_F(ActionWindowTest, ARunTimeErrorInTheReadbackIsLoggedOnceAndEverythingRest
     expectRestored();
     ASSERT_EQ(ui().messages().size(), 1);
     EXPECT_TRUE(ui().messages()[0].text.contains(QStringLiteral("Error logged in File: ")));
-    const QString log = QString::fromUtf8(readFileBytes(errorLogPath()));
+    const QString log = errorLogText();
     EXPECT_EQ(log.count(QStringLiteral("Error in procedure ")), 1);
     EXPECT_TRUE(log.contains(QStringLiteral("Error in procedure fnc_com_ReadSettings of Formular frmQVDarvo - Filename: ")));
     EXPECT_TRUE(contains(lines(), ":SYST:SET:AUTO"));

@@ -63,6 +63,3 @@ protected:
 };
 
 }  // namespace trevio::test
-
-#include <ostream>
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

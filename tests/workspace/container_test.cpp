@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include "files/Container.h"
+#include "support/ErrorLogFile.h"
 #include "support/TestEnv.h"
 
 namespace trevio {
@@ -44,11 +45,7 @@ protected:
         return names;
     }
     // What the user and the error log were told.
-    QString logged() {
-        QString text = QString::fromLatin1(test::readFileBytes(path("Error.log")));
-        for (const auto& m : ui().messages()) text += m.text + QLatin1Char('\n');
-        return text;
-    }
+    QString logged() { return test::reportedText(ui()); }
 };
 
 TEST_F(ContainerTest, RoundTripStoresLengthMinusOneAndADefaultLevelStream) {
@@ -136,7 +133,7 @@ TEST_F(ContainerTest, BadContainersGiveFalseAndKeepTheOlderTarget) {
         EXPECT_EQ(readFileBytes(path("loadtemp.mdb")), QByteArray("older"));
         EXPECT_EQ(ui().messages().size(), c.logged ? 1 : 0);
         EXPECT_EQ(logged().contains(QStringLiteral("fncUnCompressFile of Modul Global")), c.logged);
-        QFile::remove(path("Error.log"));
+        test::clearErrorLog();
         EXPECT_FALSE(ui().busy());
         EXPECT_EQ(files().size(), c.missing ? 1 : 2);
     }

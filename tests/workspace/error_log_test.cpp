@@ -18,6 +18,7 @@
 #include "core/ValueText.h"
 #include "core/Waits.h"
 #include "FileSizeLimit.h"
+#include "support/ErrorLogFile.h"
 #include "support/TestEnv.h"
 #include "workspace/InfoBox.h"
 
@@ -51,7 +52,10 @@ protected:
         closeInfoBox();
         TrevioTest::TearDown();
     }
-    QByteArray logBytes() const { return test::readFileBytes(folder() + QStringLiteral("/Error.log")); }
+    // The log in the test's own program folder, read there whichever folder
+    // the program was pointed at since.
+    QString logFile() const { return folder() + QStringLiteral("/Error.log"); }
+    QByteArray logBytes() const { return test::errorLogBytes(logFile()); }
     // Points the program at another folder for the rest of the test.
     void useFolder(const QString& path) { setProgramFolderOverride(path); }
 
@@ -102,7 +106,7 @@ TEST_F(ErrorLogTest, EntriesAreThreeLinesByteExact) {
 }
 
 TEST_F(ErrorLogTest, MessageBoxTellsDetailAndLogPath) {
-    const QString path = folder() + QStringLiteral("/Error.log");
+    const QString path = logFile();
     EXPECT_EQ(errorLogPath(), path);
     subErrorLog(QStringLiteral("Error in procedure x of Modul Global - Filename: "),
                 QStringLiteral("  line one\r\nline two  "), QStringLiteral("Global"), true);
@@ -119,7 +123,7 @@ TEST_F(ErrorLogTest, MessageBoxTellsDetailAndLogPath) {
 }
 
 TEST_F(ErrorLogTest, AppendsToExistingLogAndCreatesMissingOne) {
-    const QString path = folder() + QStringLiteral("/Error.log");
+    const QString path = logFile();
     EXPECT_FALSE(QFile::exists(path));
     subErrorLog(QStringLiteral("first"), QStringLiteral("1"), QStringLiteral("a"), false);
     const QByteArray first = "15.12.26\tfirst" + kVersions + "\r\n14:03:07\t1\ta\r\n\r\n";
@@ -156,7 +160,7 @@ TEST_F(ErrorLogTest, DateAndTimeFollowTheSystemFormats) {
 }
 
 TEST_F(ErrorLogTest, EntryCutByAFullDiskLeavesNothingBehind) {
-    const QString path = folder() + QStringLiteral("/Error.log");
+    const QString path = logFile();
     subErrorLog(QStringLiteral("first"), QStringLiteral("1"), QStringLiteral("a"), false);
     const QByteArray first = logBytes();
     ASSERT_FALSE(first.isEmpty());

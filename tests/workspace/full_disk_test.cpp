@@ -16,6 +16,7 @@
 #include "workspace/IniFile.h"
 #include "workspace/ProjectFile.h"
 #include "WorkspaceFixture.h"
+#include "support/ErrorLogFile.h"
 
 namespace trevio {
 namespace {
@@ -42,7 +43,6 @@ protected:
         names.removeAll(QStringLiteral("trevio.dat"));
         return names;
     }
-    QString logText() const { return QString::fromUtf8(readFileBytes(errorLogPath())); }
     // The one message shown: the detail and where it was logged.
     void expectShown(const QString& detail) {
         const auto shown = ui().messages();
@@ -68,8 +68,8 @@ TEST_F(FullDiskTest, ShutdownKeepsTheOlderSettingsFileAndSaysWhy) {
     EXPECT_EQ(readFileBytes(fncIniFilePath()), old);
     EXPECT_EQ(files(), QStringList{QStringLiteral("Trevio.ini")});
     expectShown(QStringLiteral("61 -> Disk full"));
-    EXPECT_TRUE(logText().contains(QStringLiteral("\tError in procedure subIniSave of Formular Framework - Filename: ")));
-    EXPECT_TRUE(logText().contains(QStringLiteral("\t61 -> Disk full\tFramework\r\n")));
+    EXPECT_TRUE(test::errorLogText().contains(QStringLiteral("\tError in procedure subIniSave of Formular Framework - Filename: ")));
+    EXPECT_TRUE(test::errorLogText().contains(QStringLiteral("\t61 -> Disk full\tFramework\r\n")));
 
     // With room again the same shutdown writes the new file.
     ui().clear();
@@ -95,9 +95,9 @@ TEST_F(FullDiskTest, ProjectSaveKeepsTheOlderProjectFileAndSaysWhy) {
     EXPECT_EQ(readFileBytes(project), old);
     EXPECT_EQ(files(), QStringList{QStringLiteral("bench.prd")});
     expectShown(QStringLiteral("61 -> Disk full"));
-    EXPECT_TRUE(logText().contains(QStringLiteral("\tError in procedure subProSave of Formular Framework - Filename: ") +
+    EXPECT_TRUE(test::errorLogText().contains(QStringLiteral("\tError in procedure subProSave of Formular Framework - Filename: ") +
                                    project));
-    EXPECT_TRUE(logText().contains(QStringLiteral("\t61 -> Disk full\tFramework\r\n")));
+    EXPECT_TRUE(test::errorLogText().contains(QStringLiteral("\t61 -> Disk full\tFramework\r\n")));
     EXPECT_EQ(g().sProjectPath, project);
 }
 
@@ -118,7 +118,7 @@ TEST_F(FullDiskTest, ContainerWriteKeepsTheOlderTargetAndReturnsFalse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui().clear();
-        QFile::remove(errorLogPath());
+        test::clearErrorLog();
         const QByteArray old("an older file of that name");
         writeFileBytes(c.target, old);
         const QStringList before = files();
@@ -132,7 +132,7 @@ TEST_F(FullDiskTest, ContainerWriteKeepsTheOlderTargetAndReturnsFalse) {
         EXPECT_EQ(files(), before);
         const QString procedure = c.compress ? QStringLiteral("fncCompressFile") : QStringLiteral("fncUnCompressFile");
         expectShown(QStringLiteral("61 -> Disk full: ") + c.target);
-        EXPECT_TRUE(logText().contains(QStringLiteral("\tError in procedure ") + procedure +
+        EXPECT_TRUE(test::errorLogText().contains(QStringLiteral("\tError in procedure ") + procedure +
                                        QStringLiteral(" of Modul Global - Filename: ")));
         EXPECT_FALSE(ui().busy());
     }

@@ -5,13 +5,13 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/ErrorLog.h"
 #include "core/ProgramFolder.h"
 #include "link/SerialPort.h"
 #include "strings/StringTable.h"
 #include "workspace/AboutBox.h"
 #include "workspace/colordef.h"
 #include "WorkspaceFixture.h"
+#include "support/ErrorLogFile.h"
 
 namespace trevio {
 namespace {
@@ -197,10 +197,10 @@ TEST_F(MenusTest, WebLineWithoutBrowserIsLoggedAndShownButTheMailLineIsSilent) {
     fw->mnuAbout_Click();
     fw->aboutBox()->Label11_Click();
     EXPECT_TRUE(noHandler->messages().isEmpty());
-    EXPECT_FALSE(QFile::exists(errorLogPath()));
+    EXPECT_FALSE(test::errorLogExists());
     fw->aboutBox()->Label12_Click();
     ASSERT_EQ(noHandler->messages().size(), 1);
-    const QString log = QString::fromLatin1(test::readFileBytes(errorLogPath()));
+    const QString log = test::errorLogText();
     EXPECT_TRUE(log.contains(QStringLiteral("Error in procedure open Homepage of Formular about")));
     EXPECT_TRUE(log.contains(QStringLiteral("About")));
 }

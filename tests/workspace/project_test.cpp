@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QMdiSubWindow>
 
-#include "core/ErrorLog.h"
 #include "core/ProgramFolder.h"
 #include "core/Texts.h"
 #include "ProjectFixtures.h"
@@ -16,6 +15,7 @@
 #include "workspace/IniFile.h"
 #include "workspace/ProjectFile.h"
 #include "WorkspaceFixture.h"
+#include "support/ErrorLogFile.h"
 
 namespace trevio {
 namespace {
@@ -353,14 +353,14 @@ TEST_F(ProjectTest, FileThatIsNoProjectSaysWhyAndLeavesNoProjectOpen) {
         SCOPED_TRACE(bytes.toStdString());
         test::writeFileBytes(path, bytes);
         ui().clear();
-        QFile::remove(errorLogPath());
+        test::clearErrorLog();
         openProject(path);
         EXPECT_TRUE(g().sProjectPath.isEmpty());
         expectProjectState(Framework::ProjectState::None);
         // Reported as a failed read of that file.
         ASSERT_EQ(messageTexts().size(), 1);
         EXPECT_TRUE(messageTexts()[0].startsWith(QStringLiteral("321 -> Invalid file format\r\n\r\n")));
-        const QString log = QString::fromUtf8(test::readFileBytes(errorLogPath()));
+        const QString log = test::errorLogText();
         EXPECT_TRUE(log.contains(QStringLiteral("\tError in procedure subProLoad of Formular Framework - Filename: ") +
                                  path + QStringLiteral("  Trevio: V1.08")))
             << log.toStdString();

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "core/ErrorLog.h"
 #include "core/ErrorTrap.h"
 #include "core/ValueText.h"
+#include "support/ErrorLogFile.h"
 #include "support/TestEnv.h"
 
 namespace trevio {
@@ -34,21 +34,17 @@ protected:
     }
 
     // What a trapped failure leaves for the user: the message box and the log.
-    QString reported() {
-        QString all = QString::fromUtf8(test::readFileBytes(errorLogPath()));
-        for (const auto& m : ui().messages()) all += m.text + u'\n';
-        return all;
-    }
+    QString reported() { return test::reportedText(ui()); }
     void expectReported(const char* procedure, const char* context = "Global") {
         const QString head = QStringLiteral("Error in procedure %1 of Modul Global - Filename: ")
                                  .arg(QString::fromLatin1(procedure));
         EXPECT_EQ(ui().messages().size(), 1) << procedure;
         EXPECT_TRUE(reported().contains(head)) << reported().toStdString();
-        if (QFile::exists(errorLogPath())) {
+        if (test::errorLogExists()) {
             EXPECT_TRUE(reported().contains(u'\t' + QString::fromLatin1(context))) << reported().toStdString();
         }
         ui().clear();
-        QFile::remove(errorLogPath());
+        test::clearErrorLog();
     }
     void expectNothingReported() { EXPECT_TRUE(ui().messages().isEmpty()) << reported().toStdString(); }
 };

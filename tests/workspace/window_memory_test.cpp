@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <tuple>
+
+#include "support/ModelParams.h"
 #include "window/InstrumentWindow.h"
 #include "WorkspaceFixture.h"
 
@@ -52,6 +55,22 @@ qsizetype lasting(const QList<QObject*>& objects) {
                          [](QObject* o) { return !qobject_cast<QAbstractAnimation*>(o); });
 }
 
+// The paths by which a user closes an instrument window.
+enum class CloseBy { FrameButton, FrameButtonMaximised, FrameButtonMinimised, TreeCommand, ProjectClose };
+
+const char* closeByName(CloseBy path) {
+    switch (path) {
+        case CloseBy::FrameButton: return "FrameButton";
+        case CloseBy::FrameButtonMaximised: return "FrameButtonMaximised";
+        case CloseBy::FrameButtonMinimised: return "FrameButtonMinimised";
+        case CloseBy::TreeCommand: return "TreeCommand";
+        case CloseBy::ProjectClose: return "ProjectClose";
+    }
+    return "?";
+}
+
+void PrintTo(CloseBy path, std::ostream* os) { *os << closeByName(path); }
+
 class WindowMemoryTest : public test::WorkspaceTest {
 protected:
     void SetUp() override {
@@ -75,7 +94,6 @@ protected:
         f.appObjects = lasting(qApp->findChildren<QObject*>());
         return f;
     }
-    enum class CloseBy { FrameButton, FrameButtonMaximised, FrameButtonMinimised, TreeCommand, ProjectClose };
     void close(CloseBy path, int entry) {
         auto* frame = qobject_cast<QMdiSubWindow*>(g().InstrumentList[entry].oWindow->parentWidget());
         ASSERT_NE(frame, nullptr);
@@ -101,7 +119,12 @@ protected:
     }
 };
 
-TEST_F(WindowMemoryTest, WindowsClosedByAnyPathLeaveNothingBehind) {
+using ModelAndPath = std::tuple<ModelId, CloseBy>;
+
+class WindowMemoryEveryModel : public WindowMemoryTest, public ::testing::WithParamInterface<ModelAndPath> {};
+
+TEST_P(WindowMemoryEveryModel, AWindowClosedLeavesNothingBehind) {
+    const auto [model, path] = GetParam();
     // One window first, so that what the first window sets up once (styles,
     // fonts, the shared pictures) is part of the starting point.
     ASSERT_GT(newWindow(QStringLiteral("QVDarvo")), 0);
@@ -110,23 +133,25 @@ TEST_F(WindowMemoryTest, WindowsClosedByAnyPathLeaveNothingBehind) {
     const Footprint start = footprint();
     ASSERT_EQ(start.loaded, 1);  // the workspace itself
 
-    const CloseBy paths[] = {CloseBy::FrameButton, CloseBy::FrameButtonMaximised, CloseBy::FrameButtonMinimised,
-                             CloseBy::TreeCommand, CloseBy::ProjectClose};
-    const char* models[] = {"QVDarvo", "QVDarvo_2", "QVBorla", "QVBorla_2", "QVFosca", "QVArlen_2", "QVElsin_2",
-                            "QVCendo_2"};
-    for (CloseBy path : paths) {
-        SCOPED_TRACE(int(path));
-        for (const char* model : models) {
-            const int entry = newWindow(QString::fromLatin1(model));
-            ASSERT_GT(entry, 0) << model;
-            QPointer<QWidget> window = g().InstrumentList[entry].oWindow.data();
-            close(path, entry);
-            flush();
-            ASSERT_TRUE(window.isNull()) << model;
-        }
-        EXPECT_EQ(footprint(), start);
-    }
+    const int entry = newWindow(trevio::model(model).tag);
+    ASSERT_GT(entry, 0);
+    QPointer<QWidget> window = g().InstrumentList[entry].oWindow.data();
+    close(path, entry);
+    flush();
+    ASSERT_TRUE(window.isNull());
+    EXPECT_EQ(footprint(), start);
 }
+
+// Each case named "<model>_<path>": "QVDarvo_2_TreeCommand".
+INSTANTIATE_TEST_SUITE_P(AllModels, WindowMemoryEveryModel,
+                         ::testing::Combine(test::everyModel(),
+                                            ::testing::Values(CloseBy::FrameButton, CloseBy::FrameButtonMaximised,
+                                                              CloseBy::FrameButtonMinimised, CloseBy::TreeCommand,
+                                                              CloseBy::ProjectClose)),
+                         [](const ::testing::TestParamInfo<ModelAndPath>& info) {
+                             return test::modelTagOf(std::get<0>(info.param)) + "_" +
+                                    closeByName(std::get<1>(info.param));
+                         });
 
 TEST_F(WindowMemoryTest, PicturesAreDrawnOnceForAllWindows) {
     const int first = newWindow(QStringLiteral("QVDarvo"));
