@@ -275,12 +275,13 @@ bool SettingsWriter::fnc_SendSettings() {
         failure = describeException(e);
         trapped = true;
     }
-    if (trapped) {
-        // Error road before anything went out.
+    // The error road of a trapped failure: the failure steps, then its entry.
+    auto trappedRoad = [&] {
         failureSteps(true);
         trapEntry(plan_.model, window_.instrumentInfo(), failure);
         return false;
-    }
+    };
+    if (trapped) return trappedRoad();  // before anything went out
 
     bool result = false;
     bool sendFailed = false;
@@ -308,11 +309,7 @@ bool SettingsWriter::fnc_SendSettings() {
         failure = describeException(e);
         trapped = true;
     }
-    if (trapped) {
-        failureSteps(true);
-        trapEntry(plan_.model, window_.instrumentInfo(), failure);
-        return false;
-    }
+    if (trapped) return trappedRoad();
     if (sendFailed) {
         failureSteps(true);
         return false;
@@ -327,11 +324,7 @@ bool SettingsWriter::fnc_SendSettings() {
         failure = describeException(e);
         trapped = true;
     }
-    if (trapped) {
-        failureSteps(true);
-        trapEntry(plan_.model, window_.instrumentInfo(), failure);
-        return false;
-    }
+    if (trapped) return trappedRoad();
     subBusyOff();
     guard = false;
     return result;

@@ -27,6 +27,7 @@
 #include "SimSerialInstrument.h"
 #include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"
+#include "support/ReadbackTranscripts.h"
 #include "support/TestEnv.h"
 #include "window/ControlBindings.h"
 #include "window/InstrumentWindow.h"
@@ -113,21 +114,6 @@ const char* const kDarvoCommands[] = {
     ":MATH:EXPR1 CH1+CH2", ":MATH:EXPR2 CH1-CH2", ":MATH:EXPR3 MA3", ":MATH:EXPR4 MA4", ":MATH:EXPR5 MA5",
     ":MATH:EXPR1 CH1+CH2", ":MATH:EXPR2 CH1-CH2", ":MATH:EXPR3 MA3", ":MATH:EXPR4 MA4", ":MATH:EXPR5 MA5",
 };
-
-// The readback of the reference design in digital mode.
-const char* const kDarvoReadback =
-    "*idn? :INST:SEL? :hor:main:scal? :hor:b:scal? :hor:b:state? :hor:zoom:pos? :hor:zoom:scal? "
-    ":hor:zoom:state? :HOR:DEL:TIME? :TRIG:A:TYPE? :TRIG:A:MODE? :TRIG:A:EDGE:SOUR? :TRIG:A:EDGE:SLOP? "
-    ":TRIG:A:EDGE:COUP? :TRIG:A:EDGE:LEV? :TRIG:A:EDGE:FILT:LPAS? :TRIG:A:EDGE:FILT:NREJ? :TRIG:A:VID:SOUR? "
-    ":TRIG:A:VID:FIELD? :TRIG:A:VID:STAN? :TRIG:A:VID:POL? :TRIG:A:VID:LINE? :TRIG:A:LOG:FUNC? "
-    ":TRIG:A:LOG:SOUR? :TRIG:A:LOG:WHEN? :TRAC:SOUR:CAT? :ADD:STAT? :CHAN1:SCAL? :CHAN1:Pos? :CHAN1:COUP? "
-    ":CHAN1:POL? :CHAN1:PROB? :CHAN1:PROB:AUTO? :CHAN1:BWL? :CHAN2:SCAL? :CHAN2:Pos? :CHAN2:COUP? "
-    ":CHAN2:POL? :CHAN2:PROB? :CHAN2:PROB:AUTO? :CHAN2:BWL? :LOG1:Pos? :LOG1:PROB? :LOG1:PROB:AUTO? "
-    ":LOG1:SIZE? :LOG1:THR? :LOG1:THR:UDL1? :LOG1:THR:UDL2? :LOG1:THR:UDL3? :LOG2:Pos? :LOG2:PROB? "
-    ":LOG2:PROB:AUTO? :LOG2:SIZE? :LOG2:THR? :LOG2:THR:UDL1? :LOG2:THR:UDL2? :LOG2:THR:UDL3? :DISP:FORM? "
-    ":DISP:STYL? :DISP:TEXT:STAT? :DISP:TEXT:INT? :DISP:TRAC:INT? :DISP:TRAC:ZOOM:INT? :TRAC:POIN? "
-    ":ACQ:AVER:COUN? :ACQ:REAL? :ACQ:PEAK? :ACQ:TYPE? :MATH:EXPR1? :MATH:EXPR2? :MATH:EXPR3? :MATH:EXPR4? "
-    ":MATH:EXPR5?";
 
 // The QVFosca window's own controls: bandwidth, impedance and offset per
 // channel and the four logic-level boxes; the controls of logic channels
@@ -273,7 +259,7 @@ Golden golden(ModelId m) {
     if (m != ModelId::QVFosca) {
         g.controls.assign(std::begin(kDarvoControls), std::end(kDarvoControls));
         for (const char* c : kDarvoCommands) g.commands.push_back(c);
-        g.readback = words(kDarvoReadback);
+        g.readback = words(kDarvoDigital);
         return g;
     }
     // The reference controls without the channel option of the logic
