@@ -1,6 +1,6 @@
 // Reads outside bytes as a project file: no input may crash or index out of
-// range, every value kept lies in its range, and what was read writes and
-// reads back unchanged.
+// range, every value of a free entry lies in its range, and what was read
+// writes and reads back unchanged.
 #include <cstdint>
 #include <cstdlib>
 
@@ -10,18 +10,32 @@ using namespace trevio;
 
 namespace {
 
+bool blank(const QString& text) { return text.trimmed().isEmpty(); }
+
+// A free entry (or slot) holds only values in their ranges: a later New
+// command inherits them. An entry in use keeps what the file stored, so
+// that it is written back unchanged; the workspace refuses it when it
+// makes its window.
+void checkSlot(const WindowSlot& s) {
+    if (blank(s.sKey) && s.bWindowState > 2) std::abort();
+}
+
+void checkCommon(const ListEntryCommon& e) {
+    checkSlot(e.FftWindowSlot);
+    checkSlot(e.ReserveWindowSlot);
+    if (!blank(e.sKey)) return;
+    if (e.bWindowState > 2) std::abort();
+    if (blank(e.FftWindowSlot.sKey) && (e.bFftWindowFunction > 3 || e.bFftOption > 1)) std::abort();
+}
+
 void checkRanges(const ProjectData& d) {
     if (d.measCount < 0 || d.measCount > kProjectRecords || d.instCount < 0 || d.instCount > kProjectRecords)
         std::abort();
-    for (const auto& e : d.MeasurementList) {
-        if (e.bWindowState > 2 || e.FftWindowSlot.bWindowState > 2 || e.ReserveWindowSlot.bWindowState > 2 ||
-            e.bFftWindowFunction > 3 || e.bFftOption > 1)
-            std::abort();
-    }
+    for (const auto& e : d.MeasurementList) checkCommon(e);
     for (const auto& e : d.InstrumentList) {
-        if (e.bWindowState > 2 || e.FftWindowSlot.bWindowState > 2 || e.ReserveWindowSlot.bWindowState > 2 ||
-            e.bFftWindowFunction > 3 || e.bFftOption > 1 || e.bInterfaceMode > 2 || e.bComPort >= kComPorts ||
-            e.lUSBIndex < 0 || e.lUSBIndex >= kUsbDevices)
+        checkCommon(e);
+        if (blank(e.sKey) && (e.bInterfaceMode > 2 || e.bComPort >= kComPorts || e.lUSBIndex < 0 ||
+                              e.lUSBIndex >= kUsbDevices))
             std::abort();
     }
 }
