@@ -15,16 +15,6 @@ std::vector<QByteArray> split(const char* text) {
     return out;
 }
 
-const char* const kArlenAnalog =
-    "*idn? :INST:SEL? :hor:main:scal? :hor:b:scal? :hor:b:state? :TRIG:A:TYPE? :TRIG:A:MODE? "
-    ":TRIG:A:EDGE:SOUR? :TRIG:A:EDGE:SLOP? :TRIG:A:EDGE:COUP? :TRIG:A:EDGE:LEV? :TRIG:A:EDGE:FILT:LPAS? "
-    ":TRIG:A:EDGE:FILT:NREJ? :TRIG:A:VID:SOUR? :TRIG:A:VID:FIELD? :TRIG:A:VID:STAN? :TRIG:A:VID:POL? "
-    ":TRIG:A:VID:LINE? :HOR:MAGN? :TRIG:B:SLOP? :TRIG:B:LEV? :TRIG:B:STAT? :HOR:POS? :HOR:MAIN:HOLD? "
-    ":HOR:B:DEL:TIME? :CHAN1:STAT? :CHAN2:STAT? :ADD:STAT? :CHAN1:SCAL? :CHAN1:Pos? :CHAN1:COUP? :CHAN1:POL? "
-    ":CHAN1:PROB? :CHAN1:PROB:AUTO? :CHAN1:BWL? :CHAN2:SCAL? :CHAN2:Pos? :CHAN2:COUP? :CHAN2:POL? "
-    ":CHAN2:PROB? :CHAN2:PROB:AUTO? :CHAN2:BWL? :DISP:FORM? :DISP:TEXT:STAT? :DISP:TEXT:INT? :DISP:TRAC:INT? "
-    ":DISP:TRAC:ZOOM:INT?";
-
 class WireOrder : public SettingsTest {};
 
 TEST_F(WireOrder, ReferenceWindowInDigitalMode) {

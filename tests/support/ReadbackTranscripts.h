@@ -19,4 +19,16 @@ inline constexpr const char* kDarvoDigital =
     ":ACQ:AVER:COUN? :ACQ:REAL? :ACQ:PEAK? :ACQ:TYPE? :MATH:EXPR1? :MATH:EXPR2? :MATH:EXPR3? :MATH:EXPR4? "
     ":MATH:EXPR5?";
 
+// The readback of the QVArlen_2 design (QVArlen_2, QVCendo_2, QVElsin_2) in
+// analog mode.
+inline constexpr const char* kArlenAnalog =
+    "*idn? :INST:SEL? :hor:main:scal? :hor:b:scal? :hor:b:state? :TRIG:A:TYPE? :TRIG:A:MODE? "
+    ":TRIG:A:EDGE:SOUR? :TRIG:A:EDGE:SLOP? :TRIG:A:EDGE:COUP? :TRIG:A:EDGE:LEV? :TRIG:A:EDGE:FILT:LPAS? "
+    ":TRIG:A:EDGE:FILT:NREJ? :TRIG:A:VID:SOUR? :TRIG:A:VID:FIELD? :TRIG:A:VID:STAN? :TRIG:A:VID:POL? "
+    ":TRIG:A:VID:LINE? :HOR:MAGN? :TRIG:B:SLOP? :TRIG:B:LEV? :TRIG:B:STAT? :HOR:POS? :HOR:MAIN:HOLD? "
+    ":HOR:B:DEL:TIME? :CHAN1:STAT? :CHAN2:STAT? :ADD:STAT? :CHAN1:SCAL? :CHAN1:Pos? :CHAN1:COUP? :CHAN1:POL? "
+    ":CHAN1:PROB? :CHAN1:PROB:AUTO? :CHAN1:BWL? :CHAN2:SCAL? :CHAN2:Pos? :CHAN2:COUP? :CHAN2:POL? "
+    ":CHAN2:PROB? :CHAN2:PROB:AUTO? :CHAN2:BWL? :DISP:FORM? :DISP:TEXT:STAT? :DISP:TEXT:INT? :DISP:TRAC:INT? "
+    ":DISP:TRAC:ZOOM:INT?";
+
 }  // namespace trevio::test
