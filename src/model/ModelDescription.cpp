@@ -124,6 +124,7 @@ std::array<ModelDescription, 8> buildModels() {
         m.autoSetForm = QStringLiteral("frmQVDarvo-2");
         m.caps.fftMode = true;
         m.signBlankInNumbers = true;
+        m.averageEnabledByType = true;
         m.panel.usbIndexSignBlank = true;
         at(m.id) = m;
     }
@@ -156,6 +157,7 @@ std::array<ModelDescription, 8> buildModels() {
         m.keepsPositionLabelCaptions = true;
         m.panel.usbIndexSignBlank = true;
         m.panel.usbSearchTrace = false;
+        m.keepsTriggerTypeWithoutOne = true;
         at(m.id) = m;
     }
     {
@@ -166,6 +168,7 @@ std::array<ModelDescription, 8> buildModels() {
         m.autoSetForm = QStringLiteral("frmQVDarvo-2");
         m.caps.fftMode = true;
         m.panel.usbIndexSignBlank = true;
+        m.averageEnabledByType = true;
         at(m.id) = m;
     }
     {

@@ -138,7 +138,9 @@ struct ModelDescription {
     bool failedTickEndsAutoRead = false; // a failed auto-read tick ends auto-read
     bool signBlankInNumbers = false;     // txtAutoRefresh and the USB choice show " 5"
     bool perChannelBandwidthBoxes = false;  // ckCHABWLim / ckCHBBWLim are the visible bandwidth boxes
-    bool keepsPositionLabelCaptions = false;  // lbch1YposInfo / lbch2YposInfo keep their layout caption
+    bool keepsPositionLabelCaptions = false;
+    bool averageEnabledByType = false;   // the refresh enables cbAcquireAverage only with the averaging type
+    bool keepsTriggerTypeWithoutOne = false;  // no trigger type on: the refresh leaves the type options alone  // lbch1YposInfo / lbch2YposInfo keep their layout caption
 
     // Key suffix of the model's instrument-list entries ("instQVDarvo").
     QString keySuffix() const;

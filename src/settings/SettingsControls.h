@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace trevio {
 
@@ -40,6 +41,43 @@ public:
     virtual void refreshControls() = 0;
     // The context text of the window's log entries (sInstrumentInfo).
     virtual QString instrumentInfo() const = 0;
+};
+
+}  // namespace trevio
+
+namespace trevio {
+
+// The tabs of the settings panel, by role.
+enum class SettingsTab { Channels, Logic, Timebase, Notes };
+
+// What the control refresh sets of a window's settings controls. The window
+// implements it over its real controls; setting a control through it starts
+// no settings write and no single-value command (only user actions do). A
+// control the window lacks is left alone by every call.
+class SettingsControlTarget {
+public:
+    virtual ~SettingsControlTarget() = default;
+    virtual bool has(const QString& control) const = 0;
+    virtual void setVisible(const QString& control, bool visible) = 0;
+    virtual void setEnabled(const QString& control, bool enabled) = 0;
+    virtual void setChecked(const QString& control, bool checked) = 0;
+    // Sets option `index` of an option group and clears the others; -1 clears all.
+    virtual void setOption(const QString& group, int index) = 0;
+    // A text box's text or a label's caption.
+    virtual void setText(const QString& control, const QString& text) = 0;
+    // A text box's current text (what the user typed or the last refresh wrote).
+    virtual QString text(const QString& control) const = 0;
+    // The out-of-range mark: light red instead of the window background.
+    virtual void setMarked(const QString& control, bool marked) = 0;
+    // Replaces a list's entries; none is selected afterwards.
+    virtual void fillList(const QString& control, const QStringList& entries) = 0;
+    // Selects the entry that equals `entry` (both trimmed, letter case
+    // ignored); false when no entry does, and the list then shows none.
+    virtual bool selectEntry(const QString& control, const QString& entry) = 0;
+    // A scroll bar's range, and its value (set inside that range).
+    virtual std::pair<int, int> barRange(const QString& bar) const = 0;
+    virtual void setBarValue(const QString& bar, int value) = 0;
+    virtual void setTabVisible(SettingsTab tab, bool visible) = 0;
 };
 
 }  // namespace trevio

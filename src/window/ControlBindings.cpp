@@ -157,8 +157,8 @@ void ControlBindings::connectBar(const SingleValueBar& b) {
 }
 
 void ControlBindings::barChanged(const SingleValueBar& b, int value) {
-    if (!w_ || w_->closing() || g().boCommBusy || w_->boViewOnly) return;
-    if (writer_ && writer_->running() && !refreshing_) return;
+    if (!w_ || w_->closing() || g().boCommBusy || w_->boViewOnly || w_->boSendingSettings) return;
+    if (writer_ && writer_->running()) return;
     auto* box = w_->control<QLineEdit>(b.textBox);
     if (box) box->setText(formatNumber(value / 1000.0, QStringLiteral("#0.00")));
     InstrumentWindow::ActionScope scope(*w_);
@@ -310,13 +310,9 @@ void ControlBindings::setSettingsSent() {
 void ControlBindings::clearOutOfRange() { connection_.boOutOfRange = false; }
 
 void ControlBindings::refreshControls() {
-    // The refresh of the controls from the record is the settings overview's
-    // subPaintSettings; while the window has no overview the controls keep
-    // what they show and only the record holds the read-back state.
-    // Bars that the refresh moves send their new value on the write's link.
-    refreshing_ = true;
-    if (WindowOverview* overview = w_ ? w_->parts().overview() : nullptr) overview->subPaintSettings();
-    refreshing_ = false;
+    // subPaintSettings(Picture2, False): the overview and the controls from
+    // the record. The bars it moves send nothing: the guard it holds covers them.
+    if (w_) w_->parts().overview().subPaintSettings();
 }
 
 QString ControlBindings::instrumentInfo() const {

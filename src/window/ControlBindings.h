@@ -97,8 +97,8 @@ private:
     void connectBar(const SingleValueBar& b);
     // A bar's change: its text box follows, then its one command on a
     // link opened and closed for it; nothing while an instrument action
-    // runs, in a view-only window, or while a write exchanges with the
-    // instrument (the write's refresh excepted).
+    // runs, in a view-only window, while a write exchanges with the
+    // instrument, or while the control refresh sets the bar.
     void barChanged(const SingleValueBar& b, int value);
     void setCommandButtonsEnabled(bool enabled);
 
@@ -112,7 +112,6 @@ private:
     QStringList separatorBoxes_;     // the text boxes that take the locale's separator
     QPointer<QWidget> channelFrame_;  // the frame whose own click writes
     bool fallbackGuard_ = false;
-    bool refreshing_ = false;
 };
 
 }  // namespace trevio

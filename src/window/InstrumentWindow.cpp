@@ -305,6 +305,7 @@ InstrumentWindow::InstrumentWindow(const ModelDescription& profile, QWidget* par
     AutoReadTimer_ = new QTimer(this);
     AutoReadTimer_->setObjectName(QStringLiteral("AutoReadTimer"));
     buildUi();
+    parts_.makePanel(*this, *TxtBoxSettings_, *TxtBoxNotes_, *Picture2_, *Image1_);
     Form_Load();
 }
 
@@ -742,22 +743,10 @@ void InstrumentWindow::subFormDataSetup(int index) {
             option(mode)->setChecked(true);
             setGroupEnabled(serial, false); setGroupEnabled(usb, false); setGroupEnabled(eth, true);
         }
-        // 2. A settings file named by the entry is loaded again and shown. The
-        // measurement files load it; until they are built no file is loaded
-        // and the binding goes on.
-        WindowFiles* files = parts_.files();
-        if (e.sFilePath.toUpper().contains(QStringLiteral(".SET")) && files &&
-            files->loadSettingsFile(e.sFilePath.trimmed())) {
-            setWindowTitle(e.sNodeText.trimmed() + QStringLiteral("  ") + e.sFilePath.trimmed());
-            boSignalPainted = false;
-            boGraphPainted = false;
-            Image1_->show();
-            Picture2_->clearPicture();
-            control(QStringLiteral("Command7"))->setEnabled(true);
-            // The settings overview paints; until it is built the controls
-            // keep what they show.
-            if (WindowOverview* overview = parts_.overview()) overview->subPaintSettings();
-        }
+        // 2. A settings file named by the entry is loaded again and shown:
+        // the measurement files (issue 18) load it here, then the window's
+        // caption names it and the overview is painted. Until they are built
+        // no file is loaded and the binding goes on.
         // 3. The port table row of the entry's port.
         if (e.bComPort >= kComPorts) throw ProcError(9, QStringLiteral("Subscript out of range"));
         ComPortEntry& port = g().ComPortTable[e.bComPort];
@@ -855,21 +844,9 @@ void InstrumentWindow::subChange_Language() {
 
 void InstrumentWindow::subChange_Color() {
     errorTrapVoid(trapSite(QStringLiteral("subChange_Color")), [&] {
-        // The plot repaints a shown graph; until it is built nothing is drawn.
-        if (WindowPlot* plot = parts_.plot(); plot && boSignalPainted) plot->repaintPlot(false);
+        // A shown graph is painted again in the new colours here: the plot
+        // (issue 14) paints it; until it is built there is no graph to repaint.
     });
-}
-
-void InstrumentWindow::showSettingsPanels() {
-    const TabSet& t = profile_.tabs;
-    if (!boViewOnly) {
-        SSTab1_->setTabVisible(t.channels, true);
-        if (t.logic >= 0) SSTab1_->setTabVisible(t.logic, true);
-        SSTab1_->setTabVisible(t.timebase, true);
-    }
-    SSTab1_->setTabVisible(t.notes, true);
-    for (const FrameSpec& f : settingsFrames(profile_))
-        if (!f.visible && f.tab != TabRole::Settings) control(f.name)->show();
 }
 
 void InstrumentWindow::subSetUserInterface(bool bEnabled) {
@@ -983,8 +960,8 @@ void InstrumentWindow::Form_Resize() {
     if (QWidget* c = control(QStringLiteral("lbCTMode")))
         c->setGeometry(0, Picture2_->height() * 3 / 4, Picture2_->width(), 50);
 
-    // The plot repaints a shown graph; until it is built nothing is drawn.
-    if (WindowPlot* plot = parts_.plot(); plot && boSignalPainted) plot->repaintPlot(settings().boViewSignal_XY);
+    // A shown graph is painted again at the new size here: the plot (issue
+    // 14) paints it; until it is built there is no graph to repaint.
 }
 
 void InstrumentWindow::resizeEvent(QResizeEvent* e) {

@@ -64,8 +64,6 @@ public:
     void Form_Resize();
     void SSTab1_Click();
     void Picture1_Click();
-    // Shows the tabs and frames that the first settings refresh brings up.
-    void showSettingsPanels();
 
     // A named control ("Command6", "Option1(0)"); nullptr when the window has none.
     QWidget* control(const QString& name) const { return controls_.value(name); }

@@ -100,18 +100,18 @@ bool WindowActions::waitMs(long lMs, const QString& sText) {
 }
 
 bool WindowActions::readAll() {
-    // The trace readout reads the settings and the traces; until it is built
-    // the read is the settings readback alone.
-    WindowReadout* readout = w_ ? w_->parts().readout() : nullptr;
-    const bool ok = readout ? readout->fnc_ReadAllInstData(false) : readback_->fnc_ReadSettings();
+    // fnc_ReadAllInstData(False): the settings, then every shown trace. The
+    // traces come with the trace readout (issue 13); until it is built the
+    // read is the settings readback alone.
+    const bool ok = readback_->fnc_ReadSettings();
     syncInstrumentInfo();
     return ok;
 }
 
 void WindowActions::reduceAndRefresh() {
-    // The plot reduces the samples and repaints; until it is built nothing
-    // is drawn.
-    if (WindowPlot* plot = w_ ? w_->parts().plot() : nullptr) plot->reduceAndRefresh();
+    // subDataZoomReduce(1000) comes with the sample buffers (issue 15); then
+    // subRefreshAll.
+    if (w_) w_->parts().overview().subRefreshAll();
 }
 
 void WindowActions::readAgain() {

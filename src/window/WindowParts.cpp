@@ -1,6 +1,8 @@
 #include "window/WindowParts.h"
 
 #include "window/InstrumentWindow.h"
+#include "window/WindowControls.h"
+#include "link/Connection.h"
 #include "window/WindowActions.h"
 #include "window/WindowLink.h"
 
@@ -10,18 +12,29 @@ WindowParts::WindowParts() = default;
 
 // The actions go before the link they run over, the link before the record.
 WindowParts::~WindowParts() {
-    overview_.reset();
-    files_.reset();
-    plot_.reset();
-    readout_.reset();
     actions_.reset();
     link_.reset();
+    panel_.reset();
+    controls_.reset();
 }
+
+void WindowParts::makePanel(InstrumentWindow& window, QPlainTextEdit& TxtBoxSettings, QPlainTextEdit& TxtBoxNotes,
+                            PlotPicture& Picture2, QWidget& Image1) {
+    if (panel_) return;
+    controls_ = std::make_unique<WindowControls>(window);
+    panel_ = std::make_unique<SettingsPanel>(SettingsPanelWindow{
+        window.profile().id, settings_, modeTables_, TxtBoxSettings, TxtBoxNotes, Picture2, Image1,
+        *window.control(QStringLiteral("Command8")), window.boSendingSettings, window.boSignalPainted,
+        window.boGraphPainted, window.boViewOnly, window.sInstrumentInfo, *controls_});
+}
+
+SettingsControlTarget& WindowParts::controls() { return *controls_; }
 
 void WindowParts::assemble(InstrumentWindow& window) {
     if (link_) return;
     link_ = std::make_unique<WindowLink>(window);
     actions_ = std::make_unique<WindowActions>(window, *link_, settings_);
+    panel_->setOutOfRangeFlag(&link_->connection().boOutOfRange);
 }
 
 }  // namespace trevio

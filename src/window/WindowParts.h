@@ -4,16 +4,14 @@
 // panel, identity) and its actions (settings readback, Auto Set and the
 // memory commands). The window reaches its parts only through this object.
 //
-// The trace readout, the plot, the measurement files and the settings
-// overview come as parts of their own, made with the window by the work that
-// builds them; the window and its actions ask them through the small
-// interfaces below. Until such a part is built its slot is empty and each
-// call site says what runs meanwhile.
+// Every window, view-only too, has its settings controls as the refresh
+// sets them and its settings overview panel, made once its controls exist.
 #pragma once
 
 #include <QString>
 #include <memory>
 
+#include "display/SettingsPanel.h"
 #include "settings/ScopeModeTables.h"
 #include "settings/SettingsRecord.h"
 
@@ -22,44 +20,7 @@ namespace trevio {
 class InstrumentWindow;
 class WindowActions;
 class WindowLink;
-
-// What the window asks of its trace readout.
-class WindowReadout {
-public:
-    virtual ~WindowReadout() = default;
-    // fnc_ReadAllInstData: the settings (unless bOnlySignal) and every shown
-    // trace; true leaves the link open for the caller to close.
-    virtual bool fnc_ReadAllInstData(bool bOnlySignal) = 0;
-};
-
-// What the window asks of its plot.
-class WindowPlot {
-public:
-    virtual ~WindowPlot() = default;
-    // Paints the Y/T plot, or the X/Y plot when xy, onto Picture2 again.
-    virtual void repaintPlot(bool xy) = 0;
-    // subDataZoomReduce(1000) and subRefreshAll: the samples reduced to the
-    // plot's points, then the plot and the overview painted.
-    virtual void reduceAndRefresh() = 0;
-};
-
-// What the window asks of its measurement files.
-class WindowFiles {
-public:
-    virtual ~WindowFiles() = default;
-    // Reloads a settings file: expands it, loads its head and its settings;
-    // true when all three succeeded.
-    virtual bool loadSettingsFile(const QString& path) = 0;
-};
-
-// What the window asks of its settings overview.
-class WindowOverview {
-public:
-    virtual ~WindowOverview() = default;
-    // subPaintSettings: paints the overview and fills the settings controls
-    // from the record.
-    virtual void subPaintSettings() = 0;
-};
+class WindowControls;
 
 class WindowParts {
 public:
@@ -85,22 +46,21 @@ public:
     WindowLink* link() const { return link_.get(); }
     WindowActions* actions() const { return actions_.get(); }
 
-    // The parts still to come; nullptr until they are built.
-    WindowReadout* readout() const { return readout_.get(); }
-    WindowPlot* plot() const { return plot_.get(); }
-    WindowFiles* files() const { return files_.get(); }
-    WindowOverview* overview() const { return overview_.get(); }
+    // Makes the settings controls and the overview panel over the window's
+    // controls; the window's load calls it once they are built.
+    void makePanel(InstrumentWindow& window, QPlainTextEdit& TxtBoxSettings, QPlainTextEdit& TxtBoxNotes,
+                   PlotPicture& Picture2, QWidget& Image1);
+    SettingsControlTarget& controls();
+    SettingsPanel& overview() { return *panel_; }
 
 private:
     // Declared in the order they are made: each part may use those above it.
     SettingsRecord settings_;
     ScopeModeTables modeTables_;
+    std::unique_ptr<WindowControls> controls_;
+    std::unique_ptr<SettingsPanel> panel_;
     std::unique_ptr<WindowLink> link_;
     std::unique_ptr<WindowActions> actions_;
-    std::unique_ptr<WindowReadout> readout_;    // the trace readout
-    std::unique_ptr<WindowPlot> plot_;          // the plot
-    std::unique_ptr<WindowFiles> files_;        // the measurement files
-    std::unique_ptr<WindowOverview> overview_;  // the settings overview
 };
 
 }  // namespace trevio

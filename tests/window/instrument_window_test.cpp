@@ -551,7 +551,7 @@ TEST_F(WindowTest, TabZeroAfterASettingsSendReadsAgainExceptInTheArlenDesign) {
         InstrumentWindow w(profile(k.tag));
         w.subFormDataSetup(11);
         w.parts().link()->connection().setTimeouts({std::chrono::milliseconds(300), std::chrono::milliseconds(1500)});
-        w.showSettingsPanels();
+        w.parts().overview().subPaintSettings();
         // A read of all instrument data asks the instrument's mode once.
         auto reads = [&] {
             const auto lines = instrument.engine().receivedLines();
@@ -574,7 +574,7 @@ TEST_F(WindowTest, TabZeroAfterASettingsSendReadsAgainExceptInTheArlenDesign) {
 
 TEST_F(WindowTest, ReducedUserInterfaceHidesTabsAndTheEightCommands) {
     InstrumentWindow w(profile("QVFosca"));
-    w.showSettingsPanels();
+    w.parts().overview().subPaintSettings();
     w.subSetUserInterface(false);
     for (int i = 1; i < 6; ++i) EXPECT_FALSE(w.tabs()->isTabVisible(i)) << i;
     for (const char* n : {"Command6", "Command7", "Command1", "Command3", "Command8", "Command11", "Command16",

@@ -30,7 +30,7 @@ TEST_P(ScreenshotTest, EveryTab) {
     g().InstrumentList[1].boCtsRts = true;
     InstrumentWindow w(p);
     w.subFormDataSetup(1);
-    w.showSettingsPanels();
+    w.parts().overview().subPaintSettings();
     w.resize(760, 560);
     w.show();
     QApplication::processEvents();

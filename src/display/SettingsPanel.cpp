@@ -1,0 +1,81 @@
+#include "display/SettingsPanel.h"
+
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/Texts.h"
+#include "display/ControlRefresh.h"
+#include "display/PlotPicture.h"
+#include "settings/RefreshPlans.h"
+
+namespace trevio {
+
+SettingsPanel::SettingsPanel(const SettingsPanelWindow& window) : w_(window) {}
+
+bool SettingsPanel::paint(const OverviewPrintRequest* print) {
+    QString text;
+    const OverviewWindow ow{w_.model, w_.record, text, w_.boSendingSettings, *outOfRange_, w_.sInstrumentInfo};
+    const bool ok = trevio::subPaintSettings(ow, print, print ? std::function<void()>() : [this] { refreshControls(); });
+    // The box shows what was built, also when a failure cut the text short.
+    w_.TxtBoxSettings.setPlainText(text);
+    return ok;
+}
+
+bool SettingsPanel::subPaintSettings() {
+    const bool ok = paint(nullptr);
+    w_.Command8.setEnabled(true);
+    return ok;
+}
+
+bool SettingsPanel::printSettings(Canvas& hZiel, const OverviewPrintOptions& options) {
+    const OverviewPrintRequest request{hZiel, w_.TxtBoxNotes.toPlainText(), options};
+    return paint(&request);
+}
+
+void SettingsPanel::refreshControls() {
+    RefreshContext c;
+    c.boOutOfRange = *outOfRange_;
+    c.boViewOnly = w_.boViewOnly;
+    c.bMinAutoRefreshTime = g().bMinAutoRefreshTime;
+    c.testerCaption = requireText(93);
+    c.fftCaption = requireText(99);
+    const std::vector<RefreshFault> faults =
+        trevio::refreshControls(refreshPlan(w_.model), w_.record, w_.tables, c, w_.controls);
+    // A control that cannot show the record's value is logged once, without
+    // a box, for as long as the record keeps that value; the refresh has
+    // gone on past it.
+    QSet<QString> now;
+    const TrapSite site = TrapSite::form(QStringLiteral("subPaintSettings"),
+                                         model(w_.model).errorName(QStringLiteral("subPaintSettings")),
+                                         w_.sInstrumentInfo)
+                              .quiet();
+    for (const RefreshFault& f : faults) {
+        const QString key = f.control + QLatin1Char('=') + f.value;
+        now.insert(key);
+        if (!logged_.contains(key)) logTrappedError(site, f.number, f.control + QStringLiteral(": ") + f.description);
+    }
+    logged_ = now;
+}
+
+void SettingsPanel::subViewOnlySettings() {
+    errorTrapVoid(TrapSite::form(QStringLiteral("subViewOnlySettings"),
+                                 model(w_.model).errorName(QStringLiteral("subViewOnlySettings")), w_.sInstrumentInfo),
+                  [&] {
+                      w_.Picture2.clearPicture();
+                      w_.Image1.show();
+                      w_.boSignalPainted = false;
+                      w_.boGraphPainted = false;
+                  });
+}
+
+void SettingsPanel::subRefreshAll() {
+    // In digital mode the plot is painted here: the Y/T and X/Y plots come
+    // with the plot work (issues 14 and 16); until then the plot area keeps
+    // what it shows.
+    if (!w_.record.boDigitalMode) subViewOnlySettings();
+    subPaintSettings();
+}
+
+}  // namespace trevio

@@ -1,0 +1,76 @@
+// The settings overview panel of an instrument window: subPaintSettings on
+// screen (the overview text into TxtBoxSettings, then the control refresh)
+// and for the printer (the overview and the notes onto the page),
+// subViewOnlySettings (the plot area turned into the settings-only view) and
+// subRefreshAll's panel steps. Every window has one, view-only windows too.
+#pragma once
+
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <functional>
+
+#include "display/OverviewPrint.h"
+#include "settings/ScopeModeTables.h"
+#include "settings/SettingsControls.h"
+#include "settings/SettingsRecord.h"
+
+class QPlainTextEdit;
+class QWidget;
+
+namespace trevio {
+
+class PlotPicture;
+
+// The window members the panel reads and writes.
+struct SettingsPanelWindow {
+    ModelId model;
+    SettingsRecord& record;
+    const ScopeModeTables& tables;
+    QPlainTextEdit& TxtBoxSettings;
+    QPlainTextEdit& TxtBoxNotes;
+    PlotPicture& Picture2;
+    QWidget& Image1;
+    QWidget& Command8;  // the print button, enabled once the panel is painted
+    bool& boSendingSettings;
+    bool& boSignalPainted;
+    bool& boGraphPainted;
+    const bool& boViewOnly;
+    const QString& sInstrumentInfo;
+    SettingsControlTarget& controls;
+};
+
+class SettingsPanel {
+public:
+    explicit SettingsPanel(const SettingsPanelWindow& window);
+
+    // The instrument's out-of-range report: the link's flag once the window
+    // is bound to an instrument (before that, and in a view-only window, the
+    // panel's own, which nothing sets).
+    void setOutOfRangeFlag(bool* flag) { outOfRange_ = flag ? flag : &ownOutOfRange_; }
+    bool& boOutOfRange() { return *outOfRange_; }
+
+    // subPaintSettings(Picture2, False): the overview text, then the control
+    // refresh; false when its trap ran.
+    bool subPaintSettings();
+    // subPaintSettings(printer, True): the overview text, then the overview
+    // and notes block printed onto hZiel with the given options.
+    bool printSettings(Canvas& hZiel, const OverviewPrintOptions& options);
+    // The settings-only view: the plot erased, the placeholder shown, the
+    // painted flags cleared.
+    void subViewOnlySettings();
+    // subRefreshAll: in digital mode the plot, otherwise the settings-only
+    // view; then subPaintSettings.
+    void subRefreshAll();
+
+private:
+    bool paint(const OverviewPrintRequest* print);
+    void refreshControls();
+
+    SettingsPanelWindow w_;
+    bool ownOutOfRange_ = false;
+    bool* outOfRange_ = &ownOutOfRange_;
+    QSet<QString> logged_;  // the refresh faults already in the error log
+};
+
+}  // namespace trevio
