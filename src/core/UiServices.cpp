@@ -32,6 +32,13 @@ std::unique_ptr<UiServices> setUiServices(std::unique_ptr<UiServices> service) {
     return old;
 }
 
+namespace {
+QPrinter* g_printer = nullptr;
+}  // namespace
+
+QPrinter* programPrinter() { return g_printer; }
+void setProgramPrinter(QPrinter* printer) { g_printer = printer; }
+
 QString toQtFilter(const QString& filter) {
     if (!filter.contains(QLatin1Char('|'))) return filter;
     const QStringList parts = filter.split(QLatin1Char('|'));

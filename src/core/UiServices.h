@@ -66,6 +66,11 @@ UiServices& ui();
 // Installs a service; returns the one it replaced.
 std::unique_ptr<UiServices> setUiServices(std::unique_ptr<UiServices> service);
 
+// The program's printer, as the printer settings chose it; nullptr until the
+// workspace makes it (the print commands then use the system's default).
+QPrinter* programPrinter();
+void setProgramPrinter(QPrinter* printer);
+
 // Converts a filter of the string table ("Text | *.ext | Text | *.ext") to Qt's form.
 QString toQtFilter(const QString& filter);
 

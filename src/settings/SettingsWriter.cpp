@@ -246,14 +246,15 @@ std::vector<QString> SettingsWriter::buildCommands() const {
 }
 
 void SettingsWriter::failureSteps(bool refresh) {
-    // Errors on the way out are not reported again.
-    try {
-        if (refresh) window_.refreshControls();
-    } catch (...) {
-    }
+    // Errors on the way out are not reported again. The close reads the
+    // instrument's error list, so the refresh after it shows its report.
     subBusyOff();
     try {
         link_.fnc_Communication_close();
+    } catch (...) {
+    }
+    try {
+        if (refresh) window_.refreshControls();
     } catch (...) {
     }
     window_.boSendingSettings() = false;
@@ -315,11 +316,14 @@ bool SettingsWriter::fnc_SendSettings() {
         return false;
     }
 
-    // Normal road: readback, refresh, close.
+    // Normal road: readback, close, refresh. The close reads the
+    // instrument's error list: the refresh after it shows the out-of-range
+    // report and marks the refused values of this very write.
     try {
-        if (readback_.fnc_ReadSettings()) window_.refreshControls();
+        const bool readBack = readback_.fnc_ReadSettings();
         const bool closed = link_.fnc_Communication_close();
         result = result && closed;
+        if (readBack) window_.refreshControls();
     } catch (const std::exception& e) {
         failure = describeException(e);
         trapped = true;

@@ -1,8 +1,8 @@
 // The settings write of an instrument window (fnc_SendSettings): it builds
 // the commands of the model's write plan from the window's settings
 // controls, opens the link, sends them in the plan's order, reads the
-// complete set back and has the window refresh its controls from the
-// record, then closes the link. Every command is built before the link is
+// complete set back, closes the link and has the window refresh its
+// controls from the record. Every command is built before the link is
 // opened: a control that gives no command (a text that is no number, a text
 // with a line break, another control character or ";", a logic level other
 // than H, L or X, a math expression with unbalanced quotes) ends the write on

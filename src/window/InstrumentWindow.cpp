@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -40,6 +41,8 @@
 #include "core/UiServices.h"
 #include "core/ValueText.h"
 #include "core/Waits.h"
+#include "display/OverviewPrint.h"
+#include "display/PainterCanvas.h"
 #include "link/Connection.h"
 #include "link/InstrumentIdentity.h"
 #include "link/SerialPort.h"
@@ -458,6 +461,8 @@ void InstrumentWindow::buildToolbar() {
 
     connect(control<QPushButton>(QStringLiteral("Command4")), &QPushButton::clicked, this,
             [this] { Command4_Click(); });
+    connect(control<QPushButton>(QStringLiteral("Command8")), &QPushButton::clicked, this,
+            [this] { Command8_Click(); });
     connect(control<QPushButton>(QStringLiteral("Command5")), &QPushButton::clicked, this,
             [this] { Command5_Click(); });
 }
@@ -881,6 +886,40 @@ void InstrumentWindow::Picture1_Click() {
         g().bHiddenClickCount = 0;
         control(QStringLiteral("Command7"))->setVisible(true);
     }
+}
+
+void InstrumentWindow::Command8_Click() {
+    errorTrapVoid(trapSite(QStringLiteral("Command8_Click")), [&] {
+        // The printer of the printer settings, else the system's default;
+        // with no printer at all the printout goes into a PDF file that the
+        // user names.
+        std::unique_ptr<QPrinter> own;
+        QPrinter* target = programPrinter();
+        if (!target) {
+            own = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            target = own.get();
+        }
+        if (target->printerName().isEmpty() && target->outputFileName().isEmpty()) {
+            FileDialogRequest request;
+            request.title = requireText(119);
+            request.filter = QStringLiteral("PDF | *.pdf");
+            request.initialFile = windowTitle().trimmed() + QStringLiteral(".pdf");
+            const QString path = ui().getSaveFileName(request);
+            if (path.isEmpty()) return;
+            own = makePdfPrinter(path);
+            target = own.get();
+        }
+        PrinterCanvas printer(*target);
+        const Global& gl = g();
+        const PrintPageLayout layout =
+            printPageLayout(gl.bPrnOrientation, gl.boPrnTwoPages, gl.boPrnSettings, gl.boPrnNotes);
+        beginPrintedPage(printer, layout);
+        // The Y/T plot (issue 14) draws the plot onto the page here.
+        completePrintedPage(printer, layout, [&] {
+            parts_.overview().printSettings(printer, globalPrintOptions(layout.lPrnBlockX, layout.lPrnBlockY, 10));
+        });
+        printer.finish();
+    });
 }
 
 void InstrumentWindow::Command4_Click() {

@@ -139,6 +139,8 @@ private:
     void buildNotesTab();
     void setGroupEnabled(const QStringList& names, bool enabled);
     void Command4_Click();
+    // Print: the page of the print options, its settings and notes block.
+    void Command8_Click();
     void Command5_Click();
     void releaseWhileClosing(bool releaseNow);
     void releaseLink();

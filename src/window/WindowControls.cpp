@@ -1,6 +1,7 @@
 #include "window/WindowControls.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -40,16 +41,27 @@ void WindowControls::setOption(const QString& group, int index) {
         auto* o = w_->control<QRadioButton>(member(group, i));
         if (!o || i == index || !o->isChecked()) continue;
         // An exclusive option cannot be cleared by itself.
-        o->setAutoExclusive(false);
-        o->setChecked(false);
-        o->setAutoExclusive(true);
+        if (QButtonGroup* g = o->group()) {
+            const bool exclusive = g->exclusive();
+            g->setExclusive(false);
+            o->setChecked(false);
+            g->setExclusive(exclusive);
+        } else {
+            o->setAutoExclusive(false);
+            o->setChecked(false);
+            o->setAutoExclusive(true);
+        }
     }
     if (auto* o = w_->control<QRadioButton>(member(group, index))) o->setChecked(true);
 }
 
 void WindowControls::setText(const QString& control, const QString& text) {
     QWidget* c = w_ ? w_->control(control) : nullptr;
-    if (auto* t = qobject_cast<QLineEdit*>(c)) t->setText(text);
+    if (auto* t = qobject_cast<QLineEdit*>(c)) {
+        t->setText(text);
+        // A narrow box shows the start of its text.
+        t->setCursorPosition(0);
+    }
     else if (auto* l = qobject_cast<QLabel*>(c)) l->setText(text);
 }
 

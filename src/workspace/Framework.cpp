@@ -337,6 +337,7 @@ Framework::~Framework() {
         setWindowHost(nullptr);
     }
     if (ui().dialogParent() == this) ui().setDialogParent(nullptr);
+    if (printer_ && programPrinter() == printer_.get()) setProgramPrinter(nullptr);
     // The windows still loaded go with the workspace's widgets, after its
     // own members: they no longer report to the list.
     for (const QPointer<QWidget>& w : std::as_const(loaded_)) {
@@ -465,7 +466,10 @@ ColorDef* Framework::colorDialog() const { return colordef_; }
 AboutBox* Framework::aboutBox() const { return about_; }
 
 QPrinter& Framework::printer() {
-    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        setProgramPrinter(printer_.get());
+    }
     return *printer_;
 }
 

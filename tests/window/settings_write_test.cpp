@@ -507,9 +507,96 @@ TEST_P(SettingsWrite, AnOffListTokenLeavesOutOfRangeAndTheOldValue) {
     const QByteArray before = sim_->engine().setting(":CHAN1:COUP");
     set("cbChACoupling", QStringLiteral("XX"));
     clickSetScope();
-    EXPECT_TRUE(connection().boOutOfRange);
+    // The report shows in the window; the refresh that showed it has used it up.
+    EXPECT_FALSE(c<QWidget>("imOutOfRange")->isHidden());
+    EXPECT_FALSE(connection().boOutOfRange);
+    EXPECT_EQ(c<QComboBox>("cbChACoupling")->currentText(), QString::fromLatin1(before).trimmed());
     EXPECT_EQ(sim_->engine().setting(":CHAN1:COUP"), before);
     EXPECT_EQ(w().settings().sSignal_A_Coupling, QString::fromLatin1(before));
+}
+
+// The controls that a model's write does not send (the QVFosca window's
+// logic channels 2 to 4 beyond the pod state, its hidden bandwidth box and
+// the unsent third user level), and those whose refresh shows a state the
+// record holds for more than one control: the pod's one state ticks both
+// logic boxes of the reference design.
+struct Shown {
+    const char* control;
+    const char* value;  // nullptr: the control is not sent
+};
+std::vector<Shown> shownAfterWrite(ModelId m) {
+    if (m == ModelId::QVFosca)
+        return {{"ckCHBWLim", nullptr},      {"ckChEOn", "1"},         {"ckChFOn", "1"},
+                {"ckChCOn", "1"},            {"cbCH5Size", nullptr},   {"txtch5YposValue", nullptr},
+                {"cbCH6Threshold", nullptr}, {"txtCH3LogicThreholdU3", nullptr},
+                {"txtch4YposValue", nullptr}, {"cbCH4Probe", nullptr}, {"ckProbeCH4Auto", nullptr},
+                {"cbCH4Size", nullptr},      {"cbCH4Threshold", nullptr}, {"txtCH4LogicThreholdU1", nullptr},
+                {"txtCH4LogicThreholdU2", nullptr}, {"txtCH4LogicThreholdU3", nullptr}};
+    return {{"ckChCOn", "1"}};
+}
+
+bool isTimeControl(const QByteArray& name) {
+    return name.startsWith("cbTimeDiv") || name == "cbZoomScale" || name == "txtTriggerDelay" ||
+           name == "txtZoomPos";
+}
+
+// After "Set scope" the write's refresh shows in every control what the
+// instrument took: the value the user left there.
+TEST_P(SettingsWrite, AfterTheWriteEveryControlShowsWhatTheInstrumentHolds) {
+    clickSetScope();
+    ASSERT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+    const std::vector<Shown> special = shownAfterWrite(GetParam());
+    for (const Setting& st : gold_.controls) {
+        const QByteArray name(st.control);
+        SCOPED_TRACE(st.control);
+        QString value = QString::fromLatin1(st.value);
+        auto k = std::find_if(special.begin(), special.end(), [&](const Shown& x) { return name == x.control; });
+        if (k != special.end()) {
+            if (!k->value) continue;
+            value = QString::fromLatin1(k->value);
+        }
+        QWidget* ctl = w().control(QString::fromLatin1(st.control));
+        ASSERT_NE(ctl, nullptr);
+        auto sameNumber = [&](const QString& shown) {
+            const double want = isTimeControl(name) ? fncTimeTextToDouble(value) : fncVoltTextToDouble(value);
+            const double got = isTimeControl(name) ? fncTimeTextToDouble(shown) : fncVoltTextToDouble(shown);
+            EXPECT_NEAR(got, want, std::abs(want) * 1e-9) << shown.toStdString() << " for " << st.value;
+        };
+        if (auto* cb = qobject_cast<QComboBox*>(ctl)) {
+            ASSERT_GE(cb->currentIndex(), 0);
+            if (cb->currentText().compare(value, Qt::CaseInsensitive) != 0) sameNumber(cb->currentText());
+        } else if (auto* t = qobject_cast<QLineEdit*>(ctl)) {
+            if (name.startsWith("txtMathExpr")) EXPECT_EQ(t->text(), value);
+            else sameNumber(t->text());
+        } else if (auto* box = qobject_cast<QCheckBox*>(ctl)) {
+            EXPECT_EQ(box->isChecked(), value == QLatin1String("1"));
+        } else if (auto* o = qobject_cast<QRadioButton*>(ctl)) {
+            EXPECT_TRUE(o->isChecked());
+        } else if (auto* sb = qobject_cast<QScrollBar*>(ctl)) {
+            EXPECT_EQ(sb->value(), value.toInt());
+        }
+    }
+    // The refresh moved the bars and sent nothing of its own.
+    EXPECT_EQ(lowerFirst(lines()), expectedWire(gold_.commands));
+}
+
+// A value the instrument refuses: the write's close reads "OUT OF RANGE",
+// and its refresh shows the out-of-range image and the instrument's value
+// in the box, marked light red; the next refresh takes the mark away.
+TEST_P(SettingsWrite, ARefusedValueIsMarkedWithTheWriteThatCausedIt) {
+    set("txtVoltDivA", QStringLiteral("900"));
+    clickSetScope();
+    auto* box = c<QLineEdit>("txtVoltDivA");
+    EXPECT_FALSE(c<QWidget>("imOutOfRange")->isHidden());
+    EXPECT_EQ(box->palette().color(QPalette::Base), QColor(255, 128, 128));
+    EXPECT_EQ(fncVoltTextToDouble(box->text()), w().settings().dSignal_A_VoltMult);
+    EXPECT_NE(fncVoltTextToDouble(box->text()), 900.0);
+    // The other value boxes held what the record holds: no mark.
+    EXPECT_NE(c<QLineEdit>("txtTriggerLevel")->palette().color(QPalette::Base), QColor(255, 128, 128));
+    EXPECT_FALSE(connection().boOutOfRange);
+    w().parts().overview().subPaintSettings();
+    EXPECT_TRUE(c<QWidget>("imOutOfRange")->isHidden());
+    EXPECT_NE(box->palette().color(QPalette::Base), QColor(255, 128, 128));
 }
 
 // ---------------------------------------------------------------- the controls' own actions
