@@ -18,6 +18,7 @@
 #include "display/OverviewText.h"
 #include "display/PainterCanvas.h"
 #include "display/RecordingCanvas.h"
+#include "support/PdfPages.h"
 #include "support/TestEnv.h"
 
 namespace trevio {
@@ -340,27 +341,6 @@ TEST_F(OverviewPanel, ProbeOfZeroEndsInTheTrapWithTheWindowName) {
 }
 
 // --- Whole printouts into PDF files ------------------------------------------
-
-struct PdfPage {
-    double width = 0, height = 0;
-};
-
-// The pages of a PDF file as its page objects give them.
-std::vector<PdfPage> pdfPages(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QString text = QString::fromLatin1(f.readAll());
-    std::vector<PdfPage> pages;
-    static const QRegularExpression page(
-        QStringLiteral(R"(/Type\s*/Page(?![a-zA-Z])[^>]*?/MediaBox\s*\[\s*([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s*\])"),
-        QRegularExpression::DotMatchesEverythingOption);
-    for (auto it = page.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        pages.push_back({m.captured(3).toDouble() - m.captured(1).toDouble(),
-                         m.captured(4).toDouble() - m.captured(2).toDouble()});
-    }
-    return pages;
-}
 
 TEST_F(OverviewPanel, PrintoutsIntoPdf) {
     struct Case {

@@ -1,0 +1,196 @@
+// The settings panel of the instrument windows against the simulator over a
+// pseudo-terminal: "Read scope" on a new window shows the setting tabs with
+// every list filled and set to the instrument's value and the overview, and
+// outside digital mode the settings-only view; the refresh that moves every
+// bar sends nothing; a value no list carries is logged once, without a box;
+// "Print" puts the overview and the notes on paper (here a PDF file).
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "core/Global.h"
+#include "link/Connection.h"
+#include "link/SerialPort.h"
+#include "settings/SettingsRecord.h"
+#include "SimEngine.h"
+#include "support/ErrorLogFile.h"
+#include "support/ModelParams.h"
+#include "support/PdfPages.h"
+#include "support/SimPort.h"
+#include "support/TestEnv.h"
+#include "window/InstrumentWindow.h"
+#include "window/WindowLink.h"
+
+namespace trevio {
+namespace {
+
+using namespace std::chrono_literals;
+constexpr int kPort = 2;
+constexpr int kSlot = 3;
+
+class SettingsPanelWindow : public test::TrevioTest, public ::testing::WithParamInterface<ModelId> {
+protected:
+    void SetUp() override {
+        TrevioTest::SetUp();
+        setSerialSettleMs(10);
+        InstListEntry& e = g().InstrumentList[kSlot];
+        e = InstListEntry{};
+        e.sKey = QStringLiteral("3inst") + model(GetParam()).tag;
+        e.sNodeText = QStringLiteral("3 ") + model(GetParam()).tag;
+        e.bInterfaceMode = kInterfaceSerial;
+        e.bComPort = kPort;
+        e.lBaudrate = 115200;
+        e.bDataBits = 8;
+        e.lIPPort = 50000;
+        g().boCommBusy = false;
+        sim_ = std::make_unique<test::SimPort>(test::simModelOf(GetParam()), folder(), kPort);
+        ASSERT_TRUE(sim_->isReady()) << sim_->errorString().toStdString();
+        window_ = new InstrumentWindow(model(GetParam()));
+        window_->subFormDataSetup(kSlot);
+        window_->show();
+        ASSERT_NE(window_->parts().link(), nullptr);
+        window_->parts().link()->connection().setTimeouts({300ms, 1500ms});
+    }
+    void TearDown() override {
+        delete window_.data();
+        sim_.reset();
+        setSerialSettleMs(300);
+        TrevioTest::TearDown();
+    }
+
+    InstrumentWindow& w() { return *window_; }
+    void readScope() { w().control<QPushButton>(QStringLiteral("Command6"))->click(); }
+    // The combo boxes of the setting tabs.
+    std::vector<QComboBox*> settingLists() {
+        std::vector<QComboBox*> out;
+        const TabSet& t = w().profile().tabs;
+        for (int tab : {t.channels, t.logic, t.timebase}) {
+            if (tab < 0) continue;
+            for (QComboBox* cb : w().tabs()->widget(tab)->findChildren<QComboBox*>()) out.push_back(cb);
+        }
+        return out;
+    }
+
+    std::unique_ptr<test::SimPort> sim_;
+    QPointer<InstrumentWindow> window_;
+};
+
+TEST_P(SettingsPanelWindow, ReadScopeShowsTheTabsEveryListSetAndTheOverview) {
+    sim_->engine().setSetting(":INST:SEL", "DSO");
+    readScope();
+    ASSERT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+    const TabSet& t = w().profile().tabs;
+    for (int tab : {t.channels, t.logic, t.timebase, t.notes})
+        if (tab >= 0) EXPECT_TRUE(w().tabs()->isTabVisible(tab)) << tab;
+    const std::vector<QComboBox*> lists = settingLists();
+    ASSERT_FALSE(lists.empty());
+    for (QComboBox* cb : lists) {
+        EXPECT_GT(cb->count(), 0) << cb->objectName().toStdString();
+        EXPECT_GE(cb->currentIndex(), 0) << cb->objectName().toStdString();
+    }
+    // The lists show the instrument's tokens.
+    EXPECT_EQ(w().control<QComboBox>(QStringLiteral("cbChACoupling"))->currentText().toLatin1(),
+              sim_->engine().setting(":CHAN1:COUP").trimmed());
+    const QString overview = w().findChild<QPlainTextEdit*>(QStringLiteral("TxtBoxSettings"))->toPlainText();
+    EXPECT_TRUE(overview.startsWith(QStringLiteral("TB A:"))) << overview.toStdString();
+    EXPECT_TRUE(overview.contains(QStringLiteral("Trg-delay:")) || overview.contains(QStringLiteral("Trg B")) ||
+                overview.contains(QStringLiteral("Edge_A")))
+        << overview.toStdString();
+    EXPECT_TRUE(w().control(QStringLiteral("Command8"))->isEnabled());
+    // Digital mode: the plot area, no overlay.
+    EXPECT_TRUE(w().control(QStringLiteral("lbAnalogMode"))->isHidden());
+    EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
+    // The refresh moved the bars and sent nothing: the read's wire holds
+    // queries and the link's own lock and restart commands only.
+    for (const QByteArray& line : sim_->engine().receivedLines())
+        EXPECT_TRUE(line.endsWith('?') || line == ":SYST:LOCK ON" || line == ":SYST:LOCK OFF" ||
+                    line == ":ACQ:STAT RUN" || line == ":ACQ:STAT STOP")
+            << line.toStdString();
+}
+
+TEST_P(SettingsPanelWindow, OutsideDigitalModeTheWindowShowsTheSettingsOnlyView) {
+    sim_->engine().setSetting(":INST:SEL", "AO");
+    readScope();
+    ASSERT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+    EXPECT_FALSE(w().settings().boDigitalMode);
+    EXPECT_FALSE(w().control(QStringLiteral("Image1"))->isHidden());
+    EXPECT_FALSE(w().control(QStringLiteral("lbAnalogMode"))->isHidden());
+    EXPECT_FALSE(w().boSignalPainted);
+    EXPECT_TRUE(w().control<QRadioButton>(QStringLiteral("opScopeMode(1)"))->isChecked());
+    // Outside digital mode the B time base is offered and the zoom is not.
+    EXPECT_TRUE(w().control(QStringLiteral("cbTimeDivB"))->isEnabled());
+    if (QWidget* zoom = w().control(QStringLiteral("cbZoom"))) {
+        EXPECT_FALSE(zoom->isEnabled());
+    }
+}
+
+TEST_P(SettingsPanelWindow, AValueNoListCarriesIsLoggedOnceWithoutABoxAndTheRestIsShown) {
+    sim_->engine().setSetting(":INST:SEL", "DSO");
+    sim_->engine().setSetting(":CHAN1:COUP", "XYZ");
+    readScope();
+    EXPECT_TRUE(ui().messages().isEmpty());
+    auto* coupling = w().control<QComboBox>(QStringLiteral("cbChACoupling"));
+    EXPECT_EQ(coupling->currentIndex(), -1);
+    EXPECT_EQ(coupling->count(), 3);
+    // The controls after it show the instrument's state.
+    EXPECT_GE(w().control<QComboBox>(QStringLiteral("cbTriggerSlope"))->currentIndex(), 0);
+    const QStringList first = test::errorLogEntries();
+    ASSERT_EQ(first.size(), 1) << first.join('\n').toStdString();
+    EXPECT_TRUE(first.front().contains(QStringLiteral("subPaintSettings"))) << first.front().toStdString();
+    EXPECT_TRUE(first.front().contains(QStringLiteral("cbChACoupling"))) << first.front().toStdString();
+    readScope();
+    EXPECT_EQ(test::errorLogEntries().size(), 1);
+    // A write takes the unselected list's setting from the record.
+    w().control<QPushButton>(QStringLiteral("Command7"))->click();
+    const auto lines = sim_->engine().receivedLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), QByteArray(":CHAN1:COUP XYZ")), lines.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, SettingsPanelWindow, test::everyModel(), test::modelName);
+
+// Print: the page of the print options with the settings and notes block,
+// into the PDF file the user names when there is no printer.
+class SettingsPrint : public SettingsPanelWindow {};
+
+TEST_P(SettingsPrint, PrintWritesThePagesOfThePrintOptions) {
+    readScope();
+    w().findChild<QPlainTextEdit*>(QStringLiteral("TxtBoxNotes"))->setPlainText(QStringLiteral("Bench A"));
+    struct Case { const char* name; uint8_t orientation; bool twoPages; std::size_t pages; bool landscape; };
+    QTemporaryDir dir;
+    // The window shows no plot, so its page stays empty and is not issued:
+    // with two pages the block stands on its own page alone.
+    for (const Case& k : {Case{"portrait", 1, false, 1, false}, Case{"landscape", 2, false, 1, true},
+                          Case{"portrait, two pages", 1, true, 1, false}, Case{"landscape, two pages", 2, true, 1, true}}) {
+        SCOPED_TRACE(k.name);
+        g().bPrnOrientation = k.orientation;
+        g().boPrnTwoPages = k.twoPages;
+        g().boPrnSettings = true;
+        g().boPrnNotes = true;
+        const QString path = dir.filePath(QString::fromLatin1(k.name) + QStringLiteral(".pdf"));
+        ui().answerFile(path);
+        w().control<QPushButton>(QStringLiteral("Command8"))->click();
+        const auto pages = pdfPages(path);
+        ASSERT_EQ(pages.size(), k.pages);
+        for (const PdfPage& p : pages) EXPECT_EQ(p.width > p.height, k.landscape);
+    }
+    // A cancelled file choice prints nothing.
+    ui().answerFile(QString());
+    w().control<QPushButton>(QStringLiteral("Command8"))->click();
+    EXPECT_TRUE(ui().messages().isEmpty());
+    EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, SettingsPrint, ::testing::Values(ModelId::QVDarvo, ModelId::QVArlen_2),
+                         test::modelName);
+
+}  // namespace
+}  // namespace trevio
