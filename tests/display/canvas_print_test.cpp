@@ -11,31 +11,14 @@
 #include <vector>
 
 #include "display/PainterCanvas.h"
+#include "support/PdfPages.h"
 
 namespace trevio {
 namespace {
 
-struct PdfPage {
-    double width = 0, height = 0;
-};
-
 QString pdfText(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-}
-
-// The pages of a PDF file as its page objects give them.
-std::vector<PdfPage> pdfPages(const QString& path) {
-    const QString text = pdfText(path);
-    std::vector<PdfPage> pages;
-    static const QRegularExpression page(QStringLiteral(R"(/Type\s*/Page(?![a-zA-Z])[^>]*?/MediaBox\s*\[\s*([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s*\])"),
-                                         QRegularExpression::DotMatchesEverythingOption);
-    for (auto it = page.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        pages.push_back({m.captured(3).toDouble() - m.captured(1).toDouble(),
-                         m.captured(4).toDouble() - m.captured(2).toDouble()});
-    }
-    return pages;
 }
 
 // Image objects of a PDF file: their widths in pixels.
