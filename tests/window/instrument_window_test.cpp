@@ -551,7 +551,6 @@ TEST_F(WindowTest, TabZeroAfterASettingsSendReadsAgainExceptInTheArlenDesign) {
         InstrumentWindow w(profile(k.tag));
         w.subFormDataSetup(11);
         w.parts().link()->connection().setTimeouts({std::chrono::milliseconds(300), std::chrono::milliseconds(1500)});
-        w.parts().overview().subPaintSettings();
         // A read of all instrument data asks the instrument's mode once.
         auto reads = [&] {
             const auto lines = instrument.engine().receivedLines();
@@ -560,14 +559,20 @@ TEST_F(WindowTest, TabZeroAfterASettingsSendReadsAgainExceptInTheArlenDesign) {
         w.tabs()->setCurrentIndex(1);
         w.tabs()->setCurrentIndex(0);
         EXPECT_EQ(reads(), 0);
-        w.boSettingsSent = true;
+        // "Read scope" fills the controls; "Set scope" sends them and reads back.
+        w.control<QPushButton>("Command6")->click();
+        w.control<QPushButton>("Command7")->click();
+        ASSERT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+        const auto sent = reads();
+        EXPECT_EQ(sent, 2);
+        EXPECT_FALSE(w.boLinkOpen());
         w.tabs()->setCurrentIndex(2);
-        EXPECT_EQ(reads(), 0);
+        EXPECT_EQ(reads(), sent);
         w.tabs()->setCurrentIndex(0);
-        EXPECT_EQ(reads(), k.rereads ? 1 : 0);
-        // The read leaves the link open and the window knows the instrument.
+        EXPECT_EQ(reads(), sent + (k.rereads ? 1 : 0));
+        // The read leaves the link open.
         EXPECT_EQ(w.boLinkOpen(), k.rereads);
-        EXPECT_EQ(w.sInstrumentInfo.startsWith("VORLAN,"), k.rereads) << w.sInstrumentInfo.toStdString();
+        EXPECT_TRUE(w.sInstrumentInfo.startsWith("VORLAN,")) << w.sInstrumentInfo.toStdString();
         EXPECT_TRUE(ui().messages().isEmpty());
     }
 }

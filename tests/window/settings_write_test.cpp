@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 
@@ -677,13 +678,27 @@ TEST_P(SettingsWrite, NoWriteWhileTheProgramIsBusyOrAWriteRuns) {
     EXPECT_TRUE(lines().empty());
     g().boCommBusy = false;
 
-    w().boSendingSettings = true;
-    c<QCheckBox>("ckChAOn")->click();
-    EXPECT_TRUE(lines().empty());
-    EXPECT_FALSE(bindings().writer()->fnc_SendSettings());
-    EXPECT_TRUE(lines().empty());
-    EXPECT_TRUE(w().boSendingSettings);
-    w().boSendingSettings = false;
+}
+
+// A control changed while a write of its own runs starts no second write;
+// the write's refresh then shows the instrument's value again.
+TEST_P(SettingsWrite, AControlChangedDuringAWriteStartsNoWrite) {
+    sim_->engine().setReplyDelayMs(15);
+    bool changedDuring = false;
+    QTimer::singleShot(120, [&] {
+        changedDuring = bindings().writer()->running();
+        c<QCheckBox>("ckChAOn")->click();
+        emit c<QLineEdit>("txtTriggerLevel")->returnPressed();
+    });
+    c<QCheckBox>("ckChBOn")->click();  // the user's change: channel 2 on
+    ASSERT_TRUE(changedDuring);
+    Lines commands = gold_.commands;
+    for (QByteArray& cmd : commands)
+        if (cmd == ":CHAN2:STAT OFF") cmd = ":CHAN2:STAT ON";
+    EXPECT_EQ(lowerFirst(lines()), expectedWire(commands));
+    EXPECT_TRUE(c<QCheckBox>("ckChAOn")->isChecked());
+    EXPECT_TRUE(c<QCheckBox>("ckChBOn")->isChecked());
+    EXPECT_FALSE(w().boSendingSettings);
 }
 
 // ---------------------------------------------------------------- refusals: nothing sent
