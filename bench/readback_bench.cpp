@@ -7,17 +7,12 @@
 // simulator's work and the trips through the kernel.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QTemporaryDir>
-
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <string>
 
 #include "core/Global.h"
-#include "core/ProgramFolder.h"
 #include "core/UiServices.h"
 #include "link/Connection.h"
 #include "link/EthSettings.h"
@@ -28,6 +23,7 @@
 #include "settings/SettingsLink.h"
 #include "settings/SettingsReadback.h"
 #include "settings/SettingsRecord.h"
+#include "QtBenchMain.h"
 #include "SimEngine.h"
 #include "support/ScriptedUi.h"
 #include "support/SimPort.h"
@@ -156,22 +152,4 @@ void registerBenchmarks() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Trevio"));
-    // The files the program writes (the error log, the port links) go to a
-    // folder of the benchmark's own.
-    QTemporaryDir folder;
-    if (!folder.isValid()) {
-        std::fprintf(stderr, "no temporary folder\n");
-        return 1;
-    }
-    setProgramFolderOverride(folder.path());
-    registerBenchmarks();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return trevio::bench::runQtBenchmarks(argc, argv, registerBenchmarks); }
