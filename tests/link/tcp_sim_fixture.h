@@ -6,8 +6,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <chrono>
@@ -132,13 +130,7 @@ protected:
     // Lets the event loop run until pred holds or ms passed.
     template <typename P>
     static bool waitFor(P pred, int ms = 2000) {
-        QElapsedTimer t;
-        t.start();
-        while (!pred()) {
-            if (t.elapsed() > ms) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
+        return test::waitFor(pred, ms);
     }
 
     std::vector<std::unique_ptr<SimInstrument>> instruments_;

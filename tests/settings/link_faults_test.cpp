@@ -6,8 +6,6 @@
 // serial or USB reply is slow.
 #include <algorithm>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include "core/Global.h"
@@ -24,17 +22,6 @@ using std::chrono::milliseconds;
 // Limits of these tests: a reply that comes takes a few milliseconds; a
 // stall is made three times as long as the limit.
 constexpr milliseconds kLimit{1000};
-
-template <typename P>
-bool waitFor(P pred, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 class LinkFaults : public SettingsTest, public ::testing::WithParamInterface<Wire> {
 protected:

@@ -7,14 +7,6 @@
 namespace trevio::test {
 namespace {
 
-std::vector<QByteArray> split(const char* text) {
-    std::vector<QByteArray> out;
-    for (const QByteArray& l : QByteArray(text).split(' ')) {
-        if (!l.isEmpty()) out.push_back(l);
-    }
-    return out;
-}
-
 class WireOrder : public SettingsTest {};
 
 TEST_F(WireOrder, ReferenceWindowInDigitalMode) {
@@ -23,7 +15,7 @@ TEST_F(WireOrder, ReferenceWindowInDigitalMode) {
         SetUp();
         start(m);
         ASSERT_TRUE(readback->fnc_ReadSettings());
-        EXPECT_EQ(linesAfterOpen(), split(kDarvoDigital));
+        EXPECT_EQ(linesAfterOpen(), transcriptLines(kDarvoDigital));
     }
 }
 
@@ -34,14 +26,14 @@ TEST_F(WireOrder, ArlenDesignInAnalogMode) {
         start(m);
         sim->engine().setSetting(":INST:SEL", "AO");
         ASSERT_TRUE(readback->fnc_ReadSettings());
-        EXPECT_EQ(linesAfterOpen(), split(kArlenAnalog));
+        EXPECT_EQ(linesAfterOpen(), transcriptLines(kArlenAnalog));
     }
 }
 
 TEST_F(WireOrder, FoscaAddsImpedanceOffsetAndTwoLogicBlocks) {
     start(ModelId::QVFosca);
     ASSERT_TRUE(readback->fnc_ReadSettings());
-    std::vector<QByteArray> expected = split(kDarvoDigital);
+    std::vector<QByteArray> expected = transcriptLines(kDarvoDigital);
     auto after = [&expected](const char* anchor, std::vector<QByteArray> more) {
         auto at = std::find(expected.begin(), expected.end(), QByteArray(anchor));
         expected.insert(at + 1, more.begin(), more.end());
@@ -50,7 +42,7 @@ TEST_F(WireOrder, FoscaAddsImpedanceOffsetAndTwoLogicBlocks) {
     after(":CHAN2:BWL?", {":CHAN2:IMP?", ":CHAN2:OFFS?"});
     std::erase(expected, QByteArray(":LOG1:THR:UDL3?"));
     std::erase(expected, QByteArray(":LOG2:THR:UDL3?"));
-    after(":LOG2:THR:UDL2?", split(":LOG3:Pos? :LOG3:PROB? :LOG3:PROB:AUTO? :LOG3:SIZE? :LOG3:THR? :LOG3:THR:UDL1? "
+    after(":LOG2:THR:UDL2?", transcriptLines(":LOG3:Pos? :LOG3:PROB? :LOG3:PROB:AUTO? :LOG3:SIZE? :LOG3:THR? :LOG3:THR:UDL1? "
                                    ":LOG3:THR:UDL2? :LOG4:Pos? :LOG4:PROB? :LOG4:PROB:AUTO? :LOG4:SIZE? :LOG4:THR? "
                                    ":LOG4:THR:UDL1? :LOG4:THR:UDL2?"));
     EXPECT_EQ(linesAfterOpen(), expected);

@@ -2,7 +2,19 @@
 // written from the instrument's documented query order: one query a word.
 #pragma once
 
+#include <QByteArray>
+#include <vector>
+
 namespace trevio::test {
+
+// The lines of a transcript written one query a word, in wire order.
+inline std::vector<QByteArray> transcriptLines(const char* text) {
+    std::vector<QByteArray> out;
+    for (const QByteArray& l : QByteArray(text).split(' ')) {
+        if (!l.isEmpty()) out.push_back(l);
+    }
+    return out;
+}
 
 // The readback of the reference design (QVDarvo, QVDarvo_2) in digital mode.
 inline constexpr const char* kDarvoDigital =

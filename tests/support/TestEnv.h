@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
 
 #include "support/QtPrinters.h"
@@ -17,6 +19,20 @@ QString testProgramFolder();
 
 QByteArray readFileBytes(const QString& path);
 void writeFileBytes(const QString& path, const QByteArray& bytes);
+
+// Lets the event loop run until pred holds or ms have passed; true when it
+// held. Replies of a simulator on another thread and closes seen by a peer
+// arrive meanwhile.
+template <typename P>
+bool waitFor(P pred, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
 
 // Each test starts with freshly reset program state, an empty program
 // folder and a scripted user-interface service (ui()).

@@ -26,10 +26,12 @@
 #include "settings/SettingsRecord.h"
 #include "SimEngine.h"
 #include "SimSerialInstrument.h"
+#include "support/ControlValues.h"
 #include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"
 #include "support/ReadbackTranscripts.h"
 #include "support/TestEnv.h"
+#include "support/WriteTranscripts.h"
 #include "window/ControlBindings.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowActions.h"
@@ -41,80 +43,7 @@ namespace {
 using namespace std::chrono_literals;
 using Lines = std::vector<QByteArray>;
 
-Lines words(const char* text) {
-    Lines out;
-    for (const QByteArray& l : QByteArray(text).split(' '))
-        if (!l.isEmpty()) out.push_back(l);
-    return out;
-}
-
 // ---------------------------------------------------------------- golden transcripts
-
-// The controls of the reference window as a user left them, and the
-// commands they give, row by row (the mode command first).
-struct Setting {
-    const char* control;
-    const char* value;  // list entry or text; "1"/"0" for a box; "on" for an option
-};
-
-const Setting kDarvoControls[] = {
-    {"opScopeMode(0)", "on"},
-    {"cbTimeDivA", "1ms"},         {"cbTimeDivB", "10us"},       {"cbTimeBState", "OFF"},
-    {"txtZoomPos", "0"},           {"cbZoomScale", "1us"},       {"cbZoom", "OFF"},
-    {"ckChAOn", "1"},              {"ckChBOn", "0"},             {"ckChCOn", "0"},
-    {"ckChDOn", "1"},              {"ckCHBWLim", "1"},
-    {"txtVoltDivA", "500mV"},      {"txtch1YposValue", "1.5"},   {"cbChACoupling", "DC"},
-    {"ckChAInv", "0"},             {"cbProbeA", "10"},           {"ckProbeAutoA", "0"},
-    {"txtVoltDivB", "2"},          {"txtch2YposValue", "-2"},    {"cbChBCoupling", "AC"},
-    {"ckChBInv", "1"},             {"cbProbeB", "1"},            {"ckProbeAutoB", "1"},
-    {"txtch3YposValue", "3"},      {"cbCH3Probe", "100"},        {"ckProbeCH3Auto", "0"},
-    {"cbCH3Size", "SMAL"},         {"cbCH3Threshold", "TTL"},    {"txtCH3LogicThreholdU1", "1.5V"},
-    {"txtCH3LogicThreholdU2", "2,5"}, {"txtCH3LogicThreholdU3", "-1"},
-    {"txtch4YposValue", "-3"},     {"cbCH4Probe", "1000"},       {"ckProbeCH4Auto", "1"},
-    {"cbCH4Size", "LARG"},         {"cbCH4Threshold", "USER1"},  {"txtCH4LogicThreholdU1", "0.5"},
-    {"txtCH4LogicThreholdU2", "1"}, {"txtCH4LogicThreholdU3", "200mV"},
-    {"ckXY", "0"},                 {"txtTriggerDelay", "2ms"},   {"opTriggermode(1)", "on"},
-    {"cbTriggerMode", "NORM"},     {"cbTriggerSource", "CH2"},   {"cbTriggerSlope", "NEG"},
-    {"cbTriggerCoupling", "HF"},   {"txtTriggerLevel", "100mV"}, {"opTriggerEdgeFilter(1)", "on"},
-    {"cbTriggerVideoSource", "EXT"}, {"cbTriggerVideoField", "ALL LINES"},
-    {"cbTriggerVideoStandard", "NTSC"}, {"cbTriggerVideoPolarity", "NEG"}, {"txtTriggerVideoLine", "21"},
-    {"cbTriggerLogicFunction", "OR"}, {"cbTriggerLogicWhen", "FALSE"},
-    {"opTrgLogCh(1)", "on"},       {"cbTrgLogCh(1)", "L"},       {"cbTrgLogCh(2)", "H"},
-    {"cbTrgLogCh(3)", "X"},
-    {"cbDisplayStyle", "VECT"},    {"ckDisplayTextState", "1"},  {"scTextInt", "40"},
-    {"scSignalInt", "60"},         {"scZoomInt", "80"},          {"ckTraceMaxPoints", "1"},
-    {"cbAcquireAverage", "16"},    {"ckAcquirePeakdetect", "1"}, {"ckAcquireRealtime", "1"},
-    {"cbAcquireType", "AVER"},     {"ckAddCH1CH2", "0"},
-    {"txtMathExpr(0)", "CH1+CH2"}, {"txtMathExpr(1)", "CH1-CH2"}, {"txtMathExpr(2)", "MA3"},
-    {"txtMathExpr(3)", "MA4"},     {"txtMathExpr(4)", "MA5"},
-};
-
-// What the instrument receives of those controls: the mode, then rows 2 to
-// 78 of the reference design's command table.
-const char* const kDarvoCommands[] = {
-    ":INST:SEL DSO",
-    ":hor:main:scal 0.001", ":hor:b:scal 1E-05", ":hor:b:stat OFF", ":hor:zoom:pos 0",
-    ":hor:zoom:scal 1E-06", ":hor:zoom:stat OFF",
-    ":CHAN1:STAT ON", ":CHAN2:STAT OFF", ":LOG1:STAT ON", ":CHAN1:BWL ON",
-    ":CHAN1:SCAL 0.5", ":CHAN1:POS 1.5", ":CHAN1:COUP DC", ":CHAN1:POL NORM", ":CHAN1:PROB 0.1",
-    ":CHAN1:PROB:AUTO OFF",
-    ":CHAN2:SCAL 2", ":CHAN2:POS -2", ":CHAN2:COUP AC", ":CHAN2:POL INV", ":CHAN2:PROB 1",
-    ":CHAN2:PROB:AUTO ON",
-    ":LOG1:Pos 3", ":LOG1:PROB 0.01", ":LOG1:PROB:AUTO OFF", ":LOG1:SIZE SMAL", ":LOG1:THR TTL",
-    ":LOG1:THR:UDL1 1.5", ":LOG1:THR:UDL2 2.5", ":LOG1:THR:UDL3 -1",
-    ":LOG2:Pos -3", ":LOG2:PROB 0.001", ":LOG2:PROB:AUTO ON", ":LOG2:SIZE LARG", ":LOG2:THR USER1",
-    ":LOG2:THR:UDL1 0.5", ":LOG2:THR:UDL2 1", ":LOG2:THR:UDL3 0.2",
-    ":DISP:FORM YT", ":HOR:DEL:TIME 0.002", ":TRIG:A:TYPE VID", ":TRIG:A:MODE NORM",
-    ":TRIG:A:EDGE:SOUR CH2", ":TRIG:A:EDGE:SLOP NEG", ":TRIG:A:EDGE:COUP HF", ":TRIG:A:EDGE:LEV 0.1",
-    ":TRIG:A:EDGE:FILT:LPAS ON", ":TRIG:A:EDGE:FILT:NREJ OFF",
-    ":TRIG:A:VID:SOUR EXT", ":TRIG:A:VID:FIELD ALLL", ":TRIG:A:VID:STAN NTSC", ":TRIG:A:VID:POL NEG",
-    ":TRIG:A:VID:LINE  21", ":TRIG:A:LOG:FUNC OR", ":TRIG:A:LOG:WHEN FALSE", ":TRIG:A:LOG:SOUR \"XLHX\"",
-    ":DISP:STYL VECT", ":DISP:TEXT:STAT ON", ":DISP:TEXT:INT 40", ":DISP:TRAC:INT 60",
-    ":DISP:TRAC:ZOOM:INT 80", ":TRAC:POINT MAX", ":ACQ:AVER:COUN 16", ":ACQ:PEAK AUTO", ":ACQ:REAL OFF",
-    ":ACQ:TYPE AVER", ":ADD:STAT OFF",
-    ":MATH:EXPR1 CH1+CH2", ":MATH:EXPR2 CH1-CH2", ":MATH:EXPR3 MA3", ":MATH:EXPR4 MA4", ":MATH:EXPR5 MA5",
-    ":MATH:EXPR1 CH1+CH2", ":MATH:EXPR2 CH1-CH2", ":MATH:EXPR3 MA3", ":MATH:EXPR4 MA4", ":MATH:EXPR5 MA5",
-};
 
 // The QVFosca window's own controls: bandwidth, impedance and offset per
 // channel and the four logic-level boxes; the controls of logic channels
@@ -237,19 +166,19 @@ Golden golden(ModelId m) {
             readback.replace(":DISP:TEXT:STAT?", ":DISP:TEXT:STATE?");
             readback.replace(":ACQ:AVER:COUN?", ":ACQ:AVER:COUNT?");
         }
-        g.readback = words(readback.constData());
+        g.readback = transcriptLines(readback.constData());
         return g;
     }
     if (isArlen(m)) {
         g.controls.assign(std::begin(kArlenControls), std::end(kArlenControls));
         for (const char* c : kArlenCommands) g.commands.push_back(c);
-        g.readback = words(kArlenAnalog);
+        g.readback = transcriptLines(kArlenAnalog);
         return g;
     }
     if (m != ModelId::QVFosca) {
         g.controls.assign(std::begin(kDarvoControls), std::end(kDarvoControls));
         for (const char* c : kDarvoCommands) g.commands.push_back(c);
-        g.readback = words(kDarvoDigital);
+        g.readback = transcriptLines(kDarvoDigital);
         return g;
     }
     // The reference controls without the channel option of the logic
@@ -279,7 +208,7 @@ Golden golden(ModelId m) {
                 g.commands.push_back(more);
         }
     }
-    g.readback = words(kFoscaReadback);
+    g.readback = transcriptLines(kFoscaReadback);
     return g;
 }
 
@@ -341,43 +270,12 @@ protected:
     template <typename T> T* c(const char* name) { return w().control<T>(QString::fromLatin1(name)); }
     Lines lines() const { return sim_->engine().receivedLines(); }
 
-    void set(const char* name, const QString& value) {
-        QWidget* ctl = w().control(QString::fromLatin1(name));
-        ASSERT_NE(ctl, nullptr) << name;
-        if (auto* cb = qobject_cast<QComboBox*>(ctl)) {
-            cb->clear();
-            cb->addItem(value);
-            cb->setCurrentIndex(0);
-        } else if (auto* t = qobject_cast<QLineEdit*>(ctl)) {
-            t->setText(value);
-        } else if (auto* box = qobject_cast<QCheckBox*>(ctl)) {
-            box->setChecked(value == QLatin1String("1"));
-        } else if (auto* o = qobject_cast<QRadioButton*>(ctl)) {
-            o->setChecked(true);
-        } else if (auto* sb = qobject_cast<QScrollBar*>(ctl)) {
-            // Set as during an instrument action: the bar sends nothing alone.
-            const bool busy = g().boCommBusy;
-            g().boCommBusy = true;
-            sb->setValue(value.toInt());
-            g().boCommBusy = busy;
-        } else {
-            FAIL() << name;
-        }
-    }
-    void setControls(const std::vector<Setting>& settings) {
-        for (const Setting& s : settings) set(s.control, QString::fromLatin1(s.value));
-    }
+    void set(const char* name, const QString& value) { setControl(w(), name, value); }
+    void setControls(const std::vector<Setting>& settings) { trevio::test::setControls(w(), settings); }
 
-    // The whole wire of one write started on a closed link: the open
-    // (identification, lock, error list), the write's own error-list query,
-    // the commands, the readback and the close.
+    // The whole wire of one write of these commands started on a closed link.
     Lines expectedWire(const Lines& commands) const {
-        Lines out = {"*idn?", ":SYST:LOCK ON", ":SYST:ELIST?"};
-        if (gold_.ownErrorList) out.push_back(":SYST:ELIST?");
-        out.insert(out.end(), commands.begin(), commands.end());
-        out.insert(out.end(), gold_.readback.begin(), gold_.readback.end());
-        out.insert(out.end(), closeExchange_.begin(), closeExchange_.end());
-        return out;
+        return writeWire(kLinkOpenLines, gold_.ownErrorList, commands, gold_.readback, closeExchange_);
     }
     static Lines lowerFirst(Lines l) {
         if (!l.empty()) l[0] = l[0].toLower();
@@ -516,67 +414,12 @@ TEST_P(SettingsWrite, AnOffListTokenLeavesOutOfRangeAndTheOldValue) {
     EXPECT_EQ(w().settings().sSignal_A_Coupling, QString::fromLatin1(before));
 }
 
-// The controls that a model's write does not send (the QVFosca window's
-// logic channels 2 to 4 beyond the pod state, its hidden bandwidth box and
-// the unsent third user level), and those whose refresh shows a state the
-// record holds for more than one control: the pod's one state ticks both
-// logic boxes of the reference design.
-struct Shown {
-    const char* control;
-    const char* value;  // nullptr: the control is not sent
-};
-std::vector<Shown> shownAfterWrite(ModelId m) {
-    if (m == ModelId::QVFosca)
-        return {{"ckCHBWLim", nullptr},      {"ckChEOn", "1"},         {"ckChFOn", "1"},
-                {"ckChCOn", "1"},            {"cbCH5Size", nullptr},   {"txtch5YposValue", nullptr},
-                {"cbCH6Threshold", nullptr}, {"txtCH3LogicThreholdU3", nullptr},
-                {"txtch4YposValue", nullptr}, {"cbCH4Probe", nullptr}, {"ckProbeCH4Auto", nullptr},
-                {"cbCH4Size", nullptr},      {"cbCH4Threshold", nullptr}, {"txtCH4LogicThreholdU1", nullptr},
-                {"txtCH4LogicThreholdU2", nullptr}, {"txtCH4LogicThreholdU3", nullptr}};
-    return {{"ckChCOn", "1"}};
-}
-
-bool isTimeControl(const QByteArray& name) {
-    return name.startsWith("cbTimeDiv") || name == "cbZoomScale" || name == "txtTriggerDelay" ||
-           name == "txtZoomPos";
-}
-
 // After "Set scope" the write's refresh shows in every control what the
 // instrument took: the value the user left there.
 TEST_P(SettingsWrite, AfterTheWriteEveryControlShowsWhatTheInstrumentHolds) {
     clickSetScope();
     ASSERT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
-    const std::vector<Shown> special = shownAfterWrite(GetParam());
-    for (const Setting& st : gold_.controls) {
-        const QByteArray name(st.control);
-        SCOPED_TRACE(st.control);
-        QString value = QString::fromLatin1(st.value);
-        auto k = std::find_if(special.begin(), special.end(), [&](const Shown& x) { return name == x.control; });
-        if (k != special.end()) {
-            if (!k->value) continue;
-            value = QString::fromLatin1(k->value);
-        }
-        QWidget* ctl = w().control(QString::fromLatin1(st.control));
-        ASSERT_NE(ctl, nullptr);
-        auto sameNumber = [&](const QString& shown) {
-            const double want = isTimeControl(name) ? fncTimeTextToDouble(value) : fncVoltTextToDouble(value);
-            const double got = isTimeControl(name) ? fncTimeTextToDouble(shown) : fncVoltTextToDouble(shown);
-            EXPECT_NEAR(got, want, std::abs(want) * 1e-9) << shown.toStdString() << " for " << st.value;
-        };
-        if (auto* cb = qobject_cast<QComboBox*>(ctl)) {
-            ASSERT_GE(cb->currentIndex(), 0);
-            if (cb->currentText().compare(value, Qt::CaseInsensitive) != 0) sameNumber(cb->currentText());
-        } else if (auto* t = qobject_cast<QLineEdit*>(ctl)) {
-            if (name.startsWith("txtMathExpr")) EXPECT_EQ(t->text(), value);
-            else sameNumber(t->text());
-        } else if (auto* box = qobject_cast<QCheckBox*>(ctl)) {
-            EXPECT_EQ(box->isChecked(), value == QLatin1String("1"));
-        } else if (auto* o = qobject_cast<QRadioButton*>(ctl)) {
-            EXPECT_TRUE(o->isChecked());
-        } else if (auto* sb = qobject_cast<QScrollBar*>(ctl)) {
-            EXPECT_EQ(sb->value(), value.toInt());
-        }
-    }
+    expectControlsShow(w(), gold_.controls, shownAfterWrite(GetParam()));
     // The refresh moved the bars and sent nothing of its own.
     EXPECT_EQ(lowerFirst(lines()), expectedWire(gold_.commands));
 }

@@ -1,0 +1,221 @@
+// The settings write of the reference window (QVDarvo) over Ethernet, to the
+// simulator's TCP server on 127.0.0.1, and over USB, to a device of the test
+// D2XX library: "Set scope" sends the same commands in the same order as over
+// the serial line, on one link that opens, reads back and closes over that
+// interface and then stays quiet, and afterwards every control shows the
+// value the user left in it.
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QPushButton>
+#include <iterator>
+#include <memory>
+#include <ostream>
+
+#include "core/Global.h"
+#include "link/Connection.h"
+#include "link/EthDiscovery.h"
+#include "link/EthSettings.h"
+#include "link/TcpTransport.h"
+#include "link/USB_Routines.h"
+#include "SimEngine.h"
+#include "SimModels.h"
+#include "support/ControlValues.h"
+#include "support/ErrorLogFile.h"
+#include "support/ReadbackTranscripts.h"
+#include "support/TestD2xx.h"
+#include "support/TestEnv.h"
+#include "support/WindowSetup.h"
+#include "support/WriteTranscripts.h"
+#include "TcpFrontend.h"
+#include "window/InstrumentWindow.h"
+#include "window/WindowLink.h"
+
+namespace trevio::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::vector<QByteArray>;
+
+enum class Interface { Ethernet, Usb };
+
+struct InterfaceCase {
+    Interface iface;
+    const char* name;
+    // The first bytes the instrument receives: the open's identification,
+    // the key lock and the error list. Over Ethernet the identification
+    // carries the terminator twice: the open gives it one and the connection
+    // layer appends another.
+    const char* openBytes;
+};
+
+void PrintTo(const InterfaceCase& c, std::ostream* os) { *os << c.name; }
+
+const InterfaceCase kInterfaces[] = {
+    {Interface::Ethernet, "Ethernet", "*idn?\r\r:SYST:LOCK ON\r:SYST:ELIST?\r"},
+    {Interface::Usb, "Usb", "*idn?\r:SYST:LOCK ON\r:SYST:ELIST?\r"},
+};
+
+// The close of the reference window's link: the keys unlocked, the
+// acquisition started again and the error list read.
+const Lines kDarvoClose = {":SYST:LOCK OFF", ":ACQ:STAT RUN", ":SYST:ELIST?"};
+
+class SettingsWriteOverInterface : public TrevioTest, public ::testing::WithParamInterface<InterfaceCase> {
+protected:
+    static constexpr int kSlot = 1;
+
+    void SetUp() override {
+        TrevioTest::SetUp();
+        g().boCommBusy = false;
+        InstListEntry& e = entry();
+        e.sKey = QStringLiteral("K1");
+        e.lIPPort = 50000;
+        e.sSerialNo = fixedField(QString(), 40);
+        e.sDeviceName = fixedField(QString(), 40);
+        e.sIPAdress = fixedField(QString(), 80);
+        const sim::ModelProfile& p = sim::modelProfile(sim::ModelTag::QVDarvo);
+
+        if (GetParam().iface == Interface::Ethernet) {
+            // A search for the instrument, should one start, stays on loopback.
+            setEthDiscoveryAddress(QStringLiteral("127.255.255.255"));
+            registerTcpTransport();
+            tcpEngine_ = std::make_unique<sim::SimEngine>(sim::ModelTag::QVDarvo);
+            engine_ = tcpEngine_.get();
+            tcp_ = std::make_unique<sim::TcpFrontend>(*tcpEngine_, QStringLiteral("127.0.0.1"), 0);
+            ASSERT_TRUE(tcp_->start()) << tcp_->errorString().toStdString();
+            e.bInterfaceMode = kInterfaceEthernet;
+            e.sIPAdress = fixedField(QStringLiteral("127.0.0.1"), 80);
+            e.lIPPort = tcp_->port();
+            e.sDeviceName = fixedField(QString::fromLatin1(p.model), 40);
+            e.sSerialNo = fixedField(QString::fromLatin1(p.serial), 40);
+        } else {
+            TestD2xx& d2xx = TestD2xx::instance();
+            ASSERT_TRUE(d2xx.available()) << "test D2XX library not built";
+            usb_ = true;
+            d2xx.reset();
+            d2xx.setReadWaitCap(2);
+            g().lUsbMaxIndex = -1;
+            device_ = d2xx.add(p.tagName.constData(), "FT" + p.serial);
+            // The library built the device's engine from the same engine code
+            // as this program's, so the test reads it through its own copy.
+            engine_ = static_cast<sim::SimEngine*>(d2xx.engine(device_));
+            ASSERT_NE(engine_, nullptr);
+            ASSERT_TRUE(placeDriver(QStringLiteral("libQVD2XX.so")));
+            ASSERT_TRUE(fnc_InitUSBFunctions());
+            // The program's search lists the device; the window takes it up
+            // as the one of its model.
+            subUSB_FindAllDevices();
+            e.bInterfaceMode = kInterfaceUsb;
+        }
+
+        auto* w = new InstrumentWindow(model(ModelId::QVDarvo));
+        window_ = w;
+        w->subFormDataSetup(kSlot);
+        w->show();
+        ASSERT_NE(w->parts().link(), nullptr);
+        if (usb_) {
+            ASSERT_EQ(e.lUSBIndex, 0);
+            ASSERT_FALSE(e.sSerialNo.trimmed().isEmpty());
+        }
+        // Generous limits: no test here waits for one to pass, and a busy
+        // machine must not make a slow reply look like a missing one.
+        connection().setTimeouts({2000ms, 3000ms});
+        connection().setPollIntervalMs(10);
+        w->parts().link()->discovery().setTimes({200ms, 300ms, 300ms});
+        // The USB search identified the device; that exchange is not the write's.
+        engine_->clearLog();
+        opensBefore_ = linksOpenedAtInstrument();
+        setControls(*w, kDarvoControls);
+        // Code that sets the controls starts no write.
+        ASSERT_TRUE(lines().empty());
+    }
+
+    void TearDown() override {
+        delete window_.data();
+        engine_ = nullptr;
+        tcp_.reset();
+        tcpEngine_.reset();
+        if (usb_) {
+            fnc_USB_CloseDLL();
+            TestD2xx::instance().reset();
+        }
+        setEthDiscoveryAddress(QString());
+        g().boCommBusy = false;
+        TrevioTest::TearDown();
+    }
+
+    InstListEntry& entry() { return g().InstrumentList[kSlot]; }
+    InstrumentWindow& w() { return *window_; }
+    Connection& connection() { return w().parts().link()->connection(); }
+    Lines lines() const { return engine_->receivedLines(); }
+
+    // Links the instrument has seen opened: TCP connections accepted, or
+    // opens of the USB device.
+    int linksOpenedAtInstrument() const {
+        if (tcp_) return tcp_->connectionsAccepted();
+        return TestD2xx::instance().info(device_, TREVIO_D2XX_INFO_OPEN_COUNT);
+    }
+    bool linkOpenAtInstrument() const {
+        if (tcp_) return tcp_->connectionsOpen() > 0;
+        return TestD2xx::instance().info(device_, TREVIO_D2XX_INFO_OPEN) == 1;
+    }
+
+    // "Set scope", enabled as after the window's first read.
+    void clickSetScope() {
+        auto* button = w().control<QPushButton>(QStringLiteral("Command7"));
+        ASSERT_NE(button, nullptr);
+        button->setEnabled(true);
+        button->click();
+    }
+
+    // The whole wire of the write of the controls as the user left them.
+    static Lines expectedWire() {
+        const Lines commands(std::begin(kDarvoCommands), std::end(kDarvoCommands));
+        return writeWire(kLinkOpenLines, true, commands, transcriptLines(kDarvoDigital), kDarvoClose);
+    }
+
+    QPointer<InstrumentWindow> window_;
+    sim::SimEngine* engine_ = nullptr;
+    std::unique_ptr<sim::SimEngine> tcpEngine_;
+    std::unique_ptr<sim::TcpFrontend> tcp_;
+    bool usb_ = false;
+    int device_ = -1;
+    int opensBefore_ = 0;
+};
+
+TEST_P(SettingsWriteOverInterface, SetScopeSendsEveryRowInOrderThenReadsBackAndCloses) {
+    clickSetScope();
+    EXPECT_FALSE(connection().boLinkOpen);
+    // The instrument sees its link closed; a quiet spell after it shows that
+    // nothing more follows the close.
+    EXPECT_TRUE(waitFor([&] { return !linkOpenAtInstrument(); }, 3000));
+    waitFor([] { return false; }, 150);
+    EXPECT_EQ(lines(), expectedWire());
+    EXPECT_TRUE(engine_->receivedBytes().startsWith(GetParam().openBytes))
+        << engine_->receivedBytes().left(64).toStdString();
+    // One link carries the whole write, readback and close included.
+    EXPECT_EQ(linksOpenedAtInstrument() - opensBefore_, 1);
+    EXPECT_FALSE(engine_->keysLocked());
+    EXPECT_FALSE(connection().boOutOfRange);
+    EXPECT_FALSE(g().boCommBusy);
+    EXPECT_FALSE(w().boSendingSettings);
+    EXPECT_TRUE(w().boSettingsSent);
+    EXPECT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+    EXPECT_TRUE(errorLogText().isEmpty()) << errorLogText().toStdString();
+}
+
+// After "Set scope" the write's refresh shows in every control what the
+// instrument took: the value the user left there.
+TEST_P(SettingsWriteOverInterface, AfterTheWriteEveryControlShowsWhatTheInstrumentHolds) {
+    clickSetScope();
+    EXPECT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+    expectControlsShow(w(), kDarvoControls, shownAfterWrite(ModelId::QVDarvo));
+    // The refresh sent nothing of its own.
+    EXPECT_EQ(lines(), expectedWire());
+}
+
+INSTANTIATE_TEST_SUITE_P(QVDarvo, SettingsWriteOverInterface, ::testing::ValuesIn(kInterfaces),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace trevio::test
