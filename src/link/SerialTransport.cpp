@@ -177,6 +177,21 @@ ReadResult SerialTransport::readBlock(qsizetype length, const BlockProgress& pro
     return result;
 }
 
+ReadResult SerialTransport::readSome(qsizetype max, milliseconds wait) {
+    const int p = port();
+    if (p < 1 || p >= 16 || max <= 0) return {};
+    ReadResult result{ReadStatus::Ok, {}};
+    ReadPoll poll(c_.waitOwner(), aliveToken());
+    const PortIo io = serialRead(p, result.data, std::max(wait, milliseconds(0)), max);
+    if (io == PortIo::Error) {
+        result.status = ReadStatus::Failed;
+        return result;
+    }
+    result.partial = !result.data.isEmpty();
+    if (!poll.events(io == PortIo::Timeout)) result.status = ReadStatus::Cancelled;
+    return result;
+}
+
 bool SerialTransport::fnc_Com_open() {
     InstrumentIdentity& id = c_.identity();
     std::pair<int, QString> failure;

@@ -22,6 +22,7 @@ public:
     bool purge() override;
     ReadResult readLine() override;
     ReadResult readBlock(qsizetype length, const BlockProgress& progress = {}) override;
+    ReadResult readSome(qsizetype max, std::chrono::milliseconds wait) override;
     bool broken() const override { return broken_; }
 
     // Opens the port and identifies the instrument; the port stays open only

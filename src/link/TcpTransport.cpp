@@ -410,6 +410,27 @@ ReadResult TcpTransport::readBlock(qsizetype length, const BlockProgress& progre
     }
 }
 
+ReadResult TcpTransport::readSome(qsizetype max, std::chrono::milliseconds wait) {
+    if (max <= 0) return {};
+    if (sEthReceive_.isEmpty()) {
+        // The data-arrival event fills the receive text while the event loop runs.
+        if (waitForData(wait, 0) == Wait::Closed && sEthReceive_.isEmpty()) return {ReadStatus::Failed, {}};
+    } else {
+        EventPump().once();
+    }
+    const qsizetype take = std::min(max, sEthReceive_.size());
+    ReadResult r{ReadStatus::Ok, sEthReceive_.left(take)};
+    sEthReceive_.remove(0, take);
+    r.partial = take > 0;
+    return r;
+}
+
+bool TcpTransport::pendingHolds(char b, std::chrono::milliseconds wait) {
+    if (sEthReceive_.contains(b)) return true;
+    waitForData(wait, sEthReceive_.size());
+    return sEthReceive_.contains(b);
+}
+
 void registerTcpTransport() {
     registerTransport(TransportKind::Ethernet,
                       [](Connection& c) -> std::unique_ptr<Transport> { return std::make_unique<TcpTransport>(c); });

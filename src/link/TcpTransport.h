@@ -33,6 +33,8 @@ public:
     bool purge() override;
     ReadResult readLine() override;
     ReadResult readBlock(qsizetype length, const BlockProgress& progress = {}) override;
+    ReadResult readSome(qsizetype max, std::chrono::milliseconds wait) override;
+    bool pendingHolds(char b, std::chrono::milliseconds wait) override;
     bool broken() const override { return broken_; }
     void discardInput() override;
 

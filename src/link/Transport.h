@@ -52,6 +52,7 @@ struct ReadResult {
     ReadStatus status = ReadStatus::Failed;
     QByteArray data;  // the reply or block; on failure what had arrived so far
     bool partial = false;  // some bytes had arrived (line ends included)
+    int driverStatus = 0;  // the USB driver's status of a failed read (0: none)
     bool ok() const { return status == ReadStatus::Ok; }
 };
 
@@ -105,6 +106,17 @@ public:
     // Reads exactly length raw bytes, within byteGap per byte; progress is
     // called as they arrive.
     virtual ReadResult readBlock(qsizetype length, const BlockProgress& progress = {}) = 0;
+
+    // Takes what has arrived, waiting at most `wait` for the first byte: at
+    // most max bytes, and none when nothing came in that time (status Ok).
+    // Failed when the port, device or socket failed or the link is not usable,
+    // Cancelled when the window closed. Bytes beyond max stay for the next read.
+    virtual ReadResult readSome(qsizetype max, std::chrono::milliseconds wait) = 0;
+    // True when what has arrived and is not yet read holds the byte b, after
+    // waiting at most `wait` for it; nothing is taken. Only a transport that
+    // keeps its received bytes as text (TCP) can look at them; the others say
+    // false.
+    virtual bool pendingHolds(char /*b*/, std::chrono::milliseconds /*wait*/) { return false; }
 
     // True after an exchange that left the link in a state that cannot be
     // trusted (a reply that never ended within kMaxReplyBytes): the

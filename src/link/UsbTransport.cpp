@@ -383,6 +383,50 @@ ReadResult UsbTransport::readLine() {
     return r;
 }
 
+ReadResult UsbTransport::readSome(qsizetype max, std::chrono::milliseconds wait) {
+    ReadResult r;
+    if (max <= 0) return r;
+    try {
+        const Device d = device();
+        if (!d.owned) return r;
+        const D2xxEntryPoints& ft = d2xxEntryPoints();
+        ReadPoll poll(c_.waitOwner(), aliveToken());
+        QElapsedTimer waited;
+        waited.start();
+        r.status = ReadStatus::Ok;
+        for (;;) {
+            d2xx::Dword rx = 0, tx = 0, events = 0;
+            if (const d2xx::Status st = ft.lFT_GetStatus(d.handle, &rx, &tx, &events); st != d2xx::kOk) {
+                r.status = ReadStatus::Failed;
+                r.driverStatus = static_cast<int>(st);
+                return r;
+            }
+            if (rx > 0) {
+                const auto want = static_cast<d2xx::Dword>(std::min<qsizetype>({max, static_cast<qsizetype>(rx), 65536}));
+                QByteArray chunk(static_cast<qsizetype>(want), '\0');
+                d2xx::Dword got = 0;
+                if (const d2xx::Status st = ft.lFT_Read(d.handle, chunk.data(), want, &got); st != d2xx::kOk) {
+                    r.status = ReadStatus::Failed;
+                    r.driverStatus = static_cast<int>(st);
+                    return r;
+                }
+                r.data.append(chunk.constData(), std::min<qsizetype>(got, want));
+                r.partial = !r.data.isEmpty();
+                if (!poll.events()) r.status = ReadStatus::Cancelled;
+                return r;
+            }
+            if (waited.elapsed() >= wait.count()) return r;
+            if (!poll.idle()) {
+                r.status = ReadStatus::Cancelled;
+                return r;
+            }
+        }
+    } catch (const std::exception&) {
+        r.status = ReadStatus::Failed;
+        return r;
+    }
+}
+
 ReadResult UsbTransport::readBlock(qsizetype length, const BlockProgress& progress) {
     ReadResult r;
     try {

@@ -26,6 +26,7 @@ public:
     bool purge() override;
     ReadResult readLine() override;
     ReadResult readBlock(qsizetype length, const BlockProgress& progress = {}) override;
+    ReadResult readSome(qsizetype max, std::chrono::milliseconds wait) override;
     bool broken() const override { return broken_; }
 
     // Opens the entry's device by its serial number with the model check.

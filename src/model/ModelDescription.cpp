@@ -137,6 +137,13 @@ std::array<ModelDescription, 8> buildModels() {
                              {QStringLiteral("AutoReadTimer_Timer"), QStringLiteral("frmQVBorla")},
                              {QStringLiteral("Command12_Click"), QStringLiteral("frmQVBorla")},
                              {QStringLiteral("Command13_Click"), QStringLiteral("frmQVBorla")}};
+        // The trace readout names this window, except the serial channel reader.
+        for (const char* proc : {"fnc_ReadAllInstData", "fnc_ReadChannelData", "fnc_USB_ReadChannelData",
+                                 "fnc_ETH_ReadChannelData", "fnc_ReadRefData", "fnc_Com_ReadRefData",
+                                 "fnc_USB_ReadRefData", "fnc_ETH_ReadRefData", "fnc_ReadMathData",
+                                 "fnc_Com_ReadMathData", "fnc_USB_ReadMathData", "fnc_ETH_ReadMathData"})
+            m.errorFormNameOf.push_back({QString::fromLatin1(proc), QStringLiteral("frmQVBorla")});
+        m.caps.podChannels = 0;
         m.link.comCloseForm = QStringLiteral("frmQVGaldo");
         m.link.comExchangeForm = QStringLiteral("frmQVGaldo");
         m.link.errorListForm = QStringLiteral("frmQVDarvo");
@@ -144,6 +151,7 @@ std::array<ModelDescription, 8> buildModels() {
         m.link.usbStatusBlankEverywhere = true;
         m.link.usbReadTrace = false;
         m.link.ethQuerySendsUnchecked = true;
+        m.link.usbSampleTimeoutSaysTimeout = true;
         setTexts(m, {.modelId = 10011, .caption = 200, .manual = 201, .newItem = 11, .version = "V1.04",
                      .minFirmware = "510802007", .fileVersion = 3});
         m.fixedNodeText = QStringLiteral(" QVBorla");
@@ -184,6 +192,7 @@ std::array<ModelDescription, 8> buildModels() {
         m.layout.notesTop = 780;
         m.layout.imageHeight = 6885;
         m.caps.logicChannels = 4;
+        m.caps.podChannels = 4;
         m.caps.impedanceOffset = true;
         m.caps.fftMode = true;
         m.caps.referenceMemories = true;

@@ -54,6 +54,7 @@ struct FrameLayout {
 struct Capabilities {
     int analogChannels = 2;
     int logicChannels = 2;         // 0, 2 or 4
+    int podChannels = 2;           // logic channels that the pod's block fills (0: the window reads no pod)
     bool logicTrigger = true;      // frmTriggerLogic and opTriggermode(2) usable
     bool zoomTimeBase = true;      // frmZoom
     bool references = true;        // frmReference
@@ -99,6 +100,8 @@ struct LinkSwitches {
     // An Ethernet query on a closed socket still sends (and fails with
     // error 40006) instead of returning an empty reply at once.
     bool ethQuerySendsUnchecked = false;
+    // The USB channel reader's sample time-out reads "Timeout Error in procedure …".
+    bool usbSampleTimeoutSaysTimeout = false;
 };
 
 struct ModelDescription {

@@ -47,6 +47,7 @@ public:
     bool lastQueryFailed() const override;
     bool boLinkOpen() const override;
     Connection& connection() { return c_; }
+    const Connection& connection() const { return c_; }
 
 private:
     Connection& c_;

@@ -40,6 +40,8 @@ WindowActions::WindowActions(InstrumentWindow& window, WindowLink& link, Setting
     readback_ = std::make_unique<SettingsReadback>(link_, window.profile().id, settings, identity);
 
     actions_ = std::make_unique<InstrumentActions>(link_, *readback_, *this);
+    readout_ = std::make_unique<TraceReadout>(window.profile().id, link_, *readback_, settings, window.parts().traces(),
+                                              *this);
     bindings_ = std::make_unique<ControlBindings>(window, link.connection(), link_, *readback_, settings);
 
     clicked("Command6", &WindowActions::Command6_Click);
@@ -100,12 +102,23 @@ bool WindowActions::waitMs(long lMs, const QString& sText) {
 }
 
 bool WindowActions::readAll() {
-    // fnc_ReadAllInstData(False): the settings, then every shown trace. The
-    // traces come with the trace readout (issue 13); until it is built the
-    // read is the settings readback alone.
-    const bool ok = readback_->fnc_ReadSettings();
+    // fnc_ReadAllInstData(False): the settings, then every shown trace.
+    const bool ok = readout_->fnc_ReadAllInstData(false);
     syncInstrumentInfo();
     return ok;
+}
+
+void WindowActions::subViewOnlySettings() {
+    if (w_) w_->parts().overview().subViewOnlySettings();
+}
+
+void WindowActions::clearSettingsSent() {
+    if (w_) w_->boSettingsSent = false;
+}
+
+QString WindowActions::instrumentInfo() const {
+    const QString& info = link_.connection().identity().sInstrumentInfo;
+    return info.isEmpty() && w_ ? w_->sInstrumentInfo : info;
 }
 
 void WindowActions::reduceAndRefresh() {

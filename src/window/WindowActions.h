@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "readout/TraceReadout.h"
 #include "settings/InstrumentActions.h"
 #include "settings/SettingsLink.h"
 #include "settings/SettingsRecord.h"
@@ -39,7 +40,7 @@ private:
     QPointer<InstrumentWindow> w_;
 };
 
-class WindowActions : public QObject, public ActionWindow {
+class WindowActions : public QObject, public ActionWindow, public ReadoutWindow {
 public:
     // Made for a bound window over its link, reading back into its record;
     // the window's parts own it.
@@ -51,6 +52,8 @@ public:
     // The settings controls bound to the settings write, and "Set scope".
     ControlBindings& bindings() { return *bindings_; }
     SettingsLink& link() { return link_; }
+    // The trace readout over the window's link, into its sample store.
+    TraceReadout& readout() { return *readout_; }
 
     // The read of all instrument data of "Read scope", Auto Set, the memory
     // commands and the return to the plot tab (fnc_ReadAllInstData with
@@ -77,6 +80,11 @@ public:
     // The window's own wait (waitLimitMs at most): its close ends it.
     bool waitMs(long lMs, const QString& sText) override;
 
+    // ReadoutWindow
+    void subViewOnlySettings() override;
+    void clearSettingsSent() override;
+    QString instrumentInfo() const override;
+
     // Upper bound of the fixed waits of the instrument commands (tests
     // shorten it; the commands' own waits apply below it).
     void setWaitLimitMs(long ms) { waitLimitMs_ = ms; }
@@ -90,6 +98,7 @@ private:
     WindowSettingsLink link_;
     std::unique_ptr<SettingsReadback> readback_;
     std::unique_ptr<InstrumentActions> actions_;
+    std::unique_ptr<TraceReadout> readout_;
     std::unique_ptr<ControlBindings> bindings_;
     long waitLimitMs_ = 1L << 30;
 };

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "display/SettingsPanel.h"
+#include "readout/TraceData.h"
 #include "settings/ScopeModeTables.h"
 #include "settings/SettingsRecord.h"
 
@@ -37,6 +38,9 @@ public:
     // The instrument's settings as the window knows them.
     SettingsRecord& settings() { return settings_; }
     const SettingsRecord& settings() const { return settings_; }
+    // The raw samples of the traces, as the readout leaves them.
+    TraceData& traces() { return traces_; }
+    const TraceData& traces() const { return traces_; }
     // The model's value tables, filled once by the window's load.
     ScopeModeTables& modeTables() { return modeTables_; }
     const ScopeModeTables& modeTables() const { return modeTables_; }
@@ -57,6 +61,7 @@ private:
     // Declared in the order they are made: each part may use those above it.
     SettingsRecord settings_;
     ScopeModeTables modeTables_;
+    TraceData traces_;
     std::unique_ptr<WindowControls> controls_;
     std::unique_ptr<SettingsPanel> panel_;
     std::unique_ptr<WindowLink> link_;

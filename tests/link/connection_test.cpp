@@ -178,6 +178,7 @@ struct RecordingTransport : Transport {
     bool purge() override { return true; }
     ReadResult readLine() override { return {}; }
     ReadResult readBlock(qsizetype, const BlockProgress&) override { return {}; }
+    ReadResult readSome(qsizetype, std::chrono::milliseconds) override { return {}; }
     QStringList& log_;
     QString name_;
     bool failCommands = false;

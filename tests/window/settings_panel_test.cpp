@@ -110,10 +110,10 @@ TEST_P(SettingsPanelWindow, ReadScopeShowsTheTabsEveryListSetAndTheOverview) {
     EXPECT_TRUE(w().control(QStringLiteral("lbAnalogMode"))->isHidden());
     EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
     // The refresh moved the bars and sent nothing: the read's wire holds
-    // queries and the link's own lock and restart commands only.
+    // queries, the trace sources and the link's own lock, stop and restart.
     for (const QByteArray& line : sim_->engine().receivedLines())
-        EXPECT_TRUE(line.endsWith('?') || line == ":SYST:LOCK ON" || line == ":SYST:LOCK OFF" ||
-                    line == ":ACQ:STAT RUN" || line == ":ACQ:STAT STOP")
+        EXPECT_TRUE(line.endsWith('?') || line.startsWith(":TRAC:SOUR ") || line == ":SYST:LOCK ON" ||
+                    line == ":SYST:LOCK OFF" || line == ":ACQ:STAT RUN" || line == ":ACQ:STAT STOP")
             << line.toStdString();
 }
 

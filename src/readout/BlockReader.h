@@ -1,0 +1,75 @@
+// The one reader of the instrument's definite-length blocks ("#", a digit
+// n, n digits giving the byte count N, N bytes, the reply's terminator)
+// over any transport: header, samples and terminator, each phase bounded
+// by the time limit on the one monotonic clock. What happens to the bytes
+// is the sink's business; what the transports differ in is in the rules.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <cstdint>
+
+namespace trevio {
+
+class Transport;
+
+// Where the bytes of a block go.
+class BlockSink {
+public:
+    virtual ~BlockSink() = default;
+    // The header announced count (> 0) bytes: make room for them. False ends
+    // the read without a word (the sink has nowhere to put them).
+    virtual bool begin(int64_t count) = 0;
+    // n bytes of the block from index `at` on (the samples, and with the
+    // serial and USB rules the first byte after them at index count).
+    virtual void store(int64_t at, const char* bytes, int64_t n) = 0;
+    // All bytes and the terminator are in; false when the sink cannot
+    // complete (a file that cannot be put in place).
+    virtual bool complete() { return true; }
+};
+
+enum class BlockPhase { Header, Samples, Terminator };
+
+enum class BlockEnd {
+    Ok,
+    NoData,     // the header gave a count of 0
+    Refused,    // a count above the limit, a signed count, a header without end
+    Silent,     // the sink took nothing (begin said false)
+    Timeout,
+    ReadError,  // the port, device or socket failed
+    Cancelled,  // the window closed during the read
+    SinkFailed, // complete() said false
+};
+
+struct BlockOutcome {
+    BlockEnd end = BlockEnd::Ok;
+    BlockPhase phase = BlockPhase::Header;
+    int driverStatus = 0;  // the USB driver's status of a failed read
+    int64_t count = 0;     // the announced count (once the header was complete)
+    QString refusal;       // what a refused header held
+};
+
+// How the block's end is found.
+enum class BlockTerminator {
+    HeldCr,     // serial and USB: the last byte read is CR (the byte after the samples counts)
+    CrArrived,  // Ethernet: a CR has arrived, nothing is taken
+    None,       // the screen picture: the block ends with its last byte
+};
+
+struct BlockRules {
+    // Serial and USB store the first byte after the samples at index count.
+    bool storesByteAfterSamples = true;
+    BlockTerminator terminator = BlockTerminator::HeldCr;
+    int64_t countLimit = 1 << 20;
+    // A phase fails once more than this has passed since its mark (header
+    // and samples: the last byte; terminator: its start).
+    std::chrono::milliseconds limit{5000};
+};
+
+// Longest header the reader takes (with any "#" in it) before it gives up.
+inline constexpr int kMaxHeaderBytes = 64;
+
+BlockOutcome readDefiniteBlock(Transport& transport, const BlockRules& rules, BlockSink& sink);
+
+}  // namespace trevio

@@ -1,0 +1,81 @@
+// The trace readout of an instrument window: every trace kind's exchange
+// (source, preamble, data request, block) driven by its row of the trace
+// kinds, the transport readers over the one block reader, and the read of
+// all instrument data (settings, acquisition stop, every shown trace,
+// restart). Its window is reached through ReadoutWindow alone.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "model/ModelDescription.h"
+#include "readout/BlockReader.h"
+#include "readout/TraceData.h"
+#include "readout/TraceKinds.h"
+
+namespace trevio {
+
+class ConnectionLink;
+class SettingsReadback;
+struct SettingsRecord;
+
+// What the readout asks of its window.
+class ReadoutWindow {
+public:
+    virtual ~ReadoutWindow() = default;
+    // The plot area turned into the settings-only view (a block without data).
+    virtual void subViewOnlySettings() = 0;
+    // boSettingsSent := False.
+    virtual void clearSettingsSent() = 0;
+    // The context of the log entries (sInstrumentInfo).
+    virtual QString instrumentInfo() const = 0;
+};
+
+class TraceReadout {
+public:
+    TraceReadout(ModelId model, ConnectionLink& link, SettingsReadback& readback, SettingsRecord& record,
+                 TraceData& data, ReadoutWindow& window);
+
+    // The exchanges: true when the block arrived (the link is left open);
+    // false otherwise (the link closed unless it did not open).
+    bool fnc_ReadChannelData(uint8_t bChannel, bool bOnlySignal);
+    bool fnc_ReadRefData(uint8_t bChannel, bool bOnlySignal);
+    bool fnc_ReadMathData(uint8_t bChannel, bool bOnlySignal);
+    bool fnc_ReadPOD1Data(bool bOnlySignal);
+
+    // The transport readers: the block of the data request just sent.
+    bool fnc_Com_ReadChannelData(uint8_t bChannel) { return readBlock(TraceFamily::Channel, bChannel, LinkKind::Serial); }
+    bool fnc_USB_ReadChannelData(uint8_t bChannel) { return readBlock(TraceFamily::Channel, bChannel, LinkKind::Usb); }
+    bool fnc_ETH_ReadChannelData(uint8_t bChannel) { return readBlock(TraceFamily::Channel, bChannel, LinkKind::Ethernet); }
+    bool fnc_Com_ReadRefData(uint8_t n) { return readBlock(TraceFamily::Reference, n, LinkKind::Serial); }
+    bool fnc_USB_ReadRefData(uint8_t n) { return readBlock(TraceFamily::Reference, n, LinkKind::Usb); }
+    bool fnc_ETH_ReadRefData(uint8_t n) { return readBlock(TraceFamily::Reference, n, LinkKind::Ethernet); }
+    bool fnc_Com_ReadMathData(uint8_t n) { return readBlock(TraceFamily::Math, n, LinkKind::Serial); }
+    bool fnc_USB_ReadMathData(uint8_t n) { return readBlock(TraceFamily::Math, n, LinkKind::Usb); }
+    bool fnc_ETH_ReadMathData(uint8_t n) { return readBlock(TraceFamily::Math, n, LinkKind::Ethernet); }
+    bool fnc_Com_ReadPOD1Data() { return readBlock(TraceFamily::Pod, 0, LinkKind::Serial); }
+    bool fnc_USB_ReadPOD1Data() { return readBlock(TraceFamily::Pod, 0, LinkKind::Usb); }
+    bool fnc_ETH_ReadPOD1Data() { return readBlock(TraceFamily::Pod, 0, LinkKind::Ethernet); }
+
+    // The settings (unless bOnlySignal) and, in digital mode, every shown
+    // trace between the acquisition stop and its restart; true leaves the
+    // link open for the caller.
+    bool fnc_ReadAllInstData(bool bOnlySignal);
+    // True while fnc_ReadAllInstData runs.
+    bool boReading = false;
+
+private:
+    bool exchange(TraceFamily family, int n, bool bOnlySignal);
+    bool readBlock(TraceFamily family, int n, LinkKind link);
+    bool failEnd();
+    LinkKind linkKind() const;
+
+    const ModelDescription& model_;
+    ConnectionLink& link_;
+    SettingsReadback& readback_;
+    SettingsRecord& record_;
+    TraceData& data_;
+    ReadoutWindow& window_;
+};
+
+}  // namespace trevio
