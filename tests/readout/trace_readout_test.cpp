@@ -1,0 +1,252 @@
+// The trace readout of a real window behind "Read scope", over the serial
+// line, loopback TCP and the test D2XX library: every shown trace read in
+// its order with its source, preamble and data request; the samples and the
+// preamble as the instrument sent them; the pod split into its logic
+// channels; and the block faults with the entry each leaves in Error.log,
+// the box the user sees and the state left behind.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QPointer>
+#include <algorithm>
+#include <memory>
+
+#include "core/Global.h"
+#include "core/ValueText.h"
+#include "link/Connection.h"
+#include "link/SerialPort.h"
+#include "settings/SettingsRecord.h"
+#include "SimBlockFaults.h"
+#include "SimEngine.h"
+#include "support/ErrorLogFile.h"
+#include "support/InterfaceInstrument.h"
+#include "support/TestEnv.h"
+#include "window/InstrumentWindow.h"
+#include "window/WindowActions.h"
+#include "window/WindowLink.h"
+
+namespace trevio::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::vector<QByteArray>;
+constexpr int kSlot = 1;
+
+// One trace's exchange with its preamble: source, nine queries (the pod's
+// eight), data request.
+Lines exchangeOf(const char* source, bool yDisplay = true) {
+    Lines l = {QByteArray(":TRAC:SOUR ") + source, ":TRAC:TYPE?", ":TRAC:YINC?", ":TRAC:YOR?", ":TRAC:YREF?",
+               ":TRAC:YRES?", ":TRAC:XINC?", ":TRAC:XOR?", ":TRAC:XREF?"};
+    if (yDisplay) l.push_back(":TRAC:YDIS?");
+    l.push_back(":TRAC:DATA?");
+    return l;
+}
+
+// The payload of a definite-length block as the instrument sends it.
+QByteArray payload(const QByteArray& block) {
+    const int start = block.indexOf('#');
+    if (start < 0 || start + 1 >= block.size()) return {};
+    const int n = block[start + 1] - '0';
+    const qsizetype count = block.mid(start + 2, n).toLongLong();
+    return block.mid(start + 2 + n, count);
+}
+
+class TraceReadoutWindow : public TrevioTest, public ::testing::WithParamInterface<Interface> {
+protected:
+    void SetUp() override {
+        TrevioTest::SetUp();
+        setSerialSettleMs(10);
+        g().boCommBusy = false;
+        instrument_ = std::make_unique<InterfaceInstrument>(GetParam(), ModelId::QVDarvo, kSlot, folder());
+        ASSERT_TRUE(instrument_->ready());
+        window_ = new InstrumentWindow(model(ModelId::QVDarvo));
+        window_->subFormDataSetup(kSlot);
+        window_->show();
+        ASSERT_NE(window_->parts().link(), nullptr);
+        connection().setTimeouts({1500ms, 3000ms});
+        connection().setPollIntervalMs(10);
+        engine().clearLog();
+    }
+    void TearDown() override {
+        delete window_.data();
+        instrument_.reset();
+        setSerialSettleMs(300);
+        TrevioTest::TearDown();
+    }
+
+    InstrumentWindow& w() { return *window_; }
+    Connection& connection() { return w().parts().link()->connection(); }
+    sim::SimEngine& engine() { return instrument_->engine(); }
+    void readScope() { w().control<QPushButton>(QStringLiteral("Command6"))->click(); }
+    // The instrument's own answer to a query about the selected source.
+    QByteArray ask(const QByteArray& source, const QByteArray& query) {
+        engine().handleLine(":TRAC:SOUR " + source);
+        QByteArray out;
+        for (const sim::ReplyChunk& c : engine().handleLine(query)) out += c.bytes;
+        return out;
+    }
+    // The lines of the trace exchanges: from the first source selection to
+    // the last data request.
+    Lines traceLines() {
+        const Lines all = engine().receivedLines();
+        auto first = std::find_if(all.begin(), all.end(), [](const QByteArray& l) {
+            return l.startsWith(":TRAC:SOUR ") && !l.startsWith(":TRAC:SOUR:");
+        });
+        auto last = std::find(all.rbegin(), all.rend(), QByteArray(":TRAC:DATA?"));
+        if (first == all.end() || last == all.rend()) return {};
+        return Lines(first, last.base());
+    }
+    // What the transport stores after the samples: serial and USB keep the
+    // first terminator byte, Ethernet nothing.
+    int16_t byteAfterSamples() const { return GetParam() == Interface::Ethernet ? 0 : 10; }
+
+    std::unique_ptr<InterfaceInstrument> instrument_;
+    QPointer<InstrumentWindow> window_;
+};
+
+TEST_P(TraceReadoutWindow, ReadScopeReadsEveryShownTraceInItsOrderBetweenStopAndRestart) {
+    for (const char* key : {":CHAN1:STAT", ":CHAN2:STAT", ":ADD:STAT", ":POD1:STAT"}) engine().setSetting(key, "ON");
+    readScope();
+    ASSERT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+    Lines expected;
+    for (const Lines& l : {exchangeOf("CH1"), exchangeOf("CH2"), exchangeOf("POD1", false), exchangeOf("ADD1"),
+                           exchangeOf("RE3"), exchangeOf("MA2")})
+        expected.insert(expected.end(), l.begin(), l.end());
+    EXPECT_EQ(traceLines(), expected);
+    const Lines all = engine().receivedLines();
+    const auto stop = std::find(all.begin(), all.end(), QByteArray(":ACQ:STAT STOP"));
+    const auto firstSource = std::find(all.begin(), all.end(), QByteArray(":TRAC:SOUR CH1"));
+    EXPECT_LT(stop - all.begin(), firstSource - all.begin());
+    EXPECT_EQ(std::count(all.begin(), all.end(), QByteArray(":ACQ:STAT RUN")) >= 1, true);
+    EXPECT_FALSE(connection().boLinkOpen);
+    EXPECT_TRUE(errorLogEntries().isEmpty()) << errorLogEntries().join('\n').toStdString();
+    EXPECT_TRUE(connection().identity().sTitle.startsWith(QStringLiteral("Signal - ")));
+    EXPECT_EQ(connection().identity().sTitle.size(), 80);
+}
+
+TEST_P(TraceReadoutWindow, SamplesAndPreambleAreTheInstrumentsByteForByte) {
+    for (const char* key : {":CHAN1:STAT", ":POD1:STAT"}) engine().setSetting(key, "ON");
+    readScope();
+    ASSERT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+    const SettingsRecord& r = w().settings();
+    const TraceData& d = w().parts().traces();
+
+    const QByteArray ch1 = payload(ask("CH1", ":TRAC:DATA?"));
+    ASSERT_FALSE(ch1.isEmpty());
+    ASSERT_EQ(r.lSignal_A_Datencount, ch1.size());
+    ASSERT_EQ(d.iInstData_Signal_A.size(), std::size_t(ch1.size() + 3));
+    for (qsizetype i = 0; i < ch1.size(); ++i)
+        ASSERT_EQ(d.iInstData_Signal_A[std::size_t(i)], static_cast<uint8_t>(ch1[i])) << i;
+    EXPECT_EQ(d.iInstData_Signal_A[std::size_t(ch1.size())], byteAfterSamples());
+    EXPECT_EQ(d.iInstData_Signal_A[std::size_t(ch1.size() + 1)], 0);
+    EXPECT_EQ(d.iInstData_Signal_A[std::size_t(ch1.size() + 2)], 0);
+    auto number = [&](const char* q) { return leadingNumber(QString::fromLatin1(ask("CH1", q))); };
+    EXPECT_DOUBLE_EQ(r.dSignal_A_YIncrement, number(":TRAC:YINC?"));
+    EXPECT_DOUBLE_EQ(r.dSignal_A_YOrigin, number(":TRAC:YOR?"));
+    EXPECT_EQ(r.iSignal_A_YReference, std::nearbyint(number(":TRAC:YREF?")));
+    EXPECT_EQ(r.iSignal_A_YResolution, std::nearbyint(number(":TRAC:YRES?")));
+    EXPECT_DOUBLE_EQ(r.dSignal_A_XIncrement, number(":TRAC:XINC?"));
+    EXPECT_DOUBLE_EQ(r.dSignal_A_XOrigin, number(":TRAC:XOR?"));
+    EXPECT_EQ(r.iSignal_A_XReference, std::nearbyint(number(":TRAC:XREF?")));
+    EXPECT_DOUBLE_EQ(r.dSignal_A_YPos, number(":TRAC:YDIS?"));
+
+    // The pod: bit 0 is logic channel 1, bit 1 logic channel 2.
+    const QByteArray pod = payload(ask("POD1", ":TRAC:DATA?"));
+    ASSERT_FALSE(pod.isEmpty());
+    ASSERT_EQ(r.lSignal_C_Datencount, pod.size());
+    ASSERT_EQ(r.lSignal_D_Datencount, pod.size());
+    ASSERT_EQ(d.bInstData_Signal_C.size(), std::size_t(pod.size() + 3));
+    for (qsizetype i = 0; i < pod.size(); ++i) {
+        const auto b = static_cast<uint8_t>(pod[i]);
+        ASSERT_EQ(d.bInstData_Signal_C[std::size_t(i)], b & 1) << i;
+        ASSERT_EQ(d.bInstData_Signal_D[std::size_t(i)], (b >> 1) & 1) << i;
+    }
+    // The reference's row of the reference table.
+    const QByteArray ref = payload(ask("RE3", ":TRAC:DATA?"));
+    ASSERT_EQ(r.Ref[3].lSignal_Datencount, ref.size());
+    ASSERT_GE(d.iInstData_Ref.width(), ref.size() + 3);
+    for (qsizetype i = 0; i < ref.size(); ++i) ASSERT_EQ(d.iInstData_Ref.at(3, i), static_cast<uint8_t>(ref[i])) << i;
+}
+
+// A block the instrument spoils, and what the user is left with.
+struct BlockCase {
+    const char* name;
+    const char* faults;          // the simulator's block faults, for channel 1
+    bool readOk;                 // "Read scope" reads all
+    bool noDataBox;              // the box "Read signal data" / "No valid data received"
+    const char* serialEntry;     // first text of the Error.log entry ("" none)
+    const char* usbEntry;
+    const char* ethernetEntry;
+};
+
+const BlockCase kBlockCases[] = {
+    {"whole", "", true, false, "", "", ""},
+    {"bare CR after the samples", "terminator=cr", true, false, "", "", ""},
+    {"junk before the CR", "terminator=junk", true, false, "", "", ""},
+    {"a hash inside the header", "header=hash", true, false, "", "", ""},
+    {"no data", "header=zero", false, true, "", "", ""},
+    {"a stray LF before the hash", "header=stray-lf", false, true, "", "", ""},
+    {"a count beyond the limit", "header=huge", false, true, "", "", ""},
+    {"cut in the samples", "cut=200", false, false, "Timeout Error in procedure fnc_ReadChannelData of Modul QVDarvo",
+     "Error in procedure fnc_USB_ReadChannelData of Modul QVDarvo",
+     "Timeout Error in procedure fnc_ReadChannelData of Modul QVDarvo"},
+    {"cut in the header", "cut=3", false, false, "Timeout Error in procedure fnc_ReadChannelData of Modul QVDarvo",
+     "Timeout Error in procedure fnc_USB_ReadChannelData of Modul QVDarvo",
+     "Timeout Error in procedure fnc_ReadChannelData of Modul QVDarvo"},
+};
+
+class BlockFaults : public TraceReadoutWindow {};
+
+TEST_P(BlockFaults, EachCaseLeavesItsEntryBoxAndState) {
+    engine().setSetting(":CHAN1:STAT", "ON");
+    for (const BlockCase& k : kBlockCases) {
+        SCOPED_TRACE(k.name);
+        clearErrorLog();
+        ui().clear();
+        sim::SimBlockFaults f;
+        QString error;
+        ASSERT_TRUE(sim::parseBlockFaults(QByteArray(k.faults) + (*k.faults ? ",for=CH1" : "for=CH1"), &f, &error))
+            << error.toStdString();
+        engine().setBlockFaults(f);
+        connection().setTimeouts({400ms, 3000ms});
+        readScope();
+        const QString entry = QString::fromLatin1(GetParam() == Interface::Serial ? k.serialEntry
+                                                  : GetParam() == Interface::Usb  ? k.usbEntry
+                                                                                  : k.ethernetEntry);
+        const QStringList entries = errorLogEntries();
+        if (entry.isEmpty()) {
+            // A refused count leaves one entry that is not shown; nothing else logs.
+            for (const QString& e : entries) EXPECT_TRUE(e.contains(QStringLiteral("Block refused"))) << e.toStdString();
+        } else {
+            ASSERT_EQ(entries.size(), 1) << entries.join('\n').toStdString();
+            EXPECT_TRUE(entries.front().contains(entry + QStringLiteral(" - Filename: "))) << entries.front().toStdString();
+            const QString detail = GetParam() == Interface::Serial ? QStringLiteral("No valid data received( Com:2 :  )")
+                                   : GetParam() == Interface::Usb  ? QStringLiteral("No valid data received( USB-ID:0 :  )")
+                                                                   : QStringLiteral("\tNo valid data received\t");
+            EXPECT_TRUE(entries.front().contains(detail)) << entries.front().toStdString();
+        }
+        const auto boxes = ui().messages();
+        const bool box = std::any_of(boxes.begin(), boxes.end(), [](const auto& m) {
+            return m.text == QLatin1String("Read signal data") && m.title == QLatin1String("No valid data received");
+        });
+        EXPECT_EQ(box, k.noDataBox);
+        if (k.noDataBox) EXPECT_FALSE(w().control(QStringLiteral("Image1"))->isHidden());
+        EXPECT_FALSE(connection().boLinkOpen);
+        EXPECT_FALSE(g().boCommBusy);
+        EXPECT_FALSE(w().parts().actions()->readout().boReading);
+        if (k.readOk) EXPECT_EQ(w().settings().lSignal_A_Datencount, w().parts().traces().iInstData_Signal_A.size() - 3);
+        engine().setBlockFaults({});
+        // Let a late rest of a spoiled reply go before the next case.
+        waitFor([] { return false; }, 100);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, TraceReadoutWindow,
+                         ::testing::Values(Interface::Serial, Interface::Ethernet, Interface::Usb),
+                         [](const auto& info) { return std::string(interfaceName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Interfaces, BlockFaults,
+                         ::testing::Values(Interface::Serial, Interface::Ethernet, Interface::Usb),
+                         [](const auto& info) { return std::string(interfaceName(info.param)); });
+
+}  // namespace
+}  // namespace trevio::test
