@@ -48,7 +48,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
     // character that is no digit counts 0: count 0 at once). One byte per
     // call, so that nothing of the samples is taken early.
     QByteArray header;
-    int taken = 0;
+    int headerBytes = 0;
     {
         Phase phase(rules.limit);
         for (;;) {
@@ -57,7 +57,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
             if (!r.ok()) return failed(r, BlockPhase::Header, 0);
             if (r.data.isEmpty()) continue;
             phase.mark();
-            if (++taken > kMaxHeaderBytes) {
+            if (++headerBytes > kMaxHeaderBytes) {
                 out.end = BlockEnd::Refused;
                 out.refusal = QString::fromLatin1(header.toHex(' '));
                 return out;
@@ -87,10 +87,9 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         out.refusal = QString::number(count);
         return out;
     }
-    if (!sink.begin(count)) {
-        out.end = BlockEnd::Silent;
-        return out;
-    }
+    // A sink that takes nothing still lets the block go by, so that the
+    // link stays in step for what follows.
+    const bool taken = sink.begin(count);
 
     // Samples: what has arrived, at most what the block still owes.
     const int64_t want = count + (rules.storesByteAfterSamples ? 1 : 0);
@@ -104,7 +103,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
             if (!r.ok()) return failed(r, BlockPhase::Samples, count);
             if (r.data.isEmpty()) continue;
             phase.mark();
-            sink.store(got, r.data.constData(), r.data.size());
+            if (taken) sink.store(got, r.data.constData(), r.data.size());
             got += r.data.size();
             held = r.data.back();
         }
@@ -133,7 +132,8 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         }
         break;
     }
-    if (!sink.complete()) out.end = BlockEnd::SinkFailed;
+    if (!taken) out.end = BlockEnd::Silent;
+    else if (!sink.complete()) out.end = BlockEnd::SinkFailed;
     return out;
 }
 

@@ -18,8 +18,9 @@ class Transport;
 class BlockSink {
 public:
     virtual ~BlockSink() = default;
-    // The header announced count (> 0) bytes: make room for them. False ends
-    // the read without a word (the sink has nowhere to put them).
+    // The header announced count (> 0) bytes: make room for them. False: the
+    // sink has nowhere to put them; the block is read and dropped, and the
+    // read ends without a word.
     virtual bool begin(int64_t count) = 0;
     // n bytes of the block from index `at` on (the samples, and with the
     // serial and USB rules the first byte after them at index count).
@@ -35,7 +36,7 @@ enum class BlockEnd {
     Ok,
     NoData,     // the header gave a count of 0
     Refused,    // a count above the limit, a signed count, a header without end
-    Silent,     // the sink took nothing (begin said false)
+    Silent,     // the sink took nothing (begin said false); the block went by
     Timeout,
     ReadError,  // the port, device or socket failed
     Cancelled,  // the window closed during the read

@@ -99,6 +99,17 @@ constexpr Row kRows[] = {
     {F::Pod, L::Ethernet, B::HeaderTimeout, "fnc_ETH_ReadChannelData", true, 904, false},
     {F::Pod, L::Ethernet, B::SampleTimeout, "fnc_ETH_ReadChannelData", true, 904, false},
     {F::Pod, L::Ethernet, B::TerminatorTimeout, "fnc_ETH_ReadChannelData", true, 904, false},
+    // The screen picture (no terminator: its failures are the header's and the payload's).
+    {F::Screen, L::Serial, B::HeaderTimeout, "fnc_ReadBMP", true, 904, false},
+    {F::Screen, L::Serial, B::HeaderReadError, "fnc_ReadBMP", false, 903, false},
+    {F::Screen, L::Serial, B::SampleTimeout, "fnc_ReadBMP", true, 904, false},
+    {F::Screen, L::Serial, B::SampleReadError, "fnc_ReadBMP", false, 903, false},
+    {F::Screen, L::Usb, B::HeaderTimeout, "fnc_USB_ReadBMP", true, 904, false},
+    {F::Screen, L::Usb, B::HeaderReadError, "fnc_USB_ReadBMP", false, 903, true},
+    {F::Screen, L::Usb, B::SampleTimeout, "fnc_USB_ReadBMP", false, 904, false},
+    {F::Screen, L::Usb, B::SampleReadError, "fnc_USB_ReadBMP", false, 903, true},
+    {F::Screen, L::Ethernet, B::HeaderTimeout, "fnc_ReadBMP", true, 904, false},
+    {F::Screen, L::Ethernet, B::SampleTimeout, "fnc_ReadBMP", true, 904, false},
 };
 
 const Row& rowOf(F f, L l, B b) {
@@ -116,11 +127,12 @@ const Row& rowOf(F f, L l, B b) {
 }  // namespace
 
 const TraceKind& traceKind(TraceFamily family) {
-    static const std::array<TraceKind, 4> kinds = {
+    static const std::array<TraceKind, 5> kinds = {
         kind(F::Channel, "fnc_ReadChannelData", "CH", true, true, 200),
         kind(F::Reference, "fnc_ReadRefData", "RE", false, true, 9),
         kind(F::Math, "fnc_ReadMathData", "MA", false, true, 5),
         kind(F::Pod, "fnc_ReadPOD1Data", "POD1", true, false, 0),
+        kind(F::Screen, "fnc_ReadBMP", "", false, false, 0),
     };
     return kinds[static_cast<std::size_t>(family)];
 }
@@ -138,6 +150,8 @@ BlockLogText blockLogText(TraceFamily family, LinkKind link, BlockFailure failur
     t.detail = fncText(r.text);
     if (link == L::Serial) t.detail += QStringLiteral("( Com:") + QString::number(place) + QStringLiteral(" :  )");
     if (link == L::Usb) t.detail += QStringLiteral("( USB-ID:") + QString::number(place) + QStringLiteral(" :  )");
+    // The screen picture's Ethernet detail keeps the tail of the others' detail without its address.
+    if (link == L::Ethernet && family == F::Screen) t.detail += QStringLiteral(" :  )");
     return t;
 }
 

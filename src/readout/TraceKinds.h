@@ -11,7 +11,7 @@
 
 namespace trevio {
 
-enum class TraceFamily { Channel, Reference, Math, Pod };
+enum class TraceFamily { Channel, Reference, Math, Pod, Screen };
 enum class LinkKind { Serial, Ethernet, Usb };  // by the entry's interface mode 0, 1, other
 
 // A failure of a block read that is logged and shown.
@@ -41,7 +41,9 @@ struct BlockLogText {
 BlockLogText blockLogText(TraceFamily family, LinkKind link, BlockFailure failure, const ModelDescription& model,
                           int place, int driverStatus);
 
-// The largest trace block the readout accepts (bytes).
+// The largest trace block the readout accepts (bytes), and the largest
+// screen picture.
 inline constexpr int64_t kTraceCountLimit = 1 << 20;
+inline constexpr int64_t kScreenCountLimit = int64_t(64) << 20;
 
 }  // namespace trevio

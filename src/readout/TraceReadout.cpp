@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -169,6 +170,36 @@ public:
 
 private:
     std::vector<PodChannel> channels_;
+};
+
+// The screen picture: into a temporary file beside the target, which takes
+// the target's place once the last byte is in.
+class ScreenFileSink : public BlockSink {
+public:
+    explicit ScreenFileSink(const QString& path) : file_(path) {}
+    bool begin(int64_t) override {
+        if (!file_.open(QIODevice::WriteOnly)) {
+            error_ = file_.errorString();
+            return false;
+        }
+        return true;
+    }
+    void store(int64_t, const char* b, int64_t n) override {
+        if (error_.isEmpty() && file_.write(b, n) != n) error_ = file_.errorString();
+    }
+    bool complete() override {
+        if (!error_.isEmpty()) return false;
+        if (!file_.commit()) {
+            error_ = file_.errorString();
+            return false;
+        }
+        return true;
+    }
+    const QString& error() const { return error_; }
+
+private:
+    QSaveFile file_;
+    QString error_;
 };
 
 }  // namespace
@@ -348,6 +379,16 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
         }
         if (family == TraceFamily::Pod)
             sink = std::make_unique<PodSink>(podChannels(record_, data_, model_.caps.podChannels));
+        ScreenFileSink* screen = nullptr;
+        if (family == TraceFamily::Screen) {
+            // The picture is the payload alone, with no terminator after it.
+            rules.storesByteAfterSamples = false;
+            rules.terminator = BlockTerminator::None;
+            rules.countLimit = kScreenCountLimit;
+            auto file = std::make_unique<ScreenFileSink>(screenPath_);
+            screen = file.get();
+            sink = std::move(file);
+        }
 
         const BlockOutcome o = readDefiniteBlock(*t, rules, sink ? *sink : none);
         const InstListEntry& e = c.entry();
@@ -382,11 +423,47 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
                               : samples ? BlockFailure::SampleReadError : BlockFailure::TerminatorReadError);
             return failEnd();
         case BlockEnd::Silent:
-        case BlockEnd::Cancelled:
         case BlockEnd::SinkFailed:
+            if (screen && !screen->error().isEmpty()) {
+                // The file could not be written: the old one stays.
+                failEnd();
+                logTrappedError(site, 75, QStringLiteral("Path/File access error: ") + screen->error());
+                return false;
+            }
+            return failEnd();
+        case BlockEnd::Cancelled:
             return failEnd();
         }
         return failEnd();
+    } catch (const std::exception& e) {
+        auto [number, text] = describeException(e);
+        failEnd();
+        logTrappedError(site, number, text);
+        return false;
+    }
+}
+
+bool TraceReadout::readScreen(const QString& path, LinkKind link) {
+    screenPath_ = path;
+    return readBlock(TraceFamily::Screen, 0, link);
+}
+
+bool TraceReadout::fnc_ReadBMP(const QString& path) {
+    const TrapSite site =
+        TrapSite::form(QStringLiteral("fnc_ReadBMP"), model_.errorName(QStringLiteral("fnc_ReadBMP")), QStringLiteral("-"));
+    try {
+        subBusyOn();
+        if (!link_.fnc_Communication_open()) {
+            subBusyOff();
+            return false;
+        }
+        if (!link_.fnc_SendTxt(QStringLiteral(":HCOP:DATA?"))) throw ProcError(0, QString());
+        const LinkKind link = linkKind();
+        const bool ok = link == LinkKind::Serial ? fnc_Com_ReadBMP(path)
+                        : link == LinkKind::Usb ? fnc_USB_ReadBMP(path)
+                                                : fnc_ETH_ReadBMP(path);
+        link_.fnc_Communication_close();
+        return ok;
     } catch (const std::exception& e) {
         auto [number, text] = describeException(e);
         failEnd();

@@ -57,6 +57,14 @@ public:
     bool fnc_USB_ReadPOD1Data() { return readBlock(TraceFamily::Pod, 0, LinkKind::Usb); }
     bool fnc_ETH_ReadPOD1Data() { return readBlock(TraceFamily::Pod, 0, LinkKind::Ethernet); }
 
+    // ":HCOP:DATA?": the instrument's screen picture into the bitmap file at
+    // path (put in place only once it is complete; a failure leaves the file
+    // that was there); the link is closed afterwards.
+    bool fnc_ReadBMP(const QString& path);
+    bool fnc_Com_ReadBMP(const QString& path) { return readScreen(path, LinkKind::Serial); }
+    bool fnc_USB_ReadBMP(const QString& path) { return readScreen(path, LinkKind::Usb); }
+    bool fnc_ETH_ReadBMP(const QString& path) { return readScreen(path, LinkKind::Ethernet); }
+
     // The settings (unless bOnlySignal) and, in digital mode, every shown
     // trace between the acquisition stop and its restart; true leaves the
     // link open for the caller.
@@ -67,6 +75,7 @@ public:
 private:
     bool exchange(TraceFamily family, int n, bool bOnlySignal);
     bool readBlock(TraceFamily family, int n, LinkKind link);
+    bool readScreen(const QString& path, LinkKind link);
     bool failEnd();
     LinkKind linkKind() const;
 
@@ -76,6 +85,7 @@ private:
     SettingsRecord& record_;
     TraceData& data_;
     ReadoutWindow& window_;
+    QString screenPath_;  // the bitmap file of the running screen read
 };
 
 }  // namespace trevio

@@ -1,6 +1,7 @@
 #include "window/WindowActions.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -10,6 +11,8 @@
 #include "core/DebugLog.h"
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
+#include "core/Texts.h"
+#include "core/UiServices.h"
 #include "core/ValueText.h"
 #include "link/Connection.h"
 #include "settings/InstrumentActions.h"
@@ -52,6 +55,7 @@ WindowActions::WindowActions(InstrumentWindow& window, WindowLink& link, Setting
     clicked("cbSaveset", &WindowActions::cbSaveset_Click);
     clicked("cbReadRef", &WindowActions::cbReadRef_Click);
     clicked("cbSaveRef", &WindowActions::cbSaveRef_Click);
+    clicked("Command16", &WindowActions::Command16_Click);
     bindUpDown("udSaveRecall", "txtSaveRecall");
     bindUpDown("udReference", "txtreference");
 }
@@ -106,6 +110,29 @@ bool WindowActions::readAll() {
     const bool ok = readout_->fnc_ReadAllInstData(false);
     syncInstrumentInfo();
     return ok;
+}
+
+void WindowActions::Command16_Click() {
+    if (!w_ || w_->closing() || w_->boViewOnly) return;
+    InstrumentWindow& w = *w_;
+    FileDialogRequest request;
+    request.title = fncText(94);
+    request.filter = fncText(95);
+    QString path = ui().getSaveFileName(request);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".bmp");
+    InstrumentWindow::ActionScope scope(w);
+    // The transfer holds the link and the program: nothing else starts while
+    // it runs, also while the Ethernet reader lets the event loop run.
+    if (!link_.tryBeginAction()) return;
+    scope.holdCommBusy();
+    setCommandButtonsEnabled(false);
+    readout_->fnc_ReadBMP(path);
+    if (!w.closing()) {
+        setCommandButtonsEnabled(true);
+        link_.endAction();
+    }
+    scope.releaseCommBusy();
 }
 
 void WindowActions::subViewOnlySettings() {

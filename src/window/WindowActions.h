@@ -73,6 +73,8 @@ public:
     void cbSaveset_Click();
     void cbReadRef_Click();
     void cbSaveRef_Click();
+    // "BMP": the instrument's screen picture into a bitmap file the user names.
+    void Command16_Click();
 
     // Enables or disables the instrument command buttons Command6, Command7
     // and cbAutoSet.

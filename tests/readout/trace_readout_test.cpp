@@ -6,7 +6,11 @@
 // the box the user sees and the state left behind.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QPointer>
 #include <algorithm>
 #include <memory>
@@ -245,6 +249,103 @@ INSTANTIATE_TEST_SUITE_P(Interfaces, TraceReadoutWindow,
                          ::testing::Values(Interface::Serial, Interface::Ethernet, Interface::Usb),
                          [](const auto& info) { return std::string(interfaceName(info.param)); });
 INSTANTIATE_TEST_SUITE_P(Interfaces, BlockFaults,
+                         ::testing::Values(Interface::Serial, Interface::Ethernet, Interface::Usb),
+                         [](const auto& info) { return std::string(interfaceName(info.param)); });
+
+}  // namespace
+}  // namespace trevio::test
+
+namespace trevio::test {
+namespace {
+
+class ScreenPicture : public TraceReadoutWindow {
+protected:
+    void clickBmp() { w().control<QPushButton>(QStringLiteral("Command16"))->click(); }
+    static QByteArray fileBytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_P(ScreenPicture, BmpSavesTheInstrumentsPictureAndClosesTheLink) {
+    const QString path = dir_.filePath(QStringLiteral("screen.bmp"));
+    ui().answerFile(path);
+    clickBmp();
+    ASSERT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+    const QByteArray expected = payload(ask("CH1", ":HCOP:DATA?"));
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_TRUE(expected.startsWith("BM"));
+    EXPECT_EQ(fileBytes(path), expected);
+    EXPECT_FALSE(connection().boLinkOpen);
+    EXPECT_FALSE(g().boCommBusy);
+    const Lines all = engine().receivedLines();
+    EXPECT_NE(std::find(all.begin(), all.end(), QByteArray(":HCOP:DATA?")), all.end());
+    // The dialog asked for a bitmap under the window's texts.
+    const auto shown = ui().shown();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.front().title, QStringLiteral("Save Hardcpoy"));
+    EXPECT_TRUE(errorLogEntries().isEmpty()) << errorLogEntries().join('\n').toStdString();
+}
+
+TEST_P(ScreenPicture, ACancelSendsNothingAndAFailureKeepsTheOldFile) {
+    const QString path = dir_.filePath(QStringLiteral("screen.bmp"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old picture");
+    }
+    ui().answerFile(QString());
+    clickBmp();
+    EXPECT_TRUE(engine().receivedLines().empty());
+    EXPECT_EQ(fileBytes(path), QByteArray("old picture"));
+
+    connection().setTimeouts({400ms, 3000ms});
+    for (const char* faults : {"cut=500,for=HCOP", "header=zero,for=HCOP"}) {
+        SCOPED_TRACE(faults);
+        clearErrorLog();
+        sim::SimBlockFaults f;
+        QString error;
+        ASSERT_TRUE(sim::parseBlockFaults(faults, &f, &error)) << error.toStdString();
+        engine().setBlockFaults(f);
+        ui().answerFile(path);
+        clickBmp();
+        engine().setBlockFaults({});
+        EXPECT_EQ(fileBytes(path), QByteArray("old picture"));
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("screen.bmp")});
+        EXPECT_FALSE(connection().boLinkOpen);
+        waitFor([] { return false; }, 100);
+    }
+    // A folder that does not exist: the entry names the file's failure.
+    clearErrorLog();
+    ui().answerFile(dir_.filePath(QStringLiteral("missing/screen.bmp")));
+    clickBmp();
+    const QStringList entries = errorLogEntries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries.front().contains(QStringLiteral("ReadBMP of Formular frmQVDarvo"))) << entries.front().toStdString();
+    EXPECT_FALSE(connection().boLinkOpen);
+}
+
+TEST_P(ScreenPicture, NothingStartsWhileThePictureIsOnItsWay) {
+    sim::SimBlockFaults f;
+    QString error;
+    ASSERT_TRUE(sim::parseBlockFaults("pause=300:400,for=HCOP", &f, &error)) << error.toStdString();
+    engine().setBlockFaults(f);
+    const QString path = dir_.filePath(QStringLiteral("screen.bmp"));
+    ui().answerFile(path);
+    std::size_t during = 0, after = 0;
+    QTimer::singleShot(150, [&] {
+        during = engine().receivedLines().size();
+        readScope();
+        after = engine().receivedLines().size();
+    });
+    clickBmp();
+    EXPECT_GT(during, 0u);
+    EXPECT_EQ(after, during);
+    EXPECT_FALSE(fileBytes(path).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, ScreenPicture,
                          ::testing::Values(Interface::Serial, Interface::Ethernet, Interface::Usb),
                          [](const auto& info) { return std::string(interfaceName(info.param)); });
 
