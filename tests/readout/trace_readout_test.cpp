@@ -351,3 +351,106 @@ INSTANTIATE_TEST_SUITE_P(Interfaces, ScreenPicture,
 
 }  // namespace
 }  // namespace trevio::test
+
+namespace trevio::test {
+namespace {
+
+// The read of all instrument data in its modes, on the reference window
+// over the serial line: which exchanges run, in which order.
+class ReadAll : public TraceReadoutWindow {
+protected:
+    TraceReadout& readout() { return w().parts().actions()->readout(); }
+    static bool has(const Lines& l, const char* line) { return std::find(l.begin(), l.end(), QByteArray(line)) != l.end(); }
+};
+
+TEST_P(ReadAll, DataOnlyZoomOnlyAnalogAndNoTraceShown) {
+    engine().setSetting(":CHAN1:STAT", "ON");
+    engine().setSetting(":CHAN2:STAT", "OFF");
+    for (int n = 1; n <= 9; ++n) engine().setSetting(QByteArray(":REF") + QByteArray::number(n) + ":STAT", "OFF");
+    for (int n = 1; n <= 5; ++n) engine().setSetting(QByteArray(":MATH") + QByteArray::number(n) + ":STAT", "OFF");
+    engine().setSetting(":POD1:STAT", "OFF");
+
+    // A full read first: the settings tell what is shown.
+    ASSERT_TRUE(readout().fnc_ReadAllInstData(false));
+    EXPECT_EQ(traceLines(), exchangeOf("CH1"));
+
+    // Data only: no settings, no preamble, one source and one data request.
+    engine().clearLog();
+    ASSERT_TRUE(readout().fnc_ReadAllInstData(true));
+    EXPECT_EQ(traceLines(), (Lines{":TRAC:SOUR CH1", ":TRAC:DATA?"}));
+    EXPECT_FALSE(has(engine().receivedLines(), ":INST:SEL?"));
+
+    // Zoom only: the Z source with the preamble, the plain one without.
+    connection().fnc_Communication_close();
+    engine().setSetting(":HOR:ZOOM:STAT", "ONLY");
+    engine().clearLog();
+    ASSERT_TRUE(readout().fnc_ReadAllInstData(false));
+    const Lines zoom = traceLines();
+    ASSERT_FALSE(zoom.empty());
+    EXPECT_EQ(zoom.front(), QByteArray(":TRAC:SOUR ZCH1"));
+    EXPECT_DOUBLE_EQ(w().settings().dSignal_A_XOrigin, -5.0 * w().settings().dTimebase_A);
+    EXPECT_EQ(w().settings().dTrigger_A_Delay_Time, 0.0);
+    engine().clearLog();
+    ASSERT_TRUE(readout().fnc_ReadAllInstData(true));
+    EXPECT_EQ(traceLines(), (Lines{":TRAC:SOUR CH1", ":TRAC:DATA?"}));
+    connection().fnc_Communication_close();
+    engine().setSetting(":HOR:ZOOM:STAT", "OFF");
+
+    // No trace shown: stop and restart, nothing read.
+    engine().setSetting(":CHAN1:STAT", "OFF");
+    engine().clearLog();
+    ASSERT_TRUE(readout().fnc_ReadAllInstData(false));
+    EXPECT_TRUE(traceLines().empty());
+    EXPECT_TRUE(has(engine().receivedLines(), ":ACQ:STAT STOP"));
+    connection().fnc_Communication_close();
+
+    // Analog mode: the settings and the settings-only view, no stop.
+    engine().setSetting(":INST:SEL", "AO");
+    engine().setSetting(":CHAN1:STAT", "ON");
+    engine().clearLog();
+    ASSERT_TRUE(readout().fnc_ReadAllInstData(false));
+    EXPECT_TRUE(traceLines().empty());
+    EXPECT_FALSE(has(engine().receivedLines(), ":ACQ:STAT STOP"));
+    EXPECT_FALSE(w().control(QStringLiteral("Image1"))->isHidden());
+    EXPECT_FALSE(readout().boReading);
+}
+
+TEST_P(ReadAll, TheFirstFailureStopsTheReadAndClosesTheLink) {
+    for (const char* key : {":CHAN1:STAT", ":CHAN2:STAT"}) engine().setSetting(key, "ON");
+    sim::SimBlockFaults f;
+    QString error;
+    ASSERT_TRUE(sim::parseBlockFaults("header=zero,for=CH1", &f, &error)) << error.toStdString();
+    engine().setBlockFaults(f);
+    EXPECT_FALSE(readout().fnc_ReadAllInstData(false));
+    EXPECT_EQ(traceLines(), exchangeOf("CH1"));
+    EXPECT_FALSE(connection().boLinkOpen);
+    EXPECT_FALSE(readout().boReading);
+}
+
+// A stop whose acquisition never completes shows the wait button; its click
+// lets the read go on.
+TEST_P(ReadAll, TheWaitButtonEndsAWaitForANeverCompletingAcquisition) {
+    engine().setSetting(":CHAN1:STAT", "ON");
+    engine().setStopPollsBeforeComplete(-1);
+    auto* wait = w().control<QPushButton>(QStringLiteral("buWaitfortrigger"));
+    ASSERT_NE(wait, nullptr);
+    bool shown = false;
+    QTimer::singleShot(400, [&] {
+        shown = wait->isVisible();
+        wait->click();
+    });
+    readScope();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(wait->isVisible());
+    Lines traces = traceLines();
+    ASSERT_GE(traces.size(), 11u);
+    traces.resize(11);
+    EXPECT_EQ(traces, exchangeOf("CH1"));
+    EXPECT_TRUE(errorLogEntries().isEmpty()) << errorLogEntries().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Serial, ReadAll, ::testing::Values(Interface::Serial),
+                         [](const auto& info) { return std::string(interfaceName(info.param)); });
+
+}  // namespace
+}  // namespace trevio::test
