@@ -131,6 +131,10 @@ public:
     QueryEnd lastQuery() const { return lastQuery_; }
     // Out of step until the link is opened again.
     bool outOfStep() const { return outOfStep_; }
+    // A block reader's read that ended before the block did (a time-out, a
+    // failed read, a closed window): the rest may still come, so the link is
+    // out of step as after an incomplete reply.
+    void noteBlockBroken(bool cancelled) { noteQueryEnd(cancelled ? QueryEnd::Cancelled : QueryEnd::Incomplete); }
 
     void setTimeouts(const TransportTimeouts& t) { timeouts_ = t; }
     const TransportTimeouts& timeouts() const { return timeouts_; }

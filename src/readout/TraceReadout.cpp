@@ -400,6 +400,8 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
                         window_.instrumentInfo(), true);
         };
         const bool header = o.phase == BlockPhase::Header, samples = o.phase == BlockPhase::Samples;
+        if (o.end == BlockEnd::Timeout || o.end == BlockEnd::ReadError || o.end == BlockEnd::Cancelled)
+            t->noteBlockBroken(o.end == BlockEnd::Cancelled);
         switch (o.end) {
         case BlockEnd::Ok:
             subBusyOff();

@@ -222,7 +222,10 @@ TEST_P(BlockFaults, EachCaseLeavesItsEntryBoxAndState) {
             // A refused count leaves one entry that is not shown; nothing else logs.
             for (const QString& e : entries) EXPECT_TRUE(e.contains(QStringLiteral("Block refused"))) << e.toStdString();
         } else {
-            ASSERT_EQ(entries.size(), 1) << entries.join('\n').toStdString();
+            // The reader's entry, then the close's note that it left the error
+            // list alone (the rest of the block may still come).
+            ASSERT_EQ(entries.size(), 2) << entries.join('\n').toStdString();
+            EXPECT_TRUE(entries[1].contains(QStringLiteral("Errorlist (Instrument) not read"))) << entries[1].toStdString();
             EXPECT_TRUE(entries.front().contains(entry + QStringLiteral(" - Filename: "))) << entries.front().toStdString();
             const QString detail = GetParam() == Interface::Serial ? QStringLiteral("No valid data received( Com:2 :  )")
                                    : GetParam() == Interface::Usb  ? QStringLiteral("No valid data received( USB-ID:0 :  )")
@@ -450,6 +453,54 @@ TEST_P(ReadAll, TheWaitButtonEndsAWaitForANeverCompletingAcquisition) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Serial, ReadAll, ::testing::Values(Interface::Serial),
+                         [](const auto& info) { return std::string(interfaceName(info.param)); });
+
+}  // namespace
+}  // namespace trevio::test
+
+namespace trevio::test {
+namespace {
+
+// The real limit between two bytes: a pause of 4 s in the samples is waited
+// out, one of 6 s ends the read with the time-out.
+class RealLimit : public TraceReadoutWindow {};
+
+TEST_P(RealLimit, FourSecondsPassSixSecondsFail) {
+    engine().setSetting(":CHAN1:STAT", "ON");
+    for (const char* key : {":CHAN2:STAT", ":POD1:STAT", ":REF3:STAT", ":MATH2:STAT"}) engine().setSetting(key, "OFF");
+    connection().setTimeouts({5000ms, 5000ms});
+    struct Case { const char* faults; bool ok; };
+    for (const Case& k : {Case{"pause=100:4000,for=CH1", true}, Case{"pause=100:6000,for=CH1", false}}) {
+        SCOPED_TRACE(k.faults);
+        clearErrorLog();
+        sim::SimBlockFaults f;
+        QString error;
+        ASSERT_TRUE(sim::parseBlockFaults(k.faults, &f, &error)) << error.toStdString();
+        engine().setBlockFaults(f);
+        readScope();
+        engine().setBlockFaults({});
+        const QStringList entries = errorLogEntries();
+        if (k.ok) {
+            EXPECT_TRUE(entries.isEmpty()) << entries.join('\n').toStdString();
+        } else {
+            // The time-out, and the close that does not take the late rest of
+            // the block for the error list.
+            ASSERT_EQ(entries.size(), 2) << entries.join('\n').toStdString();
+            // A pause in the samples: over USB the entry carries no "Timeout".
+            const QString first = GetParam() == Interface::Usb
+                                      ? QStringLiteral("\tError in procedure fnc_USB_ReadChannelData of Modul QVDarvo")
+                                      : QStringLiteral("\tTimeout Error in procedure fnc_ReadChannelData of Modul QVDarvo");
+            EXPECT_TRUE(entries[0].contains(first)) << entries[0].toStdString();
+            EXPECT_TRUE(entries[1].contains(QStringLiteral("Errorlist (Instrument) not read"))) << entries[1].toStdString();
+            EXPECT_EQ(ui().messages().size(), 1);
+        }
+        ui().clear();
+        // The rest of a late block is gone before the next case.
+        waitFor([] { return false; }, 1500);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, RealLimit, ::testing::Values(Interface::Serial, Interface::Ethernet, Interface::Usb),
                          [](const auto& info) { return std::string(interfaceName(info.param)); });
 
 }  // namespace
