@@ -15,26 +15,22 @@
 #include "core/Global.h"
 #include "core/UiServices.h"
 #include "link/Connection.h"
-#include "link/EthSettings.h"
 #include "link/InstrumentIdentity.h"
 #include "link/SerialPort.h"
-#include "link/TcpTransport.h"
 #include "model/ModelDescription.h"
 #include "settings/SettingsLink.h"
 #include "settings/SettingsReadback.h"
 #include "settings/SettingsRecord.h"
 #include "QtBenchMain.h"
 #include "SimEngine.h"
+#include "SimInstrument.h"
 #include "support/ScriptedUi.h"
-#include "support/SimPort.h"
 #include "support/WindowSetup.h"
-#include "TcpFrontend.h"
 
 namespace {
 
 using namespace trevio;
-
-enum class Wire { Tcp, Pty };
+using bench::Wire;
 
 double threadCpuUs() {
     timespec ts{};
@@ -48,32 +44,9 @@ struct Bench {
         resetGlobal();
         setUiServices(std::make_unique<ScriptedUi>());
         setSerialSettleMs(0);
-        const sim::ModelTag simModel = test::simModelOf(model);
-        const sim::ModelProfile& p = sim::modelProfile(simModel);
-        InstListEntry& e = g().InstrumentList[1];
-        e.sKey = QStringLiteral("1inst") + trevio::model(model).tag;
-        if (wire == Wire::Tcp) {
-            setEthDiscoveryAddress(QStringLiteral("127.255.255.255"));
-            registerTcpTransport();
-            tcpEngine = std::make_unique<sim::SimEngine>(simModel);
-            engine = tcpEngine.get();
-            tcp = std::make_unique<sim::TcpFrontend>(*tcpEngine, QStringLiteral("127.0.0.1"), 0);
-            if (!tcp->start()) error = tcp->errorString();
-            e.bInterfaceMode = kInterfaceEthernet;
-            e.sIPAdress = QStringLiteral("127.0.0.1");
-            e.lIPPort = tcp->port();
-            e.sDeviceName = QString::fromLatin1(p.model);
-            e.sSerialNo = QString::fromLatin1(p.serial);
-        } else {
-            serial = std::make_unique<test::SimPort>(simModel, programFolder(), 3);
-            engine = &serial->engine();
-            if (!serial->isReady()) error = serial->errorString();
-            e.bInterfaceMode = kInterfaceSerial;
-            e.bComPort = 3;
-            e.lBaudrate = 115200;
-            e.bDataBits = 8;
-            e.boCtsRts = true;
-        }
+        instrument = std::make_unique<bench::SimInstrument>(model, wire);
+        engine = instrument->engine;
+        error = instrument->error;
         conn = std::make_unique<Connection>(test::WindowSetup(model).ownedBy(0x2001).identity(id));
         conn->setTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)});
         conn->setPollIntervalMs(5);
@@ -85,16 +58,11 @@ struct Bench {
         readback.reset();
         link.reset();
         conn.reset();
-        tcp.reset();
-        tcpEngine.reset();
-        serial.reset();
-        setEthDiscoveryAddress(QString());
+        instrument.reset();
     }
 
+    std::unique_ptr<bench::SimInstrument> instrument;
     sim::SimEngine* engine = nullptr;  // the instrument, on whichever wire
-    std::unique_ptr<sim::SimEngine> tcpEngine;
-    std::unique_ptr<sim::TcpFrontend> tcp;
-    std::unique_ptr<test::SimPort> serial;
     QString error;
     SettingsRecord rec;
     InstrumentIdentity id;
