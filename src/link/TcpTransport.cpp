@@ -416,7 +416,9 @@ ReadResult TcpTransport::readSome(qsizetype max, std::chrono::milliseconds wait)
         // The data-arrival event fills the receive text while the event loop runs.
         if (waitForData(wait, 0) == Wait::Closed && sEthReceive_.isEmpty()) return {ReadStatus::Failed, {}};
     } else {
-        EventPump().once();
+        // Bytes are waiting: the events that came meanwhile run, without a
+        // wait for more.
+        QCoreApplication::processEvents();
     }
     const qsizetype take = std::min(max, sEthReceive_.size());
     ReadResult r{ReadStatus::Ok, sEthReceive_.left(take)};
