@@ -505,3 +505,77 @@ INSTANTIATE_TEST_SUITE_P(Interfaces, RealLimit, ::testing::Values(Interface::Ser
 
 }  // namespace
 }  // namespace trevio::test
+
+namespace trevio::test {
+namespace {
+
+// Where the windows of other models read differently.
+class ModelReadAll : public TrevioTest {
+protected:
+    void open(ModelId m) {
+        setSerialSettleMs(10);
+        instrument_ = std::make_unique<InterfaceInstrument>(Interface::Serial, m, kSlot, folder());
+        ASSERT_TRUE(instrument_->ready());
+        window_ = new InstrumentWindow(model(m));
+        window_->subFormDataSetup(kSlot);
+        window_->parts().link()->connection().setTimeouts({400ms, 3000ms});
+        window_->parts().link()->connection().setPollIntervalMs(10);
+        instrument_->engine().clearLog();
+    }
+    void TearDown() override {
+        delete window_.data();
+        instrument_.reset();
+        setSerialSettleMs(300);
+        TrevioTest::TearDown();
+    }
+    Lines lines() { return instrument_->engine().receivedLines(); }
+    static bool has(const Lines& l, const QByteArray& line) { return std::find(l.begin(), l.end(), line) != l.end(); }
+
+    std::unique_ptr<InterfaceInstrument> instrument_;
+    QPointer<InstrumentWindow> window_;
+};
+
+TEST_F(ModelReadAll, TheWindowWithoutLogicProbeReadsNoPod) {
+    open(ModelId::QVBorla);
+    instrument_->engine().setSetting(":CHAN1:STAT", "ON");
+    instrument_->engine().setSetting(":POD1:STAT", "ON");
+    window_->control<QPushButton>(QStringLiteral("Command6"))->click();
+    EXPECT_TRUE(has(lines(), ":TRAC:SOUR CH1"));
+    EXPECT_FALSE(has(lines(), ":TRAC:SOUR POD1"));
+}
+
+TEST_F(ModelReadAll, TheFourChannelPodFillsFourLogicChannels) {
+    open(ModelId::QVFosca);
+    instrument_->engine().setSetting(":POD1:STAT", "ON");
+    window_->control<QPushButton>(QStringLiteral("Command6"))->click();
+    ASSERT_TRUE(has(lines(), ":TRAC:SOUR POD1"));
+    const SettingsRecord& r = window_->settings();
+    const TraceData& d = window_->parts().traces();
+    ASSERT_GT(r.lSignal_C_Datencount, 0);
+    EXPECT_EQ(r.lSignal_F_Datencount, r.lSignal_C_Datencount);
+    EXPECT_EQ(d.bInstData_Signal_F.size(), std::size_t(r.lSignal_C_Datencount + 3));
+}
+
+TEST_F(ModelReadAll, AfterAFailureTheMagnifierDesignLeavesTheAcquisitionStopped) {
+    struct Case { ModelId model; bool restarts; };
+    for (const Case& k : {Case{ModelId::QVArlen_2, false}, Case{ModelId::QVDarvo, true}}) {
+        SCOPED_TRACE(model(k.model).tag.toStdString());
+        open(k.model);
+        instrument_->engine().setSetting(":CHAN1:STAT", "ON");
+        sim::SimBlockFaults f;
+        QString error;
+        ASSERT_TRUE(sim::parseBlockFaults("header=zero,for=CH1", &f, &error));
+        instrument_->engine().setBlockFaults(f);
+        window_->control<QPushButton>(QStringLiteral("Command6"))->click();
+        const Lines l = lines();
+        const auto data = std::find(l.begin(), l.end(), QByteArray(":TRAC:DATA?"));
+        ASSERT_NE(data, l.end());
+        EXPECT_EQ(std::find(data, l.end(), QByteArray(":ACQ:STAT RUN")) != l.end(), k.restarts);
+        delete window_.data();
+        instrument_.reset();
+        ui().clear();
+    }
+}
+
+}  // namespace
+}  // namespace trevio::test
