@@ -407,15 +407,35 @@ TEST_P(ReadAll, DataOnlyZoomOnlyAnalogAndNoTraceShown) {
     EXPECT_TRUE(has(engine().receivedLines(), ":ACQ:STAT STOP"));
     connection().fnc_Communication_close();
 
-    // Analog mode: the settings and the settings-only view, no stop.
-    engine().setSetting(":INST:SEL", "AO");
+    // Analog and component-tester mode: the settings and the settings-only
+    // view, no stop.
     engine().setSetting(":CHAN1:STAT", "ON");
-    engine().clearLog();
-    ASSERT_TRUE(readout().fnc_ReadAllInstData(false));
-    EXPECT_TRUE(traceLines().empty());
-    EXPECT_FALSE(has(engine().receivedLines(), ":ACQ:STAT STOP"));
-    EXPECT_FALSE(w().control(QStringLiteral("Image1"))->isHidden());
-    EXPECT_FALSE(readout().boReading);
+    for (const char* mode : {"AO", "CT"}) {
+        SCOPED_TRACE(mode);
+        engine().setSetting(":INST:SEL", mode);
+        engine().clearLog();
+        ASSERT_TRUE(readout().fnc_ReadAllInstData(false));
+        EXPECT_TRUE(traceLines().empty());
+        EXPECT_FALSE(has(engine().receivedLines(), ":ACQ:STAT STOP"));
+        EXPECT_FALSE(w().control(QStringLiteral("Image1"))->isHidden());
+        EXPECT_FALSE(readout().boReading);
+        connection().fnc_Communication_close();
+    }
+}
+
+// Auto Set and the recall of a setting memory read the traces as well.
+TEST_P(ReadAll, AutoSetAndTheMemoriesReadTheTracesToo) {
+    engine().setSetting(":CHAN1:STAT", "ON");
+    w().parts().actions()->setWaitLimitMs(50);
+    for (const char* button : {"cbAutoSet", "cbReadset"}) {
+        SCOPED_TRACE(button);
+        engine().clearLog();
+        w().control<QPushButton>(QString::fromLatin1(button))->click();
+        EXPECT_TRUE(has(engine().receivedLines(), ":TRAC:SOUR CH1"));
+        EXPECT_TRUE(has(engine().receivedLines(), ":TRAC:DATA?"));
+        EXPECT_FALSE(connection().boLinkOpen);
+    }
+    EXPECT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
 }
 
 TEST_P(ReadAll, TheFirstFailureStopsTheReadAndClosesTheLink) {
