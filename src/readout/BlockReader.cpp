@@ -68,15 +68,17 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
             if (header.size() == digits + 1) break;
         }
     }
+    // Not a count: a sign, a space, a NUL or another character among the
+    // digits (the number conversion would take a sign and spaces, and stop
+    // at a NUL, and so read a count the instrument never sent).
     const QByteArray digits = header.mid(1);
-    bool ok = false;
-    const qlonglong count = digits.isEmpty() ? 0 : digits.toLongLong(&ok);
-    if (!digits.isEmpty() && (!ok || count < 0)) {
-        // Not a count: a sign or another character among the digits.
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         out.end = BlockEnd::Refused;
         out.refusal = QString::fromLatin1(header);
         return out;
     }
+    // At most nine digits: the count always fits.
+    const qlonglong count = digits.isEmpty() ? 0 : digits.toLongLong();
     out.count = count;
     if (count == 0) {
         out.end = BlockEnd::NoData;

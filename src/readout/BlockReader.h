@@ -35,7 +35,7 @@ enum class BlockPhase { Header, Samples, Terminator };
 enum class BlockEnd {
     Ok,
     NoData,     // the header gave a count of 0
-    Refused,    // a count above the limit, a signed count, a header without end
+    Refused,    // a count above the limit, a count with other than digits, a header without end
     Silent,     // the sink took nothing (begin said false); the block went by
     Timeout,
     ReadError,  // the port, device or socket failed

@@ -18,6 +18,7 @@
 #include "core/ValueText.h"
 #include "core/Waits.h"
 #include "link/Connection.h"
+#include "readout/TraceSinks.h"
 #include "settings/SettingsLink.h"
 #include "settings/SettingsReadback.h"
 #include "settings/SettingsRecord.h"
@@ -105,72 +106,6 @@ QString signalTitle() {
                       QLatin1Char(' ') + l.toString(now.time(), QLocale::LongFormat);
     return t.leftJustified(80, QLatin1Char(' '), true);
 }
-
-// --- sinks -------------------------------------------------------------
-
-class ChannelSink : public BlockSink {
-public:
-    ChannelSink(std::vector<int16_t>& samples, int32_t& count) : samples_(samples), count_(count) {}
-    bool begin(int64_t n) override {
-        count_ = static_cast<int32_t>(n);
-        samples_.assign(static_cast<std::size_t>(n + 3), 0);
-        return true;
-    }
-    void store(int64_t at, const char* b, int64_t n) override {
-        for (int64_t i = 0; i < n && at + i < static_cast<int64_t>(samples_.size()); ++i)
-            samples_[static_cast<std::size_t>(at + i)] = static_cast<uint8_t>(b[i]);
-    }
-
-private:
-    std::vector<int16_t>& samples_;
-    int32_t& count_;
-};
-
-// A reference or math row: the table as wide as its longest trace needs.
-class TableSink : public BlockSink {
-public:
-    TableSink(SampleTable& table, std::vector<int32_t*> counts, int row)
-        : table_(table), counts_(std::move(counts)), row_(row) {}
-    bool begin(int64_t n) override {
-        *counts_[static_cast<std::size_t>(row_)] = static_cast<int32_t>(n);
-        int64_t widest = 0;
-        for (std::size_t i = 1; i < counts_.size(); ++i) widest = std::max<int64_t>(widest, *counts_[i]);
-        table_.resizeKeeping(widest + 3);
-        return true;
-    }
-    void store(int64_t at, const char* b, int64_t n) override {
-        for (int64_t i = 0; i < n && at + i < table_.width(); ++i)
-            table_.at(row_, at + i) = static_cast<uint8_t>(b[i]);
-    }
-
-private:
-    SampleTable& table_;
-    std::vector<int32_t*> counts_;
-    int row_;
-};
-
-// The pod: bit k of each byte is logic channel k's state.
-class PodSink : public BlockSink {
-public:
-    explicit PodSink(std::vector<PodChannel> channels) : channels_(std::move(channels)) {}
-    bool begin(int64_t n) override {
-        for (PodChannel& c : channels_) {
-            *c.fields.count = static_cast<int32_t>(n);
-            c.samples->assign(static_cast<std::size_t>(n + 3), 0);
-        }
-        return !channels_.empty();
-    }
-    void store(int64_t at, const char* b, int64_t n) override {
-        for (std::size_t k = 0; k < channels_.size(); ++k) {
-            std::vector<uint8_t>& s = *channels_[k].samples;
-            for (int64_t i = 0; i < n && at + i < static_cast<int64_t>(s.size()); ++i)
-                s[static_cast<std::size_t>(at + i)] = (static_cast<uint8_t>(b[i]) >> k) & 1;
-        }
-    }
-
-private:
-    std::vector<PodChannel> channels_;
-};
 
 // The screen picture: into a temporary file beside the target, which takes
 // the target's place once the last byte is in.
@@ -363,10 +298,7 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
             if (n == 2) channel = &data_.iInstData_Signal_B, channelCount = &record_.lSignal_B_Datencount;
             if (n == 200) channel = &data_.iInstData_Signal_ADD1, channelCount = &record_.lSignal_ADD1_Datencount;
         }
-        class NoSink : public BlockSink {
-            bool begin(int64_t) override { return false; }
-            void store(int64_t, const char*, int64_t) override {}
-        } none;
+        NoSink none;
         std::unique_ptr<BlockSink> sink;
         if (channel) sink = std::make_unique<ChannelSink>(*channel, *channelCount);
         if (family == TraceFamily::Reference || family == TraceFamily::Math) {
@@ -377,8 +309,12 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
                 sink = std::make_unique<TableSink>(
                     family == TraceFamily::Reference ? data_.iInstData_Ref : data_.iInstData_Math, counts, n);
         }
-        if (family == TraceFamily::Pod)
-            sink = std::make_unique<PodSink>(podChannels(record_, data_, model_.caps.podChannels));
+        if (family == TraceFamily::Pod) {
+            std::vector<PodTarget> pod;
+            for (const PodChannel& p : podChannels(record_, data_, model_.caps.podChannels))
+                pod.push_back({p.fields.count, p.samples});
+            sink = std::make_unique<PodSink>(std::move(pod));
+        }
         ScreenFileSink* screen = nullptr;
         if (family == TraceFamily::Screen) {
             // The picture is the payload alone, with no terminator after it.
