@@ -14,6 +14,7 @@
 #include "core/ValueText.h"
 #include "link/Connection.h"
 #include "settings/SettingsLink.h"
+#include "window/ControlInventory.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowParts.h"
 
@@ -31,10 +32,6 @@ ControlEvent eventOf(const QString& name) {
     if (name.startsWith(QLatin1String("txt"))) return ControlEvent::Enter;
     return ControlEvent::Clicked;
 }
-
-QString member(const QString& group, int i) { return group + QLatin1Char('(') + QString::number(i) + QLatin1Char(')'); }
-
-constexpr int kMaxOptions = 8;
 
 }  // namespace
 
@@ -62,7 +59,7 @@ std::vector<ControlBinding> controlBindings(const WritePlan& plan, const QString
             const ControlEvent e = rule == WriteRule::TriggerType && plan.triggerTypeSwitchesControls
                                        ? ControlEvent::TriggerType
                                        : ControlEvent::Clicked;
-            for (int i = 0; i < kMaxOptions; ++i) add(member(step.controlName(), i), f, e);
+            for (int i = 0; i < kMaxOptionMembers; ++i) add(arrayMember(step.controlName(), i), f, e);
         } else if (!step.controlName().isEmpty()) {
             add(step.controlName(), f, eventOf(step.controlName()));
         }
@@ -252,9 +249,7 @@ void ControlBindings::controlChanged() {
 }
 
 void ControlBindings::setCommandButtonsEnabled(bool enabled) {
-    if (!w_) return;
-    for (const char* n : {"Command6", "Command7", "cbAutoSet"})
-        if (QWidget* b = w_->control(QString::fromLatin1(n))) b->setEnabled(enabled);
+    if (w_) w_->setInstrumentCommandsEnabled(enabled);
 }
 
 void ControlBindings::Command7_Click() {
@@ -296,8 +291,8 @@ std::optional<bool> ControlBindings::checked(const QString& control) const {
 
 std::optional<int> ControlBindings::option(const QString& group) const {
     if (!w_) return std::nullopt;
-    for (int i = 0; i < kMaxOptions; ++i)
-        if (auto* o = w_->control<QRadioButton>(member(group, i)); o && o->isChecked()) return i;
+    for (int i = 0; i < kMaxOptionMembers; ++i)
+        if (auto* o = w_->control<QRadioButton>(arrayMember(group, i)); o && o->isChecked()) return i;
     return std::nullopt;
 }
 

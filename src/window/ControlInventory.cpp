@@ -2,6 +2,10 @@
 
 namespace trevio {
 
+QString arrayMember(const QString& name, int index) {
+    return name + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
+}
+
 namespace {
 
 using K = ControlKind;
@@ -11,7 +15,7 @@ ControlSpec c(const QString& name, K kind, const QString& caption = QString()) {
 }
 ControlSpec hidden(ControlSpec s) { s.visible = false; return s; }
 ControlSpec disabled(ControlSpec s) { s.enabled = false; return s; }
-QString idx(const QString& name, int i) { return name + QLatin1Char('(') + QString::number(i) + QLatin1Char(')'); }
+QString idx(const QString& name, int i) { return arrayMember(name, i); }
 
 // Frame of analog channel 1 (A) or 2 (B).
 FrameSpec analogFrame(const ModelDescription& p, bool first) {

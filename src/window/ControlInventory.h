@@ -46,6 +46,11 @@ struct FrameSpec {
     std::vector<ControlRow> rows;
 };
 
+// The name of member `index` of a control array ("opScopeMode(2)").
+QString arrayMember(const QString& name, int index);
+// More members than any option group of the windows has.
+inline constexpr int kMaxOptionMembers = 8;
+
 // The frames of a model's settings tabs and of its connection panel, in
 // design order.
 std::vector<FrameSpec> settingsFrames(const ModelDescription& profile);

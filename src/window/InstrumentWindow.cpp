@@ -854,6 +854,11 @@ void InstrumentWindow::subChange_Color() {
     });
 }
 
+void InstrumentWindow::setInstrumentCommandsEnabled(bool enabled) {
+    for (const char* n : {"Command6", "Command7", "cbAutoSet"})
+        if (QWidget* b = control(QString::fromLatin1(n))) b->setEnabled(enabled);
+}
+
 void InstrumentWindow::subSetUserInterface(bool bEnabled) {
     errorTrapVoid(trapSite(QStringLiteral("subSetUserInterface")), [&] {
         for (int i = 1; i < profile_.tabs.count; ++i) SSTab1_->setTabVisible(i, bEnabled);

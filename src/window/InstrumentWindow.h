@@ -61,6 +61,9 @@ public:
 
     // Frame procedures.
     void subSetUserInterface(bool bEnabled);
+    // Enables or disables the instrument command buttons Command6 (Read
+    // scope), Command7 (Set scope) and cbAutoSet while an action runs.
+    void setInstrumentCommandsEnabled(bool enabled);
     void Form_Resize();
     void SSTab1_Click();
     void Picture1_Click();

@@ -90,9 +90,7 @@ void WindowActions::bindUpDown(const char* barName, const char* boxName) {
 }
 
 void WindowActions::setCommandButtonsEnabled(bool enabled) {
-    if (!w_) return;
-    for (const char* n : {"Command6", "Command7", "cbAutoSet"})
-        if (QWidget* b = w_->control(QString::fromLatin1(n))) b->setEnabled(enabled);
+    if (w_) w_->setInstrumentCommandsEnabled(enabled);
 }
 
 void WindowActions::syncInstrumentInfo() {

@@ -10,14 +10,10 @@
 #include <QScrollBar>
 #include <QTabWidget>
 
+#include "window/ControlInventory.h"
 #include "window/InstrumentWindow.h"
 
 namespace trevio {
-
-namespace {
-constexpr int kMaxOptions = 8;
-QString member(const QString& group, int i) { return group + QLatin1Char('(') + QString::number(i) + QLatin1Char(')'); }
-}  // namespace
 
 WindowControls::WindowControls(InstrumentWindow& window) : w_(&window) {}
 
@@ -37,8 +33,8 @@ void WindowControls::setChecked(const QString& control, bool checked) {
 
 void WindowControls::setOption(const QString& group, int index) {
     if (!w_) return;
-    for (int i = 0; i < kMaxOptions; ++i) {
-        auto* o = w_->control<QRadioButton>(member(group, i));
+    for (int i = 0; i < kMaxOptionMembers; ++i) {
+        auto* o = w_->control<QRadioButton>(arrayMember(group, i));
         if (!o || i == index || !o->isChecked()) continue;
         // An exclusive option cannot be cleared by itself.
         if (QButtonGroup* g = o->group()) {
@@ -52,7 +48,7 @@ void WindowControls::setOption(const QString& group, int index) {
             o->setAutoExclusive(true);
         }
     }
-    if (auto* o = w_->control<QRadioButton>(member(group, index))) o->setChecked(true);
+    if (auto* o = w_->control<QRadioButton>(arrayMember(group, index))) o->setChecked(true);
 }
 
 void WindowControls::setText(const QString& control, const QString& text) {

@@ -55,6 +55,14 @@ QByteArray payload(const QByteArray& block) {
     return block.mid(start + 2 + n, count);
 }
 
+// Spoils the instrument's next blocks as the faults text says ("cut=200,for=CH1").
+void spoilBlocks(sim::SimEngine& engine, const QByteArray& faults) {
+    sim::SimBlockFaults f;
+    QString error;
+    ASSERT_TRUE(sim::parseBlockFaults(faults, &f, &error)) << error.toStdString();
+    engine.setBlockFaults(f);
+}
+
 class TraceReadoutWindow : public TrevioTest, public ::testing::WithParamInterface<Interface> {
 protected:
     void SetUp() override {
@@ -207,11 +215,7 @@ TEST_P(BlockFaults, EachCaseLeavesItsEntryBoxAndState) {
         SCOPED_TRACE(k.name);
         clearErrorLog();
         ui().clear();
-        sim::SimBlockFaults f;
-        QString error;
-        ASSERT_TRUE(sim::parseBlockFaults(QByteArray(k.faults) + (*k.faults ? ",for=CH1" : "for=CH1"), &f, &error))
-            << error.toStdString();
-        engine().setBlockFaults(f);
+        spoilBlocks(engine(), QByteArray(k.faults) + (*k.faults ? ",for=CH1" : "for=CH1"));
         connection().setTimeouts({400ms, 3000ms});
         readScope();
         const QString entry = QString::fromLatin1(GetParam() == Interface::Serial ? k.serialEntry
@@ -307,10 +311,7 @@ TEST_P(ScreenPicture, ACancelSendsNothingAndAFailureKeepsTheOldFile) {
     for (const char* faults : {"cut=500,for=HCOP", "header=zero,for=HCOP"}) {
         SCOPED_TRACE(faults);
         clearErrorLog();
-        sim::SimBlockFaults f;
-        QString error;
-        ASSERT_TRUE(sim::parseBlockFaults(faults, &f, &error)) << error.toStdString();
-        engine().setBlockFaults(f);
+        spoilBlocks(engine(), faults);
         ui().answerFile(path);
         clickBmp();
         engine().setBlockFaults({});
@@ -330,10 +331,7 @@ TEST_P(ScreenPicture, ACancelSendsNothingAndAFailureKeepsTheOldFile) {
 }
 
 TEST_P(ScreenPicture, NothingStartsWhileThePictureIsOnItsWay) {
-    sim::SimBlockFaults f;
-    QString error;
-    ASSERT_TRUE(sim::parseBlockFaults("pause=300:400,for=HCOP", &f, &error)) << error.toStdString();
-    engine().setBlockFaults(f);
+    spoilBlocks(engine(), "pause=300:400,for=HCOP");
     const QString path = dir_.filePath(QStringLiteral("screen.bmp"));
     ui().answerFile(path);
     std::size_t during = 0, after = 0;
@@ -440,10 +438,7 @@ TEST_P(ReadAll, AutoSetAndTheMemoriesReadTheTracesToo) {
 
 TEST_P(ReadAll, TheFirstFailureStopsTheReadAndClosesTheLink) {
     for (const char* key : {":CHAN1:STAT", ":CHAN2:STAT"}) engine().setSetting(key, "ON");
-    sim::SimBlockFaults f;
-    QString error;
-    ASSERT_TRUE(sim::parseBlockFaults("header=zero,for=CH1", &f, &error)) << error.toStdString();
-    engine().setBlockFaults(f);
+    spoilBlocks(engine(), "header=zero,for=CH1");
     EXPECT_FALSE(readout().fnc_ReadAllInstData(false));
     EXPECT_EQ(traceLines(), exchangeOf("CH1"));
     EXPECT_FALSE(connection().boLinkOpen);
@@ -493,10 +488,7 @@ TEST_P(RealLimit, FourSecondsPassSixSecondsFail) {
     for (const Case& k : {Case{"pause=100:4000,for=CH1", true}, Case{"pause=100:6000,for=CH1", false}}) {
         SCOPED_TRACE(k.faults);
         clearErrorLog();
-        sim::SimBlockFaults f;
-        QString error;
-        ASSERT_TRUE(sim::parseBlockFaults(k.faults, &f, &error)) << error.toStdString();
-        engine().setBlockFaults(f);
+        spoilBlocks(engine(), k.faults);
         readScope();
         engine().setBlockFaults({});
         const QStringList entries = errorLogEntries();
@@ -582,10 +574,7 @@ TEST_F(ModelReadAll, AfterAFailureTheMagnifierDesignLeavesTheAcquisitionStopped)
         SCOPED_TRACE(model(k.model).tag.toStdString());
         open(k.model);
         instrument_->engine().setSetting(":CHAN1:STAT", "ON");
-        sim::SimBlockFaults f;
-        QString error;
-        ASSERT_TRUE(sim::parseBlockFaults("header=zero,for=CH1", &f, &error));
-        instrument_->engine().setBlockFaults(f);
+        spoilBlocks(instrument_->engine(), "header=zero,for=CH1");
         window_->control<QPushButton>(QStringLiteral("Command6"))->click();
         const Lines l = lines();
         const auto data = std::find(l.begin(), l.end(), QByteArray(":TRAC:DATA?"));

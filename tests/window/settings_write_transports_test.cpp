@@ -15,19 +15,13 @@
 #include "core/Global.h"
 #include "link/Connection.h"
 #include "link/EthDiscovery.h"
-#include "link/EthSettings.h"
-#include "link/TcpTransport.h"
-#include "link/USB_Routines.h"
 #include "SimEngine.h"
-#include "SimModels.h"
 #include "support/ControlValues.h"
 #include "support/ErrorLogFile.h"
+#include "support/InterfaceInstrument.h"
 #include "support/ReadbackTranscripts.h"
-#include "support/TestD2xx.h"
 #include "support/TestEnv.h"
-#include "support/WindowSetup.h"
 #include "support/WriteTranscripts.h"
-#include "TcpFrontend.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowLink.h"
 
@@ -36,8 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Lines = std::vector<QByteArray>;
-
-enum class Interface { Ethernet, Usb };
 
 struct InterfaceCase {
     Interface iface;
@@ -67,55 +59,18 @@ protected:
     void SetUp() override {
         TrevioTest::SetUp();
         g().boCommBusy = false;
-        InstListEntry& e = entry();
-        e.sKey = QStringLiteral("K1");
-        e.lIPPort = 50000;
-        e.sSerialNo = fixedField(QString(), 40);
-        e.sDeviceName = fixedField(QString(), 40);
-        e.sIPAdress = fixedField(QString(), 80);
-        const sim::ModelProfile& p = sim::modelProfile(sim::ModelTag::QVDarvo);
-
-        if (GetParam().iface == Interface::Ethernet) {
-            // A search for the instrument, should one start, stays on loopback.
-            setEthDiscoveryAddress(QStringLiteral("127.255.255.255"));
-            registerTcpTransport();
-            tcpEngine_ = std::make_unique<sim::SimEngine>(sim::ModelTag::QVDarvo);
-            engine_ = tcpEngine_.get();
-            tcp_ = std::make_unique<sim::TcpFrontend>(*tcpEngine_, QStringLiteral("127.0.0.1"), 0);
-            ASSERT_TRUE(tcp_->start()) << tcp_->errorString().toStdString();
-            e.bInterfaceMode = kInterfaceEthernet;
-            e.sIPAdress = fixedField(QStringLiteral("127.0.0.1"), 80);
-            e.lIPPort = tcp_->port();
-            e.sDeviceName = fixedField(QString::fromLatin1(p.model), 40);
-            e.sSerialNo = fixedField(QString::fromLatin1(p.serial), 40);
-        } else {
-            TestD2xx& d2xx = TestD2xx::instance();
-            ASSERT_TRUE(d2xx.available()) << "test D2XX library not built";
-            usb_ = true;
-            d2xx.reset();
-            d2xx.setReadWaitCap(2);
-            g().lUsbMaxIndex = -1;
-            device_ = d2xx.add(p.tagName.constData(), "FT" + p.serial);
-            // The library built the device's engine from the same engine code
-            // as this program's, so the test reads it through its own copy.
-            engine_ = static_cast<sim::SimEngine*>(d2xx.engine(device_));
-            ASSERT_NE(engine_, nullptr);
-            ASSERT_TRUE(placeDriver(QStringLiteral("libQVD2XX.so")));
-            ASSERT_TRUE(fnc_InitUSBFunctions());
-            // The program's search lists the device; the window takes it up
-            // as the one of its model.
-            subUSB_FindAllDevices();
-            e.bInterfaceMode = kInterfaceUsb;
-        }
+        instrument_ = std::make_unique<InterfaceInstrument>(GetParam().iface, ModelId::QVDarvo, kSlot, folder());
+        ASSERT_TRUE(instrument_->ready());
+        engine_ = &instrument_->engine();
 
         auto* w = new InstrumentWindow(model(ModelId::QVDarvo));
         window_ = w;
         w->subFormDataSetup(kSlot);
         w->show();
         ASSERT_NE(w->parts().link(), nullptr);
-        if (usb_) {
-            ASSERT_EQ(e.lUSBIndex, 0);
-            ASSERT_FALSE(e.sSerialNo.trimmed().isEmpty());
+        if (GetParam().iface == Interface::Usb) {
+            ASSERT_EQ(entry().lUSBIndex, 0);
+            ASSERT_FALSE(entry().sSerialNo.trimmed().isEmpty());
         }
         // Generous limits: no test here waits for one to pass, and a busy
         // machine must not make a slow reply look like a missing one.
@@ -133,13 +88,7 @@ protected:
     void TearDown() override {
         delete window_.data();
         engine_ = nullptr;
-        tcp_.reset();
-        tcpEngine_.reset();
-        if (usb_) {
-            fnc_USB_CloseDLL();
-            TestD2xx::instance().reset();
-        }
-        setEthDiscoveryAddress(QString());
+        instrument_.reset();
         g().boCommBusy = false;
         TrevioTest::TearDown();
     }
@@ -151,14 +100,8 @@ protected:
 
     // Links the instrument has seen opened: TCP connections accepted, or
     // opens of the USB device.
-    int linksOpenedAtInstrument() const {
-        if (tcp_) return tcp_->connectionsAccepted();
-        return TestD2xx::instance().info(device_, TREVIO_D2XX_INFO_OPEN_COUNT);
-    }
-    bool linkOpenAtInstrument() const {
-        if (tcp_) return tcp_->connectionsOpen() > 0;
-        return TestD2xx::instance().info(device_, TREVIO_D2XX_INFO_OPEN) == 1;
-    }
+    int linksOpenedAtInstrument() const { return instrument_->linksOpened(); }
+    bool linkOpenAtInstrument() const { return instrument_->linkOpen(); }
 
     // "Set scope", enabled as after the window's first read.
     void clickSetScope() {
@@ -175,11 +118,8 @@ protected:
     }
 
     QPointer<InstrumentWindow> window_;
+    std::unique_ptr<InterfaceInstrument> instrument_;
     sim::SimEngine* engine_ = nullptr;
-    std::unique_ptr<sim::SimEngine> tcpEngine_;
-    std::unique_ptr<sim::TcpFrontend> tcp_;
-    bool usb_ = false;
-    int device_ = -1;
     int opensBefore_ = 0;
 };
 
