@@ -144,39 +144,6 @@ ReadResult SerialTransport::readLine() {
     return readReply(p, Limit::BetweenBytes, timeouts_.byteGap);
 }
 
-ReadResult SerialTransport::readBlock(qsizetype length, const BlockProgress& progress) {
-    const int p = port();
-    if (p < 1 || p >= 16 || length < 0) return {};
-    ReadResult result{ReadStatus::Ok, {}};
-    result.data.reserve(length);
-    ReadPoll poll(c_.waitOwner(), aliveToken());
-    auto last = Clock::now();
-    while (result.data.size() < length) {
-        const milliseconds elapsed = elapsedSince(last);
-        if (elapsed > timeouts_.byteGap) {
-            result.status = ReadStatus::Timeout;
-            return result;
-        }
-        const milliseconds slice =
-            std::min(timeouts_.byteGap - elapsed + milliseconds(1), milliseconds(ReadPoll::kEventIntervalMs));
-        const PortIo io = serialRead(p, result.data, slice, std::min<qsizetype>(length - result.data.size(), 65536));
-        if (io == PortIo::Error) {
-            result.status = ReadStatus::Failed;
-            return result;
-        }
-        if (io == PortIo::Ok) {
-            result.partial = true;
-            last = Clock::now();
-            if (progress) progress(result.data.size(), length);
-        }
-        if (!poll.events(io == PortIo::Timeout)) {
-            result.status = ReadStatus::Cancelled;
-            return result;
-        }
-    }
-    return result;
-}
-
 ReadResult SerialTransport::readSome(qsizetype max, milliseconds wait) {
     const int p = port();
     if (p < 1 || p >= 16 || max <= 0) return {};

@@ -390,26 +390,6 @@ ReadResult TcpTransport::readLine() {
     }
 }
 
-ReadResult TcpTransport::readBlock(qsizetype length, const BlockProgress& progress) {
-    QByteArray block;
-    if (length <= 0) return {ReadStatus::Ok, block};
-    block.reserve(length);
-    for (;;) {
-        const qsizetype take = std::min(length - block.size(), sEthReceive_.size());
-        if (take > 0) {
-            block += sEthReceive_.left(take);
-            sEthReceive_.remove(0, take);
-            if (progress) progress(block.size(), length);
-        }
-        if (block.size() == length) return {ReadStatus::Ok, block};
-        switch (waitForData(timeouts_.byteGap, 0)) {
-            case Wait::Data: break;
-            case Wait::Timeout: return {ReadStatus::Timeout, block};
-            case Wait::Closed: return {ReadStatus::Failed, block};
-        }
-    }
-}
-
 ReadResult TcpTransport::readSome(qsizetype max, std::chrono::milliseconds wait) {
     if (max <= 0) return {};
     if (sEthReceive_.isEmpty()) {

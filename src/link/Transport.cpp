@@ -47,6 +47,36 @@ void Transport::noteQueryEnd(QueryEnd end) {
     }
 }
 
+ReadResult Transport::readBlock(qsizetype length, const BlockProgress& progress) {
+    using std::chrono::milliseconds;
+    if (length < 0) return {};
+    ReadResult result{ReadStatus::Ok, {}};
+    result.data.reserve(length);
+    auto last = std::chrono::steady_clock::now();
+    while (result.data.size() < length) {
+        const auto elapsed =
+            std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - last);
+        if (elapsed > timeouts_.byteGap) {
+            result.status = ReadStatus::Timeout;
+            return result;
+        }
+        const milliseconds wait = std::min(timeouts_.byteGap - elapsed + milliseconds(1), milliseconds(10));
+        const ReadResult part = readSome(std::min<qsizetype>(length - result.data.size(), 65536), wait);
+        if (!part.data.isEmpty()) {
+            result.data += part.data;
+            result.partial = true;
+            last = std::chrono::steady_clock::now();
+            if (progress) progress(result.data.size(), length);
+        }
+        if (!part.ok()) {
+            result.status = part.status;
+            result.driverStatus = part.driverStatus;
+            return result;
+        }
+    }
+    return result;
+}
+
 void Transport::settleBeforeQuery() {
     if (!settlePending_) return;
     settlePending_ = false;

@@ -104,8 +104,8 @@ public:
     // Reads one reply line by the framing rule above, within byteGap per byte.
     virtual ReadResult readLine() = 0;
     // Reads exactly length raw bytes, within byteGap per byte; progress is
-    // called as they arrive.
-    virtual ReadResult readBlock(qsizetype length, const BlockProgress& progress = {}) = 0;
+    // called as they arrive. Made of readSome calls.
+    ReadResult readBlock(qsizetype length, const BlockProgress& progress = {});
 
     // Takes what has arrived, waiting at most `wait` for the first byte: at
     // most max bytes, and none when nothing came in that time (status Ok).

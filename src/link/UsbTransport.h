@@ -25,7 +25,6 @@ public:
     bool command(const QString& text) override { return fnc_USB_Sendtxt(text); }
     bool purge() override;
     ReadResult readLine() override;
-    ReadResult readBlock(qsizetype length, const BlockProgress& progress = {}) override;
     ReadResult readSome(qsizetype max, std::chrono::milliseconds wait) override;
     bool broken() const override { return broken_; }
 

@@ -177,7 +177,6 @@ struct RecordingTransport : Transport {
     bool command(const QString& t) override { return log_ << name_ + " command " + t, !failCommands; }
     bool purge() override { return true; }
     ReadResult readLine() override { return {}; }
-    ReadResult readBlock(qsizetype, const BlockProgress&) override { return {}; }
     ReadResult readSome(qsizetype, std::chrono::milliseconds) override { return {}; }
     QStringList& log_;
     QString name_;
