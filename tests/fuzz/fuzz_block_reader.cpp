@@ -48,7 +48,6 @@ public:
     bool command(const QString&) override { return false; }
     bool purge() override { return false; }
     ReadResult readLine() override { return {}; }
-    ReadResult readBlock(qsizetype, const BlockProgress&) override { return {}; }
 
     ReadResult readSome(qsizetype max, std::chrono::milliseconds) override {
         check(max > 0);
