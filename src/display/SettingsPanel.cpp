@@ -8,6 +8,7 @@
 #include "core/Texts.h"
 #include "display/ControlRefresh.h"
 #include "display/PlotPicture.h"
+#include "display/YtPlot.h"
 #include "settings/RefreshPlans.h"
 
 namespace trevio {
@@ -71,10 +72,10 @@ void SettingsPanel::subViewOnlySettings() {
 }
 
 void SettingsPanel::subRefreshAll() {
-    // In digital mode the plot is painted here: the Y/T and X/Y plots come
-    // with the plot work (issues 14 and 16); until then the plot area keeps
-    // what it shows.
+    // In digital mode the plot: the X/Y view draws the X/Y plot once it is
+    // built (issue 16), until then the Y/T plot as well.
     if (!w_.record.boDigitalMode) subViewOnlySettings();
+    else if (plot_) plot_->paintScreen();
     subPaintSettings();
 }
 

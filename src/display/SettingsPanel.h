@@ -21,6 +21,7 @@ class QWidget;
 namespace trevio {
 
 class PlotPicture;
+class YtPlot;
 
 // The window members the panel reads and writes.
 struct SettingsPanelWindow {
@@ -49,6 +50,8 @@ public:
     // panel's own, which nothing sets).
     void setOutOfRangeFlag(bool* flag) { outOfRange_ = flag ? flag : &ownOutOfRange_; }
     bool& boOutOfRange() { return *outOfRange_; }
+    // The window's plot, which subRefreshAll paints in digital mode.
+    void setPlot(YtPlot* plot) { plot_ = plot; }
 
     // subPaintSettings(Picture2, False): the overview text, then the control
     // refresh; false when its trap ran.
@@ -70,6 +73,7 @@ private:
     SettingsPanelWindow w_;
     bool ownOutOfRange_ = false;
     bool* outOfRange_ = &ownOutOfRange_;
+    YtPlot* plot_ = nullptr;
     QSet<QString> logged_;  // the refresh faults already in the error log
 };
 

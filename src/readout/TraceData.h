@@ -21,6 +21,8 @@ public:
     void resizeKeeping(int64_t width);
     int16_t& at(int row, int64_t i) { return cells_[static_cast<std::size_t>(row * width_ + i)]; }
     int16_t at(int row, int64_t i) const { return cells_[static_cast<std::size_t>(row * width_ + i)]; }
+    // The cells of one row, width() of them.
+    const int16_t* row(int r) const { return cells_.data() + static_cast<std::size_t>(r * width_); }
 
 private:
     int rows_;
@@ -35,6 +37,14 @@ struct TraceData {
     std::vector<uint8_t> bInstData_Signal_C, bInstData_Signal_D, bInstData_Signal_E, bInstData_Signal_F;
     SampleTable iInstData_Ref{10};
     SampleTable iInstData_Math{6};
+
+    // The display buffers the zoom strip draws: display count + 3 elements
+    // per trace; channels 16-bit, the sum and logic traces bytes.
+    std::vector<int16_t> iZoomData_Signal_A, iZoomData_Signal_B;
+    std::vector<uint8_t> bZoomData_Signal_ADD1;
+    std::vector<uint8_t> bZoomData_Signal_C, bZoomData_Signal_D, bZoomData_Signal_E, bZoomData_Signal_F;
+    SampleTable iZoomData_Ref{10};
+    SampleTable iZoomData_Math{6};
 };
 
 }  // namespace trevio

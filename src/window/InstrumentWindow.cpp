@@ -4,7 +4,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGridLayout>
@@ -463,6 +465,8 @@ void InstrumentWindow::buildToolbar() {
             [this] { Command4_Click(); });
     connect(control<QPushButton>(QStringLiteral("Command8")), &QPushButton::clicked, this,
             [this] { Command8_Click(); });
+    connect(control<QPushButton>(QStringLiteral("Command11")), &QPushButton::clicked, this,
+            [this] { Command11_Click(); });
     connect(control<QPushButton>(QStringLiteral("Command5")), &QPushButton::clicked, this,
             [this] { Command5_Click(); });
 }
@@ -849,8 +853,9 @@ void InstrumentWindow::subChange_Language() {
 
 void InstrumentWindow::subChange_Color() {
     errorTrapVoid(trapSite(QStringLiteral("subChange_Color")), [&] {
-        // A shown graph is painted again in the new colours here: the plot
-        // (issue 14) paints it; until it is built there is no graph to repaint.
+        // A shown graph is painted again in the new colours (the Y/T plot,
+        // also in the X/Y view, until the next refresh).
+        if (boSignalPainted) parts_.plot().paintScreen();
     });
 }
 
@@ -914,17 +919,19 @@ void InstrumentWindow::Command8_Click() {
             own = makePdfPrinter(path);
             target = own.get();
         }
+        // The Y/T plot prints itself, the settings block and the notes, and
+        // ends the document.
         PrinterCanvas printer(*target);
-        const Global& gl = g();
-        const PrintPageLayout layout =
-            printPageLayout(gl.bPrnOrientation, gl.boPrnTwoPages, gl.boPrnSettings, gl.boPrnNotes);
-        beginPrintedPage(printer, layout);
-        // The Y/T plot (issue 14) draws the plot onto the page here.
-        completePrintedPage(printer, layout, [&] {
-            parts_.overview().printSettings(printer, globalPrintOptions(layout.lPrnBlockX, layout.lPrnBlockY, 10));
-        });
+        parts_.plot().subPaintGrafik(printer, true);
         printer.finish();
     });
+}
+
+void InstrumentWindow::Command11_Click() {
+    // The plot box's picture as it stands, zoom mask included.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setImage(Picture2_->picture());
 }
 
 void InstrumentWindow::Command4_Click() {
@@ -1004,8 +1011,9 @@ void InstrumentWindow::Form_Resize() {
     if (QWidget* c = control(QStringLiteral("lbCTMode")))
         c->setGeometry(0, Picture2_->height() * 3 / 4, Picture2_->width(), 50);
 
-    // A shown graph is painted again at the new size here: the plot (issue
-    // 14) paints it; until it is built there is no graph to repaint.
+    // A shown graph is painted again at the new size; the X/Y view is
+    // painted by the X/Y plot (issue 16).
+    if (boSignalPainted && !settings().boViewSignal_XY) parts_.plot().paintScreen();
 }
 
 void InstrumentWindow::resizeEvent(QResizeEvent* e) {

@@ -144,6 +144,8 @@ private:
     void Command4_Click();
     // Print: the page of the print options, its settings and notes block.
     void Command8_Click();
+    // Copy: the plot box's picture onto the clipboard.
+    void Command11_Click();
     void Command5_Click();
     void releaseWhileClosing(bool releaseNow);
     void releaseLink();

@@ -20,6 +20,7 @@
 #include "window/ControlBindings.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowLink.h"
+#include "display/Reduction.h"
 
 namespace trevio {
 
@@ -147,9 +148,12 @@ QString WindowActions::instrumentInfo() const {
 }
 
 void WindowActions::reduceAndRefresh() {
-    // subDataZoomReduce(1000) comes with the sample buffers (issue 15); then
+    // The display buffers: copies of the samples until the reduction to 1000
+    // points (subDataZoomReduce, issue 15) takes this place; then
     // subRefreshAll.
-    if (w_) w_->parts().overview().subRefreshAll();
+    if (!w_) return;
+    copyToDisplayBuffers(w_->settings(), w_->parts().traces());
+    w_->parts().overview().subRefreshAll();
 }
 
 void WindowActions::readAgain() {

@@ -14,6 +14,7 @@ WindowParts::WindowParts() = default;
 WindowParts::~WindowParts() {
     actions_.reset();
     link_.reset();
+    plot_.reset();
     panel_.reset();
     controls_.reset();
 }
@@ -26,6 +27,12 @@ void WindowParts::makePanel(InstrumentWindow& window, QPlainTextEdit& TxtBoxSett
         window.profile().id, settings_, modeTables_, TxtBoxSettings, TxtBoxNotes, Picture2, Image1,
         *window.control(QStringLiteral("Command8")), window.boSendingSettings, window.boSignalPainted,
         window.boGraphPainted, window.boViewOnly, window.sInstrumentInfo, *controls_});
+    plot_ = std::make_unique<YtPlot>(YtPlotWindow{
+        window.profile().id, settings_, traces_, Picture2, Image1, *window.control(QStringLiteral("Command3")),
+        *window.control(QStringLiteral("Command8")), *window.control(QStringLiteral("Command11")),
+        window.boSignalPainted, window.boGraphPainted, window.boViewOnly, window.iInstListIndex,
+        window.sInstrumentInfo, *panel_});
+    panel_->setPlot(plot_.get());
 }
 
 SettingsControlTarget& WindowParts::controls() { return *controls_; }
@@ -35,6 +42,7 @@ void WindowParts::assemble(InstrumentWindow& window) {
     link_ = std::make_unique<WindowLink>(window);
     actions_ = std::make_unique<WindowActions>(window, *link_, settings_);
     panel_->setOutOfRangeFlag(&link_->connection().boOutOfRange);
+    plot_->setTitle(&link_->connection().identity().sTitle);
 }
 
 }  // namespace trevio

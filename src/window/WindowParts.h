@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "display/SettingsPanel.h"
+#include "display/YtPlot.h"
 #include "readout/TraceData.h"
 #include "settings/ScopeModeTables.h"
 #include "settings/SettingsRecord.h"
@@ -56,6 +57,8 @@ public:
                    PlotPicture& Picture2, QWidget& Image1);
     SettingsControlTarget& controls();
     SettingsPanel& overview() { return *panel_; }
+    // The window's Y/T plot, made with the panel.
+    YtPlot& plot() { return *plot_; }
 
 private:
     // Declared in the order they are made: each part may use those above it.
@@ -64,6 +67,7 @@ private:
     TraceData traces_;
     std::unique_ptr<WindowControls> controls_;
     std::unique_ptr<SettingsPanel> panel_;
+    std::unique_ptr<YtPlot> plot_;
     std::unique_ptr<WindowLink> link_;
     std::unique_ptr<WindowActions> actions_;
 };

@@ -779,16 +779,42 @@ TEST_F(WindowTest, WorkspaceSubWindowClosedDuringAReadStaysUntilTheReadReturns) 
     EXPECT_TRUE(area.subWindowList().isEmpty());
 }
 
-TEST_F(WindowTest, ColourSwitchWithoutAPlotLeavesThePictureBlank) {
+TEST_F(WindowTest, ColourSwitchRepaintsAShownPlotInTheNewScheme) {
     InstrumentWindow w(profile("QVDarvo"));
     w.resize(800, 600);
     w.show();
     QApplication::processEvents();
+    // Without a graph the colour switch paints nothing.
     w.subChange_Color();
     EXPECT_TRUE(blankPicture(w));
-    w.boSignalPainted = true;
+
+    // Two user schemes whose fourteen screen colours are all different.
+    auto scheme = [](int index, int base) {
+        ColorScheme& s = g().ColorSchemeTable[std::size_t(index)];
+        s.sName = QStringLiteral("Bench %1").arg(index);
+        for (int k = 0; k < 14; ++k) s.lScreenColor[std::size_t(k)] = ColorValue(base + k * 0x0A0B03);
+    };
+    scheme(6, 0x102030);
+    scheme(7, 0x405060);
+    g().iColorScheme = 6;
+    w.parts().plot().paintScreen();
+    const QImage before = w.plot()->picture().copy();
+    g().iColorScheme = 7;
     w.subChange_Color();
-    EXPECT_TRUE(blankPicture(w));
+    const QImage after = w.plot()->picture();
+    ASSERT_EQ(before.size(), after.size());
+    // Every pixel in one of scheme 6's colours shows the same slot's colour of
+    // scheme 7: grids, frames and backgrounds all follow the scheme.
+    auto qrgb = [](ColorValue c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+    int grid = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            for (int k : {0, 1, 10, 11, 12}) {
+                if (before.pixel(x, y) != qrgb(ColorValue(0x102030 + k * 0x0A0B03))) continue;
+                ASSERT_EQ(after.pixel(x, y), qrgb(ColorValue(0x405060 + k * 0x0A0B03))) << x << "," << y;
+                if (k == 0) ++grid;
+            }
+    EXPECT_GT(grid, 100);
     EXPECT_TRUE(ui().messages().isEmpty());
 }
 

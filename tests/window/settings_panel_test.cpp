@@ -166,10 +166,9 @@ TEST_P(SettingsPrint, PrintWritesThePagesOfThePrintOptions) {
     w().findChild<QPlainTextEdit*>(QStringLiteral("TxtBoxNotes"))->setPlainText(QStringLiteral("Bench A"));
     struct Case { const char* name; uint8_t orientation; bool twoPages; std::size_t pages; bool landscape; };
     QTemporaryDir dir;
-    // The window shows no plot, so its page stays empty and is not issued:
-    // with two pages the block stands on its own page alone.
+    // The plot's page, with the block on it or on a second page.
     for (const Case& k : {Case{"portrait", 1, false, 1, false}, Case{"landscape", 2, false, 1, true},
-                          Case{"portrait, two pages", 1, true, 1, false}, Case{"landscape, two pages", 2, true, 1, true}}) {
+                          Case{"portrait, two pages", 1, true, 2, false}, Case{"landscape, two pages", 2, true, 2, true}}) {
         SCOPED_TRACE(k.name);
         g().bPrnOrientation = k.orientation;
         g().boPrnTwoPages = k.twoPages;

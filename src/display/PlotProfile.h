@@ -1,0 +1,60 @@
+// What a window's Y/T plot draws, as data: its traces in drawing order (the
+// record and buffers each takes, its colour rule and label) and the rows of
+// its info column. The plot engine draws any profile; the models differ only
+// in their rows.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+#include "core/Global.h"
+#include "model/ModelDescription.h"
+
+namespace trevio {
+
+// Where a trace row takes its record and samples from.
+enum class TraceSource { A, B, ADD1, C, D, E, F, Ref, Math };
+
+// A trace's colour: its own slot, or Memory A for the first shown trace of
+// its family (references, math traces) in a region and Memory B for every
+// later one.
+enum class TraceColorRule { Slot, MemoryAB };
+
+struct TraceRow {
+    TraceSource source;
+    int number = 0;  // Ref and Math: the trace number (1..9, 1..5)
+    ColorSlot color = kColorSignal1;
+    TraceColorRule rule = TraceColorRule::Slot;
+    QString label;   // beside the 0 V marker
+    QString name;    // in the error log
+};
+
+// A row group of the info column.
+enum class InfoRowKind {
+    TimeBase,       // "Zoom:" in the zoom-only state, else "TB A:" and "TB B:"
+    AnalogChannel,  // "CH1:" volts per division, polarity and coupling; "Probe:"
+    LogicChannel,   // "CH3: On Th: " threshold; "Probe:"
+    Trigger,        // "EdgeA:", "VideoA:" or "LogicA:" lines
+};
+
+struct InfoRow {
+    InfoRowKind kind;
+    TraceSource source = TraceSource::A;  // the channel of a channel row
+    QString prefix;                       // "CH1:", "CH3:"
+};
+
+struct PlotProfile {
+    std::vector<TraceRow> traces;  // in drawing order
+    std::vector<InfoRow> info;     // in printing order
+};
+
+// The two-channel Y/T plot: CH1, CH2, the sum trace, logic channels 1 and 2,
+// references 1..9 and math traces 1..5; the info column with time base, both
+// channels, both logic channels and the A trigger.
+const PlotProfile& referencePlotProfile();
+
+// The profile of a model's window.
+const PlotProfile& plotProfile(ModelId model);
+
+}  // namespace trevio

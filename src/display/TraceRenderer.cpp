@@ -1,0 +1,397 @@
+#include "display/TraceRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace trevio {
+
+namespace {
+
+constexpr int kErrOverflow = 6;
+constexpr int kErrSubscript = 9;
+constexpr int kErrDivision = 11;
+
+bool fits16(int v) { return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max(); }
+
+// A value rounded to a whole number that a 32-bit integer holds.
+std::optional<int32_t> round32(double v) {
+    const double r = roundHalfEven(v);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return std::nullopt;
+    return static_cast<int32_t>(r);
+}
+
+// The whole-number remainder of the reference traces' first x: 0 when the
+// spacing is 0 or the quotient leaves the 32-bit range.
+double quietDMod(double a, double b) {
+    if (b == 0) return 0;
+    const double q = std::floor(a / b);
+    if (!(q >= -2147483648.0 && q <= 2147483647.0)) return 0;
+    const double m = std::floor(a - q * b);
+    if (!(m >= -2147483648.0 && m <= 2147483647.0)) return 0;
+    return m;
+}
+
+// The polyline of the line variant, cut off at x a and b and handed to the
+// canvas as point runs: start() begins a run at a point without drawing,
+// to() draws on from the last point.
+class LineRuns {
+public:
+    LineRuns(Canvas& c, ColorValue color, float a, float b) : c_(c), color_(color), a_(a), b_(b) {
+        xs_.reserve(kChunk + 1);
+        ys_.reserve(kChunk + 1);
+    }
+    ~LineRuns() = default;
+
+    void start(float x, float y) {
+        flush();
+        px_ = x;
+        py_ = y;
+    }
+    void to(float x, float y) {
+        float x0 = px_, y0 = py_, x1 = x, y1 = y;
+        px_ = x;
+        py_ = y;
+        if ((x0 < a_ && x1 < a_) || (x0 > b_ && x1 > b_) || std::isnan(x0) || std::isnan(x1)) {
+            flush();
+            return;
+        }
+        bool entered = false, left = false;
+        if (x0 < a_ || x0 > b_) {
+            const float edge = x0 < a_ ? a_ : b_;
+            y0 = y0 + (y1 - y0) * ((edge - x0) / (x1 - x0));
+            x0 = edge;
+            entered = true;
+        }
+        if (x1 < a_ || x1 > b_) {
+            const float edge = x1 < a_ ? a_ : b_;
+            y1 = y0 + (y1 - y0) * ((edge - x0) / (x1 - x0));
+            x1 = edge;
+            left = true;
+        }
+        if (entered || xs_.empty()) {
+            flush();
+            xs_.push_back(x0);
+            ys_.push_back(y0);
+        }
+        xs_.push_back(x1);
+        ys_.push_back(y1);
+        if (left) {
+            flush();
+        } else if (xs_.size() > kChunk) {
+            // Long runs go out in pieces that share their end points.
+            const float lx = xs_.back(), ly = ys_.back();
+            flush();
+            xs_.push_back(lx);
+            ys_.push_back(ly);
+        }
+    }
+    void flush() {
+        if (xs_.size() >= 2) c_.pointRun(xs_, ys_, color_);
+        xs_.clear();
+        ys_.clear();
+    }
+
+private:
+    static constexpr std::size_t kChunk = 1 << 16;
+    Canvas& c_;
+    ColorValue color_;
+    float a_, b_;
+    float px_ = 0, py_ = 0;
+    std::vector<float> xs_, ys_;
+};
+
+// The filled boxes of the min/max variant, cut off at x a and b.
+void clippedBox(Canvas& c, float x1, float y1, float x2, float y2, ColorValue color, float a, float b) {
+    float l = std::min(x1, x2), r = std::max(x1, x2);
+    if (r < a || l > b) return;
+    l = std::max(l, a);
+    r = std::min(r, b);
+    c.FilledBox(l, y1, r, y2, color);
+}
+
+TraceFault divisionFault(const QString& what) { return {kErrDivision, what}; }
+
+// The horizontal placing of one application: x(k) = single(step × (k −
+// origin)) + shift.
+struct XPlacing {
+    float step = 0;
+    int64_t origin = 0;
+    float shift = 0;
+    float x(int64_t k) const { return float(double(step) * double(k - origin)) + shift; }
+};
+
+}  // namespace
+
+float TraceTransform::y(int s) const {
+    if (logic) {
+        if (form == TraceForm::ZoomStrip) return float(base + double(low)) + float(double(s) * height * double(scale));
+        return float((base + double(s) * height) * double(scale) + double(low));
+    }
+    if (form == TraceForm::ZoomStrip) return float(double(float(double(scale) * s)) + positionTerm);
+    return float(double(float(positionTerm + double(scale) * s)) + (base + double(offset)));
+}
+
+std::optional<TraceFault> makeTraceTransform(const TraceView& t, TraceForm form, const PlotLayout& layout,
+                                             TraceTransform& out) {
+    const TraceRecord& r = t.record;
+    const int R = r.iSignal_YResolution;
+    const int F = r.iSignal_YReference;
+    if (R == 0) return divisionFault(QStringLiteral("YResolution is 0"));
+    if (!fits16(8 * R)) return TraceFault{kErrOverflow, QStringLiteral("8 x YResolution leaves 16 bits")};
+    if (!fits16(F - 4 * R)) return TraceFault{kErrOverflow, QStringLiteral("YReference - 4 x YResolution leaves 16 bits")};
+    out = {};
+    out.logic = t.logic;
+    out.form = form;
+    const bool zoom = form == TraceForm::ZoomStrip;
+    const PlotRegion& region = zoom ? layout.ZoomStrip : layout.SignalArea;
+    out.base = region.lTop;
+    out.scale = zoom ? float(double(region.lHeight) / double(8 * R)) : float(2047.0 / double(8 * R));
+    if (t.logic) {
+        out.height = t.logicHeight;
+        out.low = float(((double(R) * r.dSignal_YPos + F) - (F - 4 * R)) * double(out.scale));
+        return std::nullopt;
+    }
+    out.offset = float(-double(out.scale) * double(F - 4 * R));
+    const double position = double(R) * r.dSignal_YPos;
+    out.positionTerm = zoom ? double(float(position)) * double(out.scale) + out.base + double(out.offset) : position;
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const TraceView& t,
+                                          const TracePlotContext& ctx, PlotLayout& layout) {
+    const TraceRecord& r = t.record;
+    const bool zoom = form == TraceForm::ZoomStrip;
+    TraceTransform tf;
+    if (auto f = makeTraceTransform(t, form, layout, tf)) return f;
+    if (zoom && !t.logic) layout.sngTraceScale = tf.scale;
+
+    const double tb = ctx.dTimebase_A;
+    const int64_t N = r.lSignal_Datencount;
+    const int64_t n = r.lSignal_ZoomDatencount;
+    // The span ratio of a math trace: the span of n sample spacings in
+    // divisions of the time base, over ten.
+    float ratio = 1;
+    if (t.xRule == TraceXRule::Math) {
+        if (tb == 0) return divisionFault(QStringLiteral("the time base is 0"));
+        if (r.dSignal_XIncrement == 0) return divisionFault(QStringLiteral("XIncrement is 0"));
+        ratio = float(double(n) / (10.0 * tb / r.dSignal_XIncrement));
+        if (!(ratio != 0) || !std::isfinite(ratio)) return divisionFault(QStringLiteral("the display count is 0"));
+    }
+    const double W = zoom ? double(layout.ZoomStrip.lWidth) : 4000.0;
+    const int64_t count = zoom ? n : N;
+    if (count <= 0)
+        return divisionFault(zoom ? QStringLiteral("the display count is 0") : QStringLiteral("the sample count is 0"));
+    // x of the record's first sample.
+    float x0 = 0;
+    if (t.xRule == TraceXRule::Reference) {
+        x0 = float(4000.0 / double(count) * quietDMod(r.dSignal_XOrigin, r.dSignal_XIncrement));
+    } else {
+        if (tb == 0) return divisionFault(QStringLiteral("the time base is 0"));
+        const auto x = round32(W / (10.0 * tb) * (5.0 * tb - ctx.dTrigger_A_Delay_Time + r.dSignal_XOrigin));
+        if (!x) return TraceFault{kErrOverflow, QStringLiteral("the first sample lies beyond the 32-bit range")};
+        x0 = float(*x);
+    }
+
+    const SampleView& s = zoom ? t.display : t.raw;
+    bool minMax;
+    int64_t i = 0, end = 0, limit = 0;
+    int d;
+    XPlacing xp;
+    float T, U;
+    bool drawTraceItself = true;
+    if (zoom) {
+        minMax = N != n || r.boSignal_DatenMinMax;
+        float step = float(W / double(n));
+        if (t.xRule == TraceXRule::Math) step = float(double(step) / double(ratio));
+        xp = {step, 0, x0};
+        if (x0 < 0) {
+            const auto first = round32(double(x0) * (double(n) / W) * -1.0);
+            if (!first) return TraceFault{kErrOverflow, QStringLiteral("the first index leaves the 32-bit range")};
+            i = *first;
+            if (minMax) i = 2 * int64_t(std::floor(double(i) / 2.0));
+        }
+        d = minMax ? 2 : 1;
+        limit = minMax ? n - 4 : n - 3;
+        end = minMax ? n - 2 : n - 1;
+        T = layout.sngZoomClipTop;
+        U = layout.sngZoomClipBottom;
+    } else {
+        minMax = r.boSignal_DatenMinMax;
+        const double zs = ctx.lZoom_Start, ze = ctx.lZoom_Stop;
+        float step = float((4000.0 / (ze - zs)) * (4000.0 / double(N)));
+        if (t.xRule == TraceXRule::Math) step = float(double(step) / double(ratio));
+        int64_t start, last;
+        float shift = 0;
+        if (t.xRule == TraceXRule::Reference && !minMax) {
+            // The reference polyline places the zoom window on the record
+            // itself and keeps its first x as the shift.
+            const auto a = round32(zs / 4000.0 * double(N));
+            const auto b = round32(ze / 4000.0 * double(N) - 1.0);
+            if (!a || !b) return TraceFault{kErrOverflow, QStringLiteral("an index leaves the 32-bit range")};
+            start = std::max<int64_t>(*a, 0);
+            last = std::min<int64_t>(*b, N - 1);
+            shift = x0;
+        } else {
+            const auto a = round32((zs - double(x0)) / 4000.0 * double(N));
+            const auto b = round32((ze - double(x0)) / 4000.0 * double(N));
+            if (!a || !b) return TraceFault{kErrOverflow, QStringLiteral("an index leaves the 32-bit range")};
+            start = *a;
+            if (minMax) start = 2 * int64_t(std::floor(double(start) / 2.0));
+            last = std::min<int64_t>(int64_t(*b) - 1, N - 1);
+            if (start < 0) {
+                shift = float(double(step) * double(-start));
+                start = 0;
+            }
+        }
+        xp = {step, start, shift};
+        i = start;
+        if (start >= N - 1) drawTraceItself = false;
+        d = minMax ? 2 : 1;
+        limit = last - 2;
+        end = last;
+        T = layout.sngSignalClipTop;
+        U = layout.sngSignalClipBottom;
+    }
+
+    if (drawTraceItself) {
+        // Every index the drawing reads must lie inside the buffer.
+        const int64_t highest = std::max(i + 1, minMax ? end + 1 : end);
+        if (i < 0 || highest >= s.size)
+            return TraceFault{kErrSubscript, QStringLiteral("sample index %1 lies outside its buffer of %2")
+                                                 .arg(i < 0 ? i : highest)
+                                                 .arg(s.size)};
+    }
+
+    const float xMin = 0;
+    const float xMax = t.xRule == TraceXRule::Math ? 8000.f : 4000.f;
+    const float Wf = float(W);
+    auto y = [&](int64_t k) { return tf.y(s.at(k)); };
+    auto inside = [&](float v) { return v > U && v < T; };
+    auto clampY = [&](float v) { return v >= T ? T : (v <= U ? U : v); };
+    const ColorValue color = t.color;
+
+    if (drawTraceItself) {
+        // First point: leading points at or outside a clip level are skipped
+        // and the trace begins on that edge.
+        bool above = false, below = false;
+        float x1, y1;
+        for (;;) {
+            x1 = xp.x(i);
+            y1 = y(i);
+            if (i < limit && y1 >= T) {
+                above = true;
+                i += d;
+            } else if (i < limit && y1 <= U) {
+                below = true;
+                i += d;
+            } else {
+                break;
+            }
+        }
+        if (above) y1 = T;
+        else if (below) y1 = U;
+        above = below = false;
+
+        if (minMax) {
+            float x2 = xp.x(i + 2);
+            float y2 = clampY(y(i + 1));
+            if (!zoom || (x2 > 0 && x1 < Wf)) clippedBox(c, x1, y1, x2, y2, color, xMin, xMax);
+            float pY1 = y1, pY2 = y2;
+            for (i += 2; i <= end; i += 2) {
+                x1 = xp.x(i);
+                x2 = xp.x(i + 2);
+                y1 = y(i);
+                y2 = y(i + 1);
+                if (t.logic) {
+                    // Boxes touch their predecessor: a change of level shows
+                    // as a filled edge.
+                    if (y1 > pY2) y1 = pY2;
+                    if (y2 < pY1) y2 = pY1;
+                }
+                if (!zoom || (x2 > 0 && x1 < Wf)) {
+                    if (inside(y1) && inside(y2)) {
+                        clippedBox(c, x1, y1, x2, y2, color, xMin, xMax);
+                    } else if (inside(y1) || inside(y2)) {
+                        y1 = clampY(y1);
+                        y2 = clampY(y2);
+                        clippedBox(c, x1, y1, x2, y2, color, xMin, xMax);
+                    }
+                }
+                pY1 = y1;
+                pY2 = y2;
+            }
+        } else {
+            LineRuns runs(c, color, xMin, xMax);
+            float x2 = xp.x(i + 1);
+            float y2 = clampY(y(i + 1));
+            float runStartX = x1;
+            runs.start(x1, y1);
+            if (!zoom || (x2 > 0 && x1 < Wf)) runs.to(x2, y2);
+            for (i += 2; i <= end; ++i) {
+                x2 = xp.x(i);
+                y2 = y(i);
+                if (zoom && !(x2 > 0 && runStartX < Wf)) continue;
+                if (y2 >= T && !above) {
+                    above = true;
+                    runs.to(x2, T);
+                } else if (y2 <= U && !below) {
+                    below = true;
+                    runs.to(x2, U);
+                } else if (y2 < T && above) {
+                    above = false;
+                    runStartX = xp.x(i - 1);
+                    runs.start(runStartX, T);
+                    runs.to(x2, y2);
+                } else if (y2 > U && below) {
+                    below = false;
+                    runStartX = xp.x(i - 1);
+                    runs.start(runStartX, U);
+                    runs.to(x2, y2);
+                } else if (!above && !below) {
+                    runs.to(x2, y2);
+                }
+            }
+            runs.flush();
+        }
+    }
+
+    if (!zoom) {
+        // The 0 V marker from the area's left edge into the page margin, with
+        // the label beside it; a logic channel marks its low level. A trace
+        // without volts per count has no 0 V level.
+        std::optional<float> y0;
+        if (t.logic) {
+            y0 = tf.low;
+        } else if (r.dSignal_YIncrement != 0) {
+            const double level = double(r.iSignal_YResolution) * r.dSignal_YPos + r.iSignal_YReference +
+                                 (-r.dSignal_YOrigin / r.dSignal_YIncrement);
+            y0 = float(double(tf.offset) + tf.base + level * double(tf.scale));
+        }
+        if (y0 && *y0 > 0 && *y0 <= 2047) {
+            c.setDrawWidth(std::max<int>(ctx.bWidthGroundMarker, 1));
+            c.Line(0, *y0, layout.sngPageLeft, *y0, color);
+            c.setDrawWidth(std::max<int>(ctx.bWidthTrace, 1));
+            c.setCurrentX(layout.sngPageLeft);
+            c.setCurrentY(*y0);
+            c.setForeColor(color);
+            c.setFontSize(ctx.iFontSizeLabel > 0 ? ctx.iFontSizeLabel : 1);
+            c.Print(t.label);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<TraceFault> drawTrace(Canvas& hZiel, TraceForm form, const TraceView& trace,
+                                    const TracePlotContext& context, PlotLayout& layout) {
+    std::optional<TraceFault> fault;
+    if (trace.record.boViewSignal) fault = drawApplication(hZiel, form, trace, context, layout);
+    if (form == TraceForm::SignalArea) hZiel.setDrawWidth(std::max<int>(context.bWidthTrace, 1));
+    return fault;
+}
+
+}  // namespace trevio

@@ -1,0 +1,102 @@
+// The trace drawing unit of the Y/T plot: one trace in one of two forms (the
+// zoom strip from the trace's display buffer, the signal area from its raw
+// samples inside the zoom window), each as min/max boxes or as a polyline
+// clipped at two levels just inside the region's edges, with the 0 V marker
+// and label of the signal area. Analog traces (channels, sum, references,
+// math) and logic traces differ only in their vertical transform, their
+// marker level and the joining of logic boxes.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/Global.h"
+#include "display/Canvas.h"
+#include "display/PlotLayout.h"
+#include "settings/SettingsRecord.h"
+
+namespace trevio {
+
+enum class TraceForm { ZoomStrip, SignalArea };
+
+// How a trace's samples are placed along x: a channel trace (and the sum and
+// logic traces) by the time base and trigger delay, a reference trace from
+// the remainder of its first sample's time, a math trace like a channel with
+// its step divided by its span ratio.
+enum class TraceXRule { Channel, Reference, Math };
+
+// The samples of one trace: 16-bit elements, or bytes read as 0..255.
+struct SampleView {
+    const int16_t* i16 = nullptr;
+    const uint8_t* u8 = nullptr;
+    int64_t size = 0;
+
+    static SampleView of(const std::vector<int16_t>& v) { return {v.data(), nullptr, int64_t(v.size())}; }
+    static SampleView of(const std::vector<uint8_t>& v) { return {nullptr, v.data(), int64_t(v.size())}; }
+    int at(int64_t k) const { return i16 ? i16[k] : u8[k]; }
+};
+
+// One trace as the unit draws it.
+struct TraceView {
+    QString name;        // names the trace in the error log ("CH1", "Ref3")
+    TraceRecord record;  // view flag, preamble, counts, position
+    bool logic = false;  // a logic channel: levels 0 and 1
+    int16_t logicHeight = 0;  // height of the high level in sample units
+    TraceXRule xRule = TraceXRule::Channel;
+    SampleView display;  // zoom-strip form
+    SampleView raw;      // signal-area form
+    ColorValue color = 0;
+    QString label;       // printed beside the 0 V marker ("1", "A", "R3")
+};
+
+// What every trace of one paint shares.
+struct TracePlotContext {
+    double dTimebase_A = 0;
+    double dTrigger_A_Delay_Time = 0;
+    int32_t lZoom_Start = 0, lZoom_Stop = 4000;
+    uint8_t bWidthTrace = 1;
+    uint8_t bWidthGroundMarker = 3;
+    int16_t iFontSizeLabel = 7;
+};
+
+// Why a trace was left out: the run-time error the drawing would have met,
+// as number and description.
+struct TraceFault {
+    int number;
+    QString cause;
+};
+
+// Draws one shown trace in one form (a hidden one draws nothing). The
+// signal-area form ends with the pen width bWidthTrace, also for a hidden
+// or left-out trace. A trace whose data cannot be drawn (a resolution,
+// count, time base, math spacing or display count of 0, eight divisions of
+// its resolution beyond 16 bits, a sample index outside its buffer) draws
+// nothing and gives back the fault. The zoom-strip form of an analog trace
+// stores its vertical scale in layout.sngTraceScale. Traces are cut off at
+// x 0 and at x 4000 (math traces: 8000); markers and labels are not.
+std::optional<TraceFault> drawTrace(Canvas& hZiel, TraceForm form, const TraceView& trace,
+                                    const TracePlotContext& context, PlotLayout& layout);
+
+// The vertical transform of a trace in a region: y of a sample value.
+struct TraceTransform {
+    bool logic = false;
+    float scale = 0;
+    float offset = 0;  // analog: −scale × (YReference − 4 × YResolution)
+    float low = 0;     // logic: the low level above the region's lower edge
+    double positionTerm = 0;  // analog: YResolution × YPos (scaled in the zoom strip)
+    double base = 0;          // the region's lower edge
+    int16_t height = 0;       // logic high level in sample units
+    TraceForm form = TraceForm::SignalArea;
+
+    float y(int sample) const;
+};
+
+// The transform of a trace; the fault when its resolution is 0 or eight
+// divisions of it, or YReference − 4 × YResolution, leave 16 bits.
+std::optional<TraceFault> makeTraceTransform(const TraceView& trace, TraceForm form, const PlotLayout& layout,
+                                             TraceTransform& out);
+
+}  // namespace trevio
