@@ -522,13 +522,15 @@ TEST_F(WindowTest, ResizeKeepsTheMinimumAndLaysOutByTheDesignFormulas) {
     EXPECT_NEAR(w.control("Image1")->x(), -140 / 15.0, 1);
     EXPECT_NEAR(w.control("Image1")->y(), 97.5 / 15, 1);
 
-    // No graph is drawn on resizing, with or without a graph shown: the
-    // window has no plot yet.
+    // No graph is drawn on resizing without a graph shown, nor by the Y/T
+    // plot while the X/Y view is on.
     w.resize(900, 700);
     QApplication::processEvents();
     EXPECT_EQ(w.size(), QSize(900, 700));
     EXPECT_TRUE(blankPicture(w));
-    w.boSignalPainted = true;
+    w.parts().plot().paintScreen();
+    ASSERT_TRUE(w.boSignalPainted);
+    w.plot()->clearPicture();
     w.settings().boViewSignal_XY = true;
     w.resize(950, 700);
     QApplication::processEvents();

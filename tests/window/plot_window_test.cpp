@@ -1,0 +1,209 @@
+// The Y/T plot of the windows of the six two-channel models against the
+// simulator over a pseudo-terminal: "Read scope" draws every trace the
+// instrument shows; the plot follows the window's size; "Print" puts the
+// plot on paper (here a PDF file) with the settings block on its page or on
+// a second one; "Copy" puts the plot box's picture on the clipboard.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "core/Global.h"
+#include "display/PlotPicture.h"
+#include "display/RecordingCanvas.h"
+#include "link/Connection.h"
+#include "link/SerialPort.h"
+#include "SimTraces.h"
+#include "support/ErrorLogFile.h"
+#include "support/InterfaceInstrument.h"
+#include "support/ModelParams.h"
+#include "support/PdfPages.h"
+#include "support/TestEnv.h"
+#include "window/InstrumentWindow.h"
+#include "window/WindowLink.h"
+
+namespace trevio {
+namespace {
+
+using namespace std::chrono_literals;
+constexpr int kSlot = 4;
+
+class PlotWindow : public test::TrevioTest, public ::testing::WithParamInterface<ModelId> {
+protected:
+    void SetUp() override {
+        TrevioTest::SetUp();
+        setSerialSettleMs(10);
+        g().boCommBusy = false;
+        instrument_ = std::make_unique<test::InterfaceInstrument>(test::Interface::Serial, GetParam(), kSlot, folder());
+        ASSERT_TRUE(instrument_->ready());
+        window_ = new InstrumentWindow(model(GetParam()));
+        window_->subFormDataSetup(kSlot);
+        window_->resize(900, 650);
+        window_->show();
+        QApplication::processEvents();
+        ASSERT_NE(window_->parts().link(), nullptr);
+        window_->parts().link()->connection().setTimeouts({1500ms, 3000ms});
+    }
+    void TearDown() override {
+        delete window_.data();
+        instrument_.reset();
+        setSerialSettleMs(300);
+        TrevioTest::TearDown();
+    }
+
+    InstrumentWindow& w() { return *window_; }
+    sim::SimEngine& engine() { return instrument_->engine(); }
+    bool arlenDesign() const { return model(GetParam()).design == WindowDesign::Arlen; }
+    // The logic pod of the two-channel designs.
+    bool hasPod() const { return model(GetParam()).design == WindowDesign::Darvo; }
+    // Both channels, the sum and, where the instrument has them, the logic
+    // pod, a reference and a math trace shown.
+    void showEveryKind() {
+        for (const char* key : {":CHAN1:STAT", ":CHAN2:STAT", ":ADD:STAT"}) engine().setSetting(key, "ON");
+        if (!arlenDesign()) {
+            engine().setSetting(":REF3:STAT", "ON");
+            engine().setSetting(":MATH2:STAT", "ON");
+        }
+        if (hasPod()) engine().setSetting(":POD1:STAT", "ON");
+    }
+    void readScope() { w().control<QPushButton>(QStringLiteral("Command6"))->click(); }
+    bool pictureHasColour(ColorValue c) {
+        const QImage& image = w().plot()->picture();
+        const QRgb want = qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == want) return true;
+        return false;
+    }
+
+private:
+    std::unique_ptr<test::InterfaceInstrument> instrument_;
+    QPointer<InstrumentWindow> window_;
+};
+
+TEST_P(PlotWindow, ReadScopeDrawsEveryShownTrace) {
+    showEveryKind();
+    readScope();
+    const QStringList entries = test::errorLogEntries();
+    ASSERT_TRUE(entries.isEmpty()) << entries.join('\n').toStdString();
+    EXPECT_TRUE(ui().messages().isEmpty());
+    EXPECT_TRUE(w().boSignalPainted);
+    EXPECT_TRUE(w().boGraphPainted);
+    EXPECT_TRUE(w().control(QStringLiteral("Image1"))->isHidden());
+    const auto& color = w().parts().plot().style().lColor;
+    EXPECT_TRUE(pictureHasColour(color[kColorSignal1]));
+    EXPECT_TRUE(pictureHasColour(color[kColorSignal2]));
+
+    // The same plot once more onto a recording: a trace for every shown
+    // kind, in both regions, each labelled beside its 0 V marker.
+    RecordingCanvas rec;
+    w().parts().plot().subPaintGrafik(rec, false);
+    QStringList labels;
+    QSet<ColorValue> traceColours;
+    for (const RecordedCall& c : rec.calls()) {
+        if (c.op == CanvasOp::Print && c.x1 == -50) labels << c.text;
+        if (c.op == CanvasOp::PointRun || (c.op == CanvasOp::FilledBox && c.x2 - c.x1 < 100)) traceColours << c.color;
+    }
+    QStringList expected = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("A")};
+    if (hasPod()) expected << QStringLiteral("3") << QStringLiteral("4");
+    if (!arlenDesign()) expected << QStringLiteral("R3") << QStringLiteral("M2");
+    EXPECT_EQ(labels, expected);
+    for (ColorSlot slot : {kColorSignal1, kColorSignal2}) EXPECT_TRUE(traceColours.contains(color[slot])) << slot;
+    if (hasPod())
+        for (ColorSlot slot : {kColorSignal3, kColorSignal4}) EXPECT_TRUE(traceColours.contains(color[slot])) << slot;
+    if (!arlenDesign()) EXPECT_TRUE(traceColours.contains(color[kColorMemoryA]));
+    // The title of the read.
+    bool title = false;
+    for (const RecordedCall& c : rec.calls())
+        if (c.op == CanvasOp::Print && c.text.startsWith(QStringLiteral("Signal - "))) title = true;
+    EXPECT_TRUE(title);
+}
+
+TEST_P(PlotWindow, TheShownPlotFollowsTheWindowSize) {
+    readScope();
+    ASSERT_TRUE(w().boSignalPainted);
+    const QSize before = w().plot()->picture().size();
+    w().resize(1100, 760);
+    QApplication::processEvents();
+    const QImage& image = w().plot()->picture();
+    ASSERT_EQ(image.size(), w().plot()->size());
+    ASSERT_GT(image.width(), before.width());
+    // The info column's background reaches the new right edge: the page was
+    // laid out again on the bigger box.
+    const ColorValue info = w().parts().plot().style().lColor[kColorInfoBackground];
+    const QRgb want = qRgb(info & 0xFF, (info >> 8) & 0xFF, (info >> 16) & 0xFF);
+    int found = 0;
+    for (int x = image.width() - 12; x < image.width(); ++x)
+        if (image.pixel(x, image.height() / 2) == want) ++found;
+    EXPECT_GT(found, 0);
+    EXPECT_TRUE(test::errorLogEntries().isEmpty());
+}
+
+TEST_P(PlotWindow, PrintPutsThePlotWithItsSettingsBlockOnPaper) {
+    readScope();
+    const PaintStyle screen = w().parts().plot().style();
+    w().findChild<QPlainTextEdit*>(QStringLiteral("TxtBoxNotes"))->setPlainText(QStringLiteral("Bench A"));
+    struct Case {
+        const char* name;
+        uint8_t orientation;
+        bool twoPages, settings, notes;
+        std::size_t pages;
+    };
+    QTemporaryDir dir;
+    for (const Case& k : {Case{"portrait, block on the page", 1, false, true, true, 1},
+                          Case{"landscape, block on the page", 2, false, true, false, 1},
+                          Case{"portrait, two pages", 1, true, true, true, 2},
+                          Case{"landscape, two pages", 2, true, false, true, 2},
+                          Case{"portrait, plot only", 1, false, false, false, 1},
+                          Case{"two pages without settings or notes", 2, true, false, false, 1}}) {
+        SCOPED_TRACE(k.name);
+        g().bPrnOrientation = k.orientation;
+        g().boPrnTwoPages = k.twoPages;
+        g().boPrnSettings = k.settings;
+        g().boPrnNotes = k.notes;
+        const QString path = dir.filePath(QString::fromLatin1(k.name) + QStringLiteral(".pdf"));
+        ui().answerFile(path);
+        w().control<QPushButton>(QStringLiteral("Command8"))->click();
+        const auto pages = pdfPages(path);
+        ASSERT_EQ(pages.size(), k.pages);
+        for (const PdfPage& p : pages) EXPECT_EQ(p.width > p.height, k.orientation != 1);
+    }
+    // The screen's pens and colours are back after the printout.
+    EXPECT_EQ(w().parts().plot().style().bWidthTrace, 1);
+    EXPECT_EQ(w().parts().plot().style().bWidthFrame, 1);
+    EXPECT_EQ(w().parts().plot().style().iFontSizeInfo, screen.iFontSizeInfo);
+    EXPECT_EQ(w().parts().plot().style().lColor, screen.lColor);
+    EXPECT_TRUE(ui().messages().isEmpty());
+    EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
+}
+
+// The designs that show the Copy button.
+class CopyPlot : public PlotWindow {};
+
+TEST_P(CopyPlot, CopyPutsThePlotBoxPictureOnTheClipboard) {
+    auto* copy = w().control<QPushButton>(QStringLiteral("Command11"));
+    EXPECT_FALSE(copy->isEnabled());
+    readScope();
+    ASSERT_TRUE(copy->isEnabled());
+    QGuiApplication::clipboard()->clear();
+    copy->click();
+    const QImage clip = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(clip.isNull());
+    EXPECT_EQ(clip.convertToFormat(QImage::Format_RGB32), w().plot()->picture().convertToFormat(QImage::Format_RGB32));
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, PlotWindow,
+                         ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2, ModelId::QVBorla_2, ModelId::QVArlen_2,
+                                           ModelId::QVCendo_2, ModelId::QVElsin_2),
+                         test::modelName);
+INSTANTIATE_TEST_SUITE_P(Models, CopyPlot, ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2, ModelId::QVBorla_2),
+                         test::modelName);
+
+}  // namespace
+}  // namespace trevio
