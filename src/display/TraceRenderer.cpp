@@ -260,7 +260,8 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
         // Every index the drawing reads must lie inside the buffer.
         const int64_t highest = std::max(i + 1, minMax ? end + 1 : end);
         if (i < 0 || highest >= s.size)
-            return TraceFault{kErrSubscript, QStringLiteral("sample index %1 lies outside its buffer of %2")
+            return TraceFault{kErrSubscript, (zoom ? QStringLiteral("display point %1 lies outside its buffer of %2")
+                                                   : QStringLiteral("sample %1 lies outside its buffer of %2"))
                                                  .arg(i < 0 ? i : highest)
                                                  .arg(s.size)};
     }

@@ -95,6 +95,8 @@ void YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
                                          w_.sInstrumentInfo);
     try {
         subBusyOn();
+        failedThisPaint_.clear();
+        drawnThisPaint_.clear();
         w_.Image1.hide();
         w_.boSignalPainted = true;
         if (!boprint) {
@@ -158,11 +160,13 @@ void YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
             });
             loadStyle(true);
         }
+        settleFaults();
         subBusyOff();
     } catch (const std::exception& e) {
         // The pointer, the printer and the pens are given back on every way
         // out: an open printout is abandoned, the screen style reloaded.
         auto [number, text] = describeException(e);
+        settleFaults();
         subBusyOff();
         try {
             if (c.inRasterRegion()) c.endRasterRegion();
@@ -234,7 +238,7 @@ void YtPlot::triggerCross(Canvas& c, bool zoomStrip) {
     const PlotRegion& region = zoomStrip ? layout_.ZoomStrip : layout_.SignalArea;
     const float B = float(region.lTop), H = float(region.lHeight);
     const float A = float(2047.0 / 50.0);
-    const QString name = zoomStrip ? QStringLiteral("trigger cross (zoom strip)") : QStringLiteral("trigger cross");
+    const QString name = QStringLiteral("trigger cross");
     if (r.dTimebase_A == 0) {
         noteFault(name, TraceFault{11, QStringLiteral("the time base is 0")});
         return;
@@ -395,16 +399,19 @@ void YtPlot::traces(Canvas& c, TraceForm form) {
             view.color = style_.lColor[counter == 1 ? kColorMemoryA : kColorMemoryB];
         }
         const auto fault = drawTrace(c, form, view, context, layout_);
-        if (view.record.boViewSignal)
-            noteFault(view.name + (form == TraceForm::ZoomStrip ? QStringLiteral(" (zoom strip)") : QString()), fault);
+        if (view.record.boViewSignal) noteFault(view.name, fault);
     }
 }
 
 void YtPlot::noteFault(const QString& name, const std::optional<TraceFault>& fault) {
+    // One entry per trace and paint: the first region that cannot draw it.
+    // A trace that every region of a paint drew is forgotten at its end.
     if (!fault) {
-        faults_.remove(name);
+        drawnThisPaint_.insert(name);
         return;
     }
+    if (failedThisPaint_.contains(name)) return;
+    failedThisPaint_.insert(name);
     const QString cause = name + QStringLiteral(": ") + fault->cause;
     if (faults_.value(name) == cause) return;
     faults_.insert(name, cause);
@@ -413,6 +420,11 @@ void YtPlot::noteFault(const QString& name, const std::optional<TraceFault>& fau
                                          w_.sInstrumentInfo)
                               .quiet();
     logTrappedError(site, fault->number, cause);
+}
+
+void YtPlot::settleFaults() {
+    for (const QString& name : std::as_const(drawnThisPaint_))
+        if (!failedThisPaint_.contains(name)) faults_.remove(name);
 }
 
 void YtPlot::titleStrip(Canvas& c) {

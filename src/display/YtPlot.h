@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -95,6 +96,7 @@ private:
     // A trace or the cross that cannot be drawn is logged once for as long as
     // it keeps failing for the same cause.
     void noteFault(const QString& name, const std::optional<TraceFault>& fault);
+    void settleFaults();
 
     YtPlotWindow w_;
     PlotProfile profile_;
@@ -104,6 +106,7 @@ private:
     QString ownTitle_;
     QString* title_ = &ownTitle_;
     QHash<QString, QString> faults_;
+    QSet<QString> failedThisPaint_, drawnThisPaint_;
     bool painting_ = false;
     std::optional<PlotPhases> pendingScreen_;
 };

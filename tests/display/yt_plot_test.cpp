@@ -1136,11 +1136,11 @@ TEST_F(YtPlotTest, ShownTraceWithoutSamplesIsLoggedOnceAndSkipped) {
         EXPECT_EQ(labels(c), QStringList({"2 #130000"}));
         EXPECT_TRUE(hasCallStarting(c, "Box 4000 0 4900 2508"));
     }
-    // One entry for each region the trace is missing from, none repeated.
+    // One entry for the trace, from the first region that cannot draw it,
+    // not repeated by later paints.
     const QStringList entries = test::errorLogEntries();
-    ASSERT_EQ(entries.size(), 2) << entries.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(entries[0].contains(QLatin1String("CH1 (zoom strip): the display count is 0")));
-    EXPECT_TRUE(entries[1].contains(QLatin1String("CH1: the sample count is 0")));
+    ASSERT_EQ(entries.size(), 1) << entries.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(entries[0].contains(QLatin1String("CH1: the display count is 0")));
     for (const QString& e : entries)
         EXPECT_TRUE(e.startsWith(QLatin1String("Error in procedure subPaintGrafik of Formular frmQVDarvo")) ||
                     e.contains(QLatin1String("\tError in procedure subPaintGrafik of Formular frmQVDarvo")))
@@ -1150,10 +1150,10 @@ TEST_F(YtPlotTest, ShownTraceWithoutSamplesIsLoggedOnceAndSkipped) {
     // Once drawn again, a new failure is logged again.
     channel1(constant(8, 128));
     EXPECT_EQ(runsIn(paint(), kSignal1).size(), 2u);
-    EXPECT_EQ(test::errorLogEntries().size(), 2);
+    EXPECT_EQ(test::errorLogEntries().size(), 1);
     put(TraceSource::A, 0, empty, {});
     paint();
-    EXPECT_EQ(test::errorLogEntries().size(), 4);
+    EXPECT_EQ(test::errorLogEntries().size(), 2);
     EXPECT_TRUE(ui().messages().isEmpty());
 }
 
@@ -1166,25 +1166,24 @@ TEST_F(YtPlotTest, TracesThatCannotBeDrawnLeaveTheOthers) {
     };
     const Case cases[] = {
         {"reference of resolution 0", [](SettingsRecord& r) { r.Ref[1].iSignal_YResolution = 0; },
-         {"Ref1 (zoom strip)", "Ref1"}, {"1 #120000", "M1 #160000", "M2 #170000"}},
+         {"Ref1"}, {"1 #120000", "M1 #160000", "M2 #170000"}},
         {"eight divisions past 16 bits", [](SettingsRecord& r) { r.Ref[1].iSignal_YResolution = 5000; },
-         {"Ref1 (zoom strip)", "Ref1"}, {"1 #120000", "M1 #160000", "M2 #170000"}},
+         {"Ref1"}, {"1 #120000", "M1 #160000", "M2 #170000"}},
         {"display points past the buffer", [](SettingsRecord& r) { r.Ref[1].lSignal_ZoomDatencount = 4000; },
-         {"Ref1 (zoom strip)"}, {"1 #120000", "R1 #160000", "M1 #160000", "M2 #170000"}},
+         {"Ref1"}, {"1 #120000", "R1 #160000", "M1 #160000", "M2 #170000"}},
         {"samples past the buffer", [](SettingsRecord& r) { r.Ref[1].lSignal_Datencount = 4000; }, {"Ref1"},
          {"1 #120000", "M1 #160000", "M2 #170000"}},
         {"math spacing 0", [](SettingsRecord& r) { r.Math[1].dSignal_XIncrement = 0; },
-         {"Math1 (zoom strip)", "Math1"}, {"1 #120000", "R1 #160000", "M2 #170000"}},
+         {"Math1"}, {"1 #120000", "R1 #160000", "M2 #170000"}},
         {"math display count 0", [](SettingsRecord& r) { r.Math[1].lSignal_ZoomDatencount = 0; },
-         {"Math1 (zoom strip)", "Math1"}, {"1 #120000", "R1 #160000", "M2 #170000"}},
+         {"Math1"}, {"1 #120000", "R1 #160000", "M2 #170000"}},
         {"time base 0",
          [](SettingsRecord& r) {
              r.dTimebase_A = 0;
              r.boTrigger_A_Edge_On = true;
              r.sTrigger_A_Edge_Source = QStringLiteral("EXT");
          },
-         {"CH1 (zoom strip)", "Math1 (zoom strip)", "Math2 (zoom strip)", "trigger cross (zoom strip)", "CH1",
-          "Math1", "Math2", "trigger cross"},
+         {"CH1", "Math1", "Math2", "trigger cross"},
          {"R1 #160000"}},
         {"trigger source of resolution 0",
          [](SettingsRecord& r) {
@@ -1192,7 +1191,7 @@ TEST_F(YtPlotTest, TracesThatCannotBeDrawnLeaveTheOthers) {
              r.boTrigger_A_Edge_On = true;
              r.sTrigger_A_Edge_Source = QStringLiteral("CH1");
          },
-         {"CH1 (zoom strip)", "trigger cross (zoom strip)", "CH1", "trigger cross"},
+         {"CH1", "trigger cross"},
          {"R1 #160000", "M1 #160000", "M2 #170000"}},
     };
     for (const Case& cs : cases) {
@@ -1214,7 +1213,7 @@ TEST_F(YtPlotTest, TracesThatCannotBeDrawnLeaveTheOthers) {
         EXPECT_EQ(labels(c), cs.labels);
         EXPECT_TRUE(hasCallStarting(c, "Box 0 0 4000 2047 #110000"));
         EXPECT_TRUE(hasCallStarting(c, "Box 4000 0 4900 2508 #110000"));
-        // One entry for each failing drawing, in drawing order.
+        // One entry for each trace that cannot be drawn, in drawing order.
         const QStringList entries = test::errorLogEntries();
         ASSERT_EQ(entries.size(), cs.failing.size()) << entries.join(QLatin1Char('|')).toStdString();
         for (qsizetype k = 0; k < entries.size(); ++k)
