@@ -303,7 +303,12 @@ void PainterCanvas::endRegion() {
     }
     QPainter& p = targetPainter();
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // Kept pixel for pixel: a PDF file would otherwise store the region as a
+    // JPEG, which blurs thin traces and shifts their colours.
+    const bool lossless = p.testRenderHint(QPainter::LosslessImageRendering);
+    p.setRenderHint(QPainter::LosslessImageRendering, true);
     p.drawImage(region->offset, placed);
+    p.setRenderHint(QPainter::LosslessImageRendering, lossless);
 }
 
 void PainterCanvas::apply(const Call& c) {
