@@ -104,14 +104,18 @@ Qt::PenStyle PainterCanvas::penStyle() const {
     }
 }
 
-void PainterCanvas::drawDeviceLine(double x1, double y1, double x2, double y2, ColorValue color) {
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+bool PainterCanvas::lineInReach(double& x1, double& y1, double& x2, double& y2) const {
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return false;
     const QSizeF size = deviceSize();
     const double loX = -kLineReach, loY = -kLineReach;
     const double hiX = size.width() + kLineReach, hiY = size.height() + kLineReach;
     const bool inside = x1 >= loX && x1 <= hiX && x2 >= loX && x2 <= hiX && y1 >= loY && y1 <= hiY &&
                         y2 >= loY && y2 <= hiY;
-    if (!inside && !clipSegment(x1, y1, x2, y2, loX, loY, hiX, hiY)) return;
+    return inside || clipSegment(x1, y1, x2, y2, loX, loY, hiX, hiY);
+}
+
+void PainterCanvas::drawDeviceLine(double x1, double y1, double x2, double y2, ColorValue color) {
+    if (!lineInReach(x1, y1, x2, y2)) return;
     const Qt::PenStyle style = penStyle();
     forEachSurface([&](const Surface& s) {
         preparePen(s, color, style);
@@ -196,11 +200,22 @@ void PainterCanvas::drawRun(const Call& c) {
         double x, least, greatest, last;
         std::size_t points;
     };
+    // With the one-pixel pen on a raster target the lines wait for the next
+    // call and go to the painter together: the same pixels, as each line
+    // covers its own whatever the order.
+    const bool holdBack = DrawWidth() == 1 && targetHasRasterOps() && !region_;
+    if (holdBack) pendingColor_ = c.color;
+    const auto line = [&](double x1, double y1, double x2, double y2) {
+        if (!holdBack) {
+            drawDeviceLine(x1, y1, x2, y2, c.color);
+        } else if (lineInReach(x1, y1, x2, y2)) {
+            pendingLines_.emplace_back(int(x1), int(y1), int(x2), int(y2));
+        }
+    };
     Column col{};
     bool open = false;
     const auto closeColumn = [&] {
-        if (open && col.points > 1)
-            drawDeviceLine(col.x, std::floor(col.least), col.x, std::floor(col.greatest), c.color);
+        if (open && col.points > 1) line(col.x, std::floor(col.least), col.x, std::floor(col.greatest));
         open = false;
     };
     for (std::size_t k = 0; k < n; ++k) {
@@ -220,7 +235,7 @@ void PainterCanvas::drawRun(const Call& c) {
         }
         if (open) {
             closeColumn();
-            drawDeviceLine(col.x, std::floor(col.last), x, y, c.color);
+            line(col.x, std::floor(col.last), x, y);
         }
         col = Column{x, ty, ty, ty, 1};
         open = true;
@@ -303,10 +318,29 @@ void PainterCanvas::endRegion() {
     }
     QPainter& p = targetPainter();
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // Kept pixel for pixel: a PDF file would otherwise store the region as a
+    // JPEG, which blurs thin traces and shifts their colours.
+    const bool lossless = p.testRenderHint(QPainter::LosslessImageRendering);
+    p.setRenderHint(QPainter::LosslessImageRendering, true);
     p.drawImage(region->offset, placed);
+    p.setRenderHint(QPainter::LosslessImageRendering, lossless);
+}
+
+void PainterCanvas::drawPendingLines() {
+    if (pendingLines_.empty()) return;
+    std::vector<QLine> lines;
+    lines.swap(pendingLines_);
+    QPainter& p = targetPainter();
+    p.setPen(QPen(qcolor(pendingColor_), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.drawLines(lines.data(), int(lines.size()));
+    // The buffer is kept for the next runs.
+    lines.clear();
+    pendingLines_.swap(lines);
 }
 
 void PainterCanvas::apply(const Call& c) {
+    if (!pendingLines_.empty() && (c.op != CanvasOp::PointRun || c.color != pendingColor_)) drawPendingLines();
     switch (c.op) {
     case CanvasOp::FontName:
     case CanvasOp::FontSize:
@@ -337,6 +371,7 @@ RasterCanvas::~RasterCanvas() { flush(); }
 QSizeF RasterCanvas::deviceSize() const { return QSizeF(image_.size()); }
 
 void RasterCanvas::flush() {
+    drawPendingLines();
     if (painter_.isActive()) painter_.end();
 }
 

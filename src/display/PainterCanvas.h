@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "display/Canvas.h"
 
@@ -46,6 +47,8 @@ protected:
 
     void apply(const Call& call) override;
     QSizeF textExtent(const QString& line) const override;
+    // Draws the lines of point runs still held back (see pendingLines_).
+    void drawPendingLines();
 
 private:
     // One place pixels go to: the target, or an open raster region's image and
@@ -61,6 +64,10 @@ private:
     void forEachSurface(const auto& draw);
     void preparePen(const Surface& s, ColorValue color, Qt::PenStyle style);
     void prepareMode(const Surface& s, bool copyPen);
+    // Cuts a line in device pixels back to the reach of the target; false
+    // when it has a coordinate that is not a finite number or nothing of it
+    // is left.
+    bool lineInReach(double& x1, double& y1, double& x2, double& y2) const;
     void drawDeviceLine(double x1, double y1, double x2, double y2, ColorValue color);
     // Fills the pixels left..right, top..bottom (inclusive); the text's box
     // always with the copy pen.
@@ -78,6 +85,11 @@ private:
     ColorValue backColor_;
     mutable std::optional<QFont> font_;
     std::unique_ptr<Region> region_;
+    // The lines of point runs in one colour with the one-pixel copy pen on a
+    // raster target, held back until another call or a flush so that
+    // consecutive runs reach the painter in one call.
+    std::vector<QLine> pendingLines_;
+    ColorValue pendingColor_ = 0;
 };
 
 // A canvas on a QImage that it does not own (the plot box keeps its picture

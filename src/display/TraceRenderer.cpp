@@ -1,6 +1,7 @@
 #include "display/TraceRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -49,6 +50,25 @@ public:
         py_ = y;
     }
     void to(float x, float y) {
+        // Most segments lie between the cut-offs and continue an open run
+        // that has room for them.
+        if (px_ >= a_ && px_ <= b_ && x >= a_ && x <= b_ && !xs_.empty() && xs_.size() < kChunk) {
+            px_ = x;
+            py_ = y;
+            xs_.push_back(x);
+            ys_.push_back(y);
+            return;
+        }
+        cut(x, y);
+    }
+    void flush() {
+        if (xs_.size() >= 2) c_.pointRun(xs_, ys_, color_);
+        xs_.clear();
+        ys_.clear();
+    }
+
+private:
+    void cut(float x, float y) {
         float x0 = px_, y0 = py_, x1 = x, y1 = y;
         px_ = x;
         py_ = y;
@@ -86,13 +106,7 @@ public:
             ys_.push_back(ly);
         }
     }
-    void flush() {
-        if (xs_.size() >= 2) c_.pointRun(xs_, ys_, color_);
-        xs_.clear();
-        ys_.clear();
-    }
 
-private:
     static constexpr std::size_t kChunk = 1 << 16;
     Canvas& c_;
     ColorValue color_;
@@ -269,7 +283,13 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
     const float xMin = 0;
     const float xMax = t.xRule == TraceXRule::Math ? 8000.f : 4000.f;
     const float Wf = float(W);
-    auto y = [&](int64_t k) { return tf.y(s.at(k)); };
+    // The samples of most traces are bytes: their y is looked up.
+    std::array<float, 256> byteY;
+    for (int v = 0; v < 256; ++v) byteY[std::size_t(v)] = tf.y(v);
+    auto y = [&](int64_t k) {
+        const int v = s.at(k);
+        return unsigned(v) < 256u ? byteY[unsigned(v)] : tf.y(v);
+    };
     auto inside = [&](float v) { return v > U && v < T; };
     auto clampY = [&](float v) { return v >= T ? T : (v <= U ? U : v); };
     const ColorValue color = t.color;

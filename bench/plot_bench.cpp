@@ -1,0 +1,170 @@
+// The Y/T plot with long traces. ScreenRepaint: the whole plot painted on a
+// window's plot box (800 x 600 window) with channel 1 of 1,000,000 samples
+// and with one of 1,000 samples, its display buffer a copy of the samples as
+// after a read; reports both times and their ratio (large_over_small).
+// SignalAreaPass: the signal-area form of the 1 M-sample trace drawn on an
+// image of the plot box's size, against a plain pass that sums the same
+// samples; reports both times and their ratio (trace_over_sum).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "core/Global.h"
+#include "core/UiServices.h"
+#include "display/PainterCanvas.h"
+#include "display/PlotLayout.h"
+#include "display/PlotPicture.h"
+#include "display/Reduction.h"
+#include "display/TraceRenderer.h"
+#include "QtBenchMain.h"
+#include "support/ScriptedUi.h"
+#include "window/InstrumentWindow.h"
+
+namespace {
+
+using namespace trevio;
+
+constexpr std::size_t kLarge = 1000000;
+constexpr std::size_t kSmall = 1000;
+constexpr int kRepaints = 5;
+
+double millisecondsOf(const auto& work) {
+    const auto t0 = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Noise around three periods of a sine, in bytes, reaching past both clip
+// levels at the crests.
+std::vector<int16_t> samples(std::size_t n) {
+    std::vector<int16_t> s(n + 3, 128);
+    std::mt19937 random(1);
+    std::normal_distribution<double> noise(0, 8);
+    for (std::size_t k = 0; k < n; ++k) {
+        const double v = 128 + 90 * std::sin(double(k) * 6 * M_PI / double(n)) + noise(random);
+        s[k] = int16_t(std::clamp(std::lround(v), 0L, 255L));
+    }
+    return s;
+}
+
+// Channel 1 of n samples, eight divisions of 25 counts around 128, the record
+// across the whole strip, the zoom window the whole record.
+void loadChannel1(SettingsRecord& r, TraceData& d, std::size_t n) {
+    r.boViewSignal_A = true;
+    r.iSignal_A_YResolution = 25;
+    r.iSignal_A_YReference = 128;
+    r.dSignal_A_YIncrement = 0.04;
+    r.lSignal_A_Datencount = int32_t(n);
+    r.dTimebase_A = 1e-3;
+    r.dSignal_A_XOrigin = -5e-3;
+    r.sHorizontal_Zoom_State = QStringLiteral("OFF");
+    r.lZoom_Start = 0;
+    r.lZoom_Stop = 4000;
+    d.iInstData_Signal_A = samples(n);
+    copyToDisplayBuffers(r, d);
+}
+
+struct PlotWindow {
+    explicit PlotWindow(std::size_t n) : w(model(ModelId::QVDarvo)) {
+        w.resize(800, 600);
+        w.show();
+        loadChannel1(w.settings(), w.parts().traces(), n);
+    }
+    // One repaint, until its pixels are in the plot box's picture.
+    void repaint() {
+        w.parts().plot().paintScreen();
+        benchmark::DoNotOptimize(w.plot()->picture().constBits());
+    }
+    InstrumentWindow w;
+};
+
+void prepareProgram() {
+    resetGlobal();
+    subBuildColorSchemes();
+    setUiServices(std::make_unique<ScriptedUi>());
+}
+
+void ScreenRepaint(benchmark::State& state) {
+    prepareProgram();
+    PlotWindow large(kLarge), small(kSmall);
+    if (large.w.plot()->picture().size() != small.w.plot()->picture().size()) {
+        state.SkipWithError("the plot boxes differ in size");
+        return;
+    }
+    double largeMs = 0, smallMs = 0;
+    for (auto _ : state) {
+        // The first repaint of each sizes its picture and loads its fonts.
+        large.repaint();
+        small.repaint();
+        for (int k = 0; k < kRepaints; ++k) {
+            largeMs += millisecondsOf([&] { large.repaint(); });
+            smallMs += millisecondsOf([&] { small.repaint(); });
+        }
+    }
+    const double n = double(state.iterations()) * kRepaints;
+    state.counters["large_ms"] = largeMs / n;
+    state.counters["small_ms"] = smallMs / n;
+    state.counters["large_over_small"] = largeMs / smallMs;
+}
+BENCHMARK(ScreenRepaint)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void SignalAreaPass(benchmark::State& state) {
+    prepareProgram();
+    SettingsRecord record;
+    TraceData data;
+    loadChannel1(record, data, kLarge);
+    TraceView view;
+    view.name = QStringLiteral("CH1");
+    view.record.boViewSignal = true;
+    view.record.iSignal_YResolution = record.iSignal_A_YResolution;
+    view.record.iSignal_YReference = record.iSignal_A_YReference;
+    view.record.dSignal_YIncrement = record.dSignal_A_YIncrement;
+    view.record.lSignal_Datencount = record.lSignal_A_Datencount;
+    view.record.lSignal_ZoomDatencount = record.lSignal_A_ZoomDatencount;
+    view.record.dSignal_XOrigin = record.dSignal_A_XOrigin;
+    view.raw = SampleView::of(data.iInstData_Signal_A);
+    view.display = SampleView::of(data.iZoomData_Signal_A);
+    view.color = 0x0000FFFF;
+    view.label = QStringLiteral("1");
+    TracePlotContext context;
+    context.dTimebase_A = record.dTimebase_A;
+    PlotLayout layout = computePlotLayout();
+
+    double traceMs = 0, sumMs = 0;
+    for (auto _ : state) {
+        // The size of the smallest window's plot box; the painter is open
+        // before the clock starts.
+        ImageCanvas canvas(QSize(613, 444), 0);
+        canvas.Scale(-50, 2533, 4950, -26);
+        canvas.Line(0, 0, 0, 0, 0);
+        for (int k = 0; k < kRepaints; ++k) {
+            traceMs += millisecondsOf([&] {
+                const auto fault = drawTrace(canvas, TraceForm::SignalArea, view, context, layout);
+                benchmark::DoNotOptimize(fault);
+                benchmark::DoNotOptimize(canvas.image().constBits());
+            });
+            sumMs += millisecondsOf([&] {
+                int64_t sum = 0;
+                const int16_t* s = data.iInstData_Signal_A.data();
+                for (std::size_t i = 0; i < kLarge; ++i) sum += s[i];
+                benchmark::DoNotOptimize(sum);
+            });
+        }
+    }
+    const double n = double(state.iterations()) * kRepaints;
+    state.counters["trace_ms"] = traceMs / n;
+    state.counters["sum_ms"] = sumMs / n;
+    state.counters["trace_over_sum"] = traceMs / sumMs;
+}
+BENCHMARK(SignalAreaPass)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void registerNothing() {}
+
+}  // namespace
+
+int main(int argc, char** argv) { return trevio::bench::runQtBenchmarks(argc, argv, registerNothing); }
