@@ -45,6 +45,10 @@ public:
     ~LineRuns() = default;
 
     void start(float x, float y) {
+        // A run that begins where the open one stands goes on as part of it:
+        // the same line, without a break (a trace out of the region for one
+        // sample comes back from the point where it left).
+        if (!xs_.empty() && x == px_ && y == py_) return;
         flush();
         px_ = x;
         py_ = y;
