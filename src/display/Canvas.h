@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <span>
 
 #include "core/Global.h"
@@ -122,6 +123,15 @@ public:
     // the recording keeps every point. The current position moves to the last
     // point. Both arrays must have the same length (error 5 otherwise).
     void pointRun(std::span<const float> x, std::span<const float> y, ColorValue color);
+    // How point runs drawn now reach the device: when a target draws them one
+    // device column at a time, the column of a logical x is
+    // floor((x − left) × sx), and a drawer may give it only the first, least,
+    // greatest and last point of each column for the same pixels. nullopt:
+    // every point counts (the recording, the not-xor pen, broken lines).
+    struct RunColumns {
+        double left, sx;
+    };
+    virtual std::optional<RunColumns> runColumns() const { return std::nullopt; }
 
     // Writes a text at the current position in the current font and text
     // colour; CR, LF or CR LF inside it end a line. With LineEnd::End the

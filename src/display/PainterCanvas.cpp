@@ -179,6 +179,13 @@ void PainterCanvas::drawBox(const Call& c, bool filled) {
     drawDeviceRect(r - lo, t + hi + 1, r + hi, b - lo - 1, c.color);
 }
 
+std::optional<Canvas::RunColumns> PainterCanvas::runColumns() const {
+    if (DrawStyle() == kDrawStyleTransparent || DrawMode() == kDrawModeNotXorPen || penStyle() != Qt::SolidLine)
+        return std::nullopt;
+    const DeviceMap map = deviceMap();
+    return RunColumns{map.left, map.sx};
+}
+
 void PainterCanvas::drawRun(const Call& c) {
     if (DrawStyle() == kDrawStyleTransparent) return;
     const std::size_t n = c.xs.size();

@@ -47,6 +47,11 @@ protected:
 
     void apply(const Call& call) override;
     QSizeF textExtent(const QString& line) const override;
+
+public:
+    std::optional<RunColumns> runColumns() const override;
+
+protected:
     // Draws the lines of point runs still held back (see pendingLines_).
     void drawPendingLines();
 

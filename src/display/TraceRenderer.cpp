@@ -33,14 +33,47 @@ double quietDMod(double a, double b) {
     return m;
 }
 
+// The least and greatest sample of s[i .. k − 1].
+std::pair<int, int> valueRange(const SampleView& s, int64_t i, int64_t k) {
+    int mn = s.at(i), mx = mn;
+    if (s.i16) {
+        // Eight lanes side by side, which the compiler turns into vector
+        // minimum and maximum instructions.
+        constexpr int kLanes = 8;
+        int16_t lo[kLanes], hi[kLanes];
+        for (int l = 0; l < kLanes; ++l) lo[l] = hi[l] = s.i16[i];
+        int64_t j = i + 1;
+        for (; j + kLanes <= k; j += kLanes)
+            for (int l = 0; l < kLanes; ++l) {
+                lo[l] = std::min(lo[l], s.i16[j + l]);
+                hi[l] = std::max(hi[l], s.i16[j + l]);
+            }
+        for (int l = 0; l < kLanes; ++l) {
+            mn = std::min<int>(mn, lo[l]);
+            mx = std::max<int>(mx, hi[l]);
+        }
+        for (; j < k; ++j) {
+            mn = std::min<int>(mn, s.i16[j]);
+            mx = std::max<int>(mx, s.i16[j]);
+        }
+    } else {
+        for (int64_t j = i + 1; j < k; ++j) {
+            mn = std::min<int>(mn, s.u8[j]);
+            mx = std::max<int>(mx, s.u8[j]);
+        }
+    }
+    return {mn, mx};
+}
+
 // The polyline of the line variant, cut off at x a and b and handed to the
 // canvas as point runs: start() begins a run at a point without drawing,
 // to() draws on from the last point.
 class LineRuns {
 public:
-    LineRuns(Canvas& c, ColorValue color, float a, float b) : c_(c), color_(color), a_(a), b_(b) {
-        xs_.reserve(kChunk + 1);
-        ys_.reserve(kChunk + 1);
+    LineRuns(Canvas& c, ColorValue color, float a, float b)
+        : c_(c), color_(color), a_(a), b_(b), columns_(c.runColumns()) {
+        xs_.reserve(kChunk + 4);
+        ys_.reserve(kChunk + 4);
     }
     ~LineRuns() = default;
 
@@ -59,20 +92,140 @@ public:
         if (px_ >= a_ && px_ <= b_ && x >= a_ && x <= b_ && !xs_.empty() && xs_.size() < kChunk) {
             px_ = x;
             py_ = y;
+            if (columns_) {
+                // A target that draws a run column by column gets the first,
+                // least, greatest and last point of each of its columns.
+                const double tx = (double(x) - columns_->left) * columns_->sx;
+                if (tx >= column_ && tx < column_ + 1) {
+                    if (y < least_.y) least_ = {x, y};
+                    if (y > greatest_.y) greatest_ = {x, y};
+                    last_ = {x, y};
+                    pending_ = true;
+                    return;
+                }
+                emitColumn();
+                column_ = std::floor(tx);
+                least_ = greatest_ = last_ = {x, y};
+            }
             xs_.push_back(x);
             ys_.push_back(y);
             return;
         }
         cut(x, y);
     }
+    // Draws on through the points k = i, i + 1, … end while each lies
+    // strictly between the clip levels u and t and inside the cut-offs, as
+    // to() would one by one on a target that draws by columns; returns the
+    // first point not taken.
+    template <typename XOf, typename YOfValue>
+    int64_t along(int64_t i, int64_t end, const XOf& xOf, const SampleView& s, const YOfValue& yOfValue, float t,
+                  float u) {
+        if (!columns_ || xs_.empty() || px_ < a_ || px_ > b_) return i;
+        const double left = columns_->left, sx = columns_->sx;
+        const auto txOf = [&](int64_t k) { return (double(xOf(k)) - left) * sx; };
+        // Device columns per sample: with many samples to a column the rest
+        // of an open column is taken whole (x grows with the index).
+        const double perSample = i < end ? txOf(i + 1) - txOf(i) : 0;
+        const bool blocks = perSample > 0 && perSample < 0.125;
+        // The open column is kept in locals while the pass runs.
+        double lo = column_, hi = column_ + 1;
+        Point least = least_, greatest = greatest_, last = last_;
+        bool pending = pending_;
+        const int64_t stop = std::min<int64_t>(end, i + int64_t(kChunk) - int64_t(xs_.size()));
+        for (; i <= stop; ++i) {
+            if (blocks && i >= singlesUntil_) {
+                const float x = xOf(i);
+                const double tx = (double(x) - left) * sx;
+                if (tx >= lo && tx < hi) {
+                    // The samples i .. k − 1 of this column: they lie between
+                    // the clip levels when their least and greatest do.
+                    int64_t k = std::min<int64_t>(stop + 1, i + std::max<int64_t>(1, int64_t((hi - tx) / perSample)));
+                    while (k > i + 1 && txOf(k - 1) >= hi) --k;
+                    while (k <= stop && txOf(k) < hi) ++k;
+                    // A column that reaches a clip level is taken in short
+                    // pieces, and only the pieces that do go sample by sample.
+                    if (i < crossingUntil_) k = std::min(k, i + kPiece);
+                    const auto [mn, mx] = valueRange(s, i, k);
+                    const float ya = yOfValue(mn), yb = yOfValue(mx);
+                    const float yLeast = std::min(ya, yb), yGreatest = std::max(ya, yb);
+                    const float xLast = xOf(k - 1);
+                    if (yLeast > u && yGreatest < t && x >= a_ && xLast <= b_) {
+                        if (yLeast < least.y) least = {x, yLeast};
+                        if (yGreatest > greatest.y) greatest = {x, yGreatest};
+                        last = {xLast, yOfValue(s.at(k - 1))};
+                        pending = true;
+                        i = k - 1;
+                        continue;
+                    }
+                    if (i >= crossingUntil_ && k - i > kPiece) {
+                        crossingUntil_ = k;
+                        --i;
+                        continue;
+                    }
+                    singlesUntil_ = k;
+                }
+            }
+            const float x = xOf(i), y = yOfValue(s.at(i));
+            if (!(y < t && y > u) || x < a_ || x > b_) break;
+            const double tx = (double(x) - left) * sx;
+            if (tx >= lo && tx < hi) {
+                if (y < least.y) least = {x, y};
+                if (y > greatest.y) greatest = {x, y};
+                last = {x, y};
+                pending = true;
+                continue;
+            }
+            if (pending) {
+                for (const Point& p : {least, greatest, last}) {
+                    xs_.push_back(p.x);
+                    ys_.push_back(p.y);
+                }
+                pending = false;
+            }
+            lo = std::floor(tx);
+            hi = lo + 1;
+            least = greatest = last = {x, y};
+            xs_.push_back(x);
+            ys_.push_back(y);
+        }
+        column_ = lo;
+        least_ = least;
+        greatest_ = greatest;
+        last_ = last;
+        pending_ = pending;
+        if (pending) {
+            px_ = last.x;
+            py_ = last.y;
+        } else {
+            px_ = xs_.back();
+            py_ = ys_.back();
+        }
+        return i;
+    }
     void flush() {
+        emitColumn();
+        column_ = std::numeric_limits<double>::quiet_NaN();
         if (xs_.size() >= 2) c_.pointRun(xs_, ys_, color_);
         xs_.clear();
         ys_.clear();
     }
 
 private:
+    struct Point {
+        float x, y;
+    };
+    // The points of the open column after its first.
+    void emitColumn() {
+        if (!pending_) return;
+        for (const Point& p : {least_, greatest_, last_}) {
+            xs_.push_back(p.x);
+            ys_.push_back(p.y);
+        }
+        pending_ = false;
+    }
     void cut(float x, float y) {
+        emitColumn();
+        column_ = std::numeric_limits<double>::quiet_NaN();
         float x0 = px_, y0 = py_, x1 = x, y1 = y;
         px_ = x;
         py_ = y;
@@ -117,6 +270,14 @@ private:
     float a_, b_;
     float px_ = 0, py_ = 0;
     std::vector<float> xs_, ys_;
+    std::optional<Canvas::RunColumns> columns_;
+    double column_ = std::numeric_limits<double>::quiet_NaN();
+    Point least_{}, greatest_{}, last_{};
+    bool pending_ = false;
+    // A column that crosses a clip level goes sample by sample up to here.
+    int64_t singlesUntil_ = 0;
+    int64_t crossingUntil_ = 0;
+    static constexpr int64_t kPiece = 32;
 };
 
 // The filled boxes of the min/max variant, cut off at x a and b.
@@ -290,10 +451,8 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
     // The samples of most traces are bytes: their y is looked up.
     std::array<float, 256> byteY;
     for (int v = 0; v < 256; ++v) byteY[std::size_t(v)] = tf.y(v);
-    auto y = [&](int64_t k) {
-        const int v = s.at(k);
-        return unsigned(v) < 256u ? byteY[unsigned(v)] : tf.y(v);
-    };
+    auto yOfValue = [&](int v) { return unsigned(v) < 256u ? byteY[unsigned(v)] : tf.y(v); };
+    auto y = [&](int64_t k) { return yOfValue(s.at(k)); };
     auto inside = [&](float v) { return v > U && v < T; };
     auto clampY = [&](float v) { return v >= T ? T : (v <= U ? U : v); };
     const ColorValue color = t.color;
@@ -356,6 +515,11 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
             runs.start(x1, y1);
             if (!zoom || (x2 > 0 && x1 < Wf)) runs.to(x2, y2);
             for (i += 2; i <= end; ++i) {
+                // The stretches inside the area go on in one tight pass.
+                if (!zoom && !above && !below) {
+                    i = runs.along(i, end, [&](int64_t k) { return xp.x(k); }, s, yOfValue, T, U);
+                    if (i > end) break;
+                }
                 x2 = xp.x(i);
                 y2 = y(i);
                 if (zoom && !(x2 > 0 && runStartX < Wf)) continue;
