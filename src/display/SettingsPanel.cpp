@@ -25,9 +25,7 @@ bool SettingsPanel::paint(const OverviewPrintRequest* print) {
 }
 
 bool SettingsPanel::subPaintSettings() {
-    const bool ok = paint(nullptr);
-    w_.Command8.setEnabled(true);
-    return ok;
+    return paint(nullptr);
 }
 
 bool SettingsPanel::printSettings(Canvas& hZiel, const OverviewPrintOptions& options) {

@@ -32,7 +32,6 @@ struct SettingsPanelWindow {
     QPlainTextEdit& TxtBoxNotes;
     PlotPicture& Picture2;
     QWidget& Image1;
-    QWidget& Command8;  // the print button, enabled once the panel is painted
     bool& boSendingSettings;
     bool& boSignalPainted;
     bool& boGraphPainted;

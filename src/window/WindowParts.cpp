@@ -25,7 +25,7 @@ void WindowParts::makePanel(InstrumentWindow& window, QPlainTextEdit& TxtBoxSett
     controls_ = std::make_unique<WindowControls>(window);
     panel_ = std::make_unique<SettingsPanel>(SettingsPanelWindow{
         window.profile().id, settings_, modeTables_, TxtBoxSettings, TxtBoxNotes, Picture2, Image1,
-        *window.control(QStringLiteral("Command8")), window.boSendingSettings, window.boSignalPainted,
+        window.boSendingSettings, window.boSignalPainted,
         window.boGraphPainted, window.boViewOnly, window.sInstrumentInfo, *controls_});
     plot_ = std::make_unique<YtPlot>(YtPlotWindow{
         window.profile().id, settings_, traces_, Picture2, Image1, *window.control(QStringLiteral("Command3")),

@@ -125,6 +125,9 @@ TEST_P(SettingsPanelWindow, OutsideDigitalModeTheWindowShowsTheSettingsOnlyView)
     EXPECT_FALSE(w().control(QStringLiteral("Image1"))->isHidden());
     EXPECT_FALSE(w().control(QStringLiteral("lbAnalogMode"))->isHidden());
     EXPECT_FALSE(w().boSignalPainted);
+    // Print and copy wait for a painted plot.
+    EXPECT_FALSE(w().control(QStringLiteral("Command8"))->isEnabled());
+    EXPECT_FALSE(w().control(QStringLiteral("Command11"))->isEnabled());
     EXPECT_TRUE(w().control<QRadioButton>(QStringLiteral("opScopeMode(1)"))->isChecked());
     // Outside digital mode the B time base is offered and the zoom is not.
     EXPECT_TRUE(w().control(QStringLiteral("cbTimeDivB"))->isEnabled());
