@@ -1,7 +1,8 @@
 // The Y/T plot with long traces. ScreenRepaint: the whole plot painted on a
 // window's plot box (800 x 600 window) with channel 1 of 1,000,000 samples
-// and with one of 1,000 samples, its display buffer a copy of the samples as
-// after a read; reports both times and their ratio (large_over_small).
+// and with one of 1,000 samples, its display buffer a copy of all samples
+// (the reduction asked for as many points as there are samples); reports
+// both times and their ratio (large_over_small).
 // SignalAreaPass: the signal-area form of the 1 M-sample trace drawn on an
 // image of the plot box's size, against a plain pass that sums the same
 // samples; reports both times and their ratio (trace_over_sum).
@@ -66,7 +67,7 @@ void loadChannel1(SettingsRecord& r, TraceData& d, std::size_t n) {
     r.lZoom_Start = 0;
     r.lZoom_Stop = 4000;
     d.iInstData_Signal_A = samples(n);
-    copyToDisplayBuffers(r, d);
+    dataZoomReduce(r, d, int32_t(n), model(ModelId::QVDarvo).caps.podChannels);
 }
 
 struct PlotWindow {

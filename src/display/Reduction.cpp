@@ -1,52 +1,268 @@
 #include "display/Reduction.h"
 
 #include <algorithm>
-#include <span>
+#include <cmath>
+
+#include "core/ErrorTrap.h"
+#include "core/Waits.h"
+#include "readout/TraceKinds.h"
 
 namespace trevio {
 
 namespace {
 
-template <typename To, typename From>
-void copyTrace(bool shown, int32_t count, int32_t& zoomCount, const std::vector<From>& raw, std::vector<To>& display) {
-    if (!shown) return;
-    const std::size_t n = std::size_t(std::max(count, 0));
-    zoomCount = int32_t(n);
-    display.assign(n + 3, To(0));
-    const std::size_t have = std::min(n + 3, raw.size());
-    for (std::size_t k = 0; k < have; ++k) display[k] = To(raw[k]);
+constexpr int32_t kDefaultZoomSize = 1000;
+
+// A display value for an 8-bit buffer, held at 0 or 255 (counted in held)
+// when the sample lies outside; other values pass unchanged.
+template <typename Out, typename In>
+Out toDisplay(In v, int64_t& held) {
+    if constexpr (sizeof(Out) == 1 && sizeof(In) > 1) {
+        if (v < 0 || v > 255) {
+            ++held;
+            return Out(v < 0 ? 0 : 255);
+        }
+    }
+    return Out(v);
 }
 
-void copyRows(std::span<TraceRecord> records, const SampleTable& raw, SampleTable& display) {
-    const int rows = int(records.size());
-    int64_t width = display.width();
-    for (int n = 1; n < rows; ++n) {
-        const TraceRecord& t = records[std::size_t(n)];
-        if (t.boViewSignal) width = std::max<int64_t>(width, int64_t(std::max(t.lSignal_Datencount, 0)) + 3);
-    }
-    display.resizeKeeping(width);
-    for (int n = 1; n < rows; ++n) {
-        TraceRecord& t = records[std::size_t(n)];
-        if (!t.boViewSignal) continue;
-        t.lSignal_ZoomDatencount = std::max(t.lSignal_Datencount, 0);
-        for (int64_t k = 0; k < width; ++k)
-            display.at(n, k) = k < raw.width() && k < int64_t(t.lSignal_ZoomDatencount) + 3 ? raw.at(n, k) : int16_t(0);
-    }
+// The loops below run over blocks of a fixed length, which the compiler
+// turns into vector code without a scalar tail; the rest runs one by one.
+constexpr int64_t kBlock = 64;
+
+// Both values are chosen by one comparison, without a branch.
+template <typename T>
+void orderPair(T* pair) {
+    const T a = pair[0], b = pair[1];
+    const bool less = a < b;
+    pair[0] = less ? a : b;
+    pair[1] = less ? b : a;
 }
+
+template <typename T>
+void orderPairsOf(T* s, int64_t count) {
+    const int64_t pairs = count / 2;
+    int64_t p = 0;
+    for (; p + kBlock <= pairs; p += kBlock) {
+        T* block = s + 2 * p;
+        for (int64_t k = 0; k < kBlock; ++k) orderPair(block + 2 * k);
+    }
+    for (; p < pairs; ++p) orderPair(s + 2 * p);
+}
+
+// The minimum and maximum of n >= 1 samples, each starting from the first.
+template <typename In>
+void minMaxOf(const In* s, int64_t n, In& lo, In& hi) {
+    In l = s[0], h = s[0];
+    int64_t i = 1;
+    for (; i + kBlock <= n; i += kBlock) {
+        const In* block = s + i;
+        for (int64_t k = 0; k < kBlock; ++k) {
+            l = std::min(l, block[k]);
+            h = std::max(h, block[k]);
+        }
+    }
+    for (; i < n; ++i) {
+        l = std::min(l, s[i]);
+        h = std::max(h, s[i]);
+    }
+    lo = l;
+    hi = h;
+}
+
+// Writes the joined (minimum, maximum) pairs of the complete buckets of k
+// samples of raw[0 .. n) to out[0 .. 2Q); returns 2Q. A pair whose minimum
+// lies above the stored maximum before it starts at that maximum; else one
+// whose maximum lies below the stored minimum before it reaches up to that
+// minimum. The samples of a last, incomplete bucket are left out.
+template <typename Out, typename In>
+int64_t reducePairs(const In* raw, int64_t n, int64_t k, Out* out, int64_t& held) {
+    const int64_t q = n / k;
+    for (int64_t p = 0; p < q; ++p) {
+        In lo, hi;
+        minMaxOf(raw + p * k, k, lo, hi);
+        Out mn = toDisplay<Out>(lo, held), mx = toDisplay<Out>(hi, held);
+        if (p > 0) {
+            if (mn > out[2 * p - 1])
+                mn = out[2 * p - 1];
+            else if (mx < out[2 * p - 2])
+                mx = out[2 * p - 2];
+        }
+        out[2 * p] = mn;
+        out[2 * p + 1] = mx;
+    }
+    return 2 * q;
+}
+
+// The samples per bucket when n samples are shown in zoomSize points; 0 for
+// the copy form (no more samples than points).
+int64_t bucketFor(int64_t n, int32_t zoomSize) { return n <= zoomSize ? 0 : bucketLength(n, zoomSize); }
+
+// The display points of n samples in buckets of k (0: copied).
+int64_t displayCount(int64_t n, int64_t k) { return k ? 2 * (n / k) : n; }
+
+// Fills out[0 .. displayCount) from n raw samples, copied (k = 0) or in
+// buckets of k; returns the display count.
+template <typename Out, typename In>
+int32_t fillDisplay(const In* raw, int64_t n, int64_t k, Out* out, int64_t& held) {
+    if (k == 0) {
+        for (int64_t i = 0; i < n; ++i) out[i] = toDisplay<Out>(raw[i], held);
+        return int32_t(n);
+    }
+    return int32_t(reducePairs(raw, n, k, out, held));
+}
+
+// The fields of one trace that the reduction reads and writes.
+struct TraceFields {
+    QString name;
+    bool shown;
+    bool minMax;
+    int32_t count;
+    int32_t& zoomCount;
+};
+
+#define TREVIO_TRACE(R, X)                                                                              \
+    TraceFields {                                                                                       \
+        QStringLiteral(#X), R.boViewSignal_##X, R.boSignal_##X##_DatenMinMax, R.lSignal_##X##_Datencount, \
+            R.lSignal_##X##_ZoomDatencount                                                              \
+    }
+
+class Reducer {
+public:
+    explicit Reducer(int32_t zoomSize) : zoomSize_(zoomSize) {}
+
+    // A single trace: its display buffer replaced when it is shown, its raw
+    // pairs then ordered.
+    template <typename Out, typename In>
+    void single(const TraceFields& t, std::vector<In>& raw, std::vector<Out>& display) {
+        if (!t.shown) return;
+        const int64_t n = t.count;
+        if (!samplesPresent(t.name, n, int64_t(raw.size()))) return;
+        // The new buffer is complete before anything of the trace changes.
+        const int64_t k = bucketFor(n, zoomSize_);
+        std::vector<Out> out(std::size_t(displayCount(n, k) + 3), Out(0));
+        int64_t held = 0;
+        const int32_t zoomCount = fillDisplay(raw.data(), n, k, out.data(), held);
+        display.swap(out);
+        t.zoomCount = zoomCount;
+        if (t.minMax) orderPairsOf(raw.data(), n);
+        noteHeld(t.name, held);
+    }
+
+    // The reference or math traces 1 .. rows - 1 of a table: the display
+    // table as long as the longest display count before the call needs, the
+    // columns of the shown traces written over, the pairs of every min/max
+    // trace ordered.
+    void table(const QString& prefix, std::span<TraceRecord> records, SampleTable& raw, SampleTable& display) {
+        const int rows = int(records.size());
+        int64_t m = zoomSize_;
+        for (int n = 1; n < rows; ++n) {
+            const int32_t previous = records[std::size_t(n)].lSignal_ZoomDatencount;
+            if (previous <= kTraceCountLimit)
+                m = std::max<int64_t>(m, previous);
+            else
+                notes_.push_back({6, QStringLiteral("Overflow: the display count %1 of trace %2%3 lies past the "
+                                                    "record limit; the display table is not sized for it")
+                                         .arg(previous)
+                                         .arg(prefix)
+                                         .arg(n)});
+        }
+        display.resizeKeeping(m + 3);
+        for (int n = 1; n < rows; ++n) {
+            TraceRecord& t = records[std::size_t(n)];
+            if (!t.boViewSignal && !t.boSignal_DatenMinMax) continue;
+            const QString name = prefix + QString::number(n);
+            const int64_t count = t.lSignal_Datencount;
+            if (!samplesPresent(name, count, raw.width())) continue;
+            int16_t* samples = raw.row(n);
+            if (t.boViewSignal) {
+                int64_t held = 0;
+                // The table is at least zoomSize + 3 wide, more than either form writes.
+                t.lSignal_ZoomDatencount =
+                    fillDisplay(samples, count, bucketFor(count, zoomSize_), display.row(n), held);
+            }
+            if (t.boSignal_DatenMinMax) orderPairsOf(samples, count);
+        }
+    }
+
+    std::vector<ReductionNote> takeNotes() { return std::move(notes_); }
+
+private:
+    bool samplesPresent(const QString& name, int64_t count, int64_t have) {
+        if (count >= 0 && count <= have) return true;
+        notes_.push_back({9, QStringLiteral("Subscript out of range: trace %1 counts %2 samples, its array holds %3; "
+                                            "the trace is not reduced")
+                                 .arg(name)
+                                 .arg(count)
+                                 .arg(have)});
+        return false;
+    }
+
+    void noteHeld(const QString& name, int64_t held) {
+        if (held == 0) return;
+        notes_.push_back({6, QStringLiteral("Overflow: %1 display values of trace %2 lie outside 0..255 and are held "
+                                            "at 0 or 255")
+                                 .arg(held)
+                                 .arg(name)});
+    }
+
+    int32_t zoomSize_;
+    std::vector<ReductionNote> notes_;
+};
 
 }  // namespace
 
-void copyToDisplayBuffers(SettingsRecord& r, TraceData& d) {
-    copyTrace(r.boViewSignal_A, r.lSignal_A_Datencount, r.lSignal_A_ZoomDatencount, d.iInstData_Signal_A, d.iZoomData_Signal_A);
-    copyTrace(r.boViewSignal_B, r.lSignal_B_Datencount, r.lSignal_B_ZoomDatencount, d.iInstData_Signal_B, d.iZoomData_Signal_B);
-    copyTrace(r.boViewSignal_ADD1, r.lSignal_ADD1_Datencount, r.lSignal_ADD1_ZoomDatencount, d.iInstData_Signal_ADD1,
-              d.bZoomData_Signal_ADD1);
-    copyTrace(r.boViewSignal_C, r.lSignal_C_Datencount, r.lSignal_C_ZoomDatencount, d.bInstData_Signal_C, d.bZoomData_Signal_C);
-    copyTrace(r.boViewSignal_D, r.lSignal_D_Datencount, r.lSignal_D_ZoomDatencount, d.bInstData_Signal_D, d.bZoomData_Signal_D);
-    copyTrace(r.boViewSignal_E, r.lSignal_E_Datencount, r.lSignal_E_ZoomDatencount, d.bInstData_Signal_E, d.bZoomData_Signal_E);
-    copyTrace(r.boViewSignal_F, r.lSignal_F_Datencount, r.lSignal_F_ZoomDatencount, d.bInstData_Signal_F, d.bZoomData_Signal_F);
-    copyRows(r.Ref, d.iInstData_Ref, d.iZoomData_Ref);
-    copyRows(r.Math, d.iInstData_Math, d.iZoomData_Math);
+int32_t effectiveZoomSize(int32_t lZoomSize) {
+    return lZoomSize < 2 || lZoomSize > kTraceCountLimit ? kDefaultZoomSize : lZoomSize;
+}
+
+int64_t bucketLength(int64_t n, int32_t zoomSize) {
+    const float length = float(double(n) / (double(zoomSize) / 2.0));
+    return std::clamp<int64_t>(int64_t(std::ceil(double(length))), 1, std::max<int64_t>(n, 1));
+}
+
+void orderPairs(std::span<int16_t> samples, int64_t count) {
+    orderPairsOf(samples.data(), std::min<int64_t>(count, int64_t(samples.size())));
+}
+
+void orderPairs(std::span<uint8_t> samples, int64_t count) {
+    orderPairsOf(samples.data(), std::min<int64_t>(count, int64_t(samples.size())));
+}
+
+std::vector<ReductionNote> dataZoomReduce(SettingsRecord& r, TraceData& d, int32_t lZoomSize, int podChannels) {
+    const int32_t zoomSize = effectiveZoomSize(lZoomSize);
+    r.lZoomDatencount = zoomSize;
+    Reducer reduce(zoomSize);
+    reduce.single(TREVIO_TRACE(r, A), d.iInstData_Signal_A, d.iZoomData_Signal_A);
+    reduce.single(TREVIO_TRACE(r, B), d.iInstData_Signal_B, d.iZoomData_Signal_B);
+    if (podChannels >= 2) {
+        reduce.single(TREVIO_TRACE(r, C), d.bInstData_Signal_C, d.bZoomData_Signal_C);
+        reduce.single(TREVIO_TRACE(r, D), d.bInstData_Signal_D, d.bZoomData_Signal_D);
+    }
+    if (podChannels >= 4) {
+        reduce.single(TREVIO_TRACE(r, E), d.bInstData_Signal_E, d.bZoomData_Signal_E);
+        reduce.single(TREVIO_TRACE(r, F), d.bInstData_Signal_F, d.bZoomData_Signal_F);
+    }
+    reduce.single(TREVIO_TRACE(r, ADD1), d.iInstData_Signal_ADD1, d.bZoomData_Signal_ADD1);
+    reduce.table(QStringLiteral("Ref"), r.Ref, d.iInstData_Ref, d.iZoomData_Ref);
+    reduce.table(QStringLiteral("Math"), r.Math, d.iInstData_Math, d.iZoomData_Math);
+    return reduce.takeNotes();
+}
+
+#undef TREVIO_TRACE
+
+void subDataZoomReduce(const ModelDescription& model, SettingsRecord& record, TraceData& traces,
+                       const QString& sInstrumentInfo, int32_t lZoomSize) {
+    const QString procedure = QStringLiteral("subDataZoomReduce");
+    const TrapSite site = TrapSite::form(procedure, model.errorName(procedure), sInstrumentInfo);
+    subBusyOn();
+    std::vector<ReductionNote> notes;
+    // The pointer is back before a failure's message box shows.
+    errorTrapSteps(
+        site, [&] { notes = dataZoomReduce(record, traces, lZoomSize, model.caps.podChannels); },
+        TrapSteps{[] { subBusyOff(); }, {}, {}});
+    subBusyOff();
+    for (const ReductionNote& note : notes) logTrappedError(site.quiet(), note.number, note.description);
 }
 
 }  // namespace trevio

@@ -144,6 +144,7 @@ std::array<ModelDescription, 8> buildModels() {
                                  "fnc_Com_ReadMathData", "fnc_USB_ReadMathData", "fnc_ETH_ReadMathData"})
             m.errorFormNameOf.push_back({QString::fromLatin1(proc), QStringLiteral("frmQVBorla")});
         m.caps.podChannels = 0;
+        m.sizingClearsMathDisplay = true;
         m.link.comCloseForm = QStringLiteral("frmQVGaldo");
         m.link.comExchangeForm = QStringLiteral("frmQVGaldo");
         m.link.errorListForm = QStringLiteral("frmQVDarvo");

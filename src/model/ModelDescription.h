@@ -143,6 +143,9 @@ struct ModelDescription {
     bool perChannelBandwidthBoxes = false;  // ckCHABWLim / ckCHBBWLim are the visible bandwidth boxes
     bool keepsPositionLabelCaptions = false;
     bool averageEnabledByType = false;   // the refresh enables cbAcquireAverage only with the averaging type
+    // Sizing the buffers for loaded counts creates the math display table
+    // anew (all points 0) instead of keeping its contents.
+    bool sizingClearsMathDisplay = false;
     bool keepsTriggerTypeWithoutOne = false;  // no trigger type on: the refresh leaves the type options alone  // lbch1YposInfo / lbch2YposInfo keep their layout caption
 
     // Key suffix of the model's instrument-list entries ("instQVDarvo").

@@ -23,6 +23,7 @@ public:
     int16_t at(int row, int64_t i) const { return cells_[static_cast<std::size_t>(row * width_ + i)]; }
     // The cells of one row, width() of them.
     const int16_t* row(int r) const { return cells_.data() + static_cast<std::size_t>(r * width_); }
+    int16_t* row(int r) { return cells_.data() + static_cast<std::size_t>(r * width_); }
 
 private:
     int rows_;

@@ -165,6 +165,9 @@ struct SettingsRecord {
     int32_t lCursorA_XPos = 0;
     int32_t lCursorB_XPos = 0;
     int32_t lAutoRefreshTime = 0;
+    // Display points per trace that the last reduction of the zoom strip was
+    // asked for; saved with the settings and handed back to it after a load.
+    int32_t lZoomDatencount = 0;
 };
 
 #undef TREVIO_CHANNEL_FIELDS

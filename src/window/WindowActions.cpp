@@ -148,11 +148,10 @@ QString WindowActions::instrumentInfo() const {
 }
 
 void WindowActions::reduceAndRefresh() {
-    // The display buffers: copies of the samples until the reduction to 1000
-    // points (subDataZoomReduce, issue 15) takes this place; then
+    // The display buffers of the zoom strip reduced to 1000 points, then
     // subRefreshAll.
     if (!w_) return;
-    copyToDisplayBuffers(w_->settings(), w_->parts().traces());
+    subDataZoomReduce(w_->profile(), w_->settings(), w_->parts().traces(), instrumentInfo(), 1000);
     w_->parts().overview().subRefreshAll();
 }
 
