@@ -1,8 +1,7 @@
 // The Y/T plot with long traces. ScreenRepaint: the whole plot painted on a
 // window's plot box (800 x 600 window) with channel 1 of 1,000,000 samples
-// and with one of 1,000 samples, its display buffer a copy of all samples
-// (the reduction asked for as many points as there are samples); reports
-// both times and their ratio (large_over_small).
+// and with one of 1,000 samples, its display buffer reduced to 1000 points
+// as after a read; reports both times and their ratio (large_over_small).
 // SignalAreaPass: the signal-area form of the 1 M-sample trace drawn on an
 // image of the plot box's size, against a plain pass that sums the same
 // samples; reports both times and their ratio (trace_over_sum).
@@ -54,7 +53,8 @@ std::vector<int16_t> samples(std::size_t n) {
 }
 
 // Channel 1 of n samples, eight divisions of 25 counts around 128, the record
-// across the whole strip, the zoom window the whole record.
+// across the whole strip, the zoom window the whole record; its display
+// buffer reduced to 1000 points as after a read.
 void loadChannel1(SettingsRecord& r, TraceData& d, std::size_t n) {
     r.boViewSignal_A = true;
     r.iSignal_A_YResolution = 25;
@@ -67,7 +67,7 @@ void loadChannel1(SettingsRecord& r, TraceData& d, std::size_t n) {
     r.lZoom_Start = 0;
     r.lZoom_Stop = 4000;
     d.iInstData_Signal_A = samples(n);
-    dataZoomReduce(r, d, int32_t(n), model(ModelId::QVDarvo).caps.podChannels);
+    dataZoomReduce(r, d, 1000, model(ModelId::QVDarvo).caps.podChannels);
 }
 
 struct PlotWindow {
