@@ -1,7 +1,9 @@
 // The Y/T plot with long traces. ScreenRepaint: the whole plot painted on a
 // window's plot box (800 x 600 window) with channel 1 of 1,000,000 samples
 // and with one of 1,000 samples, its display buffer reduced to 1000 points
-// as after a read; reports both times and their ratio (large_over_small).
+// as after a read; reports both times and their ratio (large_over_small);
+// the argument is the trace's amplitude (70 inside the area, 90 past its
+// edges at the crests, where the trace is clipped point by point).
 // SignalAreaPass: the signal-area form of the 1 M-sample trace drawn on an
 // image of the plot box's size, against a plain pass that sums the same
 // samples; reports both times and their ratio (trace_over_sum).
@@ -39,14 +41,15 @@ double millisecondsOf(const auto& work) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Noise around three periods of a sine, in bytes, reaching past both clip
-// levels at the crests.
-std::vector<int16_t> samples(std::size_t n) {
+// Noise around three periods of a sine of the given amplitude, in bytes: 70
+// stays inside the signal area, 90 reaches past both clip levels at the
+// crests.
+std::vector<int16_t> samples(std::size_t n, int amplitude = 90) {
     std::vector<int16_t> s(n + 3, 128);
     std::mt19937 random(1);
     std::normal_distribution<double> noise(0, 8);
     for (std::size_t k = 0; k < n; ++k) {
-        const double v = 128 + 90 * std::sin(double(k) * 6 * M_PI / double(n)) + noise(random);
+        const double v = 128 + amplitude * std::sin(double(k) * 6 * M_PI / double(n)) + noise(random);
         s[k] = int16_t(std::clamp(std::lround(v), 0L, 255L));
     }
     return s;
@@ -55,7 +58,7 @@ std::vector<int16_t> samples(std::size_t n) {
 // Channel 1 of n samples, eight divisions of 25 counts around 128, the record
 // across the whole strip, the zoom window the whole record; its display
 // buffer reduced to 1000 points as after a read.
-void loadChannel1(SettingsRecord& r, TraceData& d, std::size_t n) {
+void loadChannel1(SettingsRecord& r, TraceData& d, std::size_t n, int amplitude = 90) {
     r.boViewSignal_A = true;
     r.iSignal_A_YResolution = 25;
     r.iSignal_A_YReference = 128;
@@ -66,15 +69,15 @@ void loadChannel1(SettingsRecord& r, TraceData& d, std::size_t n) {
     r.sHorizontal_Zoom_State = QStringLiteral("OFF");
     r.lZoom_Start = 0;
     r.lZoom_Stop = 4000;
-    d.iInstData_Signal_A = samples(n);
+    d.iInstData_Signal_A = samples(n, amplitude);
     dataZoomReduce(r, d, 1000, model(ModelId::QVDarvo).caps.podChannels);
 }
 
 struct PlotWindow {
-    explicit PlotWindow(std::size_t n) : w(model(ModelId::QVDarvo)) {
+    PlotWindow(std::size_t n, int amplitude) : w(model(ModelId::QVDarvo)) {
         w.resize(800, 600);
         w.show();
-        loadChannel1(w.settings(), w.parts().traces(), n);
+        loadChannel1(w.settings(), w.parts().traces(), n, amplitude);
     }
     // One repaint, until its pixels are in the plot box's picture.
     void repaint() {
@@ -92,7 +95,8 @@ void prepareProgram() {
 
 void ScreenRepaint(benchmark::State& state) {
     prepareProgram();
-    PlotWindow large(kLarge), small(kSmall);
+    const int amplitude = int(state.range(0));
+    PlotWindow large(kLarge, amplitude), small(kSmall, amplitude);
     if (large.w.plot()->picture().size() != small.w.plot()->picture().size()) {
         state.SkipWithError("the plot boxes differ in size");
         return;
@@ -112,7 +116,7 @@ void ScreenRepaint(benchmark::State& state) {
     state.counters["small_ms"] = smallMs / n;
     state.counters["large_over_small"] = largeMs / smallMs;
 }
-BENCHMARK(ScreenRepaint)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ScreenRepaint)->Arg(70)->Arg(90)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void SignalAreaPass(benchmark::State& state) {
     prepareProgram();

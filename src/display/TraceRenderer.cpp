@@ -277,7 +277,7 @@ private:
     // A column that crosses a clip level goes sample by sample up to here.
     int64_t singlesUntil_ = 0;
     int64_t crossingUntil_ = 0;
-    static constexpr int64_t kPiece = 32;
+    static constexpr int64_t kPiece = 128;
 };
 
 // The filled boxes of the min/max variant, cut off at x a and b.
