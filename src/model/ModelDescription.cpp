@@ -145,6 +145,7 @@ std::array<ModelDescription, 8> buildModels() {
             m.errorFormNameOf.push_back({QString::fromLatin1(proc), QStringLiteral("frmQVBorla")});
         m.caps.podChannels = 0;
         m.sizingClearsMathDisplay = true;
+        m.frameRateTest = false;
         m.link.comCloseForm = QStringLiteral("frmQVGaldo");
         m.link.comExchangeForm = QStringLiteral("frmQVGaldo");
         m.link.errorListForm = QStringLiteral("frmQVDarvo");

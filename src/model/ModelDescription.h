@@ -138,6 +138,7 @@ struct ModelDescription {
     bool ctModeByCombotest = false;      // lbCTMode: text 93 in tester mode, else 99
     bool readEnablesStore = false;       // a successful read enables Command3
     bool printCopyVisible = true;        // print, copy, BMP, FFT, Auto and its period frame
+    bool frameRateTest = true;           // the hidden "Test" button runs the frame-rate test
     bool failedTickEndsAutoRead = false; // a failed auto-read tick ends auto-read
     bool signBlankInNumbers = false;     // txtAutoRefresh and the USB choice show " 5"
     bool perChannelBandwidthBoxes = false;  // ckCHABWLim / ckCHBBWLim are the visible bandwidth boxes

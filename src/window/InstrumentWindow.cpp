@@ -452,6 +452,8 @@ void InstrumentWindow::buildToolbar() {
     oor->hide();
     lay->addWidget(oor);
     controls_.insert(oor->objectName(), oor);
+    // The frame-rate test's button: no code shows it.
+    text("Command10", "Test")->hide();
     lay->addStretch(1);
     text("Command14", "View FFT");
     picture("Command4", IconKind::Manual);

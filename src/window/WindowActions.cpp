@@ -1,5 +1,6 @@
 #include "window/WindowActions.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -57,6 +58,8 @@ WindowActions::WindowActions(InstrumentWindow& window, WindowLink& link, Setting
     clicked("cbReadRef", &WindowActions::cbReadRef_Click);
     clicked("cbSaveRef", &WindowActions::cbSaveRef_Click);
     clicked("Command16", &WindowActions::Command16_Click);
+    clicked("cbReset", &WindowActions::cbReset_Click);
+    clicked("Command10", &WindowActions::Command10_Click);
     bindUpDown("udSaveRecall", "txtSaveRecall");
     bindUpDown("udReference", "txtreference");
 }
@@ -147,25 +150,27 @@ QString WindowActions::instrumentInfo() const {
     return info.isEmpty() && w_ ? w_->sInstrumentInfo : info;
 }
 
-void WindowActions::reduceAndRefresh() {
-    // The display buffers of the zoom strip reduced to 1000 points, then
-    // subRefreshAll.
+void WindowActions::finishRead(int32_t lZoomSize, const QString& timingLabel) {
     if (!w_) return;
-    subDataZoomReduce(w_->profile(), w_->settings(), w_->parts().traces(), instrumentInfo(), 1000);
+    QElapsedTimer timer;
+    timer.start();
+    subDataZoomReduce(w_->profile(), w_->settings(), w_->parts().traces(), instrumentInfo(), lZoomSize);
     w_->parts().overview().subRefreshAll();
+    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    if (g().boDebugInfo && !timingLabel.isEmpty())
+        subViewDebugInfo(timingLabel + formatNumber(seconds, QStringLiteral("0.000")), QString(), true);
 }
 
-void WindowActions::readAgain() {
-    if (readAll()) reduceAndRefresh();
-}
+void WindowActions::reduceAndRefresh() { finishRead(1000); }
 
-void WindowActions::Command6_Click() {
-    if (!w_ || w_->closing()) return;
+template <typename Before, typename After>
+bool WindowActions::runRead(const QString& procedure, Before before, After afterRead) {
+    if (!w_ || w_->closing()) return false;
     InstrumentWindow& w = *w_;
     InstrumentWindow::ActionScope scope(w);
-    // One action per link: a read does not start while Auto Set or a memory
-    // command waits, and none of them starts while the read runs.
-    if (!link_.tryBeginAction()) return;
+    // One action per link: a read does not start while Auto Set, a memory
+    // command or another read waits, and none of them starts while it runs.
+    if (!link_.tryBeginAction()) return false;
     scope.holdCommBusy();
     setCommandButtonsEnabled(false);
     // Every way out closes the link and gives the buttons and the busy flag
@@ -181,24 +186,106 @@ void WindowActions::Command6_Click() {
         }
         scope.releaseCommBusy();
     };
+    bool shown = false;
     try {
-        if (readAll() && !w.closing()) {
-            QElapsedTimer timer;
-            timer.start();
-            reduceAndRefresh();
-            const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-            if (g().boDebugInfo)
-                subViewDebugInfo(QStringLiteral("****> Daten zeichnen: ") + formatNumber(seconds, QStringLiteral("0.000")),
-                                 QString(), true);
-            if (w.profile().readEnablesStore)
-                if (QWidget* store = w.control(QStringLiteral("Command3"))) store->setEnabled(true);
+        if (before() && !w.closing() && readAll() && !w.closing()) {
+            afterRead();
+            shown = true;
         }
         finish();
     } catch (const std::exception& e) {
         finish();
-        const TrapSite site = w.trapSite(QStringLiteral("Command6_Click"));
         auto [number, text] = describeException(e);
-        logTrappedError(site, number, text);
+        logTrappedError(w.trapSite(procedure), number, text);
+    }
+    return shown;
+}
+
+void WindowActions::readAgain() {
+    runRead(QStringLiteral("SSTab1_Click"), [] { return true; }, [this] { finishRead(1000); });
+}
+
+void WindowActions::Command6_Click() {
+    runRead(QStringLiteral("Command6_Click"), [] { return true; }, [this] {
+        finishRead(1000, QStringLiteral("****> Daten zeichnen: "));
+        if (w_->profile().readEnablesStore)
+            if (QWidget* store = w_->control(QStringLiteral("Command3"))) store->setEnabled(true);
+    });
+}
+
+void WindowActions::cbReset_Click() {
+    // The acquisition re-armed, then everything read again and shown.
+    runRead(
+        QStringLiteral("cbReset_Click"),
+        [this] {
+            if (!link_.fnc_Communication_open()) return false;
+            link_.fnc_SendTxt(QStringLiteral(":ACQ:STAT RUN"));
+            return true;
+        },
+        [this] { finishRead(1000); });
+}
+
+namespace {
+// A number as plain decimal text with "." and a blank in front of it unless
+// it is negative.
+QString signedDecimal(double v) {
+    const QString text = QString::number(v, 'g', 15);
+    return v < 0 ? text : QStringLiteral(" ") + text;
+}
+}  // namespace
+
+void WindowActions::Command10_Click() {
+    if (!w_ || w_->closing() || !w_->profile().frameRateTest) return;
+    InstrumentWindow& w = *w_;
+    InstrumentWindow::ActionScope scope(w);
+    if (!link_.tryBeginAction()) return;
+    QWidget* read = w.control(QStringLiteral("Command6"));
+    if (read) read->setEnabled(false);
+    constexpr int kFrames = 50;
+    int frames = 0;
+    QElapsedTimer clock;
+    const SettingsRecord& r = w.settings();
+    Connection& connection = link_.connection();
+    try {
+        if (readAll()) {
+            clock.start();
+            for (int n = 1; n <= kFrames && !w.closing(); ++n) {
+                if (!connection.fnc_SetInstStop()) break;
+                bool ok = true;
+                if (r.boViewSignal_A) ok = ok && readout_->fnc_ReadChannelData(1, false);
+                if (r.boViewSignal_B) ok = ok && readout_->fnc_ReadChannelData(2, false);
+                if (r.boViewSignal_C || r.boViewSignal_D) ok = ok && readout_->fnc_ReadPOD1Data(false);
+                if (r.boViewSignal_ADD1) ok = ok && readout_->fnc_ReadChannelData(200, false);
+                if (!ok || w.closing() || !connection.fnc_SetInstStart()) break;
+                finishRead(1000);
+                Canvas& picture = w.plot()->canvas();
+                picture.setCurrentX(1000);
+                picture.setCurrentY(1000);
+                picture.setFontSize(40);
+                picture.Print(QStringLiteral("Bild:  ") + QString::number(n));
+                QCoreApplication::processEvents();
+                frames = n;
+            }
+            if (frames == kFrames) {
+                const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+                ui().messageBox(QString::fromUtf8("Gesamtzeit f\xc3\xbcr ") + QString::number(kFrames) +
+                                    QStringLiteral(" Bilder= ") + signedDecimal(seconds) +
+                                    QStringLiteral("s Bilder pro sec = ") + signedDecimal(kFrames / seconds),
+                                vbOKOnly, QString());
+            }
+        }
+    } catch (const std::exception& e) {
+        auto [number, text] = describeException(e);
+        logTrappedError(w.trapSite(QStringLiteral("Command10_Click")), number, text);
+    }
+    // The test holds the window's action and frees the link after it.
+    if (!w.closing()) {
+        try {
+            link_.fnc_Communication_close();
+        } catch (...) {
+        }
+        link_.endAction();
+        if (read) read->setEnabled(true);
     }
 }
 

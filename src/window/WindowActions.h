@@ -61,6 +61,11 @@ public:
     bool readAll() override;
     // subDataZoomReduce(1000) and subRefreshAll.
     void reduceAndRefresh() override;
+    // The end of every read that shows what it read: the display buffers
+    // reduced to lZoomSize points (subDataZoomReduce), the display refreshed
+    // (subRefreshAll), and with debug information on the time it took, under
+    // timingLabel when one is given.
+    void finishRead(int32_t lZoomSize, const QString& timingLabel = QString());
     // The return to the plot tab after settings were sent: the read of all
     // instrument data and, when it succeeded, the reduction and repaint; the
     // link stays open.
@@ -68,6 +73,12 @@ public:
 
     // ---- the handlers of the window's controls ---------------------------
     void Command6_Click();  // "Read scope"
+    // "Reset": the acquisition re-armed (":ACQ:STAT RUN"), then read and shown
+    // as "Read scope" does.
+    void cbReset_Click();
+    // "Test": 50 frames read, reduced and painted; the time and the frame
+    // rate in a message box.
+    void Command10_Click();
     void cbAutoSet_Click();
     void cbReadset_Click();
     void cbSaveset_Click();
@@ -94,6 +105,13 @@ public:
 private:
     void syncInstrumentInfo();
     template <typename F> void clicked(const char* name, F handler);
+    // One read command: one action on the link, the busy flag held and the
+    // instrument command buttons off meanwhile; before() prepares the link,
+    // then the read of all instrument data and, when it succeeded,
+    // afterRead(); every way out closes the link and gives the buttons and
+    // the flag back. True when afterRead ran.
+    template <typename Before, typename After>
+    bool runRead(const QString& procedure, Before before, After afterRead);
     void bindUpDown(const char* bar, const char* box);
 
     QPointer<InstrumentWindow> w_;

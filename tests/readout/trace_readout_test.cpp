@@ -24,6 +24,7 @@
 #include "SimEngine.h"
 #include "support/ErrorLogFile.h"
 #include "support/InterfaceInstrument.h"
+#include "support/SimWindow.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowActions.h"
@@ -67,28 +68,17 @@ class TraceReadoutWindow : public TrevioTest, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         TrevioTest::SetUp();
-        setSerialSettleMs(10);
-        g().boCommBusy = false;
-        instrument_ = std::make_unique<InterfaceInstrument>(GetParam(), ModelId::QVDarvo, kSlot, folder());
-        ASSERT_TRUE(instrument_->ready());
-        window_ = new InstrumentWindow(model(ModelId::QVDarvo));
-        window_->subFormDataSetup(kSlot);
-        window_->show();
-        ASSERT_NE(window_->parts().link(), nullptr);
-        connection().setTimeouts({1500ms, 3000ms});
-        connection().setPollIntervalMs(10);
-        engine().clearLog();
+        sim_ = std::make_unique<SimWindow>(GetParam(), ModelId::QVDarvo, kSlot, folder());
+        ASSERT_TRUE(sim_->ready());
     }
     void TearDown() override {
-        delete window_.data();
-        instrument_.reset();
-        setSerialSettleMs(300);
+        sim_.reset();
         TrevioTest::TearDown();
     }
 
-    InstrumentWindow& w() { return *window_; }
-    Connection& connection() { return w().parts().link()->connection(); }
-    sim::SimEngine& engine() { return instrument_->engine(); }
+    InstrumentWindow& w() { return sim_->window(); }
+    Connection& connection() { return sim_->connection(); }
+    sim::SimEngine& engine() { return sim_->engine(); }
     void readScope() { w().control<QPushButton>(QStringLiteral("Command6"))->click(); }
     // The instrument's own answer to a query about the selected source.
     QByteArray ask(const QByteArray& source, const QByteArray& query) {
@@ -112,8 +102,7 @@ protected:
     // first terminator byte, Ethernet nothing.
     int16_t byteAfterSamples() const { return GetParam() == Interface::Ethernet ? 0 : 10; }
 
-    std::unique_ptr<InterfaceInstrument> instrument_;
-    QPointer<InstrumentWindow> window_;
+    std::unique_ptr<SimWindow> sim_;
 };
 
 TEST_P(TraceReadoutWindow, ReadScopeReadsEveryShownTraceInItsOrderBetweenStopAndRestart) {
@@ -525,44 +514,36 @@ namespace {
 class ModelReadAll : public TrevioTest {
 protected:
     void open(ModelId m) {
-        setSerialSettleMs(10);
-        instrument_ = std::make_unique<InterfaceInstrument>(Interface::Serial, m, kSlot, folder());
-        ASSERT_TRUE(instrument_->ready());
-        window_ = new InstrumentWindow(model(m));
-        window_->subFormDataSetup(kSlot);
-        window_->parts().link()->connection().setTimeouts({400ms, 3000ms});
-        window_->parts().link()->connection().setPollIntervalMs(10);
-        instrument_->engine().clearLog();
+        sim_ = std::make_unique<SimWindow>(Interface::Serial, m, kSlot, folder());
+        ASSERT_TRUE(sim_->ready());
+        sim_->connection().setTimeouts({400ms, 3000ms});
     }
     void TearDown() override {
-        delete window_.data();
-        instrument_.reset();
-        setSerialSettleMs(300);
+        sim_.reset();
         TrevioTest::TearDown();
     }
-    Lines lines() { return instrument_->engine().receivedLines(); }
+    Lines lines() { return sim_->engine().receivedLines(); }
     static bool has(const Lines& l, const QByteArray& line) { return std::find(l.begin(), l.end(), line) != l.end(); }
 
-    std::unique_ptr<InterfaceInstrument> instrument_;
-    QPointer<InstrumentWindow> window_;
+    std::unique_ptr<SimWindow> sim_;
 };
 
 TEST_F(ModelReadAll, TheWindowWithoutLogicProbeReadsNoPod) {
     open(ModelId::QVBorla);
-    instrument_->engine().setSetting(":CHAN1:STAT", "ON");
-    instrument_->engine().setSetting(":POD1:STAT", "ON");
-    window_->control<QPushButton>(QStringLiteral("Command6"))->click();
+    sim_->engine().setSetting(":CHAN1:STAT", "ON");
+    sim_->engine().setSetting(":POD1:STAT", "ON");
+    sim_->window().control<QPushButton>(QStringLiteral("Command6"))->click();
     EXPECT_TRUE(has(lines(), ":TRAC:SOUR CH1"));
     EXPECT_FALSE(has(lines(), ":TRAC:SOUR POD1"));
 }
 
 TEST_F(ModelReadAll, TheFourChannelPodFillsFourLogicChannels) {
     open(ModelId::QVFosca);
-    instrument_->engine().setSetting(":POD1:STAT", "ON");
-    window_->control<QPushButton>(QStringLiteral("Command6"))->click();
+    sim_->engine().setSetting(":POD1:STAT", "ON");
+    sim_->window().control<QPushButton>(QStringLiteral("Command6"))->click();
     ASSERT_TRUE(has(lines(), ":TRAC:SOUR POD1"));
-    const SettingsRecord& r = window_->settings();
-    const TraceData& d = window_->parts().traces();
+    const SettingsRecord& r = sim_->window().settings();
+    const TraceData& d = sim_->window().parts().traces();
     ASSERT_GT(r.lSignal_C_Datencount, 0);
     EXPECT_EQ(r.lSignal_F_Datencount, r.lSignal_C_Datencount);
     EXPECT_EQ(d.bInstData_Signal_F.size(), std::size_t(r.lSignal_C_Datencount + 3));
@@ -573,15 +554,14 @@ TEST_F(ModelReadAll, AfterAFailureTheMagnifierDesignLeavesTheAcquisitionStopped)
     for (const Case& k : {Case{ModelId::QVArlen_2, false}, Case{ModelId::QVDarvo, true}}) {
         SCOPED_TRACE(model(k.model).tag.toStdString());
         open(k.model);
-        instrument_->engine().setSetting(":CHAN1:STAT", "ON");
-        spoilBlocks(instrument_->engine(), "header=zero,for=CH1");
-        window_->control<QPushButton>(QStringLiteral("Command6"))->click();
+        sim_->engine().setSetting(":CHAN1:STAT", "ON");
+        spoilBlocks(sim_->engine(), "header=zero,for=CH1");
+        sim_->window().control<QPushButton>(QStringLiteral("Command6"))->click();
         const Lines l = lines();
         const auto data = std::find(l.begin(), l.end(), QByteArray(":TRAC:DATA?"));
         ASSERT_NE(data, l.end());
         EXPECT_EQ(std::find(data, l.end(), QByteArray(":ACQ:STAT RUN")) != l.end(), k.restarts);
-        delete window_.data();
-        instrument_.reset();
+        sim_.reset();
         ui().clear();
     }
 }

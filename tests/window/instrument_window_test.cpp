@@ -572,8 +572,9 @@ TEST_F(WindowTest, TabZeroAfterASettingsSendReadsAgainExceptInTheArlenDesign) {
         EXPECT_EQ(reads(), sent);
         w.tabs()->setCurrentIndex(0);
         EXPECT_EQ(reads(), sent + (k.rereads ? 1 : 0));
-        // The read leaves the link open.
-        EXPECT_EQ(w.boLinkOpen(), k.rereads);
+        // The re-read ends as "Read scope" does: the link is closed again.
+        EXPECT_FALSE(w.boLinkOpen());
+        EXPECT_FALSE(g().boCommBusy);
         EXPECT_TRUE(w.sInstrumentInfo.startsWith("VORLAN,")) << w.sInstrumentInfo.toStdString();
         EXPECT_TRUE(ui().messages().isEmpty());
     }

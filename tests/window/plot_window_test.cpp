@@ -21,7 +21,7 @@
 #include "link/SerialPort.h"
 #include "SimTraces.h"
 #include "support/ErrorLogFile.h"
-#include "support/InterfaceInstrument.h"
+#include "support/SimWindow.h"
 #include "support/ModelParams.h"
 #include "support/PdfPages.h"
 #include "support/TestEnv.h"
@@ -38,27 +38,18 @@ class PlotWindow : public test::TrevioTest, public ::testing::WithParamInterface
 protected:
     void SetUp() override {
         TrevioTest::SetUp();
-        setSerialSettleMs(10);
-        g().boCommBusy = false;
-        instrument_ = std::make_unique<test::InterfaceInstrument>(test::Interface::Serial, GetParam(), kSlot, folder());
-        ASSERT_TRUE(instrument_->ready());
-        window_ = new InstrumentWindow(model(GetParam()));
-        window_->subFormDataSetup(kSlot);
-        window_->resize(900, 650);
-        window_->show();
+        sim_ = std::make_unique<test::SimWindow>(test::Interface::Serial, GetParam(), kSlot, folder());
+        ASSERT_TRUE(sim_->ready());
+        w().resize(900, 650);
         QApplication::processEvents();
-        ASSERT_NE(window_->parts().link(), nullptr);
-        window_->parts().link()->connection().setTimeouts({1500ms, 3000ms});
     }
     void TearDown() override {
-        delete window_.data();
-        instrument_.reset();
-        setSerialSettleMs(300);
+        sim_.reset();
         TrevioTest::TearDown();
     }
 
-    InstrumentWindow& w() { return *window_; }
-    sim::SimEngine& engine() { return instrument_->engine(); }
+    InstrumentWindow& w() { return sim_->window(); }
+    sim::SimEngine& engine() { return sim_->engine(); }
     bool arlenDesign() const { return model(GetParam()).design == WindowDesign::Arlen; }
     // The logic pod of the two-channel designs.
     bool hasPod() const { return model(GetParam()).design == WindowDesign::Darvo; }
@@ -83,8 +74,7 @@ protected:
     }
 
 private:
-    std::unique_ptr<test::InterfaceInstrument> instrument_;
-    QPointer<InstrumentWindow> window_;
+    std::unique_ptr<test::SimWindow> sim_;
 };
 
 TEST_P(PlotWindow, ReadScopeDrawsEveryShownTrace) {

@@ -1,0 +1,39 @@
+#include "support/SimWindow.h"
+
+#include <chrono>
+
+#include "core/Global.h"
+#include "link/Connection.h"
+#include "link/SerialPort.h"
+#include "window/InstrumentWindow.h"
+#include "window/WindowLink.h"
+
+namespace trevio::test {
+
+using namespace std::chrono_literals;
+
+SimWindow::SimWindow(Interface iface, ModelId id, int slot, const QString& folder) {
+    setSerialSettleMs(10);
+    g().boCommBusy = false;
+    instrument_ = std::make_unique<InterfaceInstrument>(iface, id, slot, folder);
+    if (!instrument_->ready()) return;
+    window_ = new InstrumentWindow(model(id));
+    window_->subFormDataSetup(slot);
+    window_->show();
+    if (!window_->parts().link()) return;
+    connection().setTimeouts({1500ms, 3000ms});
+    connection().setPollIntervalMs(10);
+    engine().clearLog();
+}
+
+SimWindow::~SimWindow() {
+    delete window_.data();
+    instrument_.reset();
+    setSerialSettleMs(300);
+}
+
+bool SimWindow::ready() const { return instrument_->ready() && window_ && window_->parts().link(); }
+
+Connection& SimWindow::connection() { return window_->parts().link()->connection(); }
+
+}  // namespace trevio::test

@@ -1,0 +1,40 @@
+// An instrument window bound to a simulated instrument for a test: the
+// instrument on one interface (InterfaceInstrument) for the window's list
+// entry, the window made, bound to that entry and shown, its link's
+// time-outs short. The serial settle wait is short while it lives.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+#include "model/ModelDescription.h"
+#include "support/InterfaceInstrument.h"
+
+namespace trevio {
+class Connection;
+class InstrumentWindow;
+}
+
+namespace trevio::test {
+
+class SimWindow {
+public:
+    SimWindow(Interface iface, ModelId model, int slot, const QString& folder);
+    ~SimWindow();
+    SimWindow(const SimWindow&) = delete;
+    SimWindow& operator=(const SimWindow&) = delete;
+
+    // The instrument answers and the window has its link.
+    bool ready() const;
+    InstrumentWindow& window() { return *window_; }
+    Connection& connection();
+    sim::SimEngine& engine() { return instrument_->engine(); }
+
+private:
+    std::unique_ptr<InterfaceInstrument> instrument_;
+    QPointer<InstrumentWindow> window_;
+};
+
+}  // namespace trevio::test
