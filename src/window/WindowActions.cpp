@@ -18,6 +18,7 @@
 #include "link/Connection.h"
 #include "settings/InstrumentActions.h"
 #include "settings/SettingsReadback.h"
+#include "window/AutoRead.h"
 #include "window/ControlBindings.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowLink.h"
@@ -48,6 +49,7 @@ WindowActions::WindowActions(InstrumentWindow& window, WindowLink& link, Setting
     readout_ = std::make_unique<TraceReadout>(window.profile().id, link_, *readback_, settings, window.parts().traces(),
                                               *this);
     bindings_ = std::make_unique<ControlBindings>(window, link.connection(), link_, *readback_, settings);
+    autoRead_ = std::make_unique<AutoRead>(window, *this, link_, *readout_);
 
     clicked("Command6", &WindowActions::Command6_Click);
     clicked("cbAutoSet", &WindowActions::cbAutoSet_Click);

@@ -22,6 +22,7 @@
 
 namespace trevio {
 
+class AutoRead;
 class ControlBindings;
 class InstrumentWindow;
 class SettingsReadback;
@@ -54,6 +55,8 @@ public:
     SettingsLink& link() { return link_; }
     // The trace readout over the window's link, into its sample store.
     TraceReadout& readout() { return *readout_; }
+    // Auto-read: the "Auto" box, the timer and the period box.
+    AutoRead& autoRead() { return *autoRead_; }
 
     // The read of all instrument data of "Read scope", Auto Set, the memory
     // commands and the return to the plot tab (fnc_ReadAllInstData with
@@ -120,6 +123,7 @@ private:
     std::unique_ptr<InstrumentActions> actions_;
     std::unique_ptr<TraceReadout> readout_;
     std::unique_ptr<ControlBindings> bindings_;
+    std::unique_ptr<AutoRead> autoRead_;
     long waitLimitMs_ = 1L << 30;
 };
 

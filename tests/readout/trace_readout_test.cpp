@@ -56,14 +56,6 @@ QByteArray payload(const QByteArray& block) {
     return block.mid(start + 2 + n, count);
 }
 
-// Spoils the instrument's next blocks as the faults text says ("cut=200,for=CH1").
-void spoilBlocks(sim::SimEngine& engine, const QByteArray& faults) {
-    sim::SimBlockFaults f;
-    QString error;
-    ASSERT_TRUE(sim::parseBlockFaults(faults, &f, &error)) << error.toStdString();
-    engine.setBlockFaults(f);
-}
-
 class TraceReadoutWindow : public TrevioTest, public ::testing::WithParamInterface<Interface> {
 protected:
     void SetUp() override {

@@ -1,6 +1,10 @@
 #include "support/SimWindow.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+
+#include "SimBlockFaults.h"
 
 #include "core/Global.h"
 #include "link/Connection.h"
@@ -11,6 +15,13 @@
 namespace trevio::test {
 
 using namespace std::chrono_literals;
+
+void spoilBlocks(sim::SimEngine& engine, const QByteArray& faults) {
+    sim::SimBlockFaults f;
+    QString error;
+    ASSERT_TRUE(sim::parseBlockFaults(faults, &f, &error)) << error.toStdString();
+    engine.setBlockFaults(f);
+}
 
 SimWindow::SimWindow(Interface iface, ModelId id, int slot, const QString& folder) {
     setSerialSettleMs(10);

@@ -19,6 +19,10 @@ class InstrumentWindow;
 
 namespace trevio::test {
 
+// Spoils the instrument's next blocks as the faults text says
+// ("cut=200,for=CH1"); a text the simulator does not take fails the test.
+void spoilBlocks(sim::SimEngine& engine, const QByteArray& faults);
+
 class SimWindow {
 public:
     SimWindow(Interface iface, ModelId model, int slot, const QString& folder);

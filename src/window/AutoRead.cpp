@@ -1,0 +1,217 @@
+#include "window/AutoRead.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/DebugLog.h"
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/ValueText.h"
+#include "display/Reduction.h"
+#include "display/YtPlot.h"
+#include "link/Connection.h"
+#include "readout/TraceReadout.h"
+#include "settings/SettingsLink.h"
+#include "window/InstrumentWindow.h"
+#include "window/WindowActions.h"
+
+namespace trevio {
+
+namespace {
+constexpr double kLongestPeriod = 5000;  // seconds
+constexpr int kShortestTickMs = 500;     // the period 0
+
+QCheckBox* box(InstrumentWindow& w) { return w.control<QCheckBox>(QStringLiteral("ckAutoRead")); }
+QLineEdit* periodBox(InstrumentWindow& w) { return w.control<QLineEdit>(QStringLiteral("txtAutoRefresh")); }
+
+// The number of a typed text, read with the decimal separator of the
+// number locale; nullopt for a text that is no number.
+std::optional<double> typedNumber(const QString& text) {
+    QString t = text.trimmed();
+    t.replace(QString(formatLocale().decimalPoint()), QStringLiteral("."));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+}  // namespace
+
+AutoRead::AutoRead(InstrumentWindow& window, WindowActions& actions, ConnectionLink& link, TraceReadout& readout)
+    : w_(&window), actions_(actions), link_(link), readout_(readout) {
+    if (QCheckBox* ck = box(window)) connect(ck, &QCheckBox::clicked, this, [this] { ckAutoRead_Click(); });
+    connect(window.AutoReadTimer(), &QTimer::timeout, this, [this] { AutoReadTimer_Timer(); });
+    if (QLineEdit* period = periodBox(window)) {
+        connect(period, &QLineEdit::returnPressed, this, [this] { txtAutoRefresh_KeyDown(); });
+        period->installEventFilter(this);
+    }
+}
+
+bool AutoRead::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && w_ && watched == periodBox(*w_)) txtAutoRefresh_LostFocus();
+    return QObject::eventFilter(watched, event);
+}
+
+int AutoRead::intervalMs(double seconds) {
+    const double lowest = g().bMinAutoRefreshTime;
+    double s = std::min(seconds, kLongestPeriod);
+    s = std::max(s, lowest);
+    const long whole = std::lround(s);
+    return whole <= 0 ? kShortestTickMs : int(whole * 1000);
+}
+
+void AutoRead::ckAutoRead_Click() {
+    if (!w_ || w_->closing()) return;
+    InstrumentWindow& w = *w_;
+    QCheckBox* ck = box(w);
+    if (!ck || !ck->isChecked() || running_) return;
+    // One action per link: while another command of the window runs, the
+    // box is refused.
+    InstrumentWindow::ActionScope scope(w);
+    if (!link_.tryBeginAction()) {
+        const QSignalBlocker block(ck);
+        ck->setChecked(false);
+        return;
+    }
+    const TrapSite site = w.trapSite(QStringLiteral("ckAutoRead_Click"));
+    try {
+        // A key lock that cannot be set ends the start; the box stays ticked.
+        if (!link_.connection().fnc_SetKeyLock(true) || w.closing()) {
+            if (!w.closing()) link_.endAction();
+            return;
+        }
+        if (!g().boCommBusy) {
+            g().boCommBusy = true;
+            w.autoReadHoldsBusy = true;
+        }
+        const bool read = actions_.readAll();
+        if (w.closing()) return;
+        if (!read) {
+            end();
+            link_.endAction();
+            return;
+        }
+        actions_.finishRead(1000);
+        if (w.settings().boDigitalMode) {
+            w.subSetUserInterface(false);
+            w.AutoReadTimer()->setInterval(intervalMs(double(w.settings().lAutoRefreshTime)));
+            w.AutoReadTimer()->start();
+            running_ = true;
+        } else {
+            // Auto-read runs in digital mode only.
+            {
+                const QSignalBlocker block(ck);
+                ck->setChecked(false);
+            }
+            end();
+        }
+        link_.endAction();
+    } catch (const std::exception& e) {
+        auto [number, text] = describeException(e);
+        if (!w.closing()) {
+            end();
+            link_.endAction();
+        }
+        logTrappedError(site, number, text);
+    }
+}
+
+void AutoRead::AutoReadTimer_Timer() {
+    if (!w_ || w_->closing() || !running_) return;
+    InstrumentWindow& w = *w_;
+    // A tick while a read or any other command of the window runs is
+    // dropped whole.
+    if (readout_.boReading || link_.actionRunning()) return;
+    InstrumentWindow::ActionScope scope(w);
+    if (!link_.tryBeginAction()) return;
+    const TrapSite site = w.trapSite(QStringLiteral("AutoReadTimer_Timer"));
+    try {
+        const bool read = readout_.fnc_ReadAllInstData(true);
+        if (w.closing()) return;
+        if (read) {
+            QElapsedTimer timer;
+            timer.start();
+            subDataZoomReduce(w.profile(), w.settings(), w.parts().traces(), actions_.instrumentInfo(), 1000);
+            // The plot alone, not the settings overview; the X/Y view draws
+            // the X/Y plot once it is built (issue 16), until then the Y/T plot.
+            w.parts().plot().paintScreen();
+            if (g().boDebugInfo)
+                subViewDebugInfo(QStringLiteral("****> Daten zeichnen: ") +
+                                     formatNumber(double(timer.nsecsElapsed()) / 1e9, QStringLiteral("0.000")),
+                                 QString(), true);
+        } else if (w.profile().failedTickEndsAutoRead) {
+            end();
+        }
+        link_.endAction();
+        // A click on the box during the read takes effect now.
+        QCoreApplication::processEvents();
+        if (w.closing()) return;
+        QCheckBox* ck = box(w);
+        if (running_ && (!ck || !ck->isChecked())) end();
+    } catch (const std::exception& e) {
+        auto [number, text] = describeException(e);
+        if (!w.closing() && link_.actionRunning()) link_.endAction();
+        logTrappedError(site, number, text);
+    }
+}
+
+void AutoRead::end() {
+    if (!w_) return;
+    InstrumentWindow& w = *w_;
+    running_ = false;
+    w.AutoReadTimer()->stop();
+    w.subSetUserInterface(true);
+    try {
+        link_.connection().fnc_SetKeyLock(false);
+    } catch (...) {
+    }
+    if (w.autoReadHoldsBusy) {
+        g().boCommBusy = false;
+        w.autoReadHoldsBusy = false;
+    }
+    try {
+        link_.fnc_Communication_close();
+    } catch (...) {
+    }
+}
+
+void AutoRead::setPeriod(double seconds) {
+    if (!w_) return;
+    double s = std::min(seconds, kLongestPeriod);
+    s = std::max(s, double(g().bMinAutoRefreshTime));
+    w_->settings().lAutoRefreshTime = int32_t(std::lround(s));
+    showPeriod();
+}
+
+void AutoRead::showPeriod() {
+    if (!w_) return;
+    if (QLineEdit* period = periodBox(*w_))
+        period->setText((w_->profile().signBlankInNumbers ? QStringLiteral(" ") : QString()) +
+                        QString::number(w_->settings().lAutoRefreshTime));
+}
+
+void AutoRead::txtAutoRefresh_KeyDown() {
+    if (!w_) return;
+    errorTrapVoid(w_->trapSite(QStringLiteral("txtAutoRefresh_KeyDown")), [&] {
+        QLineEdit* period = periodBox(*w_);
+        const std::optional<double> v = typedNumber(period ? period->text() : QString());
+        if (!v) throw ProcError(13, QStringLiteral("Type mismatch"));
+        setPeriod(*v);
+    });
+}
+
+void AutoRead::txtAutoRefresh_LostFocus() {
+    if (!w_) return;
+    errorTrapVoid(w_->trapSite(QStringLiteral("txtAutoRefresh_LostFocus")), [&] {
+        QLineEdit* period = periodBox(*w_);
+        setPeriod(typedNumber(period ? period->text() : QString()).value_or(0));
+    });
+}
+
+}  // namespace trevio

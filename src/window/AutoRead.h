@@ -1,0 +1,56 @@
+// Auto-read of an instrument window: the "Auto" box starts it with one read
+// of everything; in digital mode the window's timer then reads the traces
+// again at the period of the period box and repaints the plot, until the box
+// is unticked (the next tick reads once more, then ends it). While it runs
+// the setting tabs and the commands that would use the link are hidden, the
+// instrument's keys stay locked and the busy flag stays set.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace trevio {
+
+class InstrumentWindow;
+class WindowActions;
+class ConnectionLink;
+class TraceReadout;
+
+class AutoRead : public QObject {
+public:
+    AutoRead(InstrumentWindow& window, WindowActions& actions, ConnectionLink& link, TraceReadout& readout);
+
+    // The box's click by the user.
+    void ckAutoRead_Click();
+    // One timer tick.
+    void AutoReadTimer_Timer();
+    // The period box: Enter, and leaving the box.
+    void txtAutoRefresh_KeyDown();
+    void txtAutoRefresh_LostFocus();
+
+    // Auto-read runs: the timer is on.
+    bool running() const { return running_; }
+    // The period of a stored or typed number of seconds, in milliseconds:
+    // the seconds bounded to the lowest period and 5000, 0 giving 500 ms.
+    static int intervalMs(double seconds);
+
+protected:
+    // Leaving the period box.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Timer off, the user interface back, the keys unlocked, the busy flag
+    // given back and the link closed.
+    void end();
+    void setPeriod(double seconds);
+    void showPeriod();
+
+    QPointer<InstrumentWindow> w_;
+    WindowActions& actions_;
+    ConnectionLink& link_;
+    TraceReadout& readout_;
+    bool running_ = false;
+};
+
+}  // namespace trevio

@@ -1,0 +1,196 @@
+// Auto-read against the simulator over a pseudo-terminal: ticking "Auto"
+// reads everything once, then the timer reads the traces alone and repaints
+// the plot until the box is unticked (one more tick, then the keys are
+// unlocked and the link closed); outside digital mode the box is unticked
+// again; a failed tick ends auto-read only in the QVBorla window; the period
+// box is bounded to 0 .. 5000 s.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+#include "core/Global.h"
+#include "support/ErrorLogFile.h"
+#include "support/ModelParams.h"
+#include "support/SimWindow.h"
+#include "support/TestEnv.h"
+#include "window/AutoRead.h"
+#include "window/InstrumentWindow.h"
+
+namespace trevio {
+namespace {
+
+constexpr int kSlot = 6;
+
+class AutoReadWindow : public test::TrevioTest, public ::testing::WithParamInterface<ModelId> {
+protected:
+    void SetUp() override {
+        TrevioTest::SetUp();
+        sim_ = std::make_unique<test::SimWindow>(test::Interface::Serial, GetParam(), kSlot, folder());
+        ASSERT_TRUE(sim_->ready());
+        engine().setSetting(":CHAN1:STAT", "ON");
+        for (const char* key : {":CHAN2:STAT", ":ADD:STAT", ":POD1:STAT", ":REF3:STAT", ":MATH2:STAT"})
+            engine().setSetting(key, "OFF");
+    }
+    void TearDown() override {
+        sim_.reset();
+        TrevioTest::TearDown();
+    }
+    InstrumentWindow& w() { return sim_->window(); }
+    sim::SimEngine& engine() { return sim_->engine(); }
+    QCheckBox* autoBox() { return w().control<QCheckBox>(QStringLiteral("ckAutoRead")); }
+    QLineEdit* period() { return w().control<QLineEdit>(QStringLiteral("txtAutoRefresh")); }
+    // The user types a period and presses Enter.
+    void typePeriod(const QString& text) {
+        period()->setText(text);
+        QTest::keyClick(period(), Qt::Key_Return);
+    }
+    std::vector<QByteArray> wire() {
+        std::vector<QByteArray> lines = engine().receivedLines();
+        engine().clearLog();
+        return lines;
+    }
+    static long count(const std::vector<QByteArray>& lines, const char* line) {
+        return std::count(lines.begin(), lines.end(), QByteArray(line));
+    }
+    // Waits with the event loop running until the timer has fired `ticks`
+    // more times than now (at most limitMs).
+    void waitForTicks(int ticks, int limitMs = 5000) {
+        int fired = 0;
+        const auto c = QObject::connect(w().AutoReadTimer(), &QTimer::timeout, [&] { ++fired; });
+        QTest::qWaitFor([&] { return fired >= ticks; }, limitMs);
+        QObject::disconnect(c);
+        QTest::qWait(50);
+    }
+
+    std::unique_ptr<test::SimWindow> sim_;
+};
+
+TEST_P(AutoReadWindow, TicksReadTheTracesAloneUntilTheBoxIsUnticked) {
+    typePeriod(QStringLiteral("0"));
+    ASSERT_EQ(w().settings().lAutoRefreshTime, 0);
+    autoBox()->click();
+    const auto start = wire();
+    // The start: keys locked, everything read once, the commands hidden.
+    EXPECT_GE(count(start, ":SYST:LOCK ON"), 1);
+    EXPECT_EQ(count(start, ":INST:SEL?"), 1);
+    EXPECT_EQ(count(start, ":TRAC:DATA?"), 1);
+    ASSERT_TRUE(w().AutoReadTimer()->isActive());
+    EXPECT_EQ(w().AutoReadTimer()->interval(), 500);
+    EXPECT_TRUE(g().boCommBusy);
+    for (const char* n : {"Command6", "Command7", "cbAutoSet", "Command8", "Command11"})
+        EXPECT_FALSE(w().control(QString::fromLatin1(n))->isVisible()) << n;
+    const QString overview = w().findChild<QPlainTextEdit*>(QStringLiteral("TxtBoxSettings"))->toPlainText();
+
+    // Three ticks: samples only, no settings, no preamble; the plot drawn.
+    waitForTicks(3);
+    const auto ticks = wire();
+    EXPECT_GE(count(ticks, ":TRAC:DATA?"), 3);
+    EXPECT_EQ(count(ticks, ":INST:SEL?"), 0);
+    EXPECT_EQ(count(ticks, ":TRAC:YINC?"), 0);
+    EXPECT_EQ(count(ticks, ":SYST:LOCK OFF"), 0);
+    EXPECT_TRUE(w().boSignalPainted);
+    EXPECT_EQ(w().findChild<QPlainTextEdit*>(QStringLiteral("TxtBoxSettings"))->toPlainText(), overview);
+
+    // Unticked: one more tick reads and paints, then auto-read ends.
+    autoBox()->click();
+    ASSERT_FALSE(autoBox()->isChecked());
+    QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive(); }, 5000);
+    const auto last = wire();
+    EXPECT_FALSE(w().AutoReadTimer()->isActive());
+    EXPECT_EQ(count(last, ":TRAC:DATA?"), 1);
+    EXPECT_GE(count(last, ":SYST:LOCK OFF"), 1);
+    EXPECT_FALSE(w().boLinkOpen());
+    EXPECT_FALSE(g().boCommBusy);
+    for (const char* n : {"Command6", "Command7", "cbAutoSet"})
+        EXPECT_TRUE(w().control(QString::fromLatin1(n))->isVisible()) << n;
+    EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
+    EXPECT_TRUE(ui().messages().isEmpty());
+}
+
+TEST_P(AutoReadWindow, OutsideDigitalModeTheBoxIsUntickedAgain) {
+    engine().setSetting(":INST:SEL", "AO");
+    autoBox()->click();
+    const auto lines = wire();
+    EXPECT_FALSE(autoBox()->isChecked());
+    EXPECT_FALSE(w().AutoReadTimer()->isActive());
+    EXPECT_GE(count(lines, ":SYST:LOCK OFF"), 1);
+    EXPECT_FALSE(w().boLinkOpen());
+    EXPECT_FALSE(g().boCommBusy);
+    EXPECT_FALSE(w().boSignalPainted);
+    EXPECT_TRUE(w().control(QStringLiteral("Command6"))->isVisible());
+}
+
+TEST_P(AutoReadWindow, AFailedTickEndsAutoReadOnlyInTheQVBorlaWindow) {
+    typePeriod(QStringLiteral("0"));
+    autoBox()->click();
+    ASSERT_TRUE(w().AutoReadTimer()->isActive());
+    test::spoilBlocks(engine(), "header=zero,for=CH1,count=1");
+    waitForTicks(1);
+    const bool ends = model(GetParam()).failedTickEndsAutoRead;
+    EXPECT_EQ(w().AutoReadTimer()->isActive(), !ends);
+    // The box stays ticked either way.
+    EXPECT_TRUE(autoBox()->isChecked());
+    // The read reports its failure (an empty block: the no-data box).
+    EXPECT_EQ(ui().messages().size(), 1);
+    if (!ends) {
+        // The next tick reads again.
+        engine().clearLog();
+        waitForTicks(1);
+        EXPECT_GE(count(wire(), ":TRAC:DATA?"), 1);
+    }
+    EXPECT_EQ(g().boCommBusy, !ends);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, AutoReadWindow, ::testing::Values(ModelId::QVDarvo, ModelId::QVBorla),
+                         test::modelName);
+
+// The period box: Enter stores the typed seconds bounded to 0 .. 5000 (a
+// text that is no number is refused with the error box); leaving the box
+// with such a text stores 0.
+TEST(AutoReadPeriod, TheTypedPeriodIsBounded) {
+    struct Case { int seconds; int ms; };
+    for (const Case& k : {Case{0, 500}, Case{7, 7000}, Case{5000, 5000000}, Case{99999, 5000000}, Case{-3, 500}})
+        EXPECT_EQ(AutoRead::intervalMs(k.seconds), k.ms) << k.seconds;
+}
+
+class PeriodBox : public AutoReadWindow {};
+
+TEST_P(PeriodBox, EnterAndLeavingTheBoxStoreTheBoundedPeriod) {
+    struct Case { const char* typed; int stored; };
+    for (const Case& k : {Case{"9999", 5000}, Case{"-4", 0}, Case{"12", 12}, Case{"99999999999", 5000}}) {
+        SCOPED_TRACE(k.typed);
+        typePeriod(QString::fromLatin1(k.typed));
+        EXPECT_EQ(w().settings().lAutoRefreshTime, k.stored);
+        EXPECT_EQ(period()->text().trimmed(), QString::number(k.stored));
+    }
+    EXPECT_TRUE(ui().messages().isEmpty());
+    typePeriod(QStringLiteral("abc"));
+    ASSERT_EQ(ui().messages().size(), 1);
+    const QStringList entries = test::errorLogEntries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries.front().contains(QStringLiteral("Error in procedure txtAutoRefresh_KeyDown of Formular frmQVDarvo")))
+        << entries.front().toStdString();
+    EXPECT_EQ(w().settings().lAutoRefreshTime, 5000);
+    // Leaving the box with a text that is no number stores 0, silently.
+    ui().clear();
+    period()->setText(QStringLiteral("abc"));
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(period(), &out);
+    EXPECT_EQ(w().settings().lAutoRefreshTime, 0);
+    EXPECT_TRUE(ui().messages().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, PeriodBox, ::testing::Values(ModelId::QVDarvo), test::modelName);
+
+}  // namespace
+}  // namespace trevio
