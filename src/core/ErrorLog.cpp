@@ -134,7 +134,7 @@ void subErrorLog(const QString& sMsg, const QString& sDetail, const QString& sCo
                             vbOKOnly, title);
             return;
         }
-        if (boShowMsgBox) {
+        if (boShowMsgBox && !messageBoxesHeld()) {
             ui().messageBox(messageText(sDetail) + QStringLiteral("\r\n\r\nError logged in File: ") + path,
                             vbOKOnly, title);
         }

@@ -10,6 +10,8 @@
 #include <QPrinter>
 #include <QUrl>
 
+#include "core/ErrorLog.h"
+
 namespace trevio {
 
 namespace {
@@ -17,12 +19,56 @@ std::unique_ptr<UiServices>& current() {
     static std::unique_ptr<UiServices> service;
     return service;
 }
+
+int g_heldBoxes = 0;
+
+// The installed service with its informing boxes written to the error log.
+class HeldUi final : public UiServices {
+public:
+    int messageBox(const QString& text, int style, const QString& title) override {
+        if ((style & 0x0F) != vbOKOnly) return inner().messageBox(text, style, title);
+        // A log that cannot be written reports through a box of its own,
+        // which must not come back here.
+        if (!logging_) {
+            logging_ = true;
+            subErrorLog(QStringLiteral("Message not shown: ") + title, text, QString(), false);
+            logging_ = false;
+        }
+        return vbOK;
+    }
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override {
+        return inner().inputBox(prompt, title, defaultText);
+    }
+    QString getOpenFileName(const FileDialogRequest& request) override { return inner().getOpenFileName(request); }
+    QString getSaveFileName(const FileDialogRequest& request) override { return inner().getSaveFileName(request); }
+    std::optional<int32_t> getColor(int32_t initial) override { return inner().getColor(initial); }
+    bool selectPrinter(QPrinter* printer) override { return inner().selectPrinter(printer); }
+    bool openUrl(const QString& url) override { return inner().openUrl(url); }
+    void setBusyCursor(bool busy) override { inner().setBusyCursor(busy); }
+
+private:
+    static UiServices& inner() {
+        if (!current()) current() = std::make_unique<QtUiServices>();
+        return *current();
+    }
+    bool logging_ = false;
+};
 }  // namespace
 
 UiServices& ui() {
     if (!current()) current() = std::make_unique<QtUiServices>();
+    if (g_heldBoxes > 0) {
+        static HeldUi held;
+        held.setDialogParent(current()->dialogParent());
+        return held;
+    }
     return *current();
 }
+
+HeldMessageBoxes::HeldMessageBoxes() { ++g_heldBoxes; }
+HeldMessageBoxes::~HeldMessageBoxes() { --g_heldBoxes; }
+bool messageBoxesHeld() { return g_heldBoxes > 0; }
 
 std::unique_ptr<UiServices> setUiServices(std::unique_ptr<UiServices> service) {
     QWidget* parent = current() ? current()->dialogParent() : nullptr;

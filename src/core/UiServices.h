@@ -61,8 +61,25 @@ private:
     QWidget* parent_ = nullptr;
 };
 
-// The installed service (a Qt one unless a test installed its own).
+// The installed service (a Qt one unless a test installed its own). While
+// message boxes are held (below), the one returned keeps boxes that only
+// inform off the screen.
 UiServices& ui();
+
+// While an object of this class lives, a message box with an OK button alone
+// is not shown: its title and text go to the error log as an entry without a
+// box, and an error-log entry that would show its box only writes the entry.
+// Boxes that ask the user something are shown as ever. Auto-read holds one
+// for the ticks that follow a failure already shown, so a failing instrument
+// does not stack a box per tick.
+class HeldMessageBoxes {
+public:
+    HeldMessageBoxes();
+    ~HeldMessageBoxes();
+    HeldMessageBoxes(const HeldMessageBoxes&) = delete;
+    HeldMessageBoxes& operator=(const HeldMessageBoxes&) = delete;
+};
+bool messageBoxesHeld();
 // Installs a service; returns the one it replaced.
 std::unique_ptr<UiServices> setUiServices(std::unique_ptr<UiServices> service);
 

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/DebugLog.h"
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
+#include "core/UiServices.h"
 #include "core/ValueText.h"
 #include "display/Reduction.h"
 #include "display/YtPlot.h"
@@ -103,6 +105,7 @@ void AutoRead::ckAutoRead_Click() {
             w.AutoReadTimer()->setInterval(intervalMs(double(w.settings().lAutoRefreshTime)));
             w.AutoReadTimer()->start();
             running_ = true;
+            failureShown_ = false;
         } else {
             // Auto-read runs in digital mode only.
             {
@@ -132,8 +135,11 @@ void AutoRead::AutoReadTimer_Timer() {
     if (!link_.tryBeginAction()) return;
     const TrapSite site = w.trapSite(QStringLiteral("AutoReadTimer_Timer"));
     try {
+        std::optional<HeldMessageBoxes> held;
+        if (failureShown_) held.emplace();
         const bool read = readout_.fnc_ReadAllInstData(true);
         if (w.closing()) return;
+        failureShown_ = !read;
         if (read) {
             QElapsedTimer timer;
             timer.start();
@@ -148,6 +154,7 @@ void AutoRead::AutoReadTimer_Timer() {
         } else if (w.profile().failedTickEndsAutoRead) {
             end();
         }
+        held.reset();
         link_.endAction();
         // A click on the box during the read takes effect now.
         QCoreApplication::processEvents();

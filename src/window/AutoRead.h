@@ -51,6 +51,9 @@ private:
     ConnectionLink& link_;
     TraceReadout& readout_;
     bool running_ = false;
+    // A failed tick of this run has shown its box: later failures are only
+    // logged until a tick reads again.
+    bool failureShown_ = false;
 };
 
 }  // namespace trevio

@@ -53,6 +53,7 @@
 #include "window/CaptionTable.h"
 #include "window/ConnectionPanel.h"
 #include "window/ControlInventory.h"
+#include "window/ToolbarTable.h"
 #include "window/UsbDeviceChoice.h"
 #include "window/WindowActions.h"
 #include "window/WindowHost.h"
@@ -67,10 +68,8 @@ QString baseName(const QString& name) {
     return p < 0 ? name : name.left(p);
 }
 
-enum class IconKind { Load, Store, Print, Copy, Manual, Info };
-
 QIcon drawIcon(int picture) {
-    const auto kind = static_cast<IconKind>(picture);
+    const auto kind = static_cast<ToolbarIcon>(picture);
     QPixmap pm(22, 22);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -78,19 +77,19 @@ QIcon drawIcon(int picture) {
     const QColor ink(50, 60, 80);
     p.setPen(QPen(ink, 1.2));
     switch (kind) {
-    case IconKind::Load:
+    case ToolbarIcon::Load:
         p.setBrush(QColor(240, 200, 90));
         p.drawRect(QRectF(3, 7, 16, 11));
         p.drawRect(QRectF(3, 5, 7, 3));
         break;
-    case IconKind::Store:
+    case ToolbarIcon::Store:
         p.setBrush(QColor(90, 130, 200));
         p.drawRoundedRect(QRectF(3, 3, 16, 16), 2, 2);
         p.setBrush(Qt::white);
         p.drawRect(QRectF(6, 3, 10, 6));
         p.drawRect(QRectF(6, 12, 10, 7));
         break;
-    case IconKind::Print:
+    case ToolbarIcon::Print:
         p.setBrush(Qt::white);
         p.drawRect(QRectF(6, 2, 10, 7));
         p.setBrush(QColor(170, 175, 185));
@@ -98,20 +97,20 @@ QIcon drawIcon(int picture) {
         p.setBrush(Qt::white);
         p.drawRect(QRectF(6, 13, 10, 7));
         break;
-    case IconKind::Copy:
+    case ToolbarIcon::Copy:
         p.setBrush(QColor(225, 230, 240));
         p.drawRect(QRectF(3, 3, 11, 13));
         p.setBrush(Qt::white);
         p.drawRect(QRectF(8, 7, 11, 13));
         break;
-    case IconKind::Manual:
+    case ToolbarIcon::Manual:
         p.setBrush(QColor(200, 70, 60));
         p.drawRoundedRect(QRectF(4, 2, 14, 18), 1.5, 1.5);
         p.setPen(QPen(Qt::white, 1.6));
         p.drawLine(QPointF(8, 7), QPointF(15, 7));
         p.drawLine(QPointF(8, 11), QPointF(15, 11));
         break;
-    case IconKind::Info:
+    case ToolbarIcon::Info:
         p.setBrush(QColor(60, 120, 200));
         p.drawEllipse(QRectF(2, 2, 18, 18));
         p.setPen(QPen(Qt::white, 2.2));
@@ -407,61 +406,49 @@ void InstrumentWindow::buildToolbar() {
     lay->setSpacing(2);
     const int h = twipsToPx(profile_.layout.toolbarHeight) - 2;
 
-    auto picture = [&](const char* name, IconKind icon) {
-        auto* b = new QPushButton(Picture1_);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(drawnIcon("toolbar", int(icon), drawIcon));  // drawn once, shared by all windows
-        b->setIconSize(QSize(18, 18));
-        b->setFixedSize(h + 4, h);
-        b->setFlat(false);
-        lay->addWidget(b);
-        controls_.insert(b->objectName(), b);
-        return b;
-    };
-    auto text = [&](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), Picture1_);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setFixedHeight(h);
-        b->setMinimumWidth(60);
-        lay->addWidget(b);
-        controls_.insert(b->objectName(), b);
-        return b;
-    };
-    auto gap = [&] { lay->addSpacing(8); };
-
-    picture("Command1", IconKind::Load);
-    picture("Command3", IconKind::Store)->setEnabled(false);
-    picture("Command8", IconKind::Print)->setEnabled(false);
-    picture("Command11", IconKind::Copy)->setEnabled(false);
-    text("Command16", "BMP")->setMinimumWidth(40);
-    gap();
-    text("Command6", "Read scope");
-    text("Command7", "Set scope")->setEnabled(false);
-    text("cbAutoSet", "Auto Set");
-    auto* autoRead = new QCheckBox(QStringLiteral("Auto"), Picture1_);
-    autoRead->setObjectName(QStringLiteral("ckAutoRead"));
-    lay->addWidget(autoRead);
-    controls_.insert(autoRead->objectName(), autoRead);
-    auto* wait = text("buWaitfortrigger", "Stop waiting?");
-    wait->setStyleSheet(QStringLiteral("background-color: rgb(255,128,128);"));
-    wait->hide();
-    auto* oor = new QLabel(Picture1_);
-    oor->setObjectName(QStringLiteral("imOutOfRange"));
-    oor->setToolTip(QStringLiteral("Scope Error: Out of range"));
-    oor->setPixmap(drawnIcon("toolbar", int(IconKind::Info), drawIcon).pixmap(18, 18));
-    oor->hide();
-    lay->addWidget(oor);
-    controls_.insert(oor->objectName(), oor);
-    // The frame-rate test's button: no code shows it.
-    text("Command10", "Test")->hide();
-    lay->addStretch(1);
-    text("Command14", "View FFT");
-    picture("Command4", IconKind::Manual);
-    picture("Command5", IconKind::Info);
-
-    if (!profile_.printCopyVisible)
-        for (const char* n : {"Command8", "Command11", "Command16", "Command14", "ckAutoRead"})
-            controls_.value(QString::fromLatin1(n))->hide();
+    for (const ToolbarEntry& e : toolbarTable()) {
+        QWidget* made = nullptr;
+        switch (e.item) {
+        case ToolbarItem::Gap:
+            lay->addSpacing(8);
+            continue;
+        case ToolbarItem::Stretch:
+            lay->addStretch(1);
+            continue;
+        case ToolbarItem::PictureButton: {
+            auto* b = new QPushButton(Picture1_);
+            b->setIcon(drawnIcon("toolbar", int(e.icon), drawIcon));  // drawn once, shared by all windows
+            b->setIconSize(QSize(18, 18));
+            b->setFixedSize(h + 4, h);
+            made = b;
+            break;
+        }
+        case ToolbarItem::TextButton: {
+            auto* b = new QPushButton(QString::fromLatin1(e.caption), Picture1_);
+            b->setFixedHeight(h);
+            b->setMinimumWidth(e.minimumWidth);
+            made = b;
+            break;
+        }
+        case ToolbarItem::CheckBox:
+            made = new QCheckBox(QString::fromLatin1(e.caption), Picture1_);
+            break;
+        case ToolbarItem::Image: {
+            auto* image = new QLabel(Picture1_);
+            image->setPixmap(drawnIcon("toolbar", int(e.icon), drawIcon).pixmap(18, 18));
+            made = image;
+            break;
+        }
+        }
+        made->setObjectName(QString::fromLatin1(e.name));
+        lay->addWidget(made);
+        controls_.insert(made->objectName(), made);
+        if (e.groups & kStartsDisabled) made->setEnabled(false);
+        if ((e.groups & kStartsHidden) || (!profile_.printCopyVisible && (e.groups & kNeedsPrintCopy)))
+            made->hide();
+    }
+    control(QStringLiteral("buWaitfortrigger"))->setStyleSheet(QStringLiteral("background-color: rgb(255,128,128);"));
+    control(QStringLiteral("imOutOfRange"))->setToolTip(QStringLiteral("Scope Error: Out of range"));
 
     connect(control<QPushButton>(QStringLiteral("Command4")), &QPushButton::clicked, this,
             [this] { Command4_Click(); });
@@ -671,8 +658,8 @@ void InstrumentWindow::Form_Load() {
         SSTab1_->setTabVisible(t.notes, false);
         if (boViewOnly) {
             SSTab1_->setTabVisible(t.settings, false);
-            for (const char* n : {"Command6", "Command7", "Command1", "Command3", "ckAutoRead", "cbAutoSet"})
-                controls_.value(QString::fromLatin1(n))->hide();
+            for (const ToolbarEntry& e : toolbarTable())
+                if (e.groups & kInstrumentOnly) controls_.value(QString::fromLatin1(e.name))->hide();
             // Command8 is the first button the strip still shows: it stands at
             // the strip's left edge.
             TxtBoxNotes_->setReadOnly(true);
@@ -862,16 +849,16 @@ void InstrumentWindow::subChange_Color() {
 }
 
 void InstrumentWindow::setInstrumentCommandsEnabled(bool enabled) {
-    for (const char* n : {"Command6", "Command7", "cbAutoSet"})
-        if (QWidget* b = control(QString::fromLatin1(n))) b->setEnabled(enabled);
+    for (const ToolbarEntry& e : toolbarTable())
+        if (e.groups & kReadSet)
+            if (QWidget* b = control(QString::fromLatin1(e.name))) b->setEnabled(enabled);
 }
 
 void InstrumentWindow::subSetUserInterface(bool bEnabled) {
     errorTrapVoid(trapSite(QStringLiteral("subSetUserInterface")), [&] {
         for (int i = 1; i < profile_.tabs.count; ++i) SSTab1_->setTabVisible(i, bEnabled);
-        for (const char* n : {"Command6", "Command7", "Command1", "Command3", "Command8", "Command11", "Command16",
-                              "cbAutoSet"})
-            controls_.value(QString::fromLatin1(n))->setVisible(bEnabled);
+        for (const ToolbarEntry& e : toolbarTable())
+            if (e.groups & kUserInterface) controls_.value(QString::fromLatin1(e.name))->setVisible(bEnabled);
     });
 }
 

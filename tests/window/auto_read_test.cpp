@@ -11,11 +11,13 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "core/Global.h"
@@ -149,6 +151,85 @@ TEST_P(AutoReadWindow, AFailedTickEndsAutoReadOnlyInTheQVBorlaWindow) {
         EXPECT_GE(count(wire(), ":TRAC:DATA?"), 1);
     }
     EXPECT_EQ(g().boCommBusy, !ends);
+}
+
+TEST_P(AutoReadWindow, FailingTicksShowOneBoxLogEveryFailureAndAGoodTickDrawsAgain) {
+    if (model(GetParam()).failedTickEndsAutoRead) GTEST_SKIP() << "a failed tick ends auto-read here";
+    typePeriod(QStringLiteral("0"));
+    autoBox()->click();
+    ASSERT_TRUE(w().AutoReadTimer()->isActive());
+    const int logged = int(test::errorLogEntries().size());
+    // The next five CH1 blocks are empty: the no-data failure.
+    test::spoilBlocks(engine(), "header=zero,for=CH1,count=5");
+    waitForTicks(5);
+    EXPECT_EQ(ui().messages().size(), 1) << "one box for the run, not one per tick";
+    EXPECT_GE(int(test::errorLogEntries().size()) - logged, 4) << "the failures after the shown one are logged";
+    EXPECT_TRUE(w().AutoReadTimer()->isActive());
+    EXPECT_TRUE(autoBox()->isChecked());
+
+    // The instrument answers again: the next ticks read without a fault.
+    engine().clearLog();
+    const int before = int(test::errorLogEntries().size());
+    waitForTicks(2);
+    EXPECT_GE(count(wire(), ":TRAC:DATA?"), 1);
+    EXPECT_EQ(int(test::errorLogEntries().size()), before);
+    // A failure after a good tick is shown again.
+    test::spoilBlocks(engine(), "header=zero,for=CH1,count=1");
+    waitForTicks(2);
+    EXPECT_EQ(ui().messages().size(), 2);
+}
+
+TEST_P(AutoReadWindow, TheWaitButtonEndsATicksWaitAndAClosedWindowFreesEverything) {
+    typePeriod(QStringLiteral("0"));
+    autoBox()->click();
+    ASSERT_TRUE(w().AutoReadTimer()->isActive());
+    // The instrument never completes its acquisition: a tick waits for the
+    // trigger with the wait button shown until the user presses it. The wait
+    // runs an event loop of its own, so the user's actions are made from
+    // inside it, as soon as the button shows.
+    engine().setStopPollsBeforeComplete(-1);
+    auto* wait = w().control<QPushButton>(QStringLiteral("buWaitfortrigger"));
+    auto whenWaiting = [&](std::function<void()> action) {
+        auto* poll = new QTimer(&w());
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, wait, action] {
+            if (!wait->isVisible()) return;
+            poll->stop();
+            poll->deleteLater();
+            action();
+        });
+        poll->start(20);
+    };
+    bool clicked = false;
+    whenWaiting([&] {
+        engine().clearLog();
+        wait->click();
+        clicked = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked; }, 10000));
+
+    // Closed during the next tick's wait: the timer stops, the port is freed
+    // and the busy flag given back.
+    QPointer<InstrumentWindow> window(&w());
+    const int port = g().InstrumentList[kSlot].bComPort;
+    bool closed = false;
+    long reads = -1;
+    whenWaiting([&] {
+        // The tick whose wait the button ended went on reading with what the
+        // instrument holds.
+        reads = count(wire(), ":TRAC:DATA?");
+        window->close();
+        closed = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 10000));
+    EXPECT_GE(reads, 1);
+    for (int i = 0; i < 20 && window; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(20);
+    }
+    EXPECT_FALSE(g().boCommBusy);
+    EXPECT_FALSE(g().ComPortTable[std::size_t(port)].boInUse);
+    if (window) EXPECT_FALSE(window->AutoReadTimer()->isActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, AutoReadWindow, ::testing::Values(ModelId::QVDarvo, ModelId::QVBorla),
