@@ -38,6 +38,9 @@ void writeFileBytes(const QString& path, const QByteArray& bytes) {
 
 void TrevioTest::SetUp() {
     resetGlobal();
+    // The built-in colour schemes, as the workspace makes them at start-up:
+    // without them every colour is black and a plot draws nothing visible.
+    subBuildColorSchemes();
     QDir dir(folderPath());
     // Hidden files and dangling links too; a link is removed, never followed.
     for (const QString& name :
