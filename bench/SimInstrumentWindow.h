@@ -1,5 +1,5 @@
 // An instrument window of a benchmark bound to a simulated instrument on one
-// wire (SimInstrument.h): the program's state made afresh, its dialogs
+// wire (SimInstrument.h): the program's state made afresh as at its start, its dialogs
 // recorded by a ScriptedUi, the instrument served on the window's list entry
 // and the window made on that entry and shown. The window does not talk to
 // the instrument until a command of it runs, so the instrument may still be
@@ -25,6 +25,9 @@ namespace trevio::bench {
 struct SimInstrumentWindow {
     SimInstrumentWindow(ModelId model, Wire wire, int listIndex) {
         resetGlobal();
+        // The colour schemes that the program builds at its start: the plot
+        // is drawn in the screen colours.
+        subBuildColorSchemes();
         auto scripted = std::make_unique<ScriptedUi>();
         ui = scripted.get();
         setUiServices(std::move(scripted));

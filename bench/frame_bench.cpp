@@ -16,12 +16,14 @@
 //   everything but the two trace readouts; traces_over_link is the rest of
 //   the frame (the preambles, the block reads and their decoding, the
 //   reduction and the drawing of the traces) over the link time.
-// exchanges counts the lines the instrument received in one frame, and
-// frame_cpu_ms is the frame's CPU time on the program's thread (the
-// simulator answers on threads of its own in this process).
+// Each frame must show both traces on the plot box, and the read without
+// traces neither. exchanges counts the lines the instrument received in one
+// frame, and frame_cpu_ms is the frame's CPU time on the program's thread
+// (the simulator answers on threads of its own in this process).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QImage>
 
 #include <array>
 #include <chrono>
@@ -29,6 +31,7 @@
 #include <memory>
 
 #include "BenchClock.h"
+#include "display/PlotPicture.h"
 #include "link/Connection.h"
 #include "link/InstrumentIdentity.h"
 #include "link/Transport.h"
@@ -101,6 +104,26 @@ struct Bench {
         return n;
     }
     bool dialogsShown() const { return !scope.ui->messages().isEmpty(); }
+    // Whether the plot box's picture shows the traces of channels 1 and 2
+    // (each one's paint colour in most columns of the picture) or nothing of
+    // either (not one pixel in their colours).
+    bool showsTraces(bool both) {
+        const auto& colours = scope.window->parts().plot().style().lColor;
+        const QImage& image = scope.window->plot()->picture();
+        for (ColorSlot slot : {kColorSignal1, kColorSignal2}) {
+            const ColorValue c = colours[slot];
+            const QRgb want = qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+            int columns = 0;
+            for (int x = 0; x < image.width(); ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    if (image.pixel(x, y) == want) {
+                        ++columns;
+                        break;
+                    }
+            if (both ? columns <= image.width() / 2 : columns > 0) return false;
+        }
+        return true;
+    }
 
     bench::SimInstrumentWindow scope;  // the window and its instrument
     std::map<QByteArray, bench::PreparedTrace> prepared;
@@ -120,7 +143,7 @@ void runReadScope(benchmark::State& state) {
     // ones find them made.
     double firstUs = 0;
     b.readScope(&firstUs, nullptr);
-    if (!w.boSignalPainted || b.dialogsShown()) {
+    if (!b.showsTraces(true) || b.dialogsShown()) {
         state.SkipWithError("the first read showed no frame");
         return;
     }
@@ -137,7 +160,7 @@ void runReadScope(benchmark::State& state) {
         b.readScope(&us, &cpuUs);
         const SettingsRecord& r = w.settings();
         if (b.dataRequests() != 2 || r.lSignal_A_Datencount != kSamples || r.lSignal_B_Datencount != kSamples ||
-            !w.boSignalPainted || b.dialogsShown()) {
+            !b.showsTraces(true) || b.dialogsShown()) {
             state.SkipWithError("the read did not show both traces");
             break;
         }
@@ -151,7 +174,8 @@ void runReadScope(benchmark::State& state) {
         b.engine().clearLog();
         b.readScope(&us, nullptr);
         b.showChannels(true);
-        if (b.dataRequests() != 0 || b.engine().receivedLineCount() == 0 || b.dialogsShown()) {
+        if (b.dataRequests() != 0 || b.engine().receivedLineCount() == 0 || !b.showsTraces(false) ||
+            b.dialogsShown()) {
             state.SkipWithError("the read without traces failed");
             break;
         }
