@@ -3,11 +3,19 @@
 // on the terminal that the program folder's COM3 links to. It fills the
 // instrument list entry that reaches it, so that a Connection on that entry
 // finds and identifies it.
+//
+// servePreparedTraces makes the instrument's traces once and answers every
+// ":TRAC:DATA?" for them with the block made then, so that a request costs
+// the simulator only the write.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
+#include <initializer_list>
+#include <map>
 #include <memory>
+#include <optional>
 
 #include "core/Global.h"
 #include "core/ProgramFolder.h"
@@ -15,6 +23,7 @@
 #include "link/TcpTransport.h"
 #include "model/ModelDescription.h"
 #include "SimEngine.h"
+#include "SimTraces.h"
 #include "support/SimPort.h"
 #include "TcpFrontend.h"
 
@@ -67,5 +76,37 @@ struct SimInstrument {
     std::unique_ptr<test::SimPort> serial;
     QString error;  // why the instrument could not be served
 };
+
+// One trace as the instrument sends it: its samples and the whole reply
+// (header, samples, LF CR).
+struct PreparedTrace {
+    QByteArray samples;
+    QByteArray reply;
+};
+
+// The traces of the sources at the instrument's record length, made now;
+// every later ":TRAC:DATA?" for one of them is answered with its block, for
+// another source the instrument makes the trace as usual. A source the
+// model lacks is left out of the result.
+inline std::map<QByteArray, PreparedTrace> servePreparedTraces(sim::SimEngine& engine,
+                                                               std::initializer_list<QByteArray> sources) {
+    std::map<QByteArray, PreparedTrace> prepared;
+    std::map<QByteArray, sim::SimReply> blocks;
+    for (const QByteArray& source : sources) {
+        const std::optional<sim::TraceBlock> trace = sim::traceFor(engine, source);
+        if (!trace) continue;
+        const sim::SimReply block = engine.blockReply(trace->samples, source);
+        prepared[source] = {trace->samples, block.text};
+        blocks[source] = block;
+    }
+    // Added last, this answer takes the place of the instrument's own.
+    engine.addCommand(":TRACe:DATA?", [blocks](sim::SimEngine& en, const sim::SimCommand&) {
+        const QByteArray source = en.traces().source();
+        if (const auto it = blocks.find(source); it != blocks.end()) return std::optional<sim::SimReply>(it->second);
+        const std::optional<sim::TraceBlock> trace = sim::traceFor(en, source);
+        return std::optional<sim::SimReply>(en.blockReply(trace ? trace->samples : QByteArray(), source));
+    });
+    return prepared;
+}
 
 }  // namespace trevio::bench

@@ -14,9 +14,9 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 
+#include "BenchClock.h"
 #include "core/Global.h"
 #include "core/UiServices.h"
 #include "link/Connection.h"
@@ -28,7 +28,6 @@
 #include "QtBenchMain.h"
 #include "SimEngine.h"
 #include "SimInstrument.h"
-#include "SimTraces.h"
 #include "support/ScriptedUi.h"
 #include "support/WindowSetup.h"
 
@@ -36,14 +35,11 @@ namespace {
 
 using namespace trevio;
 using bench::Wire;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::usSince;
 
 constexpr ModelId kModel = ModelId::QVDarvo;
 constexpr int kSamples = 1000000;
-
-double usSince(Clock::time_point t0) {
-    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-}
 
 // Keeps the block's bytes, as the trace sinks do, without decoding them.
 class CopySink : public BlockSink {
@@ -71,15 +67,10 @@ struct Bench {
         error = instrument->error;
         sim::SimEngine& engine = *instrument->engine;
         engine.traces().setRecordLength(kSamples);
-        const std::optional<sim::TraceBlock> trace = sim::traceFor(engine, QByteArrayLiteral("CH1"));
-        if (!trace || trace->samples.size() != kSamples) error = QStringLiteral("no channel 1 trace");
-        samples = trace ? trace->samples : QByteArray();
-        const sim::SimReply block = engine.blockReply(samples, QByteArrayLiteral("CH1"));
-        reply = block.text;
-        // Added last, this answer takes the place of the instrument's own.
-        engine.addCommand(":TRACe:DATA?", [block](sim::SimEngine&, const sim::SimCommand&) {
-            return std::optional<sim::SimReply>(block);
-        });
+        const bench::PreparedTrace trace = bench::servePreparedTraces(engine, {QByteArrayLiteral("CH1")})[QByteArrayLiteral("CH1")];
+        if (trace.samples.size() != kSamples) error = QStringLiteral("no channel 1 trace");
+        samples = trace.samples;
+        reply = trace.reply;
         conn = std::make_unique<Connection>(test::WindowSetup(kModel).ownedBy(0x2001).identity(id));
         conn->setTimeouts({std::chrono::milliseconds(5000), std::chrono::milliseconds(5000)});
         // The rules of the trace readout on each interface.

@@ -8,10 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <ctime>
 #include <memory>
 #include <string>
 
+#include "BenchClock.h"
 #include "core/Global.h"
 #include "core/UiServices.h"
 #include "link/Connection.h"
@@ -30,13 +30,8 @@
 namespace {
 
 using namespace trevio;
+using bench::threadCpuUs;
 using bench::Wire;
-
-double threadCpuUs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
-}
 
 // The window's side and the simulated instrument of one model.
 struct Bench {

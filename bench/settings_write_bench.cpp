@@ -12,99 +12,51 @@
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
-#include <QPushButton>
 
 #include <chrono>
-#include <ctime>
 #include <memory>
 
-#include "core/Global.h"
-#include "core/UiServices.h"
+#include "BenchClock.h"
 #include "link/Connection.h"
-#include "link/EthSettings.h"
 #include "link/InstrumentIdentity.h"
-#include "link/TcpTransport.h"
 #include "model/ModelDescription.h"
 #include "QtBenchMain.h"
 #include "SimEngine.h"
-#include "support/ScriptedUi.h"
-#include "support/SimPort.h"
+#include "SimInstrument.h"
+#include "SimInstrumentWindow.h"
 #include "support/WindowSetup.h"
-#include "TcpFrontend.h"
 #include "window/InstrumentWindow.h"
 
 namespace {
 
 using namespace trevio;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::threadCpuUs;
+using bench::usSince;
+using bench::Wire;
 
 constexpr ModelId kModel = ModelId::QVDarvo;
 constexpr int kWindowEntry = 1;
 constexpr int kIdnEntry = 2;
 
-double threadCpuUs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
-}
-
-double usSince(Clock::time_point t0) {
-    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-}
-
-// A simulated instrument of the model behind a TCP server on 127.0.0.1, and
-// the instrument list entry that reaches it over Ethernet.
-struct TcpInstrument {
-    explicit TcpInstrument(int listIndex) : engine(test::simModelOf(kModel)) {
-        server = std::make_unique<sim::TcpFrontend>(engine, QStringLiteral("127.0.0.1"), 0);
-        if (!server->start()) error = server->errorString();
-        const sim::ModelProfile& p = sim::modelProfile(test::simModelOf(kModel));
-        InstListEntry& e = g().InstrumentList[listIndex];
-        e.sKey = QStringLiteral("%1inst").arg(listIndex) + trevio::model(kModel).tag;
-        e.bInterfaceMode = kInterfaceEthernet;
-        e.sIPAdress = QStringLiteral("127.0.0.1");
-        e.lIPPort = server->port();
-        e.sDeviceName = QString::fromLatin1(p.model);
-        e.sSerialNo = QString::fromLatin1(p.serial);
-    }
-
-    sim::SimEngine engine;
-    std::unique_ptr<sim::TcpFrontend> server;
-    QString error;
-};
-
+// The window on its instrument, and a second instrument for the bare
+// queries.
 struct Bench {
-    Bench() {
-        resetGlobal();
-        auto scripted = std::make_unique<ScriptedUi>();
-        ui = scripted.get();
-        setUiServices(std::move(scripted));
-        // A rediscovery, should one happen, stays on the loopback network.
-        setEthDiscoveryAddress(QStringLiteral("127.255.255.255"));
-        registerTcpTransport();
-        scope = std::make_unique<TcpInstrument>(kWindowEntry);
-        reference = std::make_unique<TcpInstrument>(kIdnEntry);
-        if (!scope->error.isEmpty()) error = scope->error;
-        if (!reference->error.isEmpty()) error = reference->error;
+    Bench() : scope(kModel, Wire::Tcp, kWindowEntry) {
+        error = scope.error;
         if (!error.isEmpty()) return;
-        window = std::make_unique<InstrumentWindow>(trevio::model(kModel));
-        window->subFormDataSetup(kWindowEntry);
-        window->show();
+        reference = std::make_unique<bench::SimInstrument>(kModel, Wire::Tcp, kIdnEntry);
+        if (!reference->error.isEmpty()) error = reference->error;
         idn = std::make_unique<Connection>(test::WindowSetup(kModel).onEntry(kIdnEntry).ownedBy(0x2002).identity(id));
     }
     ~Bench() {
         if (idn) idn->fnc_Communication_close();
         idn.reset();
-        window.reset();
         reference.reset();
-        scope.reset();
-        setEthDiscoveryAddress(QString());
     }
 
-    ScriptedUi* ui = nullptr;                  // the dialogs the program raised
-    std::unique_ptr<TcpInstrument> scope;      // the window's instrument
-    std::unique_ptr<TcpInstrument> reference;  // the instrument of the bare queries
-    std::unique_ptr<InstrumentWindow> window;
+    bench::SimInstrumentWindow scope;                 // the window and its instrument
+    std::unique_ptr<bench::SimInstrument> reference;  // the instrument of the bare queries
     InstrumentIdentity id;
     std::unique_ptr<Connection> idn;
     QString error;
@@ -116,9 +68,9 @@ void runListChange(benchmark::State& state) {
         state.SkipWithError(b.error.toStdString().c_str());
         return;
     }
-    InstrumentWindow& w = *b.window;
+    InstrumentWindow& w = *b.scope.window;
     // The first read fills every settings list from the instrument.
-    w.control<QPushButton>(QStringLiteral("Command6"))->click();
+    b.scope.readScope();
     auto* slope = w.control<QComboBox>(QStringLiteral("cbTriggerSlope"));
     if (!slope || slope->count() < 2) {
         state.SkipWithError("no trigger slope list after the read");
@@ -135,16 +87,16 @@ void runListChange(benchmark::State& state) {
     double exchanges = 0;
     for (auto _ : state) {
         const int next = (slope->currentIndex() + 1) % slope->count();
-        b.scope->engine.clearLog();
+        b.scope.engine().clearLog();
         const auto wall0 = Clock::now();
         const double cpu0 = threadCpuUs();
         slope->setCurrentIndex(next);
         emit slope->activated(next);
         cpuUs += threadCpuUs() - cpu0;
         changeWallUs += usSince(wall0);
-        const std::size_t lines = b.scope->engine.receivedLineCount();
+        const std::size_t lines = b.scope.engine().receivedLineCount();
         if (lines == 0 || w.settings().sTrigger_A_Edge_Slope != slope->itemText(next) ||
-            !b.ui->messages().isEmpty()) {
+            !b.scope.ui->messages().isEmpty()) {
             state.SkipWithError("the change did not reach the instrument");
             break;
         }

@@ -1,0 +1,229 @@
+// One "Read scope" of a QVDarvo instrument window over loopback TCP (the
+// simulator's TCP server on 127.0.0.1), the instrument showing channels 1
+// and 2 with records of 1,000,000 samples: the click of the read button
+// until the frame is drawn on the plot box (the settings readback, the two
+// traces' preambles and blocks, the reduction and the repaint, and the
+// link's opening and closing). The simulator makes both traces once and
+// answers every ":TRAC:DATA?" with them, so that a request costs it only the
+// write.
+//
+// Timed in the same iteration against the same instrument over loopback TCP:
+// - link_ms: the two replies (header, samples, LF CR) read as plain bytes by
+//   the transport's readBlock on a TCP connection of its own to the same
+//   server, from the moment each request has gone out; frame_over_link is
+//   the frame's wall time over it;
+// - settings_ms: the same "Read scope" with no trace shown, which does
+//   everything but the two trace readouts; traces_over_link is the rest of
+//   the frame (the preambles, the block reads and their decoding, the
+//   reduction and the drawing of the traces) over the link time.
+// Each frame must show both traces on the plot box, and the read without
+// traces neither. exchanges counts the lines the instrument received in one
+// frame, and frame_cpu_ms is the frame's CPU time on the program's thread
+// (the simulator answers on threads of its own in this process).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <array>
+#include <chrono>
+#include <map>
+#include <memory>
+
+#include "BenchClock.h"
+#include "display/PlotPicture.h"
+#include "link/Connection.h"
+#include "link/InstrumentIdentity.h"
+#include "link/Transport.h"
+#include "model/ModelDescription.h"
+#include "QtBenchMain.h"
+#include "SimEngine.h"
+#include "SimInstrument.h"
+#include "SimInstrumentWindow.h"
+#include "support/WindowSetup.h"
+#include "window/InstrumentWindow.h"
+
+namespace {
+
+using namespace trevio;
+using bench::Clock;
+using bench::threadCpuUs;
+using bench::usSince;
+using bench::Wire;
+
+constexpr ModelId kModel = ModelId::QVDarvo;
+constexpr int kEntry = 1;
+constexpr int kSamples = 1000000;
+const std::array<QByteArray, 2> kChannels = {QByteArrayLiteral("CH1"), QByteArrayLiteral("CH2")};
+
+// The window and its simulated instrument, which shows channels 1 and 2
+// and nothing else, and a second Connection on the window's list entry for
+// the plain reads.
+struct Bench {
+    Bench() : scope(kModel, Wire::Tcp, kEntry) {
+        error = scope.error;
+        if (!error.isEmpty()) return;
+        sim::SimEngine& e = scope.engine();
+        e.traces().setRecordLength(kSamples);
+        showChannels(true);
+        e.setSetting(":ADD:STAT", "OFF");
+        e.setSetting(":POD1:STAT", "OFF");
+        for (int n = 1; n <= 9; ++n) e.setSetting(":REF" + QByteArray::number(n) + ":STAT", "OFF");
+        for (int n = 1; n <= 5; ++n) e.setSetting(":MATH" + QByteArray::number(n) + ":STAT", "OFF");
+        prepared = bench::servePreparedTraces(e, {kChannels[0], kChannels[1]});
+        for (const QByteArray& ch : kChannels)
+            if (prepared[ch].samples.size() != kSamples) error = QStringLiteral("no %1 trace").arg(QString::fromLatin1(ch));
+        scope.window->resize(900, 650);
+        QApplication::processEvents();
+        link = std::make_unique<Connection>(test::WindowSetup(kModel).onEntry(kEntry).ownedBy(0x2002).identity(id));
+        link->setTimeouts({std::chrono::milliseconds(5000), std::chrono::milliseconds(5000)});
+    }
+    ~Bench() {
+        if (link) link->fnc_Communication_close();
+        link.reset();
+    }
+
+    sim::SimEngine& engine() { return scope.engine(); }
+    void showChannels(bool on) {
+        for (const char* key : {":CHAN1:STAT", ":CHAN2:STAT"}) engine().setSetting(key, on ? "ON" : "OFF");
+    }
+    // Clicks "Read scope"; the wall and thread CPU time of the click.
+    void readScope(double* wallUs, double* cpuUs) {
+        const auto wall0 = Clock::now();
+        const double cpu0 = threadCpuUs();
+        scope.readScope();
+        if (cpuUs) *cpuUs = threadCpuUs() - cpu0;
+        *wallUs = usSince(wall0);
+    }
+    // The ":TRAC:DATA?" requests the instrument received since its log was
+    // cleared.
+    int dataRequests() {
+        int n = 0;
+        for (const QByteArray& line : engine().receivedLines())
+            if (line.trimmed().toUpper() == ":TRAC:DATA?") ++n;
+        return n;
+    }
+    bool dialogsShown() const { return !scope.ui->messages().isEmpty(); }
+    // Whether the plot box's picture shows the traces of channels 1 and 2
+    // (each one's paint colour in most columns of the picture) or nothing of
+    // either (not one pixel in their colours).
+    bool showsTraces(bool both) {
+        const auto& colours = scope.window->parts().plot().style().lColor;
+        const QImage& image = scope.window->plot()->picture();
+        for (ColorSlot slot : {kColorSignal1, kColorSignal2}) {
+            const ColorValue c = colours[slot];
+            const QRgb want = qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+            int columns = 0;
+            for (int x = 0; x < image.width(); ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    if (image.pixel(x, y) == want) {
+                        ++columns;
+                        break;
+                    }
+            if (both ? columns <= image.width() / 2 : columns > 0) return false;
+        }
+        return true;
+    }
+
+    bench::SimInstrumentWindow scope;  // the window and its instrument
+    std::map<QByteArray, bench::PreparedTrace> prepared;
+    InstrumentIdentity id;
+    std::unique_ptr<Connection> link;
+    QString error;
+};
+
+void runReadScope(benchmark::State& state) {
+    Bench b;
+    if (!b.error.isEmpty()) {
+        state.SkipWithError(b.error.toStdString().c_str());
+        return;
+    }
+    InstrumentWindow& w = *b.scope.window;
+    // A first read fills the window's lists and trace buffers; the measured
+    // ones find them made.
+    double firstUs = 0;
+    b.readScope(&firstUs, nullptr);
+    if (!b.showsTraces(true) || b.dialogsShown()) {
+        state.SkipWithError("the first read showed no frame");
+        return;
+    }
+    double frameUs = 0;
+    double frameCpuUs = 0;
+    double settingsUs = 0;
+    double linkUs = 0;
+    double exchanges = 0;
+    for (auto _ : state) {
+        // The frame: both traces read, reduced and drawn.
+        b.engine().clearLog();
+        double us = 0;
+        double cpuUs = 0;
+        b.readScope(&us, &cpuUs);
+        const SettingsRecord& r = w.settings();
+        if (b.dataRequests() != 2 || r.lSignal_A_Datencount != kSamples || r.lSignal_B_Datencount != kSamples ||
+            !b.showsTraces(true) || b.dialogsShown()) {
+            state.SkipWithError("the read did not show both traces");
+            break;
+        }
+        frameUs += us;
+        frameCpuUs += cpuUs;
+        exchanges += static_cast<double>(b.engine().receivedLineCount());
+        state.SetIterationTime(us / 1e6);
+
+        // The same read with no trace shown.
+        b.showChannels(false);
+        b.engine().clearLog();
+        b.readScope(&us, nullptr);
+        b.showChannels(true);
+        if (b.dataRequests() != 0 || b.engine().receivedLineCount() == 0 || !b.showsTraces(false) ||
+            b.dialogsShown()) {
+            state.SkipWithError("the read without traces failed");
+            break;
+        }
+        settingsUs += us;
+
+        // The two replies as plain bytes on a connection of their own.
+        Transport* t = b.link->fnc_Communication_open() ? b.link->transport() : nullptr;
+        if (!t) {
+            state.SkipWithError("no link for the plain reads");
+            break;
+        }
+        bool ok = true;
+        for (const QByteArray& ch : kChannels) {
+            const QByteArray& reply = b.prepared[ch].reply;
+            ok = ok && b.link->fnc_SendTxt(QStringLiteral(":TRAC:SOUR ") + QString::fromLatin1(ch));
+            t->purge();
+            ok = ok && b.link->fnc_SendTxt(QStringLiteral(":TRAC:DATA?"));
+            if (!ok) break;
+            const auto raw0 = Clock::now();
+            const ReadResult raw = t->readBlock(reply.size());
+            linkUs += usSince(raw0);
+            ok = raw.ok() && raw.data == reply;
+        }
+        b.link->fnc_Communication_close();
+        if (!ok) {
+            state.SkipWithError("the plain read failed");
+            break;
+        }
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    if (frameUs > 0 && settingsUs > 0 && linkUs > 0) {
+        state.counters["link_ms"] = linkUs / iterations / 1e3;
+        state.counters["frame_over_link"] = frameUs / linkUs;
+        state.counters["settings_ms"] = settingsUs / iterations / 1e3;
+        state.counters["traces_over_link"] = (frameUs - settingsUs) / linkUs;
+        state.counters["exchanges"] = exchanges / iterations;
+        state.counters["frame_cpu_ms"] = frameCpuUs / iterations / 1e3;
+    }
+}
+
+void registerBenchmarks() {
+    // A few frames: each iteration moves four megabytes over the link.
+    benchmark::RegisterBenchmark("ReadScopeTcp/QVDarvo", runReadScope)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(10);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return trevio::bench::runQtBenchmarks(argc, argv, registerBenchmarks); }
