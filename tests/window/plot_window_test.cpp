@@ -206,11 +206,42 @@ class LogicRows : public PlotWindow {};
 struct LogicRowsSeen {
     bool logic;          // the window shows logic channels
     QStringList labels;  // the labels in the left margin after the read
+    // The info column from its "CH1:" line on, with both channels and the
+    // pod shown: the simulated channels at 1 V (DC, 10:1, 1 MOhm, no
+    // offset) and 500 mV (AC inverted, 1:1, 50 Ohm, 100 mV offset), the
+    // logic channels with the thresholds TTL, CMOS, USER1, USER2 and the
+    // probes 10:1, 10:1, 1:1, 1:1.
+    QStringList channels;
 };
 
 const LogicRowsSeen& logicRowsOf(ModelId id) {
-    static const LogicRowsSeen fosca{true, {"3", "4", "5", "6"}}, borla{false, {"1"}};
+    static const LogicRowsSeen fosca{true,
+                                     {"3", "4", "5", "6"},
+                                     {"CH1:1.0V +DC", "Probe:10 1MOhm", "Offset:0V", "CH2:500.0mV -AC",
+                                      "Probe:1 50 Ohm", "Offset:100.0mV", "LP1: On Th: TTL       ", "Probe:10",
+                                      "LP2: On Th: CMOS      ", "Probe:10", "LP3: On Th: USER1     ", "Probe:1",
+                                      "LP4: On Th: USER2     ", "Probe:1"}};
+    static const LogicRowsSeen borla{false, {"1"}, {"CH1:1.0V +DC", "Probe:10", "CH2:500.0mV -AC", "Probe:1"}};
     return id == ModelId::QVFosca ? fosca : borla;
+}
+
+TEST_P(LogicRows, ReadScopeListsTheChannelsOfTheWindowsModelInTheInfoColumn) {
+    const LogicRowsSeen& v = logicRowsOf(GetParam());
+    for (const char* key : {":CHAN1:STAT", ":CHAN2:STAT"}) engine().setSetting(key, "ON");
+    if (v.logic) engine().setSetting(":POD1:STAT", "ON");
+    w().control<QPushButton>(QStringLiteral("Command6"))->click();
+    ASSERT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
+    RecordingCanvas rec;
+    w().parts().plot().subPaintGrafik(rec, false);
+    const QStringList lines = test::textsOf(test::infoLines(rec));
+    const qsizetype first = lines.indexOf(QStringLiteral("CH1:1.0V +DC"));
+    ASSERT_GE(first, 0) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.mid(first, v.channels.size()), v.channels);
+    // Nothing of a logic channel beyond them.
+    for (const QString& line : lines.mid(first + v.channels.size()))
+        EXPECT_FALSE(line.startsWith(QLatin1String("LP")) || line.startsWith(QLatin1String("CH3")) ||
+                     line.startsWith(QLatin1String("CH4")) || line.startsWith(QLatin1String("Probe")))
+            << line.toStdString();
 }
 
 TEST_P(LogicRows, ReadScopeShowsTheLogicChannelsOfTheWindowsModel) {
