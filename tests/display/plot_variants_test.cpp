@@ -3,8 +3,8 @@
 // checked where they differ (the logic channels' colours, labels and order,
 // the info column's impedance, offset and logic lines) and found equal in
 // every other primitive; the sum trace bringing up both channel blocks; the
-// placing every window shares; the window named when a trace cannot be
-// drawn.
+// placing and the 0 V test every window shares; the window named when a
+// trace cannot be drawn.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -330,6 +330,19 @@ TEST_F(PlotVariants, PlacingRulesEveryWindowShares) {
             EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("FilledBox 0 2209.77"))) << boxes[0].toStdString();
             EXPECT_TRUE(boxes[0].contains(QStringLiteral(" 4 2229.62"))) << boxes[0].toStdString();
             EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("FilledBox 4 "))) << boxes[1].toStdString();
+        }
+        {
+            // A channel without volts per count is drawn without its 0 V
+            // marker and label, in every window and for every channel.
+            InstrumentWindow& w = open(id);
+            TraceRecord t = analogTrace(8);
+            t.dSignal_YIncrement = 0;
+            for (TraceSource s : {TraceSource::A, TraceSource::B})
+                test::putTrace(w.settings(), w.parts().traces(), s, 0, t, constant(8, 128));
+            const RecordingCanvas& c = paint(w, PlotPhases{false, true, false, false});
+            EXPECT_FALSE(firstRunIn(c, kSignal1).empty());
+            EXPECT_FALSE(firstRunIn(c, kSignal2).empty());
+            EXPECT_TRUE(test::labels(c).isEmpty());
         }
     }
     EXPECT_TRUE(test::errorLogEntries().isEmpty());
