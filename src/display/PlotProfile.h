@@ -34,6 +34,7 @@ struct TraceRow {
 enum class InfoRowKind {
     TimeBase,       // "Zoom:" in the zoom-only state, else "TB A:" and "TB B:"
     AnalogChannel,  // "CH1:" volts per division, polarity and coupling; "Probe:"
+    ChannelOffset,  // "Offset:" and the channel's offset, beside its channel row
     LogicChannel,   // "CH3: On Th: " threshold; "Probe:"
     Trigger,        // "EdgeA:", "VideoA:" or "LogicA:" lines
 };
@@ -41,7 +42,10 @@ enum class InfoRowKind {
 struct InfoRow {
     InfoRowKind kind;
     TraceSource source = TraceSource::A;  // the channel of a channel row
-    QString prefix;                       // "CH1:", "CH3:"
+    QString prefix = {};                  // "CH1:", "CH3:", "LP1:"
+    // An analog channel's probe line ends with its input impedance,
+    // " 50 Ohm" or " 1MOhm".
+    bool impedance = false;
 };
 
 struct PlotProfile {
@@ -53,6 +57,16 @@ struct PlotProfile {
 // references 1..9 and math traces 1..5; the info column with time base, both
 // channels, both logic channels and the A trigger.
 const PlotProfile& referencePlotProfile();
+
+// The plot with four logic channels: logic channels 1..4 ("3".."6", in the
+// colours Signal 1..4) after the sum trace; in the info column each analog
+// channel's probe line carries its input impedance and is followed by its
+// offset, and the logic channels are "LP1:".."LP4:".
+const PlotProfile& fourLogicPlotProfile();
+
+// The plot without logic channels: CH1, CH2, the sum trace, references and
+// math traces; no logic line in the info column.
+const PlotProfile& noLogicPlotProfile();
 
 // The profile of a model's window.
 const PlotProfile& plotProfile(ModelId model);

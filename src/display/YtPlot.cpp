@@ -476,7 +476,18 @@ void YtPlot::infoColumn(Canvas& c, bool boprint) {
             c.Print(QString((a ? r.boSignal_A_Inverted : r.boSignal_B_Inverted) ? QStringLiteral(" -")
                                                                                  : QStringLiteral(" +")) +
                     (a ? r.sSignal_A_Coupling : r.sSignal_B_Coupling).trimmed());
-            line(probeLine(a ? r.dSignal_A_Probe : r.dSignal_B_Probe));
+            QString probe = probeLine(a ? r.dSignal_A_Probe : r.dSignal_B_Probe);
+            if (row.impedance)
+                probe += (a ? r.boSignal_A_50Ohm : r.boSignal_B_50Ohm) ? QStringLiteral(" 50 Ohm")
+                                                                       : QStringLiteral(" 1MOhm");
+            line(probe);
+            break;
+        }
+        case InfoRowKind::ChannelOffset: {
+            // Shown with its channel's block.
+            const bool a = row.source == TraceSource::A;
+            if (!((a ? r.boViewSignal_A : r.boViewSignal_B) || r.boViewSignal_ADD1)) break;
+            line(QStringLiteral("Offset:") + fncVoltToText(a ? r.dSignal_A_Offset : r.dSignal_B_Offset));
             break;
         }
         case InfoRowKind::LogicChannel: {

@@ -114,6 +114,7 @@ std::array<ModelDescription, 8> buildModels() {
                      .minFirmware = "510802007", .fileVersion = 3});
         m.opensStoredMeasurements = true;
         m.panel.usbIndexSignBlank = true;
+        m.magnifierPointer = true;
         at(m.id) = m;
     }
     {
@@ -136,7 +137,9 @@ std::array<ModelDescription, 8> buildModels() {
                              {QStringLiteral("subSetUserInterface"), QStringLiteral("frmQVBorla")},
                              {QStringLiteral("AutoReadTimer_Timer"), QStringLiteral("frmQVBorla")},
                              {QStringLiteral("Command12_Click"), QStringLiteral("frmQVBorla")},
-                             {QStringLiteral("Command13_Click"), QStringLiteral("frmQVBorla")}};
+                             {QStringLiteral("Command13_Click"), QStringLiteral("frmQVBorla")},
+                             {QStringLiteral("subPaintCursor"), QStringLiteral("frmQVBorla")},
+                             {QStringLiteral("subPaintCursText"), QStringLiteral("frmQVBorla")}};
         // The trace readout names this window, except the serial channel reader.
         for (const char* proc : {"fnc_ReadAllInstData", "fnc_ReadChannelData", "fnc_USB_ReadChannelData",
                                  "fnc_ETH_ReadChannelData", "fnc_ReadRefData", "fnc_Com_ReadRefData",
@@ -168,6 +171,8 @@ std::array<ModelDescription, 8> buildModels() {
         m.panel.usbIndexSignBlank = true;
         m.panel.usbSearchTrace = false;
         m.keepsTriggerTypeWithoutOne = true;
+        m.plotRows = PlotRows::NoLogic;
+        m.magnifierPointer = true;
         at(m.id) = m;
     }
     {
@@ -202,6 +207,7 @@ std::array<ModelDescription, 8> buildModels() {
         m.signBlankInNumbers = true;
         m.perChannelBandwidthBoxes = true;
         m.panel.usbChoiceTakesOwner = true;
+        m.plotRows = PlotRows::FourLogic;
         at(m.id) = m;
     }
     at(ModelId::QVArlen_2) = arlenDesign(ModelId::QVArlen_2, QStringLiteral("QVArlen_2"), 10021, 640, 26);

@@ -25,6 +25,13 @@ enum class WindowDesign {
     Arlen,   // QVArlen_2, QVCendo_2, QVElsin_2: trigger B, magnifier, hold-off
 };
 
+// The rows of a window's Y/T plot (its traces and info-column lines).
+enum class PlotRows {
+    TwoChannel,  // CH1, CH2, the sum, logic channels 1 and 2, references, math
+    FourLogic,   // four logic channels "LP1".."LP4", input impedance and offset lines
+    NoLogic,     // CH1, CH2, the sum, references, math: no logic row at all
+};
+
 // The tabs of SSTab1, by role; the description maps each role to its tab index.
 struct TabSet {
     int count = 5;
@@ -130,6 +137,12 @@ struct ModelDescription {
     Capabilities caps;
     PanelSwitches panel;
     LinkSwitches link;
+
+    // The rows of the window's Y/T plot.
+    PlotRows plotRows = PlotRows::TwoChannel;
+    // Over the zoom strip the plot box shows a pointer of its own, a
+    // magnifying glass; otherwise the default arrow.
+    bool magnifierPointer = false;
 
     // Window behaviour switches.
     bool tabClickResetsPointer = true;   // SSTab1_Click calls subBusyOff first

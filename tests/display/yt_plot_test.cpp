@@ -26,6 +26,7 @@
 #include "display/YtPlot.h"
 #include "support/ErrorLogFile.h"
 #include "support/PdfPages.h"
+#include "support/PlotTraces.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"
 
@@ -49,44 +50,9 @@ constexpr PlotPhases kSignalOnly{false, true, false, false};
 constexpr PlotPhases kTitleOnly{false, false, false, true};
 constexpr PlotPhases kInfoAndTitle{false, false, true, true};
 
-// An analog trace as a readout leaves it: 25 counts a division around code
-// 128, 10 mV a count, 0 V at code 128, the record starting five divisions of
-// 1 ms before the trigger, count samples and as many display points.
-TraceRecord analogTrace(int count) {
-    TraceRecord t;
-    t.boViewSignal = true;
-    t.iSignal_YResolution = 25;
-    t.iSignal_YReference = 128;
-    t.dSignal_YIncrement = 0.01;
-    t.dSignal_YOrigin = 0;
-    t.lSignal_Datencount = count;
-    t.lSignal_ZoomDatencount = count;
-    t.dSignal_XIncrement = 1e-2 / count;
-    t.dSignal_XOrigin = -5e-3;
-    return t;
-}
-
-// A logic channel: 32 sample units a division, the high level 8 above the low.
-TraceRecord logicTrace(int count, double yPos) {
-    TraceRecord t = analogTrace(count);
-    t.iSignal_YResolution = 32;
-    t.dSignal_YPos = yPos;
-    t.boSignal_DatenMinMax = true;
-    return t;
-}
-
-std::vector<int> constant(int count, int code) { return std::vector<int>(std::size_t(count), code); }
-
-template <typename T>
-void fill(std::vector<T>& v, const std::vector<int>& s) {
-    v.assign(s.begin(), s.end());
-    v.resize(s.size() + 3);
-}
-
-void fill(SampleTable& table, int row, const std::vector<int>& s) {
-    if (table.width() < int64_t(s.size()) + 3) table.resizeKeeping(int64_t(s.size()) + 3);
-    for (int64_t k = 0; k < table.width(); ++k) table.at(row, k) = k < int64_t(s.size()) ? int16_t(s[std::size_t(k)]) : 0;
-}
+using test::analogTrace;
+using test::constant;
+using test::logicTrace;
 
 // Where a call stood and what pen it was drawn with.
 struct Drawn {
@@ -166,54 +132,15 @@ void expectBoxes(const std::vector<Corners>& actual, const std::vector<Corners>&
     }
 }
 
-// The printed lines right of the signal area (the info column), each the
-// texts printed up to its end joined, with the font size of its first text.
-struct InfoLine {
-    QString text;
-    double x, y, size;
-};
-
-std::vector<InfoLine> infoLines(const RecordingCanvas& c) {
-    std::vector<InfoLine> out;
-    bool open = false;
-    for (const RecordedCall& call : c.calls()) {
-        if (call.op != CanvasOp::Print || (!open && call.x1 < 4000)) continue;
-        if (!open) out.push_back({QString(), call.x1, call.y1, call.value});
-        out.back().text += call.text;
-        open = !call.flag;
-    }
-    return out;
-}
-
-QStringList textsOf(const std::vector<InfoLine>& lines) {
-    QStringList out;
-    for (const InfoLine& l : lines) out << l.text;
-    return out;
-}
-
-// The labels printed in the left page margin, with the colour they were
-// printed in.
-QStringList labels(const RecordingCanvas& c) {
-    QStringList out;
-    QString colour;
-    for (const QString& s : c.describeAll()) {
-        if (s.startsWith(QLatin1String("ForeColor "))) colour = s.mid(10);
-        if (s.startsWith(QLatin1String("Print -50 "))) out << s.section(QLatin1Char('\''), 1, 1) + QLatin1Char(' ') + colour;
-    }
-    return out;
-}
+using test::infoLines;
+using test::labels;
+using test::textsOf;
 
 class YtPlotTest : public test::TrevioTest {
 protected:
     void SetUp() override {
         test::TrevioTest::SetUp();
-        ColorScheme& s = g().ColorSchemeTable[6];
-        s.sName = QStringLiteral("Recording");
-        for (int k = 0; k < kColorSlotsUsed; ++k) {
-            s.lScreenColor[std::size_t(k)] = ColorValue(0x10 + k);
-            s.lPrinterColor[std::size_t(k)] = ColorValue(0x20 + k);
-        }
-        g().iColorScheme = 6;
+        test::useRecordingScheme();
         window_ = std::make_unique<InstrumentWindow>(model(ModelId::QVDarvo));
         // A plot box no larger than 8000 x 7000 twips: text scale 1 or less.
         window_->resize(640, 480);
@@ -246,45 +173,7 @@ protected:
     // as the raw samples unless given).
     void put(TraceSource source, int number, const TraceRecord& t, const std::vector<int>& raw,
              std::optional<std::vector<int>> zoom = std::nullopt) {
-        SettingsRecord& r = rec();
-        TraceData& d = data();
-        const std::vector<int>& z = zoom ? *zoom : raw;
-#define TREVIO_ASSIGN(X)                                             \
-    r.boViewSignal_##X = t.boViewSignal;                             \
-    r.dSignal_##X##_YPos = t.dSignal_YPos;                           \
-    r.boSignal_##X##_DatenMinMax = t.boSignal_DatenMinMax;           \
-    r.dSignal_##X##_YIncrement = t.dSignal_YIncrement;               \
-    r.dSignal_##X##_YOrigin = t.dSignal_YOrigin;                     \
-    r.iSignal_##X##_YReference = t.iSignal_YReference;               \
-    r.iSignal_##X##_YResolution = t.iSignal_YResolution;             \
-    r.lSignal_##X##_Datencount = t.lSignal_Datencount;               \
-    r.lSignal_##X##_ZoomDatencount = t.lSignal_ZoomDatencount;       \
-    r.dSignal_##X##_XIncrement = t.dSignal_XIncrement;               \
-    r.dSignal_##X##_XOrigin = t.dSignal_XOrigin
-        switch (source) {
-        case TraceSource::A: TREVIO_ASSIGN(A); fill(d.iInstData_Signal_A, raw); fill(d.iZoomData_Signal_A, z); break;
-        case TraceSource::B: TREVIO_ASSIGN(B); fill(d.iInstData_Signal_B, raw); fill(d.iZoomData_Signal_B, z); break;
-        case TraceSource::ADD1:
-            TREVIO_ASSIGN(ADD1);
-            fill(d.iInstData_Signal_ADD1, raw);
-            fill(d.bZoomData_Signal_ADD1, z);
-            break;
-        case TraceSource::C: TREVIO_ASSIGN(C); r.iSignal_C_Height = 8; fill(d.bInstData_Signal_C, raw); fill(d.bZoomData_Signal_C, z); break;
-        case TraceSource::D: TREVIO_ASSIGN(D); r.iSignal_D_Height = 8; fill(d.bInstData_Signal_D, raw); fill(d.bZoomData_Signal_D, z); break;
-        case TraceSource::E: TREVIO_ASSIGN(E); r.iSignal_E_Height = 8; fill(d.bInstData_Signal_E, raw); fill(d.bZoomData_Signal_E, z); break;
-        case TraceSource::F: TREVIO_ASSIGN(F); r.iSignal_F_Height = 8; fill(d.bInstData_Signal_F, raw); fill(d.bZoomData_Signal_F, z); break;
-        case TraceSource::Ref:
-            r.Ref[std::size_t(number)] = t;
-            fill(d.iInstData_Ref, number, raw);
-            fill(d.iZoomData_Ref, number, z);
-            break;
-        case TraceSource::Math:
-            r.Math[std::size_t(number)] = t;
-            fill(d.iInstData_Math, number, raw);
-            fill(d.iZoomData_Math, number, z);
-            break;
-        }
-#undef TREVIO_ASSIGN
+        test::putTrace(rec(), data(), source, number, t, raw, std::move(zoom));
     }
     // Channel 1 with these samples, 0 V at code 128.
     void channel1(const std::vector<int>& samples, bool minMax = false) {

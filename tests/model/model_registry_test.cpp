@@ -84,6 +84,26 @@ TEST(ModelRegistry, TheErrorLogsVersionTextNamesTheWindowsVersions) {
                                     "  QVFosca/dB: V1.05/4  FFT: V1.00"));
 }
 
+// The window that an error text of the plot and its cursors names.
+TEST(ModelRegistry, PlotAndCursorErrorTextsNameTheirWindows) {
+    struct Case {
+        ModelId model;
+        const char* procedure;
+        const char* text;
+    };
+    const Case cases[] = {
+        {ModelId::QVBorla, "subPaintGrafik", "Error in procedure subPaintGrafik of Formular frmQVGaldo"},
+        {ModelId::QVBorla, "Picture2_MouseMove", "Error in procedure Picture2_MouseMove of Formular frmQVGaldo"},
+        {ModelId::QVBorla, "subPaintCursor", "Error in procedure subPaintCursor of Formular frmQVBorla"},
+        {ModelId::QVBorla, "subPaintCursText", "Error in procedure subPaintCursText of Formular frmQVBorla"},
+        {ModelId::QVFosca, "subPaintGrafik", "Error in procedure subPaintGrafik of Formular frmQVFosca"},
+        {ModelId::QVFosca, "subPaintCursor", "Error in procedure subPaintCursor of Formular frmQVFosca"},
+        {ModelId::QVDarvo, "subPaintCursText", "Error in procedure subPaintCursText of Formular frmQVDarvo"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(model(c.model).errorText(QString::fromLatin1(c.procedure)), QString::fromLatin1(c.text));
+}
+
 TEST(ModelRegistry, AnUnknownTagHasNoModel) {
     EXPECT_EQ(findModel(QStringLiteral("QVZento")), nullptr);
     EXPECT_EQ(findModel(QString()), nullptr);

@@ -1,8 +1,11 @@
-// The Y/T plot of the windows of the six two-channel models against the
+// The Y/T plot of the windows of the eight models against the
 // simulator over a pseudo-terminal: "Read scope" draws every trace the
 // instrument shows; the plot follows the window's size; "Print" puts the
 // plot on paper (here a PDF file) with the settings block on its page or on
-// a second one; "Copy" puts the plot box's picture on the clipboard.
+// a second one; "Copy" puts the plot box's picture on the clipboard. With a
+// colour scheme whose slots are told apart, the QVFosca window shows its
+// four logic channels in the colours Signal 1 to 4, each in its own band of
+// the signal area and labelled "3" to "6"; the QVBorla window shows none.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -24,6 +27,7 @@
 #include "support/SimWindow.h"
 #include "support/ModelParams.h"
 #include "support/PdfPages.h"
+#include "support/PlotTraces.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowLink.h"
@@ -51,8 +55,10 @@ protected:
     InstrumentWindow& w() { return sim_->window(); }
     sim::SimEngine& engine() { return sim_->engine(); }
     bool arlenDesign() const { return model(GetParam()).design == WindowDesign::Arlen; }
-    // The logic pod of the two-channel designs.
-    bool hasPod() const { return model(GetParam()).design == WindowDesign::Darvo; }
+    // The logic pod: two logic channels in the QVDarvo design, four in the
+    // QVFosca window.
+    bool hasPod() const { return model(GetParam()).design == WindowDesign::Darvo || fourLogic(); }
+    bool fourLogic() const { return model(GetParam()).design == WindowDesign::Fosca; }
     // Both channels, the sum and, where the instrument has them, the logic
     // pod, a reference and a math trace shown.
     void showEveryKind() {
@@ -64,10 +70,15 @@ protected:
         if (hasPod()) engine().setSetting(":POD1:STAT", "ON");
     }
     void readScope() { w().control<QPushButton>(QStringLiteral("Command6"))->click(); }
-    bool pictureHasColour(ColorValue c) {
+    bool pictureHasColour(ColorValue c) { return shownBetween(c, -26, 2533); }
+    // Whether the plot box shows the colour between two heights of the
+    // page (y growing upwards from the signal area's lower edge, the page
+    // from y 2533 down to y −26 over the box's height).
+    bool shownBetween(ColorValue c, double yLow, double yHigh) {
         const QImage& image = w().plot()->picture();
+        const auto row = [&](double y) { return int((2533.0 - y) / 2559.0 * image.height()); };
         const QRgb want = qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-        for (int y = 0; y < image.height(); ++y)
+        for (int y = std::max(0, row(yHigh)); y <= std::min(image.height() - 1, row(yLow)); ++y)
             for (int x = 0; x < image.width(); ++x)
                 if (image.pixel(x, y) == want) return true;
         return false;
@@ -102,6 +113,7 @@ TEST_P(PlotWindow, ReadScopeDrawsEveryShownTrace) {
     }
     QStringList expected = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("A")};
     if (hasPod()) expected << QStringLiteral("3") << QStringLiteral("4");
+    if (fourLogic()) expected << QStringLiteral("5") << QStringLiteral("6");
     if (!arlenDesign()) expected << QStringLiteral("R3") << QStringLiteral("M2");
     EXPECT_EQ(labels, expected);
     for (ColorSlot slot : {kColorSignal1, kColorSignal2}) EXPECT_TRUE(traceColours.contains(color[slot])) << slot;
@@ -188,11 +200,115 @@ TEST_P(CopyPlot, CopyPutsThePlotBoxPictureOnTheClipboard) {
     EXPECT_EQ(clip.convertToFormat(QImage::Format_RGB32), w().plot()->picture().convertToFormat(QImage::Format_RGB32));
 }
 
+// The windows whose plots have rows of their own for the logic channels.
+class LogicRows : public PlotWindow {};
+
+struct LogicRowsSeen {
+    bool logic;          // the window shows logic channels
+    QStringList labels;  // the labels in the left margin after the read
+    // The info column from its "CH1:" line on, with both channels and the
+    // pod shown: the simulated channels at 1 V (DC, 10:1, 1 MOhm, no
+    // offset) and 500 mV (AC inverted, 1:1, 50 Ohm, 100 mV offset), the
+    // logic channels with the thresholds TTL, CMOS, USER1, USER2 and the
+    // probes 10:1, 10:1, 1:1, 1:1.
+    QStringList channels;
+};
+
+const LogicRowsSeen& logicRowsOf(ModelId id) {
+    static const LogicRowsSeen fosca{true,
+                                     {"3", "4", "5", "6"},
+                                     {"CH1:1.0V +DC", "Probe:10 1MOhm", "Offset:0V", "CH2:500.0mV -AC",
+                                      "Probe:1 50 Ohm", "Offset:100.0mV", "LP1: On Th: TTL       ", "Probe:10",
+                                      "LP2: On Th: CMOS      ", "Probe:10", "LP3: On Th: USER1     ", "Probe:1",
+                                      "LP4: On Th: USER2     ", "Probe:1"}};
+    static const LogicRowsSeen borla{false, {"1"}, {"CH1:1.0V +DC", "Probe:10", "CH2:500.0mV -AC", "Probe:1"}};
+    return id == ModelId::QVFosca ? fosca : borla;
+}
+
+TEST_P(LogicRows, ReadScopeListsTheChannelsOfTheWindowsModelInTheInfoColumn) {
+    const LogicRowsSeen& v = logicRowsOf(GetParam());
+    for (const char* key : {":CHAN1:STAT", ":CHAN2:STAT"}) engine().setSetting(key, "ON");
+    if (v.logic) engine().setSetting(":POD1:STAT", "ON");
+    w().control<QPushButton>(QStringLiteral("Command6"))->click();
+    ASSERT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
+    RecordingCanvas rec;
+    w().parts().plot().subPaintGrafik(rec, false);
+    const QStringList lines = test::textsOf(test::infoLines(rec));
+    const qsizetype first = lines.indexOf(QStringLiteral("CH1:1.0V +DC"));
+    ASSERT_GE(first, 0) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.mid(first, v.channels.size()), v.channels);
+    // Nothing of a logic channel beyond them.
+    for (const QString& line : lines.mid(first + v.channels.size()))
+        EXPECT_FALSE(line.startsWith(QLatin1String("LP")) || line.startsWith(QLatin1String("CH3")) ||
+                     line.startsWith(QLatin1String("CH4")) || line.startsWith(QLatin1String("Probe")))
+            << line.toStdString();
+}
+
+TEST_P(LogicRows, ReadScopeShowsTheLogicChannelsOfTheWindowsModel) {
+    test::useRecordingScheme();
+    const LogicRowsSeen& v = logicRowsOf(GetParam());
+    // The QVFosca window with only its logic pod shown, the four channels
+    // 3, 1.5 and 0 divisions below and 1.5 above the middle; the QVBorla
+    // window with channel 1 alone; no memory trace.
+    engine().setSetting(":CHAN1:STAT", v.logic ? "OFF" : "ON");
+    engine().setSetting(":CHAN2:STAT", "OFF");
+    engine().setSetting(":ADD:STAT", "OFF");
+    engine().setSetting(":REF3:STAT", "OFF");
+    engine().setSetting(":MATH2:STAT", "OFF");
+    if (v.logic) {
+        engine().setSetting(":POD1:STAT", "ON");
+        const char* positions[] = {"-3.000E+00", "-1.500E+00", "0.000E+00", "1.500E+00"};
+        for (int n = 1; n <= 4; ++n)
+            engine().setSetting(QByteArray(":LOG") + QByteArray::number(n) + ":POS", positions[n - 1]);
+    }
+    w().control<QPushButton>(QStringLiteral("Command6"))->click();
+    const QStringList entries = test::errorLogEntries();
+    ASSERT_TRUE(entries.isEmpty()) << entries.join('\n').toStdString();
+    EXPECT_TRUE(ui().messages().isEmpty());
+    ASSERT_TRUE(w().boGraphPainted);
+
+    const auto& colour = w().parts().plot().style().lColor;
+    const ColorSlot logicColours[] = {kColorSignal1, kColorSignal2, kColorSignal3, kColorSignal4};
+    if (v.logic) {
+        // Each channel's low level lies its position plus four divisions
+        // (255.875 units each) above the area's lower edge; its high level
+        // at most one division higher.
+        const double lows[] = {1, 2.5, 4, 5.5};
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k + 1);
+            const double low = lows[k] * 255.875;
+            EXPECT_TRUE(shownBetween(colour[logicColours[k]], low - 2, low + 255.875 + 2));
+        }
+    } else {
+        for (ColorSlot slot : {kColorSignal3, kColorSignal4}) EXPECT_FALSE(pictureHasColour(colour[slot])) << slot;
+    }
+
+    // The same plot once more onto a recording: its labels, in the logic
+    // channels' colours.
+    RecordingCanvas rec;
+    w().parts().plot().subPaintGrafik(rec, false);
+    QStringList labels;
+    for (const RecordedCall& c : rec.calls())
+        if (c.op == CanvasOp::Print && c.x1 == -50) labels << c.text + QLatin1Char(' ') + QString::number(c.color, 16);
+    QStringList expected;
+    for (const QString& label : v.labels) {
+        const int digit = label.toInt();
+        // "1" is channel 1 in Signal 1; "3".."6" the logic channels in Signal 1..4.
+        const ColorSlot slot = digit == 1 ? kColorSignal1 : logicColours[digit - 3];
+        expected << label + QLatin1Char(' ') + QString::number(colour[slot], 16);
+    }
+    EXPECT_EQ(labels, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, PlotWindow,
-                         ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2, ModelId::QVBorla_2, ModelId::QVArlen_2,
-                                           ModelId::QVCendo_2, ModelId::QVElsin_2),
+                         ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2, ModelId::QVBorla, ModelId::QVBorla_2,
+                                           ModelId::QVFosca, ModelId::QVArlen_2, ModelId::QVCendo_2,
+                                           ModelId::QVElsin_2),
                          test::modelName);
-INSTANTIATE_TEST_SUITE_P(Models, CopyPlot, ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2, ModelId::QVBorla_2),
+INSTANTIATE_TEST_SUITE_P(Models, LogicRows, ::testing::Values(ModelId::QVFosca, ModelId::QVBorla), test::modelName);
+INSTANTIATE_TEST_SUITE_P(Models, CopyPlot,
+                         ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2, ModelId::QVBorla, ModelId::QVBorla_2,
+                                           ModelId::QVFosca),
                          test::modelName);
 
 }  // namespace
