@@ -25,6 +25,7 @@
 #include "display/RecordingCanvas.h"
 #include "display/YtPlot.h"
 #include "support/ErrorLogFile.h"
+#include "support/PlotCalls.h"
 #include "support/PdfPages.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"
@@ -164,31 +165,6 @@ void expectBoxes(const std::vector<Corners>& actual, const std::vector<Corners>&
         EXPECT_NEAR(actual[k].x2, expected[k].x2, 0.01);
         EXPECT_NEAR(actual[k].y2, expected[k].y2, 0.01);
     }
-}
-
-// The printed lines right of the signal area (the info column), each the
-// texts printed up to its end joined, with the font size of its first text.
-struct InfoLine {
-    QString text;
-    double x, y, size;
-};
-
-std::vector<InfoLine> infoLines(const RecordingCanvas& c) {
-    std::vector<InfoLine> out;
-    bool open = false;
-    for (const RecordedCall& call : c.calls()) {
-        if (call.op != CanvasOp::Print || (!open && call.x1 < 4000)) continue;
-        if (!open) out.push_back({QString(), call.x1, call.y1, call.value});
-        out.back().text += call.text;
-        open = !call.flag;
-    }
-    return out;
-}
-
-QStringList textsOf(const std::vector<InfoLine>& lines) {
-    QStringList out;
-    for (const InfoLine& l : lines) out << l.text;
-    return out;
 }
 
 // The labels printed in the left page margin, with the colour they were
