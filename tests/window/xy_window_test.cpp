@@ -2,13 +2,18 @@
 // pseudo-terminal: "Read scope" shows channel 1 against channel 2 (an
 // ellipse, channel 2 being a sine ahead of channel 1) with both channels'
 // lines in the info column, whatever the zoom window; a resize and a colour
-// switch paint the X/Y view again; "Print" leaves it on the screen.
+// switch paint the X/Y view again, and so does every auto-read tick; "Print"
+// leaves it on the screen.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -164,6 +169,25 @@ TEST_P(XyWindow, ResizeAndColourSwitchPaintTheXyViewAgain) {
         for (int x = 0; x < after.width(); ++x) figure += (after.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF);
     EXPECT_GT(figure, 100);
     EXPECT_TRUE(test::errorLogEntries().isEmpty());
+}
+
+// Each auto-read tick paints the X/Y view.
+TEST_P(XyWindow, AutoReadTicksPaintTheXyView) {
+    auto* period = w().control<QLineEdit>(QStringLiteral("txtAutoRefresh"));
+    period->setText(QStringLiteral("0"));
+    QTest::keyClick(period, Qt::Key_Return);
+    auto* box = w().control<QCheckBox>(QStringLiteral("ckAutoRead"));
+    box->click();
+    ASSERT_TRUE(w().AutoReadTimer()->isActive());
+    w().plot()->clearPicture();
+    int fired = 0;
+    const auto c = QObject::connect(w().AutoReadTimer(), &QTimer::timeout, [&] { ++fired; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired >= 2; }, 5000));
+    QObject::disconnect(c);
+    EXPECT_EQ(shown(), painted(true));
+    box->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive(); }, 5000));
+    EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
 }
 
 // Print draws the Y/T plot onto paper; the screen keeps the X/Y view and its
