@@ -226,15 +226,19 @@ TEST_F(XyPlotTest, PrintedPageScaleBlockCornerAndDocumentEnds) {
     EXPECT_TRUE(test::errorLogEntries().isEmpty());
 }
 
+// The figure goes to paper in the printer's Signal 1 colour (channel 1's
+// overview is left out here, its display count being 0).
 TEST_F(XyPlotTest, PrintedWithItsOwnPrintPathIntoAPdfFile) {
-    put(true, {.raw = {0, 255, 128, 40}});
-    put(false, {.raw = {0, 255, 128, 200}});
+    put(true, {.raw = {0, 255, 128, 40}, .displayCount = 0});
     struct Case {
-        bool twoPages, settings;
+        bool twoPages, settings, channel2;
         std::size_t pages;
     };
-    for (const Case cs : {Case{false, true, 1}, Case{true, true, 2}, Case{true, false, 1}}) {
-        SCOPED_TRACE(cs.twoPages);
+    for (const Case cs : {Case{false, true, true, 1}, Case{true, true, true, 2}, Case{true, false, true, 1},
+                          Case{false, false, false, 1}}) {
+        SCOPED_TRACE(QStringLiteral("two pages %1, settings %2, channel 2 %3")
+                         .arg(cs.twoPages).arg(cs.settings).arg(cs.channel2).toStdString());
+        put(false, {.shown = cs.channel2, .raw = {0, 255, 128, 200}});
         g().bPrnOrientation = 1;
         g().boPrnTwoPages = cs.twoPages;
         g().boPrnSettings = cs.settings;
@@ -250,6 +254,9 @@ TEST_F(XyPlotTest, PrintedWithItsOwnPrintPathIntoAPdfFile) {
         const auto pages = pdfPages(pdf);
         ASSERT_EQ(pages.size(), cs.pages);
         for (const PdfPage& p : pages) EXPECT_LT(p.width, p.height);
+        const QSet<QRgb> colours = pdfColours(pdf);
+        EXPECT_TRUE(colours.contains(qRgb(0x21, 0, 0)));  // the frames in Grid 2
+        EXPECT_EQ(colours.contains(qRgb(0x22, 0, 0)), cs.channel2);
     }
     EXPECT_TRUE(test::errorLogEntries().isEmpty());
 }
