@@ -1,6 +1,6 @@
 // What the plot benchmarks share: the program's state as at its start (its
 // colour schemes and a scripted user interface, so that no box waits for a
-// click), and the wall-clock time of one piece of work.
+// click), and the wall-clock time that some work takes.
 #pragma once
 
 #include <chrono>

@@ -29,6 +29,7 @@
 
 namespace trevio {
 
+// The window members the plot reads and writes.
 using YtPlotWindow = PlotWindow;
 
 class YtPlot {
