@@ -23,6 +23,7 @@
 #include "display/PlotPicture.h"
 #include "display/Reduction.h"
 #include "display/TraceRenderer.h"
+#include "PlotBenchSupport.h"
 #include "QtBenchMain.h"
 #include "support/ScriptedUi.h"
 #include "window/InstrumentWindow.h"
@@ -30,16 +31,12 @@
 namespace {
 
 using namespace trevio;
+using bench::millisecondsOf;
+using bench::prepareProgram;
 
 constexpr std::size_t kLarge = 1000000;
 constexpr std::size_t kSmall = 1000;
 constexpr int kRepaints = 5;
-
-double millisecondsOf(const auto& work) {
-    const auto t0 = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // Noise around three periods of a sine of the given amplitude, in bytes: 70
 // stays inside the signal area, 90 reaches past both clip levels at the
@@ -86,12 +83,6 @@ struct PlotWindow {
     }
     InstrumentWindow w;
 };
-
-void prepareProgram() {
-    resetGlobal();
-    subBuildColorSchemes();
-    setUiServices(std::make_unique<ScriptedUi>());
-}
 
 void ScreenRepaint(benchmark::State& state) {
     prepareProgram();

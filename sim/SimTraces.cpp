@@ -22,6 +22,10 @@ constexpr double kSineFrequency = 1000;
 constexpr double kSineAmplitude = 1.5;
 constexpr double kSquareFrequency = 500;
 constexpr double kSquareHigh = 1.0;
+// Channel 2 in the X/Y display: a sine of channel 1's frequency, ahead of it
+// by a sixth of a period, so that channel 1 against channel 2 is an ellipse.
+constexpr double kXySineAmplitude = 1.0;
+constexpr double kXyPhaseLead = std::numbers::pi / 3;
 constexpr double kPodClock = 1000;
 constexpr double kReferenceAmplitude = 1.0;
 
@@ -65,6 +69,7 @@ struct Acquisition {
     double zoomScale = 1e-5;
     double zoomPosition = 0;
     bool peakDetect = false;
+    bool xyDisplay = false;
     std::array<Channel, 2> channels;
     double sinePhase = 0;
 };
@@ -76,6 +81,7 @@ Acquisition acquisition(const SimEngine& e) {
     a.zoomScale = numberSetting(e, ":HOR:ZOOM:SCAL", 1e-5);
     a.zoomPosition = numberSetting(e, ":HOR:ZOOM:POS", 0);
     a.peakDetect = tokenSetting(e, ":ACQ:PEAK") == "AUTO";
+    a.xyDisplay = tokenSetting(e, ":DISP:FORM") == "XY";
     for (int n = 1; n <= 2; ++n) {
         const QByteArray c = ":CHAN" + QByteArray::number(n);
         Channel& ch = a.channels[static_cast<std::size_t>(n - 1)];
@@ -108,6 +114,8 @@ double channelVolts(const Acquisition& a, int n, double t) {
     double v = 0;
     if (n == 1) {
         v = kSineAmplitude * std::sin(2 * std::numbers::pi * kSineFrequency * t + a.sinePhase);
+    } else if (a.xyDisplay) {
+        v = kXySineAmplitude * std::sin(2 * std::numbers::pi * kSineFrequency * t + a.sinePhase + kXyPhaseLead);
     } else {
         const double phase = t * kSquareFrequency - std::floor(t * kSquareFrequency);
         v = phase < 0.5 ? kSquareHigh : 0.0;

@@ -7,6 +7,9 @@
 //   listens to channel 1 its phase puts the trigger level (on the trigger
 //   slope) at time 0;
 // - channel 2: a square of 500 Hz between 0 V and 1 V, rising at time 0;
+//   in the X/Y display (":DISP:FORM XY") a sine of 1 kHz and 1 V amplitude a
+//   sixth of a period ahead of channel 1, so that the X/Y figure is an
+//   ellipse;
 // - coupling AC takes the mean away (the square then lies between -0.5 V and
 //   +0.5 V), GND gives 0 V, polarity INV turns the signal over;
 // - the sum trace ADD1: channel 1 + channel 2, at channel 1's scale and

@@ -108,6 +108,9 @@ int main(int argc, char** argv) {
     const QOption recordLength(QStringLiteral("record-length"),
                                QStringLiteral("Samples per trace (default %1).").arg(SimTraces::kDefaultRecordLength),
                                QStringLiteral("N"));
+    const QOption xy(QStringLiteral("xy"),
+                     QStringLiteral("Start in the X/Y display (\":DISP:FORM XY\"): channel 2 is then a sine ahead "
+                                    "of channel 1, an ellipse against it."));
     const QOption pod(QStringLiteral("pod"),
                       QStringLiteral("Give the QVArlen_2 design (QVArlen_2, QVCendo_2, QVElsin_2) the logic pod POD1."));
     const QOption blockCut(QStringLiteral("block-cut"), QStringLiteral("Block replies stop after K bytes (cut=K)."),
@@ -132,7 +135,7 @@ int main(int argc, char** argv) {
                              QStringLiteral("Block faults as a text of the items below, comma-separated."),
                              QStringLiteral("SPEC"));
     parser.addOptions({model, link, wrongModel, oldFirmware, truncate, pause, late, garbage, silence, flood, faultFor,
-                       faultCount, replyDelay, stopPolls, tcp, udp, address, recordLength, pod, blockCut, blockHeader,
+                       faultCount, replyDelay, stopPolls, tcp, udp, address, recordLength, xy, pod, blockCut, blockHeader,
                        blockPause, blockTerminator, blockFor, blockCount, blockFault});
     parser.process(app);
 
@@ -216,6 +219,9 @@ int main(int argc, char** argv) {
     }
     if (parser.isSet(pod)) {
         setPodOnArlenDesign(engine, true);
+    }
+    if (parser.isSet(xy)) {
+        engine.setSetting(":DISP:FORM", "XY");
     }
     QByteArray blockSpec = parser.value(blockFault).toLatin1();
     const std::pair<const QOption*, const char*> blockItems[] = {

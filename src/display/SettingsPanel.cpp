@@ -70,10 +70,9 @@ void SettingsPanel::subViewOnlySettings() {
 }
 
 void SettingsPanel::subRefreshAll() {
-    // In digital mode the plot: the X/Y view draws the X/Y plot once it is
-    // built (issue 16), until then the Y/T plot as well.
+    // In digital mode the plot of the view the instrument shows: X/Y or Y/T.
     if (!w_.record.boDigitalMode) subViewOnlySettings();
-    else if (plot_) plot_->paintScreen();
+    else if (plot_) plot_->paintShownView();
     subPaintSettings();
 }
 

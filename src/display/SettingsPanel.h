@@ -61,7 +61,8 @@ public:
     // The settings-only view: the plot erased, the placeholder shown, the
     // painted flags cleared.
     void subViewOnlySettings();
-    // subRefreshAll: in digital mode the plot, otherwise the settings-only
+    // subRefreshAll: in digital mode the plot (the X/Y plot while
+    // boViewSignal_XY is set, else the Y/T plot), otherwise the settings-only
     // view; then subPaintSettings.
     void subRefreshAll();
 

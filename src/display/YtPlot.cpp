@@ -30,13 +30,6 @@ SampleView rowOf(const SampleTable& table, int row) {
     return {table.row(row), nullptr, table.width()};
 }
 
-// "Probe:" and the probe factor, the reciprocal of the stored value, as a
-// whole number; a value of 0 has no factor.
-QString probeLine(double probe) {
-    if (probe == 0) return QStringLiteral("Probe:");
-    return QStringLiteral("Probe:") + formatNumber(1.0 / probe, QStringLiteral("#"));
-}
-
 }  // namespace
 
 void clampZoomWindow(SettingsRecord& r) {
@@ -50,16 +43,28 @@ void clampZoomWindow(SettingsRecord& r) {
 
 YtPlot::YtPlot(const YtPlotWindow& window) : YtPlot(window, plotProfile(window.model)) {}
 
-YtPlot::YtPlot(const YtPlotWindow& window, const PlotProfile& profile) : w_(window), profile_(profile) {
-    layout_ = computePlotLayout();
-}
+YtPlot::YtPlot(const YtPlotWindow& window, const PlotProfile& profile) : frame_(window), profile_(profile) {}
 
 void YtPlot::paintScreen(const PlotPhases& phases) { subPaintGrafik(w_.Picture2.canvas(), false, phases); }
 
 void YtPlot::subPaintGrafik(Canvas& hZiel, bool boprint, const PlotPhases& phases) {
+    guardedPaint(View::YT, hZiel, boprint, phases);
+}
+
+void YtPlot::subPaintXYGrafik(Canvas& hZiel, bool boprint, const PlotPhases& phases) {
+    guardedPaint(View::XY, hZiel, boprint, phases);
+}
+
+void YtPlot::paintShownView() {
+    if (w_.record.boViewSignal_XY) subPaintXYGrafik(w_.Picture2.canvas(), false);
+    else paintScreen();
+}
+
+void YtPlot::guardedPaint(View view, Canvas& hZiel, bool boprint, const PlotPhases& phases) {
     if (painting_) {
         // A repaint asked for meanwhile (a resize, a colour change) runs once
-        // the paint in progress has ended; a printout is not repeated.
+        // the paint in progress has ended, in the view asked for last; a
+        // printout is not repeated.
         if (!boprint && &hZiel == &w_.Picture2.canvas()) {
             PlotPhases p = pendingScreen_.value_or(PlotPhases{false, false, false, false});
             p.zoom |= phases.zoom;
@@ -67,67 +72,31 @@ void YtPlot::subPaintGrafik(Canvas& hZiel, bool boprint, const PlotPhases& phase
             p.info |= phases.info;
             p.title |= phases.title;
             pendingScreen_ = p;
+            pendingView_ = view;
         }
         return;
     }
     painting_ = true;
-    paint(hZiel, boprint, phases);
+    const auto run = [this](View v, Canvas& c, bool print, const PlotPhases& p) {
+        if (v == View::XY) xy_.paint(c, print, p);
+        else paint(c, print, p);
+    };
+    run(view, hZiel, boprint, phases);
     while (pendingScreen_) {
         const PlotPhases p = *pendingScreen_;
         pendingScreen_.reset();
-        paint(w_.Picture2.canvas(), false, p);
+        run(pendingView_, w_.Picture2.canvas(), false, p);
     }
     painting_ = false;
 }
 
-void YtPlot::loadStyle(bool boScreen) {
-    const PaintSetWindow window{model(w_.model).errorName(QStringLiteral("subPaintSet")), w_.sInstrumentInfo,
-                                w_.boViewOnly, w_.Picture2.sizeTwips()};
-    const PlotButtonsEnabled buttons = subPaintSet(style_, boScreen, window);
-    if (buttons.Command3) w_.Command3.setEnabled(true);
-    if (buttons.Command8) w_.Command8.setEnabled(true);
-    if (buttons.Command11) w_.Command11.setEnabled(true);
-}
-
 void YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
-    const TrapSite site = TrapSite::form(QStringLiteral("subPaintGrafik"),
-                                         model(w_.model).errorName(QStringLiteral("subPaintGrafik")),
-                                         w_.sInstrumentInfo);
+    const TrapSite site = frame_.trapSite(QStringLiteral("subPaintGrafik"));
     try {
-        subBusyOn();
         failedThisPaint_.clear();
         drawnThisPaint_.clear();
-        w_.Image1.hide();
-        w_.boSignalPainted = true;
-        if (!boprint) {
-            w_.boGraphPainted = true;
-            loadStyle(true);
-        } else {
-            // The printer draws text without a background.
-            try {
-                c.setFontTransparent(true);
-            } catch (...) {
-            }
-            loadStyle(false);
-        }
-        SettingsRecord& r = w_.record;
-        clampZoomWindow(r);
-        layout_ = computePlotLayout();
-        c.setDrawMode(kDrawModeCopyPen);
-        c.setDrawStyle(kDrawStyleSolid);
-        c.setFontName(style_.sFontName.trimmed().isEmpty() ? QStringLiteral("Courier New") : style_.sFontName.trimmed());
-        if (!boprint && phases.all()) c.Cls();
-
-        const PlotPageCorners page = plotPageCorners(layout_);
-        PrintPageLayout printLayout;
-        if (!boprint) {
-            c.Scale(page.x1, page.y1, page.x2, page.y2);
-        } else {
-            const Global& gl = g();
-            printLayout = printPageLayout(gl.bPrnOrientation, gl.boPrnTwoPages, gl.boPrnSettings, gl.boPrnNotes,
-                                          PlotPage{page.x1, page.y1, page.x2, page.y2});
-            beginPrintedPage(c, printLayout);
-        }
+        const PrintPageLayout printLayout = frame_.openPage(c, boprint, phases, clampZoomWindow);
+        const SettingsRecord& r = w_.record;
         zoomFactor_ = float(4000.f / (float(r.lZoom_Stop) - float(r.lZoom_Start)));
 
         if (phases.zoom) {
@@ -150,16 +119,10 @@ void YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
             triggerCross(c, false);
             signalAreaEnd(c);
         }
-        if (phases.title) titleStrip(c);
+        if (phases.title) frame_.titleStrip(c);
         if (phases.info) infoColumn(c, boprint);
         fftHandOff(boprint);
-        if (boprint) {
-            completePrintedPage(c, printLayout, [&] {
-                w_.panel.printSettings(
-                    c, globalPrintOptions(printLayout.lPrnBlockX, printLayout.lPrnBlockY, style_.iFontSizeInfo));
-            });
-            loadStyle(true);
-        }
+        if (boprint) frame_.finishPrint(c, printLayout);
         settleFaults();
         subBusyOff();
     } catch (const std::exception& e) {
@@ -167,19 +130,7 @@ void YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
         // out: an open printout is abandoned, the screen style reloaded.
         auto [number, text] = describeException(e);
         settleFaults();
-        subBusyOff();
-        try {
-            if (c.inRasterRegion()) c.endRasterRegion();
-        } catch (...) {
-        }
-        if (boprint) {
-            if (auto* printer = dynamic_cast<PrinterCanvas*>(&c)) printer->abort();
-            loadStyle(true);
-        }
-        try {
-            c.setDrawMode(kDrawModeCopyPen);
-        } catch (...) {
-        }
+        frame_.recover(c, boprint);
         logTrappedError(site, number, text);
     }
 }
@@ -188,8 +139,7 @@ void YtPlot::zoomStripFrame(Canvas& c) {
     const PlotRegion& z = layout_.ZoomStrip;
     const double L = z.lLeft, B = z.lTop, W = z.lWidth, H = z.lHeight;
     const auto& col = style_.lColor;
-    c.setDrawWidth(1);
-    c.FilledBox(L, B, L + W, B + H, col[kColorZoomBackground]);
+    frame_.fillRegion(c, z, kColorZoomBackground);
     c.setDrawWidth(style_.bWidthGrid);
     for (int i = 1; i <= 9; ++i) {
         const double x = L + i * (W / 10.0);
@@ -204,24 +154,14 @@ void YtPlot::zoomStripFrame(Canvas& c) {
 
 void YtPlot::signalAreaFrame(Canvas& c) {
     const PlotRegion& s = layout_.SignalArea;
-    const SettingsRecord& r = w_.record;
     const double L = s.lLeft, B = s.lTop, W = s.lWidth, H = s.lHeight;
     const auto& col = style_.lColor;
     c.setDrawMode(kDrawModeCopyPen);
-    c.setDrawWidth(1);
-    c.FilledBox(L, B, L + W, B + H, col[kColorSignalBackground]);
+    frame_.fillRegion(c, s, kColorSignalBackground);
     c.setDrawWidth(style_.bWidthGrid);
     // Only the record's division lines that fall into the zoom window; none
     // right of the area.
-    int first = int(std::floor(double(r.lZoom_Start) / (W / 10.0))) + 1;
-    int last = int(std::floor(double(r.lZoom_Stop - r.lZoom_Start) / (W / 10.0))) + first;
-    if (last > 9) last = 9;
-    if (first < 0) first = 1;
-    for (int i = first; i <= last; ++i) {
-        const float x = float((double(i) * W / 10.0 - r.lZoom_Start) * double(zoomFactor_));
-        if (x > W) continue;
-        c.Line(x, B, x, B + H, col[i == 5 ? kColorGrid2 : kColorGrid]);
-    }
+    frame_.zoomGridLines(c, zoomFactor_, true);
     const float d = float(H * 0.125);
     for (int i : {1, 2, 3, 5, 6, 7, 8}) {
         const double y = B + i * double(d);
@@ -302,9 +242,8 @@ void YtPlot::triggerCross(Canvas& c, bool zoomStrip) {
 void YtPlot::zoomStripEnd(Canvas& c) {
     const PlotRegion& z = layout_.ZoomStrip;
     const SettingsRecord& r = w_.record;
-    const double L = z.lLeft, B = z.lTop, W = z.lWidth, H = z.lHeight;
-    c.setDrawWidth(style_.bWidthFrame);
-    c.Box(L, B, L + W, B + H, style_.lColor[kColorGrid2]);
+    const double B = z.lTop, W = z.lWidth, H = z.lHeight;
+    frame_.outlineRegion(c, z);
     const bool whole = r.lZoom_Stop >= W - 1 && r.lZoom_Start == 0;
     if (!whole && r.lZoom_Start >= 0 && r.lZoom_Stop <= W) {
         c.setDrawMode(kDrawModeNotXorPen);
@@ -313,11 +252,7 @@ void YtPlot::zoomStripEnd(Canvas& c) {
     }
 }
 
-void YtPlot::signalAreaEnd(Canvas& c) {
-    const PlotRegion& s = layout_.SignalArea;
-    c.setDrawWidth(style_.bWidthFrame);
-    c.Box(s.lLeft, s.lTop, s.lLeft + s.lWidth, s.lTop + s.lHeight, style_.lColor[kColorGrid2]);
-}
+void YtPlot::signalAreaEnd(Canvas& c) { frame_.outlineRegion(c, layout_.SignalArea); }
 
 TracePlotContext YtPlot::traceContext() const {
     const SettingsRecord& r = w_.record;
@@ -427,29 +362,13 @@ void YtPlot::settleFaults() {
         if (!failedThisPaint_.contains(name)) faults_.remove(name);
 }
 
-void YtPlot::titleStrip(Canvas& c) {
-    const PlotRegion& t = layout_.TitleStrip;
-    const double L = t.lLeft, B = t.lTop, W = t.lWidth, H = t.lHeight;
-    c.setDrawMode(kDrawModeCopyPen);
-    c.setDrawWidth(1);
-    c.FilledBox(L, B, L + W, B + H, style_.lColor[kColorInfoBackground]);
-    c.setForeColor(0);
-    c.setFontSize(style_.iFontSizeLabel > 0 ? style_.iFontSizeLabel : 1);
-    c.setCurrentX(roundHalfEven(W * 0.01));
-    c.setCurrentY((B + H) - 0.25 * style_.dTextScale);
-    c.Print(title_->trimmed());
-    c.setDrawWidth(style_.bWidthFrame);
-    c.Box(L, B, L + W, B + H, style_.lColor[kColorGrid2]);
-}
-
 void YtPlot::infoColumn(Canvas& c, bool boprint) {
     (void)boprint;
     const PlotRegion& ic = layout_.InfoColumn;
     const SettingsRecord& r = w_.record;
     const double L = ic.lLeft, B = ic.lTop, W = ic.lWidth, H = ic.lHeight;
     c.setDrawMode(kDrawModeCopyPen);
-    c.setDrawWidth(1);
-    c.FilledBox(L, B, L + W, B + H, style_.lColor[kColorInfoBackground]);
+    frame_.fillRegion(c, ic, kColorInfoBackground);
     // The text keeps the colour the title strip set.
     c.setFontSize(style_.iFontSizeInfo > 0 ? style_.iFontSizeInfo : 1);
     c.setCurrentX(roundHalfEven(L + W * 0.01));
@@ -526,8 +445,7 @@ void YtPlot::infoColumn(Canvas& c, bool boprint) {
     }
     // The cursors and their readout (subPaintCursor) are drawn here while
     // boCursorOn is set: they come with the cursor work of issue 16.
-    c.setDrawWidth(style_.bWidthFrame);
-    c.Box(L, B, L + W, B + H, style_.lColor[kColorGrid2]);
+    frame_.outlineRegion(c, ic);
 }
 
 void YtPlot::fftHandOff(bool boprint) {

@@ -4,8 +4,9 @@
 // the signal area with every shown trace inside the zoom window, the title
 // strip and the info column; then it hands the shown analog traces to the
 // window's FFT window and, when printing, finishes the printout with the
-// settings block. The window's pens and colours (its PaintStyle) and the page
-// layout of the last paint live here for the cursors and the plot mouse.
+// settings block. It is the window's plot part: it also paints the X/Y view,
+// and the pens and colours (PaintStyle) and the page layout of the last paint
+// of either view live here for the cursors and the plot mouse.
 #pragma once
 
 #include <QHash>
@@ -17,43 +18,19 @@
 
 #include "display/Canvas.h"
 #include "display/PaintStyle.h"
+#include "display/PlotFrame.h"
 #include "display/PlotLayout.h"
 #include "display/PlotProfile.h"
 #include "display/TraceRenderer.h"
+#include "display/XyPlot.h"
 #include "model/ModelDescription.h"
 #include "readout/TraceData.h"
 #include "settings/SettingsRecord.h"
 
-class QWidget;
-
 namespace trevio {
 
-class PlotPicture;
-class SettingsPanel;
-
 // The window members the plot reads and writes.
-struct YtPlotWindow {
-    ModelId model;
-    SettingsRecord& record;
-    TraceData& traces;
-    PlotPicture& Picture2;
-    QWidget& Image1;
-    QWidget& Command3;   // Store data: enabled by a paint unless view-only
-    QWidget& Command8;   // Print
-    QWidget& Command11;  // Copy
-    bool& boSignalPainted;
-    bool& boGraphPainted;
-    const bool& boViewOnly;
-    const int16_t& iInstListIndex;
-    QString& sInstrumentInfo;
-    SettingsPanel& panel;  // prints the settings block of a printout
-};
-
-// One set of phase flags.
-struct PlotPhases {
-    bool zoom = true, signal = true, info = true, title = true;
-    bool all() const { return zoom && signal && info && title; }
-};
+using YtPlotWindow = PlotWindow;
 
 class YtPlot {
 public:
@@ -62,12 +39,20 @@ public:
     YtPlot(const YtPlotWindow& window, const PlotProfile& profile);
 
     // subPaintGrafik(hZiel, boprint, boPaintZoom, boPaintSignal, boPaintInfo,
-    // boPaintTitle). A paint asked for while one runs is made once after it.
+    // boPaintTitle). A paint of either view asked for while one runs is made
+    // once after it.
     void subPaintGrafik(Canvas& hZiel, bool boprint, const PlotPhases& phases = {});
     // The whole plot on the plot box.
     void paintScreen(const PlotPhases& phases = {});
+    // subPaintXYGrafik(hZiel, boprint, boPaintZoom, boPaintSignal,
+    // boPaintInfo, boPaintTitle): the X/Y view, on the same page, with the
+    // same pens and title.
+    void subPaintXYGrafik(Canvas& hZiel, bool boprint, const PlotPhases& phases = {});
+    // The view the window shows, X/Y while boViewSignal_XY is set and Y/T
+    // otherwise, repainted whole on the plot box.
+    void paintShownView();
 
-    // The page of the last paint.
+    // The page of the last paint of either view.
     const PlotLayout& layout() const { return layout_; }
     PaintStyle& style() { return style_; }
     const PlotProfile& profile() const { return profile_; }
@@ -76,19 +61,19 @@ public:
 
     // The plot title: the connection's identity once the window is bound (a
     // view-only window keeps its own, from its file).
-    void setTitle(QString* title) { title_ = title ? title : &ownTitle_; }
-    QString& sTitle() { return *title_; }
+    void setTitle(QString* title) { frame_.setTitle(title); }
+    QString& sTitle() { return frame_.title(); }
 
 private:
+    enum class View { YT, XY };
+    void guardedPaint(View view, Canvas& hZiel, bool boprint, const PlotPhases& phases);
     void paint(Canvas& hZiel, bool boprint, const PlotPhases& phases);
-    void loadStyle(bool boScreen);
     void zoomStripFrame(Canvas& c);
     void zoomStripEnd(Canvas& c);
     void signalAreaFrame(Canvas& c);
     void signalAreaEnd(Canvas& c);
     void triggerCross(Canvas& c, bool zoomStrip);
     void traces(Canvas& c, TraceForm form);
-    void titleStrip(Canvas& c);
     void infoColumn(Canvas& c, bool boprint);
     void fftHandOff(bool boprint);
     TraceView viewOf(const TraceRow& row) const;
@@ -98,17 +83,20 @@ private:
     void noteFault(const QString& name, const std::optional<TraceFault>& fault);
     void settleFaults();
 
-    YtPlotWindow w_;
+    // The pens, page and title both views share.
+    PlotFrame frame_;
+    PlotWindow& w_ = frame_.window();
+    PaintStyle& style_ = frame_.style();
+    PlotLayout& layout_ = frame_.layout();
+    XyPlot xy_{frame_};
     PlotProfile profile_;
-    PaintStyle style_;
-    PlotLayout layout_;
     float zoomFactor_ = 1;
-    QString ownTitle_;
-    QString* title_ = &ownTitle_;
     QHash<QString, QString> faults_;
     QSet<QString> failedThisPaint_, drawnThisPaint_;
     bool painting_ = false;
+    // The screen repaint asked for while a paint ran: its view and parts.
     std::optional<PlotPhases> pendingScreen_;
+    View pendingView_ = View::YT;
 };
 
 // The clip of every trace application in the signal area: the zoom window

@@ -144,9 +144,9 @@ void AutoRead::AutoReadTimer_Timer() {
             QElapsedTimer timer;
             timer.start();
             subDataZoomReduce(w.profile(), w.settings(), w.parts().traces(), actions_.instrumentInfo(), 1000);
-            // The plot alone, not the settings overview; the X/Y view draws
-            // the X/Y plot once it is built (issue 16), until then the Y/T plot.
-            w.parts().plot().paintScreen();
+            // The plot alone, not the settings overview: the X/Y plot while
+            // the X/Y view is on, else the Y/T plot.
+            w.parts().plot().paintShownView();
             if (g().boDebugInfo)
                 subViewDebugInfo(QStringLiteral("****> Daten zeichnen: ") +
                                      formatNumber(double(timer.nsecsElapsed()) / 1e9, QStringLiteral("0.000")),

@@ -842,9 +842,9 @@ void InstrumentWindow::subChange_Language() {
 
 void InstrumentWindow::subChange_Color() {
     errorTrapVoid(trapSite(QStringLiteral("subChange_Color")), [&] {
-        // A shown graph is painted again in the new colours (the Y/T plot,
-        // also in the X/Y view, until the next refresh).
-        if (boSignalPainted) parts_.plot().paintScreen();
+        // A shown graph is painted again in the new colours, in the view it
+        // shows (X/Y or Y/T).
+        if (boSignalPainted) parts_.plot().paintShownView();
     });
 }
 
@@ -909,7 +909,7 @@ void InstrumentWindow::Command8_Click() {
             target = own.get();
         }
         // The Y/T plot prints itself, the settings block and the notes, and
-        // ends the document.
+        // ends the document; it prints also while the X/Y view is shown.
         PrinterCanvas printer(*target);
         parts_.plot().subPaintGrafik(printer, true);
         printer.finish();
@@ -1000,9 +1000,8 @@ void InstrumentWindow::Form_Resize() {
     if (QWidget* c = control(QStringLiteral("lbCTMode")))
         c->setGeometry(0, Picture2_->height() * 3 / 4, Picture2_->width(), 50);
 
-    // A shown graph is painted again at the new size; the X/Y view is
-    // painted by the X/Y plot (issue 16).
-    if (boSignalPainted && !settings().boViewSignal_XY) parts_.plot().paintScreen();
+    // A shown graph is painted again at the new size, in the view it shows.
+    if (boSignalPainted) parts_.plot().paintShownView();
 }
 
 void InstrumentWindow::resizeEvent(QResizeEvent* e) {

@@ -21,6 +21,7 @@
 #include "display/RecordingCanvas.h"
 #include "display/YtPlot.h"
 #include "support/PdfPages.h"
+#include "support/PlotCalls.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"
 
@@ -205,50 +206,6 @@ TEST_F(YtPlotImageTest, ZoomMaskDrawnTwiceRestoresTheStrip) {
 }
 
 // ---------------------------------------------------------------- long traces
-
-// Every call of a recording made again on a canvas, each point run as the
-// lines between its finite neighbours, one by one.
-void replayWithSegments(Canvas& c, const QList<RecordedCall>& calls) {
-    for (const RecordedCall& k : calls) {
-        switch (k.op) {
-        case CanvasOp::Scale: c.Scale(k.x1, k.y1, k.x2, k.y2); break;
-        case CanvasOp::Cls: c.Cls(); break;
-        case CanvasOp::DrawWidth: c.setDrawWidth(int(k.value)); break;
-        case CanvasOp::DrawStyle: c.setDrawStyle(int(k.value)); break;
-        case CanvasOp::DrawMode: c.setDrawMode(int(k.value)); break;
-        case CanvasOp::ForeColor: c.setForeColor(k.color); break;
-        case CanvasOp::FontName: c.setFontName(k.text); break;
-        case CanvasOp::FontSize: c.setFontSize(k.value); break;
-        case CanvasOp::FontBold: c.setFontBold(k.flag); break;
-        case CanvasOp::FontTransparent: c.setFontTransparent(k.flag); break;
-        case CanvasOp::Line: c.Line(k.x1, k.y1, k.x2, k.y2, k.color); break;
-        case CanvasOp::LineTo:
-            c.setCurrentX(k.x1);
-            c.setCurrentY(k.y1);
-            c.LineTo(k.x2, k.y2, k.color);
-            break;
-        case CanvasOp::Box: c.Box(k.x1, k.y1, k.x2, k.y2, k.color); break;
-        case CanvasOp::FilledBox: c.FilledBox(k.x1, k.y1, k.x2, k.y2, k.color); break;
-        case CanvasOp::PointRun:
-            for (std::size_t p = 1; p < k.points.size(); ++p) {
-                const QPointF a = k.points[p - 1], b = k.points[p];
-                if (std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(b.x()) && std::isfinite(b.y()))
-                    c.Line(a.x(), a.y(), b.x(), b.y(), k.color);
-            }
-            break;
-        case CanvasOp::Print:
-            c.setCurrentX(k.x1);
-            c.setCurrentY(k.y1);
-            c.Print(k.text, k.flag ? LineEnd::End : LineEnd::Stay);
-            break;
-        case CanvasOp::Orientation: c.setOrientation(int(k.value)); break;
-        case CanvasOp::NewPage: c.NewPage(); break;
-        case CanvasOp::EndDoc: c.EndDoc(); break;
-        case CanvasOp::BeginRasterRegion: c.beginRasterRegion(k.x1, k.y1, k.x2, k.y2); break;
-        case CanvasOp::EndRasterRegion: c.endRasterRegion(); break;
-        }
-    }
-}
 
 struct LongTraceCase {
     const char* shape;

@@ -25,6 +25,7 @@
 #include "display/RecordingCanvas.h"
 #include "display/YtPlot.h"
 #include "support/ErrorLogFile.h"
+#include "support/PlotCalls.h"
 #include "support/PdfPages.h"
 #include "support/PlotTraces.h"
 #include "support/TestEnv.h"

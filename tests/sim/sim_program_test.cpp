@@ -111,7 +111,7 @@ TEST(SimProgram, HelpAndBadArguments) {
         ASSERT_TRUE(sim.process().waitForFinished(5000));
         const QString help = sim.output(0);
         EXPECT_EQ(sim.process().exitCode(), 0);
-        for (const char* word : {"--model", "--link", "--pause", "--silence", "QVElsin_2", "--record-length", "--pod",
+        for (const char* word : {"--model", "--link", "--pause", "--silence", "QVElsin_2", "--record-length", "--xy", "--pod",
                                  "--block-cut", "--block-header", "--block-pause", "--block-terminator", "--block-for",
                                  "--block-count", "--block-fault", "stray-lf", "usb-status=K"}) {
             EXPECT_TRUE(help.contains(QLatin1String(word))) << word;
@@ -128,6 +128,18 @@ TEST(SimProgram, HelpAndBadArguments) {
         ASSERT_TRUE(sim.process().waitForFinished(5000));
         EXPECT_NE(sim.process().exitCode(), 0) << args.join(' ').toStdString();
     }
+}
+
+TEST(SimProgram, StartsInTheXyDisplay) {
+    QTemporaryDir dir;
+    const QString com7 = QDir(dir.path()).filePath(QStringLiteral("COM7"));
+    SimProgram sim({QStringLiteral("--xy"), QStringLiteral("--link"), com7});
+    const QString out = sim.output(2);
+    ASSERT_TRUE(QFileInfo(com7).isSymLink()) << out.toStdString();
+    const int fd = openTerminal(com7);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(query(fd, ":DISP:FORM?\r"), QByteArray("XY\n\r"));
+    ::close(fd);
 }
 
 TEST(SimProgram, TracesAndBlockFaultsFromTheCommandLine) {

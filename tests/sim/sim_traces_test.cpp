@@ -192,6 +192,42 @@ TEST_P(Traces, SamplesTurnIntoTheGeneratedVolts) {
     }
 }
 
+TEST_P(Traces, XyDisplayTurnsChannelTwoIntoASineAheadOfChannelOne) {
+    Wire w(GetParam(), ModelTag::QVDarvo);
+    TREVIO_WIRE_OR_SKIP(w);
+    w.send(":ACQ:PEAK OFF");
+    w.send(":TRIG:A:EDGE:LEV 0.000E+00");
+    w.send(":CHAN2:SCAL 5.000E-01");
+    w.send(":CHAN2:COUP DC");
+    w.send(":CHAN2:POL NORM");
+    w.send(":DISP:FORM XY");
+    EXPECT_EQ(w.query(":DISP:FORM?"), QByteArray("XY"));
+    // Channel 1 stays the 1.5 V sine rising through 0 V at time 0; channel 2
+    // is a 1 V sine of the same 1 kHz, a sixth of a period ahead.
+    w.send(":TRAC:SOUR CH1");
+    const Preamble p1 = readPreamble(w);
+    const std::vector<double> v1 = volts(readBlock(w), p1);
+    w.send(":TRAC:SOUR CH2");
+    const Preamble p2 = readPreamble(w);
+    const std::vector<double> v2 = volts(readBlock(w), p2);
+    ASSERT_EQ(v1.size(), v2.size());
+    for (std::size_t i = 0; i < v2.size(); i += 23) {
+        const double t = timeOf(p2, i);
+        EXPECT_NEAR(v1[i], 1.5 * std::sin(2 * std::numbers::pi * 1000 * t), p1.yIncrement * 0.51) << i;
+        EXPECT_NEAR(v2[i], 1.0 * std::sin(2 * std::numbers::pi * 1000 * t + std::numbers::pi / 3),
+                    p2.yIncrement * 0.51)
+            << i;
+    }
+    // Back in the Y/T display channel 2 is the square again.
+    w.send(":DISP:FORM YT");
+    const Preamble p = readPreamble(w);
+    const std::vector<double> v = volts(readBlock(w), p);
+    for (std::size_t i = 0; i < v.size(); i += 23) {
+        const double t = timeOf(p, i);
+        EXPECT_NEAR(v[i], t * 500 - std::floor(t * 500) < 0.5 ? 1.0 : 0.0, p.yIncrement * 0.51) << i;
+    }
+}
+
 TEST_P(Traces, SumAndMathFollowTheChannels) {
     Wire w(GetParam(), ModelTag::QVDarvo_2);
     TREVIO_WIRE_OR_SKIP(w);

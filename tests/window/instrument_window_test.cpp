@@ -522,8 +522,8 @@ TEST_F(WindowTest, ResizeKeepsTheMinimumAndLaysOutByTheDesignFormulas) {
     EXPECT_NEAR(w.control("Image1")->x(), -140 / 15.0, 1);
     EXPECT_NEAR(w.control("Image1")->y(), 97.5 / 15, 1);
 
-    // No graph is drawn on resizing without a graph shown, nor by the Y/T
-    // plot while the X/Y view is on.
+    // No graph is drawn on resizing without a graph shown; with one shown
+    // the view shown is drawn again, the X/Y plot while the X/Y view is on.
     w.resize(900, 700);
     QApplication::processEvents();
     EXPECT_EQ(w.size(), QSize(900, 700));
@@ -536,7 +536,7 @@ TEST_F(WindowTest, ResizeKeepsTheMinimumAndLaysOutByTheDesignFormulas) {
     QApplication::processEvents();
     EXPECT_EQ(w.size(), QSize(950, 700));
     EXPECT_EQ(w.plot()->picture().size(), w.plot()->size());
-    EXPECT_TRUE(blankPicture(w));
+    EXPECT_FALSE(blankPicture(w));
     EXPECT_TRUE(ui().messages().isEmpty());
 }
 

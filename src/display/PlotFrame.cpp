@@ -1,0 +1,136 @@
+#include "display/PlotFrame.h"
+
+#include <QWidget>
+
+#include <cmath>
+
+#include "core/Global.h"
+#include "core/ValueText.h"
+#include "core/Waits.h"
+#include "display/PainterCanvas.h"
+#include "display/PlotPicture.h"
+#include "display/SettingsPanel.h"
+
+namespace trevio {
+
+QString probeLine(double probe) {
+    if (probe == 0) return QStringLiteral("Probe:");
+    return QStringLiteral("Probe:") + formatNumber(1.0 / probe, QStringLiteral("#"));
+}
+
+PlotFrame::PlotFrame(const PlotWindow& window) : w_(window) { layout_ = computePlotLayout(); }
+
+TrapSite PlotFrame::trapSite(const QString& procedure) const {
+    return TrapSite::form(procedure, model(w_.model).errorName(procedure), w_.sInstrumentInfo);
+}
+
+void PlotFrame::loadStyle(bool boScreen) {
+    const PaintSetWindow window{model(w_.model).errorName(QStringLiteral("subPaintSet")), w_.sInstrumentInfo,
+                                w_.boViewOnly, w_.Picture2.sizeTwips()};
+    const PlotButtonsEnabled buttons = subPaintSet(style_, boScreen, window);
+    if (buttons.Command3) w_.Command3.setEnabled(true);
+    if (buttons.Command8) w_.Command8.setEnabled(true);
+    if (buttons.Command11) w_.Command11.setEnabled(true);
+}
+
+PrintPageLayout PlotFrame::openPage(Canvas& c, bool boprint, const PlotPhases& phases,
+                                    void (*normaliseZoom)(SettingsRecord&)) {
+    subBusyOn();
+    w_.Image1.hide();
+    w_.boSignalPainted = true;
+    if (!boprint) {
+        w_.boGraphPainted = true;
+        loadStyle(true);
+    } else {
+        // The printer draws text without a background.
+        try {
+            c.setFontTransparent(true);
+        } catch (...) {
+        }
+        loadStyle(false);
+    }
+    // Both page shares are whole: 2.5 + 2 + 80 + 15.5 + 0 per cent upward.
+    style_.bPageHeightPercent = 100;
+    style_.bPageWidthPercent = 100;
+    normaliseZoom(w_.record);
+    layout_ = computePlotLayout();
+    c.setDrawMode(kDrawModeCopyPen);
+    c.setDrawStyle(kDrawStyleSolid);
+    c.setFontName(style_.sFontName.trimmed().isEmpty() ? QStringLiteral("Courier New") : style_.sFontName.trimmed());
+    if (!boprint && phases.all()) c.Cls();
+
+    const PlotPageCorners page = plotPageCorners(layout_);
+    PrintPageLayout printLayout;
+    if (!boprint) {
+        c.Scale(page.x1, page.y1, page.x2, page.y2);
+    } else {
+        const Global& gl = g();
+        printLayout = printPageLayout(gl.bPrnOrientation, gl.boPrnTwoPages, gl.boPrnSettings, gl.boPrnNotes,
+                                      PlotPage{page.x1, page.y1, page.x2, page.y2});
+        beginPrintedPage(c, printLayout);
+    }
+    return printLayout;
+}
+
+void PlotFrame::finishPrint(Canvas& c, const PrintPageLayout& printLayout) {
+    completePrintedPage(c, printLayout, [&] {
+        w_.panel.printSettings(c,
+                               globalPrintOptions(printLayout.lPrnBlockX, printLayout.lPrnBlockY, style_.iFontSizeInfo));
+    });
+    loadStyle(true);
+}
+
+void PlotFrame::recover(Canvas& c, bool boprint) {
+    subBusyOff();
+    try {
+        if (c.inRasterRegion()) c.endRasterRegion();
+    } catch (...) {
+    }
+    if (boprint) {
+        if (auto* printer = dynamic_cast<PrinterCanvas*>(&c)) printer->abort();
+        loadStyle(true);
+    }
+    try {
+        c.setDrawMode(kDrawModeCopyPen);
+    } catch (...) {
+    }
+}
+
+void PlotFrame::fillRegion(Canvas& c, const PlotRegion& r, ColorSlot slot) const {
+    c.setDrawWidth(1);
+    c.FilledBox(r.lLeft, r.lTop, r.lLeft + r.lWidth, r.lTop + r.lHeight, style_.lColor[slot]);
+}
+
+void PlotFrame::outlineRegion(Canvas& c, const PlotRegion& r) const {
+    c.setDrawWidth(style_.bWidthFrame);
+    c.Box(r.lLeft, r.lTop, r.lLeft + r.lWidth, r.lTop + r.lHeight, style_.lColor[kColorGrid2]);
+}
+
+void PlotFrame::zoomGridLines(Canvas& c, float zoomFactor, bool cutAtRight) const {
+    const PlotRegion& s = layout_.SignalArea;
+    const SettingsRecord& r = w_.record;
+    const double B = s.lTop, W = s.lWidth, H = s.lHeight;
+    int first = int(std::floor(double(r.lZoom_Start) / (W / 10.0))) + 1;
+    int last = int(std::floor(double(r.lZoom_Stop - r.lZoom_Start) / (W / 10.0))) + first;
+    if (last > 9) last = 9;
+    if (first < 0) first = 1;
+    for (int i = first; i <= last; ++i) {
+        const float x = float((double(i) * W / 10.0 - r.lZoom_Start) * double(zoomFactor));
+        if (cutAtRight && x > W) continue;
+        c.Line(x, B, x, B + H, style_.lColor[i == 5 ? kColorGrid2 : kColorGrid]);
+    }
+}
+
+void PlotFrame::titleStrip(Canvas& c) const {
+    const PlotRegion& t = layout_.TitleStrip;
+    c.setDrawMode(kDrawModeCopyPen);
+    fillRegion(c, t, kColorInfoBackground);
+    c.setForeColor(0);
+    c.setFontSize(style_.iFontSizeLabel > 0 ? style_.iFontSizeLabel : 1);
+    c.setCurrentX(roundHalfEven(t.lWidth * 0.01));
+    c.setCurrentY((double(t.lTop) + t.lHeight) - 0.25 * style_.dTextScale);
+    c.Print(title_->trimmed());
+    outlineRegion(c, t);
+}
+
+}  // namespace trevio
