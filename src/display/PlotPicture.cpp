@@ -1,6 +1,9 @@
 #include "display/PlotPicture.h"
 
+#include <QBitmap>
 #include <QPainter>
+
+#include <algorithm>
 
 #include "core/Twips.h"
 
@@ -34,6 +37,8 @@ PlotPicture::PlotPicture(QWidget* parent)
       canvas_(*this, image_, colorValueOf(palette().color(QPalette::Base))) {
     setObjectName(QStringLiteral("Picture2"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Movements without a button reach the plot's mouse too (pointer shapes).
+    setMouseTracking(true);
 }
 
 QImage& PlotPicture::picture() {
@@ -44,6 +49,47 @@ QImage& PlotPicture::picture() {
 void PlotPicture::clearPicture() { canvas_.Cls(); }
 
 QSizeF PlotPicture::sizeTwips() const { return QSizeF(pxToTwips(width()), pxToTwips(height())); }
+
+QPointF PlotPicture::toPlotUnits(QPointF pixel) const {
+    const double w = std::max(1, width()), h = std::max(1, height());
+    // The centre of the pixel, so that a pixel's point lies inside it.
+    return {canvas_.ScaleLeft() + (pixel.x() + 0.5) * canvas_.ScaleWidth() / w,
+            canvas_.ScaleTop() + (pixel.y() + 0.5) * canvas_.ScaleHeight() / h};
+}
+
+void PlotPicture::setPointer(PlotPointer shape, bool ownImage) {
+    if (shape == PlotPointer::Own && !ownImage) shape = PlotPointer::Arrow;
+    if (shape == pointer_) return;
+    pointer_ = shape;
+    switch (shape) {
+    case PlotPointer::Arrow: setCursor(Qt::ArrowCursor); break;
+    case PlotPointer::TextBar: setCursor(Qt::IBeamCursor); break;
+    case PlotPointer::WestEast: setCursor(Qt::SizeHorCursor); break;
+    case PlotPointer::Own: setCursor(magnifierPointer()); break;
+    }
+}
+
+QCursor magnifierPointer() {
+    // Black on the bitmap is drawn, white is transparent in the mask.
+    QBitmap shape(32, 32), mask(32, 32);
+    shape.fill(Qt::color0);
+    mask.fill(Qt::color0);
+    {
+        QPainter p(&shape);
+        p.setPen(QPen(Qt::color1, 2));
+        p.drawEllipse(QPointF(9, 8), 6, 6);
+        p.setPen(QPen(Qt::color1, 3));
+        p.drawLine(QPointF(14, 13), QPointF(22, 21));
+    }
+    {
+        QPainter p(&mask);
+        p.setPen(QPen(Qt::color1, 4));
+        p.drawEllipse(QPointF(9, 8), 6, 6);
+        p.setPen(QPen(Qt::color1, 5));
+        p.drawLine(QPointF(14, 13), QPointF(22, 21));
+    }
+    return QCursor(shape, mask, 9, 8);
+}
 
 void PlotPicture::resizeEvent(QResizeEvent*) {
     canvas_.flush();

@@ -3,11 +3,14 @@
 // current position stay from one drawing to the next as a picture box's do.
 #pragma once
 
+#include <QCursor>
 #include <QImage>
+#include <QPointF>
 #include <QSizeF>
 #include <QWidget>
 
 #include "display/PainterCanvas.h"
+#include "display/PlotMouse.h"
 
 namespace trevio {
 
@@ -37,6 +40,13 @@ public:
     void clearPicture();
     // The box's outer size in twips.
     QSizeF sizeTwips() const;
+    // A point of the box (in pixels) in the logical units of the last scale
+    // its canvas was given: the plot units of the last paint.
+    QPointF toPlotUnits(QPointF pixel) const;
+    // The pointer over the box; the box's own pointer is the magnifying glass
+    // when it has one (ownImage), else the arrow.
+    void setPointer(PlotPointer shape, bool ownImage);
+    PlotPointer pointer() const { return pointer_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -45,6 +55,12 @@ protected:
 private:
     QImage image_;
     ScreenCanvas canvas_;
+    PlotPointer pointer_ = PlotPointer::Arrow;
 };
+
+// The magnifying-glass pointer: 32 x 32 pixels in two colours, a ring with
+// its handle to the lower right, the hot spot at column 9, row 8 in the
+// ring's centre.
+QCursor magnifierPointer();
 
 }  // namespace trevio

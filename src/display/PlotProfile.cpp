@@ -4,6 +4,8 @@ namespace trevio {
 
 namespace {
 
+CursorRow row(TraceSource source, const char* label) { return {source, QString::fromLatin1(label)}; }
+
 PlotProfile makeReference() {
     PlotProfile p;
     p.traces = {
@@ -27,10 +29,37 @@ PlotProfile makeReference() {
         {InfoRowKind::LogicChannel, TraceSource::D, QStringLiteral("CH4:")},
         {InfoRowKind::Trigger},
     };
+    p.cursors = referenceCursorRows();
+    return p;
+}
+
+PlotProfile withCursors(CursorRows rows) {
+    PlotProfile p = makeReference();
+    p.cursors = std::move(rows);
     return p;
 }
 
 }  // namespace
+
+CursorRows referenceCursorRows() {
+    using S = TraceSource;
+    return {{row(S::A, "CH1"), row(S::B, "CH2"), row(S::ADD1, "ADD"), row(S::C, "CH3"), row(S::D, "CH4")},
+            {row(S::A, "CH1"), row(S::B, "CH2"), row(S::C, "CH3"), row(S::D, "CH4"), row(S::ADD1, "ADD")}};
+}
+
+CursorRows fourLogicCursorRows() {
+    using S = TraceSource;
+    return {{row(S::A, "CH1"), row(S::B, "CH2"), row(S::ADD1, "ADD"), row(S::C, "LP1"), row(S::D, "LP2"),
+             row(S::E, "LP3"), row(S::F, "LP4")},
+            {row(S::A, "CH1"), row(S::B, "CH2"), row(S::C, "LP1"), row(S::D, "LP2"), row(S::E, "LP3"),
+             row(S::F, "LP4"), row(S::ADD1, "ADD")}};
+}
+
+CursorRows noLogicCursorRows() {
+    using S = TraceSource;
+    return {{row(S::A, "CH1"), row(S::B, "CH2"), row(S::ADD1, "ADD")},
+            {row(S::A, "CH1"), row(S::B, "CH2"), row(S::ADD1, "ADD")}};
+}
 
 const PlotProfile& referencePlotProfile() {
     static const PlotProfile p = makeReference();
@@ -38,9 +67,15 @@ const PlotProfile& referencePlotProfile() {
 }
 
 const PlotProfile& plotProfile(ModelId model) {
-    // QVFosca's four logic channels and QVBorla's plot without logic come with
-    // their own rows (issue 16); until then they draw the two-channel plot.
-    (void)model;
+    // The window with four logic channels and the one without logic draw the
+    // two-channel traces and info column; their cursors have rows of their own.
+    static const PlotProfile fourLogic = withCursors(fourLogicCursorRows());
+    static const PlotProfile noLogic = withCursors(noLogicCursorRows());
+    switch (trevio::model(model).plotRows) {
+    case PlotRowSet::FourLogic: return fourLogic;
+    case PlotRowSet::NoLogic: return noLogic;
+    case PlotRowSet::Reference: break;
+    }
     return referencePlotProfile();
 }
 

@@ -6,6 +6,8 @@
 
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
+#include "core/Texts.h"
+#include "core/UiServices.h"
 #include "core/ValueText.h"
 #include "core/Waits.h"
 #include "display/OverviewPrint.h"
@@ -116,7 +118,15 @@ void YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
         c.setDrawMode(kDrawModeCopyPen);
         c.setDrawStyle(kDrawStyleSolid);
         c.setFontName(style_.sFontName.trimmed().isEmpty() ? QStringLiteral("Courier New") : style_.sFontName.trimmed());
-        if (!boprint && phases.all()) c.Cls();
+        if (!boprint && phases.all()) {
+            c.Cls();
+            // A band drawn by the mouse is gone with the old picture, and a
+            // zoom window waiting for its repaint gets it now.
+            if (&c == &w_.Picture2.canvas()) {
+                mouse_.fullRepaint();
+                bandRepaintPending_ = false;
+            }
+        }
 
         const PlotPageCorners page = plotPageCorners(layout_);
         PrintPageLayout printLayout;
@@ -443,7 +453,6 @@ void YtPlot::titleStrip(Canvas& c) {
 }
 
 void YtPlot::infoColumn(Canvas& c, bool boprint) {
-    (void)boprint;
     const PlotRegion& ic = layout_.InfoColumn;
     const SettingsRecord& r = w_.record;
     const double L = ic.lLeft, B = ic.lTop, W = ic.lWidth, H = ic.lHeight;
@@ -513,10 +522,145 @@ void YtPlot::infoColumn(Canvas& c, bool boprint) {
             break;
         }
     }
-    // The cursors and their readout (subPaintCursor) are drawn here while
-    // boCursorOn is set: they come with the cursor work of issue 16.
+    // The cursors and their readout, after the info text and before its frame.
+    if (r.boCursorOn) subPaintCursor(c, boprint, true, true);
     c.setDrawWidth(style_.bWidthFrame);
     c.Box(L, B, L + W, B + H, style_.lColor[kColorGrid2]);
+}
+
+CursorScene YtPlot::cursorScene() const {
+    CursorScene scene{w_.record, layout_, style_, {}, {}, lCursorA_ScreenX, lCursorB_ScreenX};
+    for (const CursorRow& row : profile_.cursors.marks) scene.marks.push_back({row, viewOf(TraceRow{row.source})});
+    for (const CursorRow& row : profile_.cursors.lines) scene.lines.push_back({row, viewOf(TraceRow{row.source})});
+    return scene;
+}
+
+void YtPlot::noteCursorFaults(const QString& procedure, const std::vector<CursorTrace>& rows,
+                              const std::vector<CursorFault>& faults) {
+    const TrapSite site = TrapSite::form(procedure, model(w_.model).errorName(procedure), w_.sInstrumentInfo);
+    for (const CursorTrace& row : rows) {
+        std::optional<IndexFault> fault;
+        for (const CursorFault& f : faults)
+            if (f.trace == row.row.label) fault = IndexFault{f.fault.number, row.row.label + QStringLiteral(": ") + f.fault.cause};
+        cursorLog_.note(site, procedure + QLatin1Char('/') + row.row.label, fault);
+    }
+}
+
+void YtPlot::subPaintCursor(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB) {
+    const QString procedure = QStringLiteral("subPaintCursor");
+    const TrapSite site = TrapSite::form(procedure, model(w_.model).errorName(procedure), w_.sInstrumentInfo);
+    const SettingsRecord& r = w_.record;
+    try {
+        const auto a = cursorScreenX(r.lCursorA_XPos, r.lZoom_Start, r.lZoom_Stop);
+        const auto b = cursorScreenX(r.lCursorB_XPos, r.lZoom_Start, r.lZoom_Stop);
+        if (!a || !b) {
+            const bool empty = float(r.lZoom_Stop) == float(r.lZoom_Start);
+            throw ProcError(empty ? 11 : 6, empty ? QStringLiteral("Division by zero") : QStringLiteral("Overflow"));
+        }
+        lCursorA_ScreenX = *a;
+        lCursorB_ScreenX = *b;
+        const CursorScene scene = cursorScene();
+        std::vector<CursorFault> faults;
+        CursorPainter::paint(c, scene, boprint, boPaintCurA, boPaintCurB, &faults);
+        noteCursorFaults(procedure, scene.marks, faults);
+        cursorLog_.note(site, procedure, std::nullopt);
+    } catch (const std::exception& e) {
+        const auto [number, text] = describeException(e);
+        try {
+            c.setDrawMode(kDrawModeCopyPen);
+        } catch (...) {
+        }
+        cursorLog_.note(site, procedure, IndexFault{number, text});
+        return;
+    }
+    subPaintCursText(c);
+}
+
+void YtPlot::subPaintCursText(Canvas& c) {
+    const QString procedure = QStringLiteral("subPaintCursText");
+    const TrapSite site = TrapSite::form(procedure, model(w_.model).errorName(procedure), w_.sInstrumentInfo);
+    try {
+        const CursorScene scene = cursorScene();
+        std::vector<CursorFault> faults;
+        const std::vector<ReadoutLine> lines = CursorReadout::lines(scene, &faults);
+        CursorPainter::writeReadout(c, scene, lines);
+        noteCursorFaults(procedure, scene.lines, faults);
+        cursorLog_.note(site, procedure, std::nullopt);
+    } catch (const std::exception& e) {
+        const auto [number, text] = describeException(e);
+        cursorLog_.note(site, procedure, IndexFault{number, text});
+    }
+}
+
+void YtPlot::Picture2_MouseMove(int button, int shift, float x, float y, bool actionRunning) {
+    (void)shift;
+    const QString procedure = QStringLiteral("Picture2_MouseMove");
+    const TrapSite site = TrapSite::form(procedure, model(w_.model).errorName(procedure), w_.sInstrumentInfo);
+    SettingsRecord& r = w_.record;
+    MouseWorld world;
+    world.boGraphPainted = w_.boGraphPainted;
+    world.boCursorOn = r.boCursorOn;
+    world.boViewOnly = w_.boViewOnly;
+    world.boViewSignal_XY = r.boViewSignal_XY;
+    world.layout = layout_;
+    world.lZoom_Start = r.lZoom_Start;
+    world.lZoom_Stop = r.lZoom_Stop;
+    world.lCursorA_XPos = r.lCursorA_XPos;
+    world.lCursorB_XPos = r.lCursorB_XPos;
+    std::optional<IndexFault> fault;
+    try {
+        Canvas& c = w_.Picture2.canvas();
+        for (const MouseAction& a : mouse_.move(button, x, y, world)) {
+            switch (a.kind) {
+            case MouseAction::Pointer:
+                w_.Picture2.setPointer(a.pointer, model(w_.model).plotMagnifierPointer);
+                break;
+            case MouseAction::MoveCursor:
+                subPaintCursor(c, false, !a.cursorB, a.cursorB);
+                (a.cursorB ? r.lCursorB_XPos : r.lCursorA_XPos) = a.position;
+                subPaintCursor(c, false, !a.cursorB, a.cursorB);
+                break;
+            case MouseAction::Band: {
+                const PlotRegion& z = layout_.ZoomStrip;
+                c.setDrawMode(kDrawModeNotXorPen);
+                // One pen for drawing and taking back, whatever drew last.
+                c.setDrawWidth(1);
+                c.FilledBox(a.x1, z.lTop, a.x2, z.lTop + z.lHeight, style_.lColor[kColorZoomMask]);
+                c.setDrawMode(kDrawModeCopyPen);
+                break;
+            }
+            case MouseAction::Zoom:
+                r.lZoom_Start = a.x1;
+                r.lZoom_Stop = a.x2;
+                if (actionRunning) bandRepaintPending_ = true;
+                else paintScreen();
+                break;
+            case MouseAction::Fault:
+                fault = IndexFault{a.number, a.cause};
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        const auto [number, text] = describeException(e);
+        fault = IndexFault{number, text};
+    }
+    if (fault) subBusyOff();
+    cursorLog_.note(site, procedure, fault);
+}
+
+void YtPlot::afterWindowAction() {
+    if (!bandRepaintPending_) return;
+    bandRepaintPending_ = false;
+    paintScreen();
+}
+
+void YtPlot::Picture2_Click(bool actionRunning) {
+    // A modal box would stall a running action: the click then does nothing.
+    if (!mouse_.clickEditsTitle() || actionRunning) return;
+    const std::optional<QString> answer = ui().inputBox(fncText(114), QString(), sTitle().trimmed());
+    if (!answer || answer->isEmpty()) return;
+    sTitle() = fixedField(answer->left(80), 80);
+    subPaintGrafik(w_.Picture2.canvas(), false, PlotPhases{false, false, false, true});
 }
 
 void YtPlot::fftHandOff(bool boprint) {

@@ -16,8 +16,10 @@
 #include <optional>
 
 #include "display/Canvas.h"
+#include "display/Cursors.h"
 #include "display/PaintStyle.h"
 #include "display/PlotLayout.h"
+#include "display/PlotMouse.h"
 #include "display/PlotProfile.h"
 #include "display/TraceRenderer.h"
 #include "model/ModelDescription.h"
@@ -79,6 +81,30 @@ public:
     void setTitle(QString* title) { title_ = title ? title : &ownTitle_; }
     QString& sTitle() { return *title_; }
 
+    // The cursors: A and/or B with their lines and marks drawn onto the
+    // target (with the not-xor pen on screen, so that a second identical
+    // call takes them away again), then the readout rewritten. The X/Y plot
+    // calls it from its info column as this plot does.
+    void subPaintCursor(Canvas& hZiel, bool boprint, bool boPaintCurA = true, bool boPaintCurB = true);
+    // The readout of both cursors in the info column.
+    void subPaintCursText(Canvas& hZiel);
+    // Both cursors' x in the signal area, as the last cursor drawing set them.
+    int32_t lCursorA_ScreenX = 0;
+    int32_t lCursorB_ScreenX = 0;
+    // The cursors' traces with their records and samples, and the readout
+    // they give now.
+    CursorScene cursorScene() const;
+
+    // The plot box's mouse: a movement (button mask, shift mask, position in
+    // plot units) and a click. While one of the window's actions runs
+    // (actionRunning) drags go on, a chosen zoom window is repainted only at
+    // afterWindowAction and a click does not edit the title.
+    void Picture2_MouseMove(int button, int shift, float x, float y, bool actionRunning = false);
+    void Picture2_Click(bool actionRunning = false);
+    void afterWindowAction();
+    PlotMouse& mouse() { return mouse_; }
+    const PlotMouse& mouse() const { return mouse_; }
+
 private:
     void paint(Canvas& hZiel, bool boprint, const PlotPhases& phases);
     void loadStyle(bool boScreen);
@@ -109,6 +135,11 @@ private:
     QSet<QString> failedThisPaint_, drawnThisPaint_;
     bool painting_ = false;
     std::optional<PlotPhases> pendingScreen_;
+    PlotMouse mouse_;
+    bool bandRepaintPending_ = false;
+    OnceLog cursorLog_;
+    void noteCursorFaults(const QString& procedure, const std::vector<CursorTrace>& rows,
+                          const std::vector<CursorFault>& faults);
 };
 
 // The clip of every trace application in the signal area: the zoom window

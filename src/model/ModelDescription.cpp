@@ -114,6 +114,7 @@ std::array<ModelDescription, 8> buildModels() {
                      .minFirmware = "510802007", .fileVersion = 3});
         m.opensStoredMeasurements = true;
         m.panel.usbIndexSignBlank = true;
+        m.plotMagnifierPointer = true;
         at(m.id) = m;
     }
     {
@@ -143,6 +144,11 @@ std::array<ModelDescription, 8> buildModels() {
                                  "fnc_USB_ReadRefData", "fnc_ETH_ReadRefData", "fnc_ReadMathData",
                                  "fnc_Com_ReadMathData", "fnc_USB_ReadMathData", "fnc_ETH_ReadMathData"})
             m.errorFormNameOf.push_back({QString::fromLatin1(proc), QStringLiteral("frmQVBorla")});
+        // So do its cursor drawing and readout.
+        for (const char* proc : {"subPaintCursor", "subPaintCursText"})
+            m.errorFormNameOf.push_back({QString::fromLatin1(proc), QStringLiteral("frmQVBorla")});
+        m.plotRows = PlotRowSet::NoLogic;
+        m.plotMagnifierPointer = true;
         m.caps.podChannels = 0;
         m.sizingClearsMathDisplay = true;
         m.frameRateTest = false;
@@ -195,6 +201,7 @@ std::array<ModelDescription, 8> buildModels() {
         m.layout.imageHeight = 6885;
         m.caps.logicChannels = 4;
         m.caps.podChannels = 4;
+        m.plotRows = PlotRowSet::FourLogic;
         m.caps.impedanceOffset = true;
         m.caps.fftMode = true;
         m.caps.referenceMemories = true;

@@ -104,6 +104,10 @@ struct LinkSwitches {
     bool usbSampleTimeoutSaysTimeout = false;
 };
 
+// The rows of a window's plot: the two-channel plot, the plot with four logic
+// channels, or the plot without logic.
+enum class PlotRowSet { Reference, FourLogic, NoLogic };
+
 struct ModelDescription {
     ModelId id = ModelId::QVDarvo;
     QString tag;              // "QVDarvo": registry name, file model tag, "of Modul " in the exchange heads
@@ -130,6 +134,10 @@ struct ModelDescription {
     Capabilities caps;
     PanelSwitches panel;
     LinkSwitches link;
+
+    PlotRowSet plotRows = PlotRowSet::Reference;
+    // The plot box shows a magnifying-glass pointer over the zoom strip.
+    bool plotMagnifierPointer = false;
 
     // Window behaviour switches.
     bool tabClickResetsPointer = true;   // SSTab1_Click calls subBusyOff first

@@ -26,6 +26,7 @@
 #include "display/YtPlot.h"
 #include "support/ErrorLogFile.h"
 #include "support/PdfPages.h"
+#include "support/PlotTraces.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"
 
@@ -49,22 +50,7 @@ constexpr PlotPhases kSignalOnly{false, true, false, false};
 constexpr PlotPhases kTitleOnly{false, false, false, true};
 constexpr PlotPhases kInfoAndTitle{false, false, true, true};
 
-// An analog trace as a readout leaves it: 25 counts a division around code
-// 128, 10 mV a count, 0 V at code 128, the record starting five divisions of
-// 1 ms before the trigger, count samples and as many display points.
-TraceRecord analogTrace(int count) {
-    TraceRecord t;
-    t.boViewSignal = true;
-    t.iSignal_YResolution = 25;
-    t.iSignal_YReference = 128;
-    t.dSignal_YIncrement = 0.01;
-    t.dSignal_YOrigin = 0;
-    t.lSignal_Datencount = count;
-    t.lSignal_ZoomDatencount = count;
-    t.dSignal_XIncrement = 1e-2 / count;
-    t.dSignal_XOrigin = -5e-3;
-    return t;
-}
+using test::analogTrace;
 
 // A logic channel: 32 sample units a division, the high level 8 above the low.
 TraceRecord logicTrace(int count, double yPos) {
@@ -76,17 +62,6 @@ TraceRecord logicTrace(int count, double yPos) {
 }
 
 std::vector<int> constant(int count, int code) { return std::vector<int>(std::size_t(count), code); }
-
-template <typename T>
-void fill(std::vector<T>& v, const std::vector<int>& s) {
-    v.assign(s.begin(), s.end());
-    v.resize(s.size() + 3);
-}
-
-void fill(SampleTable& table, int row, const std::vector<int>& s) {
-    if (table.width() < int64_t(s.size()) + 3) table.resizeKeeping(int64_t(s.size()) + 3);
-    for (int64_t k = 0; k < table.width(); ++k) table.at(row, k) = k < int64_t(s.size()) ? int16_t(s[std::size_t(k)]) : 0;
-}
 
 // Where a call stood and what pen it was drawn with.
 struct Drawn {
@@ -224,6 +199,8 @@ protected:
         r.sHorizontal_Zoom_State = QStringLiteral("OFF");
         r.lZoom_Start = 0;
         r.lZoom_Stop = 4000;
+        // The plot without the cursors (their own tests draw them).
+        r.boCursorOn = false;
         test::clearErrorLog();
     }
     void TearDown() override {
@@ -246,45 +223,7 @@ protected:
     // as the raw samples unless given).
     void put(TraceSource source, int number, const TraceRecord& t, const std::vector<int>& raw,
              std::optional<std::vector<int>> zoom = std::nullopt) {
-        SettingsRecord& r = rec();
-        TraceData& d = data();
-        const std::vector<int>& z = zoom ? *zoom : raw;
-#define TREVIO_ASSIGN(X)                                             \
-    r.boViewSignal_##X = t.boViewSignal;                             \
-    r.dSignal_##X##_YPos = t.dSignal_YPos;                           \
-    r.boSignal_##X##_DatenMinMax = t.boSignal_DatenMinMax;           \
-    r.dSignal_##X##_YIncrement = t.dSignal_YIncrement;               \
-    r.dSignal_##X##_YOrigin = t.dSignal_YOrigin;                     \
-    r.iSignal_##X##_YReference = t.iSignal_YReference;               \
-    r.iSignal_##X##_YResolution = t.iSignal_YResolution;             \
-    r.lSignal_##X##_Datencount = t.lSignal_Datencount;               \
-    r.lSignal_##X##_ZoomDatencount = t.lSignal_ZoomDatencount;       \
-    r.dSignal_##X##_XIncrement = t.dSignal_XIncrement;               \
-    r.dSignal_##X##_XOrigin = t.dSignal_XOrigin
-        switch (source) {
-        case TraceSource::A: TREVIO_ASSIGN(A); fill(d.iInstData_Signal_A, raw); fill(d.iZoomData_Signal_A, z); break;
-        case TraceSource::B: TREVIO_ASSIGN(B); fill(d.iInstData_Signal_B, raw); fill(d.iZoomData_Signal_B, z); break;
-        case TraceSource::ADD1:
-            TREVIO_ASSIGN(ADD1);
-            fill(d.iInstData_Signal_ADD1, raw);
-            fill(d.bZoomData_Signal_ADD1, z);
-            break;
-        case TraceSource::C: TREVIO_ASSIGN(C); r.iSignal_C_Height = 8; fill(d.bInstData_Signal_C, raw); fill(d.bZoomData_Signal_C, z); break;
-        case TraceSource::D: TREVIO_ASSIGN(D); r.iSignal_D_Height = 8; fill(d.bInstData_Signal_D, raw); fill(d.bZoomData_Signal_D, z); break;
-        case TraceSource::E: TREVIO_ASSIGN(E); r.iSignal_E_Height = 8; fill(d.bInstData_Signal_E, raw); fill(d.bZoomData_Signal_E, z); break;
-        case TraceSource::F: TREVIO_ASSIGN(F); r.iSignal_F_Height = 8; fill(d.bInstData_Signal_F, raw); fill(d.bZoomData_Signal_F, z); break;
-        case TraceSource::Ref:
-            r.Ref[std::size_t(number)] = t;
-            fill(d.iInstData_Ref, number, raw);
-            fill(d.iZoomData_Ref, number, z);
-            break;
-        case TraceSource::Math:
-            r.Math[std::size_t(number)] = t;
-            fill(d.iInstData_Math, number, raw);
-            fill(d.iZoomData_Math, number, z);
-            break;
-        }
-#undef TREVIO_ASSIGN
+        test::putTrace(rec(), data(), source, number, t, raw, std::move(zoom));
     }
     // Channel 1 with these samples, 0 V at code 128.
     void channel1(const std::vector<int>& samples, bool minMax = false) {
