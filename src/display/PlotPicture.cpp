@@ -52,9 +52,9 @@ QSizeF PlotPicture::sizeTwips() const { return QSizeF(pxToTwips(width()), pxToTw
 
 QPointF PlotPicture::toPlotUnits(QPointF pixel) const {
     const double w = std::max(1, width()), h = std::max(1, height());
-    // The centre of the pixel, so that a pixel's point lies inside it.
-    return {canvas_.ScaleLeft() + (pixel.x() + 0.5) * canvas_.ScaleWidth() / w,
-            canvas_.ScaleTop() + (pixel.y() + 0.5) * canvas_.ScaleHeight() / h};
+    // A pixel stands for its top-left corner.
+    return {canvas_.ScaleLeft() + pixel.x() * canvas_.ScaleWidth() / w,
+            canvas_.ScaleTop() + pixel.y() * canvas_.ScaleHeight() / h};
 }
 
 void PlotPicture::setPointer(PlotPointer shape, bool ownImage) {
