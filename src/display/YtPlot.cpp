@@ -584,6 +584,15 @@ void YtPlot::subPaintCursText(Canvas& c) {
         std::vector<CursorFault> faults;
         const std::vector<ReadoutLine> lines = CursorReadout::lines(scene, &faults);
         CursorPainter::writeReadout(c, scene, lines);
+        if (!painting_) {
+            // The readout's box reaches the info column's lower frame line:
+            // outside a paint (a cursor drag) the frame is drawn again, as the
+            // paint draws it after the readout.
+            const PlotRegion& ic = layout_.InfoColumn;
+            c.setDrawWidth(style_.bWidthFrame);
+            c.Box(ic.lLeft, ic.lTop, ic.lLeft + ic.lWidth, ic.lTop + ic.lHeight, style_.lColor[kColorGrid2]);
+            c.setDrawWidth(1);
+        }
         noteCursorFaults(procedure, scene.lines, faults);
         cursorLog_.note(site, procedure, std::nullopt);
     } catch (const std::exception& e) {

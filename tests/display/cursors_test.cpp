@@ -6,12 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QPrinter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "core/Global.h"
+#include "display/PainterCanvas.h"
+#include "display/PlotPicture.h"
 #include "display/RecordingCanvas.h"
 #include "display/YtPlot.h"
 #include "support/ErrorLogFile.h"
@@ -359,6 +365,106 @@ TEST_F(CursorPlot, EmptyZoomWindowDrawsNoCursorAndIsLoggedOnce) {
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].contains(QLatin1String("Error in procedure subPaintCursor of Formular frmQVDarvo")));
     EXPECT_TRUE(ui().messages().isEmpty());
+}
+
+// ------------------------------------------------------------ pixels and paper
+
+TEST_F(CursorPlot, TwoIdenticalCallsRestoreEveryPixel) {
+    std::vector<int> wave(1000), bits(1000);
+    for (int k = 0; k < 1000; ++k) {
+        wave[std::size_t(k)] = 128 + int(90 * std::sin(k / 40.0));
+        bits[std::size_t(k)] = (k / 37) % 2;
+    }
+    put(TraceSource::A, analog(1000), wave);
+    put(TraceSource::B, analog(1000), std::vector<int>(1000, 178));
+    TraceRecord logic = analog(1000);
+    logic.iSignal_YResolution = 32;
+    put(TraceSource::C, logic, bits);
+    cursors(2010, 45);
+    plot().paintScreen();
+    PlotPicture& box = *window_->plot();
+    const QImage before = box.picture().copy();
+    struct Case {
+        bool a, b;
+    };
+    for (const Case& k : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(testing::Message() << k.a << k.b);
+        plot().subPaintCursor(box.canvas(), false, k.a, k.b);
+        if (k.a || k.b) EXPECT_NE(box.picture(), before);
+        plot().subPaintCursor(box.canvas(), false, k.a, k.b);
+        const QImage& now = box.picture();
+        QRect diff;
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = 0; x < now.width(); ++x)
+                if (now.pixel(x, y) != before.pixel(x, y)) diff |= QRect(x, y, 1, 1);
+        EXPECT_TRUE(diff.isNull()) << diff.x() << "," << diff.y() << " " << diff.width() << "x" << diff.height()
+                                   << " of " << now.width() << "x" << now.height();
+    }
+    EXPECT_TRUE(test::errorLogEntries().isEmpty());
+}
+
+// The page streams of a PDF file, inflated.
+QByteArray pdfContent(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray pdf = f.readAll();
+    QByteArray out;
+    qsizetype at = 0;
+    while ((at = pdf.indexOf("stream", at)) >= 0) {
+        qsizetype start = at + 6;
+        if (pdf.mid(start, 2) == "\r\n") start += 2;
+        else if (pdf.at(start) == '\n') start += 1;
+        else {
+            at = start;
+            continue;
+        }
+        const qsizetype end = pdf.indexOf("endstream", start);
+        if (end < 0) break;
+        const QByteArray raw = pdf.mid(start, end - start);
+        QByteArray sized(4, 0);
+        const quint32 guess = quint32(raw.size()) * 64 + 1024;
+        sized[0] = char(guess >> 24);
+        sized[1] = char(guess >> 16);
+        sized[2] = char(guess >> 8);
+        sized[3] = char(guess);
+        const QByteArray inflated = qUncompress(sized + raw);
+        out += inflated.isEmpty() ? raw : inflated;
+        out += '\n';
+        at = end + 9;
+    }
+    return out;
+}
+
+TEST_F(CursorPlot, PrintedPlotCarriesTheCursorLines) {
+    // Pure green and blue on paper for the two cursors.
+    ColorScheme& s = g().ColorSchemeTable[6];
+    s.lPrinterColor[kColorCursorA] = 0x00FF00;
+    s.lPrinterColor[kColorCursorB] = 0xFF0000;
+    g().boPrnSettings = false;
+    g().boPrnNotes = false;
+    put(TraceSource::A, analog(1000), std::vector<int>(1000, 178));
+    cursors(2000, 300);
+    QTemporaryDir dir;
+    auto print = [&](const QString& name) {
+        const QString path = dir.filePath(name);
+        auto printer = makePdfPrinter(path);
+        {
+            PrinterCanvas c(*printer);
+            plot().subPaintGrafik(c, true);
+        }
+        return pdfContent(path);
+    };
+    const QByteArray with = print(QStringLiteral("cursors.pdf"));
+    // Lines are stroked in the colour set before them ("r g b SCN").
+    static const QRegularExpression green(QStringLiteral("(^|\\s)0 1 0 SCN"));
+    static const QRegularExpression blue(QStringLiteral("(^|\\s)0 0 1 SCN"));
+    EXPECT_TRUE(green.match(QString::fromLatin1(with)).hasMatch());
+    EXPECT_TRUE(blue.match(QString::fromLatin1(with)).hasMatch());
+    rec().boCursorOn = false;
+    const QByteArray without = print(QStringLiteral("plain.pdf"));
+    EXPECT_FALSE(green.match(QString::fromLatin1(without)).hasMatch());
+    EXPECT_FALSE(blue.match(QString::fromLatin1(without)).hasMatch());
+    EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
 }
 
 // ------------------------------------------------------------ the three sets of rows
