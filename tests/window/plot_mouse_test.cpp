@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -235,6 +236,62 @@ TEST_P(PlotMouseWindow, ClickOnTheTitleEditsIt) {
     moveTo(1000, kSignalY);
     QTest::mouseClick(box(), Qt::LeftButton, {}, at(1000, kSignalY));
     EXPECT_EQ(ui().shown().size(), dialogs);
+}
+
+// While one of the window's actions waits with the event loop running, a
+// cursor drag goes on, a chosen zoom window is shown only once the action
+// has returned, and a click on the title opens no box.
+TEST_P(PlotMouseWindow, DuringAWindowActionDragsGoOnAndTheRestWaits) {
+    QImage beforeRelease, afterRelease;
+    qsizetype dialogs = -1;
+    QTimer::singleShot(20, &w(), [&] {
+        drag(105, kSignalY, 1500, kSignalY);
+        press(1000, kStripY);
+        moveTo(1500, kStripY);
+        moveTo(2000, kStripY);
+        beforeRelease = picture();
+        release(2000, kStripY);
+        afterRelease = picture();
+        moveTo(1000, kTitleY);
+        QTest::mouseClick(box(), Qt::LeftButton, {}, at(1000, kTitleY));
+        dialogs = ui().shown().size();
+    });
+    w().waitMs(300, QStringLiteral("test"));
+    ASSERT_GE(dialogs, 0);
+    EXPECT_EQ(rec().lCursorA_XPos, 1500);
+    EXPECT_EQ(rec().lZoom_Start, 1000);
+    EXPECT_EQ(rec().lZoom_Stop, 2000);
+    EXPECT_EQ(afterRelease, beforeRelease);  // the band still stands
+    EXPECT_EQ(dialogs, 0);
+    // Once the action has returned the plot shows the new window.
+    EXPECT_NE(picture(), afterRelease);
+    EXPECT_EQ(picture(), repainted());
+}
+
+class PlotMouseViewOnly : public test::TrevioTest {};
+
+TEST_F(PlotMouseViewOnly, TitleOfAStoredMeasurementIsNotEditedButCursorsMove) {
+    g().boViewOnlyRequest = true;
+    InstrumentWindow w(model(ModelId::QVDarvo));
+    w.resize(1012, 700);
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.boViewOnly);
+    w.parts().plot().paintScreen();
+    PlotPicture* box = w.plot();
+    auto at = [&](double x, double y) {
+        return QPoint(int(std::floor((x - kPageLeft) * box->width() / kPageWidth)),
+                      int(std::floor((kPageTop - y) * box->height() / kPageHeight)));
+    };
+    QTest::mouseMove(box, at(1000, kTitleY));
+    EXPECT_EQ(box->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseClick(box, Qt::LeftButton, {}, at(1000, kTitleY));
+    EXPECT_TRUE(ui().shown().isEmpty());
+    QTest::mousePress(box, Qt::LeftButton, {}, at(100, kSignalY));
+    QTest::mouseMove(box, at(700, kSignalY));
+    QTest::mouseRelease(box, Qt::LeftButton, {}, at(700, kSignalY));
+    EXPECT_EQ(w.settings().lCursorA_XPos, 700);
+    g().boViewOnlyRequest = false;
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, PlotMouseWindow, ::testing::Values(ModelId::QVDarvo, ModelId::QVFosca, ModelId::QVBorla),
