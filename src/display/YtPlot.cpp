@@ -547,6 +547,10 @@ void YtPlot::noteCursorFaults(const QString& procedure, const std::vector<Cursor
 }
 
 void YtPlot::subPaintCursor(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB) {
+    if (paintCursors(c, boprint, boPaintCurA, boPaintCurB)) subPaintCursText(c);
+}
+
+bool YtPlot::paintCursors(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB) {
     const QString procedure = QStringLiteral("subPaintCursor");
     const TrapSite site = TrapSite::form(procedure, model(w_.model).errorName(procedure), w_.sInstrumentInfo);
     const SettingsRecord& r = w_.record;
@@ -571,9 +575,9 @@ void YtPlot::subPaintCursor(Canvas& c, bool boprint, bool boPaintCurA, bool boPa
         } catch (...) {
         }
         cursorLog_.note(site, procedure, IndexFault{number, text});
-        return;
+        return false;
     }
-    subPaintCursText(c);
+    return true;
 }
 
 void YtPlot::subPaintCursText(Canvas& c) {
@@ -625,7 +629,9 @@ void YtPlot::Picture2_MouseMove(int button, int shift, float x, float y, bool ac
                 w_.Picture2.setPointer(a.pointer, model(w_.model).plotMagnifierPointer);
                 break;
             case MouseAction::MoveCursor:
-                subPaintCursor(c, false, !a.cursorB, a.cursorB);
+                // The cursor is taken away and drawn at its new place; the
+                // readout the second drawing writes replaces the first's.
+                if (!paintCursors(c, false, !a.cursorB, a.cursorB)) break;
                 (a.cursorB ? r.lCursorB_XPos : r.lCursorA_XPos) = a.position;
                 subPaintCursor(c, false, !a.cursorB, a.cursorB);
                 break;

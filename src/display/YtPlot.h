@@ -138,6 +138,9 @@ private:
     PlotMouse mouse_;
     bool bandRepaintPending_ = false;
     OnceLog cursorLog_;
+    // The lines and marks of subPaintCursor without the readout; false when
+    // they could not be drawn.
+    bool paintCursors(Canvas& hZiel, bool boprint, bool boPaintCurA, bool boPaintCurB);
     void noteCursorFaults(const QString& procedure, const std::vector<CursorTrace>& rows,
                           const std::vector<CursorFault>& faults);
 };
