@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
@@ -266,6 +267,26 @@ TEST_P(PlotMouseWindow, DuringAWindowActionDragsGoOnAndTheRestWaits) {
     // Once the action has returned the plot shows the new window.
     EXPECT_NE(picture(), afterRelease);
     EXPECT_EQ(picture(), repainted());
+}
+
+// A picture of the window after both cursors and a band were dragged, for
+// looking at: written as a PNG file into the folder TREVIO_SHOTS_DIR names.
+TEST_P(PlotMouseWindow, PictureAfterDraggingBothCursorsAndABand) {
+    const QString dir = qEnvironmentVariable("TREVIO_SHOTS_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "TREVIO_SHOTS_DIR not set";
+    QDir().mkpath(dir);
+    // The program's own colour schemes, and a plot box wholly in sight.
+    subBuildColorSchemes();
+    w().resize(1012, 860);
+    QApplication::processEvents();
+    w().parts().plot().paintScreen();
+    drag(105, kSignalY, 1200, kSignalY);
+    drag(300, kSignalY, 2600, kSignalY);
+    drag(500, kStripY, 3500, kStripY);
+    moveTo(2000, kTitleY);
+    QApplication::processEvents();
+    const QString file = QStringLiteral("%1/%2_cursors.png").arg(dir, model(GetParam()).tag);
+    EXPECT_TRUE(w().grab().save(file)) << file.toStdString();
 }
 
 class PlotMouseViewOnly : public test::TrevioTest {};
