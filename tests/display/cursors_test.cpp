@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -176,14 +177,18 @@ TEST_F(CursorPlot, SampleUnderTheCursor) {
              Case{"min/max pairs, first index -401 made -402", 4000, 598, 0, 4000, 1000, 401, true},
              Case{"min/max pairs, first index 5 made 4", 10000, 4, 2, 3999, 2, 0, true},
          }) {
-        SCOPED_TRACE(k.name);
-        TraceRecord t = shifted(analog(k.count), k.firstSampleAt);
-        t.boSignal_DatenMinMax = k.minMax;
-        put(TraceSource::A, t, oneVoltAt(k.count, k.oneVolt));
-        rec().lZoom_Start = k.zoomStart;
-        rec().lZoom_Stop = k.zoomStop;
-        cursors(k.cursorA, k.zoomStart);
-        EXPECT_EQ(atCursor1(), QStringList{"CH1:1.0V"});
+        // The same rule in every window.
+        for (ModelId id : {ModelId::QVDarvo, ModelId::QVFosca, ModelId::QVBorla}) {
+            SCOPED_TRACE(testing::Message() << k.name << ", " << model(id).tag.toStdString());
+            open(id);
+            TraceRecord t = shifted(analog(k.count), k.firstSampleAt);
+            t.boSignal_DatenMinMax = k.minMax;
+            put(TraceSource::A, t, oneVoltAt(k.count, k.oneVolt));
+            rec().lZoom_Start = k.zoomStart;
+            rec().lZoom_Stop = k.zoomStop;
+            cursors(k.cursorA, k.zoomStart);
+            EXPECT_EQ(atCursor1(), QStringList{"CH1:1.0V"});
+        }
     }
 }
 
@@ -270,11 +275,13 @@ TEST_F(CursorPlot, TraceWhoseIndexCannotBeFormedReadsDashesAndTheRestFollows) {
         QStringList lines;
     };
     for (const Case& k : {Case{"channel 1 without samples", 0, 1e-3, {"CH1: ---", "CH2:1.0V"}},
-                          Case{"time base 0", 1000, 0, {"CH1: ---", "CH2: ---"}}}) {
+                          Case{"time base 0", 1000, 0, {"CH1: ---", "CH2: ---"}},
+                          Case{"channel 1's buffer short of its count", 3000, 1e-3, {"CH1: ---", "CH2:1.0V"}}}) {
         SCOPED_TRACE(k.name);
         test::clearErrorLog();
-        TraceRecord t = analog(k.count);
-        put(TraceSource::A, t, oneVoltAt(k.count, -1));
+        TraceRecord t = analog(std::min(k.count, 1000));
+        put(TraceSource::A, t, oneVoltAt(t.lSignal_Datencount, -1));
+        rec().lSignal_A_Datencount = k.count;
         put(TraceSource::B, analog(1000), oneVoltAt(1000, 500));
         rec().dTimebase_A = k.timebase;
         cursors(2000, 2000);
@@ -288,6 +295,23 @@ TEST_F(CursorPlot, TraceWhoseIndexCannotBeFormedReadsDashesAndTheRestFollows) {
         for (const QString& e : entries) EXPECT_TRUE(e.contains(QLatin1String("of Formular frmQVDarvo"))) << e.toStdString();
         EXPECT_TRUE(ui().messages().isEmpty());
     }
+}
+
+TEST_F(CursorPlot, SumAndLogicWithoutSamples) {
+    open(ModelId::QVFosca);
+    TraceRecord logic = analog(1000);
+    logic.iSignal_YResolution = 32;
+    put(TraceSource::C, logic, std::vector<int>(1000, 1));
+    TraceRecord none = analog(0);
+    none.iSignal_YResolution = 32;
+    put(TraceSource::D, none, {});
+    put(TraceSource::ADD1, analog(0), {});
+    cursors(2000, 2000);
+    // The sum reads NAN, logic channel 2 has no line; the rest follows.
+    EXPECT_EQ(texts(readout()), QStringList({"Cursor 1:", "LP1: High", "ADD: NAN", "", "Cursor 2:", "LP1: High",
+                                             "ADD: NAN", "", "Cursor 1-2", "ADD: NAN", "", "dt:0s", "1/dt:-"}));
+    EXPECT_FALSE(test::errorLogEntries().isEmpty());
+    EXPECT_TRUE(ui().messages().isEmpty());
 }
 
 // ------------------------------------------------------------ lines and marks
@@ -526,19 +550,27 @@ TEST_F(CursorPlot, LogicChannelThreeInAZoomWindow) {
 TEST_F(CursorPlot, ErrorTextsNameTheWindow) {
     struct Case {
         ModelId model;
-        const char* text;
+        const char* cursor;  // the window name of the cursor drawing's entries
+        const char* mouse;   // and of the mouse's
     };
-    for (const Case& k : {Case{ModelId::QVDarvo, "Error in procedure subPaintCursor of Formular frmQVDarvo"},
-                          Case{ModelId::QVBorla, "Error in procedure subPaintCursor of Formular frmQVBorla"},
-                          Case{ModelId::QVFosca, "Error in procedure subPaintCursor of Formular frmQVFosca"}}) {
+    for (const Case& k : {Case{ModelId::QVDarvo, "frmQVDarvo", "frmQVDarvo"},
+                          Case{ModelId::QVBorla, "frmQVBorla", "frmQVGaldo"},
+                          Case{ModelId::QVFosca, "frmQVFosca", "frmQVFosca"}}) {
         open(k.model);
         paint();
         rec().lZoom_Stop = rec().lZoom_Start;
         RecordingCanvas c;
         plot().subPaintCursor(c, false);
+        // The mouse over the plot with its empty zoom window, twice.
+        plot().Picture2_MouseMove(1, 0, 100, 1000);
+        plot().Picture2_MouseMove(1, 0, 200, 1000);
         const QStringList entries = test::errorLogEntries();
-        ASSERT_EQ(entries.size(), 1);
-        EXPECT_TRUE(entries[0].contains(QLatin1String(k.text))) << entries[0].toStdString();
+        ASSERT_EQ(entries.size(), 2) << entries.join('\n').toStdString();
+        EXPECT_TRUE(entries[0].contains(QStringLiteral("Error in procedure subPaintCursor of Formular ") + k.cursor))
+            << entries[0].toStdString();
+        EXPECT_TRUE(entries[1].contains(QStringLiteral("Error in procedure Picture2_MouseMove of Formular ") + k.mouse))
+            << entries[1].toStdString();
+        EXPECT_TRUE(ui().messages().isEmpty());
     }
 }
 
