@@ -269,6 +269,22 @@ TEST_P(PlotMouseWindow, DuringAWindowActionDragsGoOnAndTheRestWaits) {
     EXPECT_EQ(picture(), repainted());
 }
 
+// With the instrument in X/Y display the readback switches the cursors off,
+// and the zoom strip takes no band; the title stays editable.
+TEST_P(PlotMouseWindow, XyDisplayIgnoresTheZoomStrip) {
+    engine().setSetting(":DISP:FORM", "XY");
+    w().control<QPushButton>(QStringLiteral("Command6"))->click();
+    ASSERT_TRUE(rec().boViewSignal_XY);
+    EXPECT_FALSE(rec().boCursorOn);
+    EXPECT_EQ(pointerOver(2000, kStripY), Qt::ArrowCursor);
+    drag(1000, kStripY, 3000, kStripY);
+    EXPECT_EQ(rec().lZoom_Start, 0);
+    EXPECT_EQ(rec().lZoom_Stop, 4000);
+    drag(100, kSignalY, 2000, kSignalY);
+    EXPECT_EQ(rec().lCursorA_XPos, 100);
+    EXPECT_EQ(pointerOver(2000, kTitleY), Qt::IBeamCursor);
+}
+
 // A picture of the window after both cursors and a band were dragged, for
 // looking at: written as a PNG file into the folder TREVIO_SHOTS_DIR names.
 TEST_P(PlotMouseWindow, PictureAfterDraggingBothCursorsAndABand) {
