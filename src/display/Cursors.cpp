@@ -159,7 +159,7 @@ std::vector<ReadoutLine> CursorReadout::lines(const CursorScene& scene, std::vec
             if (s == TraceSource::ADD1) {
                 if (!r.boViewSignal_ADD1) continue;
                 // A sum missing at either cursor has no difference either.
-                if (sumIncrementValid(t.view.record.dSignal_YIncrement) && value[0][k] && value[1][k])
+                if (value[0][k] && value[1][k])
                     out.push_back({label + volts(*value[0][k] - *value[1][k]), kColorSignal2});
                 else
                     out.push_back({label + QStringLiteral(" NAN"), std::nullopt});
@@ -176,7 +176,7 @@ std::vector<ReadoutLine> CursorReadout::lines(const CursorScene& scene, std::vec
         out.push_back({QStringLiteral("dt:") + fncTimeToText(dt).trimmed(), std::nullopt});
         out.push_back({QStringLiteral("1/dt:") + fncPeriodToFreqText(dt).trimmed(), std::nullopt});
     };
-    // Time base A as the single-precision value the instrument's time base is.
+    // Time base A enters dt in single precision, time base B in double.
     if (r.boTimebaseAOn) timeLines(double(float(r.dTimebase_A)));
     if (r.boTimebaseBOn) timeLines(r.dTimebase_B);
     return out;
