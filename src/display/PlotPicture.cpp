@@ -31,6 +31,11 @@ ScreenCanvas::ScreenCanvas(PlotPicture& box, QImage& picture, ColorValue backCol
 
 void ScreenCanvas::touched() { box_.update(); }
 
+void ScreenCanvas::clearTarget() {
+    RasterCanvas::clearTarget();
+    ++clears_;
+}
+
 PlotPicture::PlotPicture(QWidget* parent)
     : QWidget(parent),
       image_(newPicture(QSize(1, 1), palette().color(QPalette::Base))),

@@ -21,12 +21,17 @@ class PlotPicture;
 class ScreenCanvas : public RasterCanvas {
 public:
     ScreenCanvas(PlotPicture& box, QImage& picture, ColorValue backColor);
+    // How often the picture was cleared: a whole repaint starts with a clear,
+    // and takes away whatever was drawn over the picture before.
+    uint64_t clears() const { return clears_; }
 
 protected:
     void touched() override;
+    void clearTarget() override;
 
 private:
     PlotPicture& box_;
+    uint64_t clears_ = 0;
 };
 
 class PlotPicture : public QWidget {

@@ -120,12 +120,8 @@ void YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
         c.setFontName(style_.sFontName.trimmed().isEmpty() ? QStringLiteral("Courier New") : style_.sFontName.trimmed());
         if (!boprint && phases.all()) {
             c.Cls();
-            // A band drawn by the mouse is gone with the old picture, and a
-            // zoom window waiting for its repaint gets it now.
-            if (&c == &w_.Picture2.canvas()) {
-                mouse_.fullRepaint();
-                bandRepaintPending_ = false;
-            }
+            // A zoom window waiting for its repaint gets it now.
+            if (&c == &w_.Picture2.canvas()) bandRepaintPending_ = false;
         }
 
         const PlotPageCorners page = plotPageCorners(layout_);
@@ -622,7 +618,13 @@ void YtPlot::Picture2_MouseMove(int button, int shift, float x, float y, bool ac
     world.lCursorB_XPos = r.lCursorB_XPos;
     std::optional<IndexFault> fault;
     try {
-        Canvas& c = w_.Picture2.canvas();
+        ScreenCanvas& c = w_.Picture2.canvas();
+        // A band drawn by the mouse is gone once the picture was cleared by
+        // a whole repaint (of either plot) since the last movement.
+        if (c.clears() != clearsSeen_) {
+            clearsSeen_ = c.clears();
+            mouse_.fullRepaint();
+        }
         for (const MouseAction& a : mouse_.move(button, x, y, world)) {
             switch (a.kind) {
             case MouseAction::Pointer:

@@ -137,6 +137,7 @@ private:
     std::optional<PlotPhases> pendingScreen_;
     PlotMouse mouse_;
     bool bandRepaintPending_ = false;
+    uint64_t clearsSeen_ = 0;  // the plot box's clears the mouse has seen
     OnceLog cursorLog_;
     // The lines and marks of subPaintCursor without the readout; false when
     // they could not be drawn.

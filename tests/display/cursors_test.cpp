@@ -427,6 +427,22 @@ TEST_F(CursorPlot, TwoIdenticalCallsRestoreEveryPixel) {
     EXPECT_TRUE(test::errorLogEntries().isEmpty());
 }
 
+// A whole repaint in the middle of a band takes the band away with the old
+// picture: the band is then drawn afresh instead of taken back.
+TEST_F(CursorPlot, BandAfterAWholeRepaintIsDrawnAfresh) {
+    put(TraceSource::A, analog(1000), std::vector<int>(1000, 178));
+    plot().paintScreen();
+    PlotPicture& box = *window_->plot();
+    plot().Picture2_MouseMove(1, 0, 1000, 2200);
+    plot().Picture2_MouseMove(1, 0, 1500, 2200);
+    const QImage band1500 = box.picture().copy();
+    plot().paintScreen();
+    EXPECT_NE(box.picture(), band1500);
+    plot().Picture2_MouseMove(1, 0, 2000, 2200);
+    plot().Picture2_MouseMove(1, 0, 1500, 2200);
+    EXPECT_EQ(box.picture(), band1500);
+}
+
 // The page streams of a PDF file, inflated.
 QByteArray pdfContent(const QString& path) {
     QFile f(path);
