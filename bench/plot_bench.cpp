@@ -23,6 +23,7 @@
 #include "display/PlotPicture.h"
 #include "display/Reduction.h"
 #include "display/TraceRenderer.h"
+#include "PlotBenchData.h"
 #include "PlotBenchSupport.h"
 #include "QtBenchMain.h"
 #include "support/ScriptedUi.h"
@@ -31,44 +32,13 @@
 namespace {
 
 using namespace trevio;
+using bench::loadChannel1;
 using bench::millisecondsOf;
 using bench::prepareProgram;
 
 constexpr std::size_t kLarge = 1000000;
 constexpr std::size_t kSmall = 1000;
 constexpr int kRepaints = 5;
-
-// Noise around three periods of a sine of the given amplitude, in bytes: 70
-// stays inside the signal area, 90 reaches past both clip levels at the
-// crests.
-std::vector<int16_t> samples(std::size_t n, int amplitude = 90) {
-    std::vector<int16_t> s(n + 3, 128);
-    std::mt19937 random(1);
-    std::normal_distribution<double> noise(0, 8);
-    for (std::size_t k = 0; k < n; ++k) {
-        const double v = 128 + amplitude * std::sin(double(k) * 6 * M_PI / double(n)) + noise(random);
-        s[k] = int16_t(std::clamp(std::lround(v), 0L, 255L));
-    }
-    return s;
-}
-
-// Channel 1 of n samples, eight divisions of 25 counts around 128, the record
-// across the whole strip, the zoom window the whole record; its display
-// buffer reduced to 1000 points as after a read.
-void loadChannel1(SettingsRecord& r, TraceData& d, std::size_t n, int amplitude = 90) {
-    r.boViewSignal_A = true;
-    r.iSignal_A_YResolution = 25;
-    r.iSignal_A_YReference = 128;
-    r.dSignal_A_YIncrement = 0.04;
-    r.lSignal_A_Datencount = int32_t(n);
-    r.dTimebase_A = 1e-3;
-    r.dSignal_A_XOrigin = -5e-3;
-    r.sHorizontal_Zoom_State = QStringLiteral("OFF");
-    r.lZoom_Start = 0;
-    r.lZoom_Stop = 4000;
-    d.iInstData_Signal_A = samples(n, amplitude);
-    dataZoomReduce(r, d, 1000, model(ModelId::QVDarvo).caps.podChannels);
-}
 
 struct PlotWindow {
     PlotWindow(std::size_t n, int amplitude) : w(model(ModelId::QVDarvo)) {

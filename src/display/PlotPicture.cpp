@@ -2,7 +2,10 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include "core/Twips.h"
+#include "display/MagnifierPointer.h"
 
 namespace trevio {
 
@@ -28,12 +31,19 @@ ScreenCanvas::ScreenCanvas(PlotPicture& box, QImage& picture, ColorValue backCol
 
 void ScreenCanvas::touched() { box_.update(); }
 
+void ScreenCanvas::clearTarget() {
+    RasterCanvas::clearTarget();
+    ++clears_;
+}
+
 PlotPicture::PlotPicture(QWidget* parent)
     : QWidget(parent),
       image_(newPicture(QSize(1, 1), palette().color(QPalette::Base))),
       canvas_(*this, image_, colorValueOf(palette().color(QPalette::Base))) {
     setObjectName(QStringLiteral("Picture2"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Movements without a button reach the plot's mouse too (pointer shapes).
+    setMouseTracking(true);
 }
 
 QImage& PlotPicture::picture() {
@@ -44,6 +54,25 @@ QImage& PlotPicture::picture() {
 void PlotPicture::clearPicture() { canvas_.Cls(); }
 
 QSizeF PlotPicture::sizeTwips() const { return QSizeF(pxToTwips(width()), pxToTwips(height())); }
+
+QPointF PlotPicture::toPlotUnits(QPointF pixel) const {
+    const double w = std::max(1, width()), h = std::max(1, height());
+    // A pixel stands for its top-left corner.
+    return {canvas_.ScaleLeft() + pixel.x() * canvas_.ScaleWidth() / w,
+            canvas_.ScaleTop() + pixel.y() * canvas_.ScaleHeight() / h};
+}
+
+void PlotPicture::setPointer(PlotPointer shape, bool ownImage) {
+    if (shape == PlotPointer::Own && !ownImage) shape = PlotPointer::Arrow;
+    if (shape == pointer_) return;
+    pointer_ = shape;
+    switch (shape) {
+    case PlotPointer::Arrow: setCursor(Qt::ArrowCursor); break;
+    case PlotPointer::TextBar: setCursor(Qt::IBeamCursor); break;
+    case PlotPointer::WestEast: setCursor(Qt::SizeHorCursor); break;
+    case PlotPointer::Own: setCursor(magnifierPointer()); break;
+    }
+}
 
 void PlotPicture::resizeEvent(QResizeEvent*) {
     canvas_.flush();

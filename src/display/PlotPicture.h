@@ -3,11 +3,14 @@
 // current position stay from one drawing to the next as a picture box's do.
 #pragma once
 
+#include <QCursor>
 #include <QImage>
+#include <QPointF>
 #include <QSizeF>
 #include <QWidget>
 
 #include "display/PainterCanvas.h"
+#include "display/PlotMouse.h"
 
 namespace trevio {
 
@@ -18,12 +21,17 @@ class PlotPicture;
 class ScreenCanvas : public RasterCanvas {
 public:
     ScreenCanvas(PlotPicture& box, QImage& picture, ColorValue backColor);
+    // How often the picture was cleared: a whole repaint starts with a clear,
+    // and takes away whatever was drawn over the picture before.
+    uint64_t clears() const { return clears_; }
 
 protected:
     void touched() override;
+    void clearTarget() override;
 
 private:
     PlotPicture& box_;
+    uint64_t clears_ = 0;
 };
 
 class PlotPicture : public QWidget {
@@ -37,6 +45,13 @@ public:
     void clearPicture();
     // The box's outer size in twips.
     QSizeF sizeTwips() const;
+    // A point of the box (in pixels) in the logical units of the last scale
+    // its canvas was given: the plot units of the last paint.
+    QPointF toPlotUnits(QPointF pixel) const;
+    // The pointer over the box; the box's own pointer is the magnifying glass
+    // when it has one (ownImage), else the arrow.
+    void setPointer(PlotPointer shape, bool ownImage);
+    PlotPointer pointer() const { return pointer_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -45,6 +60,7 @@ protected:
 private:
     QImage image_;
     ScreenCanvas canvas_;
+    PlotPointer pointer_ = PlotPointer::Arrow;
 };
 
 }  // namespace trevio

@@ -24,6 +24,8 @@ void addMemoryRows(std::vector<TraceRow>& rows) {
                         QStringLiteral("M") + QString::number(n), QStringLiteral("Math") + QString::number(n)});
 }
 
+CursorRow row(TraceSource source, const char* label) { return {source, QString::fromLatin1(label)}; }
+
 PlotProfile makeReference() {
     PlotProfile p;
     p.traces = analogRows();
@@ -38,6 +40,7 @@ PlotProfile makeReference() {
         {InfoRowKind::LogicChannel, TraceSource::D, QStringLiteral("CH4:")},
         {InfoRowKind::Trigger},
     };
+    p.cursors = referenceCursorRows();
     return p;
 }
 
@@ -61,6 +64,7 @@ PlotProfile makeFourLogic() {
         {InfoRowKind::LogicChannel, TraceSource::F, QStringLiteral("LP4:")},
         {InfoRowKind::Trigger},
     };
+    p.cursors = fourLogicCursorRows();
     return p;
 }
 
@@ -74,10 +78,31 @@ PlotProfile makeNoLogic() {
         {InfoRowKind::AnalogChannel, TraceSource::B, QStringLiteral("CH2:")},
         {InfoRowKind::Trigger},
     };
+    p.cursors = noLogicCursorRows();
     return p;
 }
 
 }  // namespace
+
+CursorRows referenceCursorRows() {
+    using S = TraceSource;
+    return {{row(S::A, "CH1"), row(S::B, "CH2"), row(S::ADD1, "ADD"), row(S::C, "CH3"), row(S::D, "CH4")},
+            {row(S::A, "CH1"), row(S::B, "CH2"), row(S::C, "CH3"), row(S::D, "CH4"), row(S::ADD1, "ADD")}};
+}
+
+CursorRows fourLogicCursorRows() {
+    using S = TraceSource;
+    return {{row(S::A, "CH1"), row(S::B, "CH2"), row(S::ADD1, "ADD"), row(S::C, "LP1"), row(S::D, "LP2"),
+             row(S::E, "LP3"), row(S::F, "LP4")},
+            {row(S::A, "CH1"), row(S::B, "CH2"), row(S::C, "LP1"), row(S::D, "LP2"), row(S::E, "LP3"),
+             row(S::F, "LP4"), row(S::ADD1, "ADD")}};
+}
+
+CursorRows noLogicCursorRows() {
+    using S = TraceSource;
+    return {{row(S::A, "CH1"), row(S::B, "CH2"), row(S::ADD1, "ADD")},
+            {row(S::A, "CH1"), row(S::B, "CH2"), row(S::ADD1, "ADD")}};
+}
 
 const PlotProfile& referencePlotProfile() {
     static const PlotProfile p = makeReference();

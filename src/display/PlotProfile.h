@@ -48,10 +48,33 @@ struct InfoRow {
     bool impedance = false;
 };
 
+// A trace that the cursors mark and read: channels 1 and 2 ("CH1", "CH2"),
+// the sum ("ADD") and logic channels ("CH3", "LP1"); the label begins the
+// trace's readout lines.
+struct CursorRow {
+    TraceSource source;
+    QString label;
+};
+
+// The cursors' traces: the marks in drawing order and the readout lines in
+// printing order (the same traces, in an order of their own).
+struct CursorRows {
+    std::vector<CursorRow> marks;
+    std::vector<CursorRow> lines;
+};
+
 struct PlotProfile {
     std::vector<TraceRow> traces;  // in drawing order
     std::vector<InfoRow> info;     // in printing order
+    CursorRows cursors;
 };
+
+// The cursor rows of the two-channel windows (logic channels 1 and 2 as
+// "CH3", "CH4" between CH2 and the sum), of the window with four logic
+// channels ("LP1".."LP4" before the sum) and of the window without logic.
+CursorRows referenceCursorRows();
+CursorRows fourLogicCursorRows();
+CursorRows noLogicCursorRows();
 
 // The two-channel Y/T plot: CH1, CH2, the sum trace, logic channels 1 and 2,
 // references 1..9 and math traces 1..5; the info column with time base, both

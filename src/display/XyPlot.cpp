@@ -9,6 +9,7 @@
 #include "core/ErrorTrap.h"
 #include "core/ValueText.h"
 #include "core/Waits.h"
+#include "display/YtPlot.h"
 #include "readout/TraceSizing.h"
 
 namespace trevio {
@@ -86,7 +87,7 @@ void resetXyZoomWindow(SettingsRecord& r) {
     }
 }
 
-XyPlot::XyPlot(PlotFrame& frame) : f_(frame) {}
+XyPlot::XyPlot(PlotFrame& frame, YtPlot& cursors) : f_(frame), cursors_(cursors) {}
 
 void XyPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
     const TrapSite site = f_.trapSite(QStringLiteral("subPaintXYGrafik"));
@@ -228,16 +229,9 @@ void XyPlot::infoColumn(Canvas& c, bool boprint) {
     }
     line(QStringLiteral("Bytes:") + QString::number(fncCalcMaxDataCount(r)) +
          (r.boSignal_A_DatenMinMax ? QStringLiteral("Min/Max") : QString()));
-    if (r.boCursorOn) subPaintCursor(c, boprint, true, true);
+    // The cursors and their readout, after the info text and before its frame.
+    if (r.boCursorOn) cursors_.subPaintCursor(c, boprint, true, true);
     f_.outlineRegion(c, ic);
-}
-
-void XyPlot::subPaintCursor(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB) {
-    // Cursor lines and their readout are not drawn yet.
-    (void)c;
-    (void)boprint;
-    (void)boPaintCurA;
-    (void)boPaintCurB;
 }
 
 }  // namespace trevio

@@ -11,9 +11,13 @@
 
 namespace trevio {
 
+class YtPlot;
+
 class XyPlot {
 public:
-    explicit XyPlot(PlotFrame& frame);
+    // The frame it paints in, and the window's plot part, whose cursors it
+    // draws in its info column as the Y/T plot does.
+    XyPlot(PlotFrame& frame, YtPlot& cursors);
 
     // One paint of the parts asked for onto the plot box or the printer; a
     // failure ends it, logged and shown, with what was drawn left in place.
@@ -24,9 +28,9 @@ private:
     void signalArea(Canvas& c);
     void figure(Canvas& c);
     void infoColumn(Canvas& c, bool boprint);
-    void subPaintCursor(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB);
 
     PlotFrame& f_;
+    YtPlot& cursors_;
 };
 
 // The X/Y view's rule for the zoom window: 0..0, or a start or stop of 4000

@@ -6,6 +6,8 @@
 
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
+#include "core/Texts.h"
+#include "core/UiServices.h"
 #include "core/ValueText.h"
 #include "core/Waits.h"
 #include "display/OverviewPrint.h"
@@ -96,6 +98,8 @@ void YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
         failedThisPaint_.clear();
         drawnThisPaint_.clear();
         const PrintPageLayout printLayout = frame_.openPage(c, boprint, phases, clampZoomWindow);
+        // A zoom window waiting for its repaint gets it now.
+        if (!boprint && phases.all() && &c == &w_.Picture2.canvas()) bandRepaintPending_ = false;
         const SettingsRecord& r = w_.record;
         zoomFactor_ = float(4000.f / (float(r.lZoom_Stop) - float(r.lZoom_Start)));
 
@@ -363,7 +367,6 @@ void YtPlot::settleFaults() {
 }
 
 void YtPlot::infoColumn(Canvas& c, bool boprint) {
-    (void)boprint;
     const PlotRegion& ic = layout_.InfoColumn;
     const SettingsRecord& r = w_.record;
     const double L = ic.lLeft, B = ic.lTop, W = ic.lWidth, H = ic.lHeight;
@@ -443,9 +446,165 @@ void YtPlot::infoColumn(Canvas& c, bool boprint) {
             break;
         }
     }
-    // The cursors and their readout (subPaintCursor) are drawn here while
-    // boCursorOn is set: they come with the cursor work of issue 16.
+    // The cursors and their readout, after the info text and before its frame.
+    if (r.boCursorOn) subPaintCursor(c, boprint, true, true);
     frame_.outlineRegion(c, ic);
+}
+
+CursorScene YtPlot::cursorScene() const {
+    CursorScene scene{w_.record, layout_, style_, {}, {}, lCursorA_ScreenX, lCursorB_ScreenX};
+    for (const CursorRow& row : profile_.cursors.marks) scene.marks.push_back({row, viewOf(TraceRow{row.source})});
+    for (const CursorRow& row : profile_.cursors.lines) scene.lines.push_back({row, viewOf(TraceRow{row.source})});
+    return scene;
+}
+
+void YtPlot::noteCursorFaults(const QString& procedure, const std::vector<CursorTrace>& rows,
+                              const std::vector<CursorFault>& faults) {
+    const TrapSite site = TrapSite::form(procedure, model(w_.model).errorName(procedure), w_.sInstrumentInfo);
+    for (const CursorTrace& row : rows) {
+        std::optional<IndexFault> fault;
+        for (const CursorFault& f : faults)
+            if (f.trace == row.row.label) fault = IndexFault{f.fault.number, row.row.label + QStringLiteral(": ") + f.fault.cause};
+        cursorLog_.note(site, procedure + QLatin1Char('/') + row.row.label, fault);
+    }
+}
+
+void YtPlot::subPaintCursor(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB) {
+    if (paintCursors(c, boprint, boPaintCurA, boPaintCurB)) subPaintCursText(c);
+}
+
+bool YtPlot::paintCursors(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB) {
+    const QString procedure = QStringLiteral("subPaintCursor");
+    const TrapSite site = TrapSite::form(procedure, model(w_.model).errorName(procedure), w_.sInstrumentInfo);
+    const SettingsRecord& r = w_.record;
+    try {
+        const auto a = cursorScreenX(r.lCursorA_XPos, r.lZoom_Start, r.lZoom_Stop);
+        const auto b = cursorScreenX(r.lCursorB_XPos, r.lZoom_Start, r.lZoom_Stop);
+        if (!a || !b) {
+            const bool empty = float(r.lZoom_Stop) == float(r.lZoom_Start);
+            throw ProcError(empty ? 11 : 6, empty ? QStringLiteral("Division by zero") : QStringLiteral("Overflow"));
+        }
+        lCursorA_ScreenX = *a;
+        lCursorB_ScreenX = *b;
+        const CursorScene scene = cursorScene();
+        std::vector<CursorFault> faults;
+        CursorPainter::paint(c, scene, boprint, boPaintCurA, boPaintCurB, &faults);
+        noteCursorFaults(procedure, scene.marks, faults);
+        cursorLog_.note(site, procedure, std::nullopt);
+    } catch (const std::exception& e) {
+        const auto [number, text] = describeException(e);
+        try {
+            c.setDrawMode(kDrawModeCopyPen);
+        } catch (...) {
+        }
+        cursorLog_.note(site, procedure, IndexFault{number, text});
+        return false;
+    }
+    return true;
+}
+
+void YtPlot::subPaintCursText(Canvas& c) {
+    const QString procedure = QStringLiteral("subPaintCursText");
+    const TrapSite site = TrapSite::form(procedure, model(w_.model).errorName(procedure), w_.sInstrumentInfo);
+    try {
+        const CursorScene scene = cursorScene();
+        std::vector<CursorFault> faults;
+        const std::vector<ReadoutLine> lines = CursorReadout::lines(scene, &faults);
+        CursorPainter::writeReadout(c, scene, lines);
+        if (!painting_) {
+            // The readout's box reaches the info column's lower frame line:
+            // outside a paint (a cursor drag) the frame is drawn again, as the
+            // paint draws it after the readout.
+            const PlotRegion& ic = layout_.InfoColumn;
+            c.setDrawWidth(style_.bWidthFrame);
+            c.Box(ic.lLeft, ic.lTop, ic.lLeft + ic.lWidth, ic.lTop + ic.lHeight, style_.lColor[kColorGrid2]);
+            c.setDrawWidth(1);
+        }
+        noteCursorFaults(procedure, scene.lines, faults);
+        cursorLog_.note(site, procedure, std::nullopt);
+    } catch (const std::exception& e) {
+        const auto [number, text] = describeException(e);
+        cursorLog_.note(site, procedure, IndexFault{number, text});
+    }
+}
+
+void YtPlot::Picture2_MouseMove(int button, int shift, float x, float y, bool actionRunning) {
+    (void)shift;
+    const QString procedure = QStringLiteral("Picture2_MouseMove");
+    const TrapSite site = TrapSite::form(procedure, model(w_.model).errorName(procedure), w_.sInstrumentInfo);
+    SettingsRecord& r = w_.record;
+    MouseWorld world;
+    world.boGraphPainted = w_.boGraphPainted;
+    world.boCursorOn = r.boCursorOn;
+    world.boViewOnly = w_.boViewOnly;
+    world.boViewSignal_XY = r.boViewSignal_XY;
+    world.layout = layout_;
+    world.lZoom_Start = r.lZoom_Start;
+    world.lZoom_Stop = r.lZoom_Stop;
+    world.lCursorA_XPos = r.lCursorA_XPos;
+    world.lCursorB_XPos = r.lCursorB_XPos;
+    std::optional<IndexFault> fault;
+    try {
+        ScreenCanvas& c = w_.Picture2.canvas();
+        // A band drawn by the mouse is gone once the picture was cleared by
+        // a whole repaint (of either plot) since the last movement.
+        if (c.clears() != clearsSeen_) {
+            clearsSeen_ = c.clears();
+            mouse_.fullRepaint();
+        }
+        for (const MouseAction& a : mouse_.move(button, x, y, world)) {
+            switch (a.kind) {
+            case MouseAction::Pointer:
+                w_.Picture2.setPointer(a.pointer, model(w_.model).magnifierPointer);
+                break;
+            case MouseAction::MoveCursor:
+                // The cursor is taken away and drawn at its new place; the
+                // readout the second drawing writes replaces the first's.
+                if (!paintCursors(c, false, !a.cursorB, a.cursorB)) break;
+                (a.cursorB ? r.lCursorB_XPos : r.lCursorA_XPos) = a.position;
+                subPaintCursor(c, false, !a.cursorB, a.cursorB);
+                break;
+            case MouseAction::Band: {
+                const PlotRegion& z = layout_.ZoomStrip;
+                c.setDrawMode(kDrawModeNotXorPen);
+                // One pen for drawing and taking back, whatever drew last.
+                c.setDrawWidth(1);
+                c.FilledBox(a.x1, z.lTop, a.x2, z.lTop + z.lHeight, style_.lColor[kColorZoomMask]);
+                c.setDrawMode(kDrawModeCopyPen);
+                break;
+            }
+            case MouseAction::Zoom:
+                r.lZoom_Start = a.x1;
+                r.lZoom_Stop = a.x2;
+                if (actionRunning) bandRepaintPending_ = true;
+                else paintScreen();
+                break;
+            case MouseAction::Fault:
+                fault = IndexFault{a.number, a.cause};
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        const auto [number, text] = describeException(e);
+        fault = IndexFault{number, text};
+    }
+    if (fault) subBusyOff();
+    cursorLog_.note(site, procedure, fault);
+}
+
+void YtPlot::afterWindowAction() {
+    if (!bandRepaintPending_) return;
+    bandRepaintPending_ = false;
+    paintScreen();
+}
+
+void YtPlot::Picture2_Click(bool actionRunning) {
+    // A modal box would stall a running action: the click then does nothing.
+    if (!mouse_.clickEditsTitle() || actionRunning) return;
+    const std::optional<QString> answer = ui().inputBox(fncText(114), QString(), sTitle().trimmed());
+    if (!answer || answer->isEmpty()) return;
+    sTitle() = fixedField(answer->left(80), 80);
+    subPaintGrafik(w_.Picture2.canvas(), false, PlotPhases{false, false, false, true});
 }
 
 void YtPlot::fftHandOff(bool boprint) {

@@ -17,9 +17,11 @@
 #include <optional>
 
 #include "display/Canvas.h"
+#include "display/Cursors.h"
 #include "display/PaintStyle.h"
 #include "display/PlotFrame.h"
 #include "display/PlotLayout.h"
+#include "display/PlotMouse.h"
 #include "display/PlotProfile.h"
 #include "display/TraceRenderer.h"
 #include "display/XyPlot.h"
@@ -64,6 +66,30 @@ public:
     void setTitle(QString* title) { frame_.setTitle(title); }
     QString& sTitle() { return frame_.title(); }
 
+    // The cursors: A and/or B with their lines and marks drawn onto the
+    // target (with the not-xor pen on screen, so that a second identical
+    // call takes them away again), then the readout rewritten. The X/Y plot
+    // calls it from its info column as this plot does.
+    void subPaintCursor(Canvas& hZiel, bool boprint, bool boPaintCurA = true, bool boPaintCurB = true);
+    // The readout of both cursors in the info column.
+    void subPaintCursText(Canvas& hZiel);
+    // Both cursors' x in the signal area, as the last cursor drawing set them.
+    int32_t lCursorA_ScreenX = 0;
+    int32_t lCursorB_ScreenX = 0;
+    // The cursors' traces with their records and samples, and the readout
+    // they give now.
+    CursorScene cursorScene() const;
+
+    // The plot box's mouse: a movement (button mask, shift mask, position in
+    // plot units) and a click. While one of the window's actions runs
+    // (actionRunning) drags go on, a chosen zoom window is repainted only at
+    // afterWindowAction and a click does not edit the title.
+    void Picture2_MouseMove(int button, int shift, float x, float y, bool actionRunning = false);
+    void Picture2_Click(bool actionRunning = false);
+    void afterWindowAction();
+    PlotMouse& mouse() { return mouse_; }
+    const PlotMouse& mouse() const { return mouse_; }
+
 private:
     enum class View { YT, XY };
     void guardedPaint(View view, Canvas& hZiel, bool boprint, const PlotPhases& phases);
@@ -88,7 +114,7 @@ private:
     PlotWindow& w_ = frame_.window();
     PaintStyle& style_ = frame_.style();
     PlotLayout& layout_ = frame_.layout();
-    XyPlot xy_{frame_};
+    XyPlot xy_{frame_, *this};
     PlotProfile profile_;
     float zoomFactor_ = 1;
     QHash<QString, QString> faults_;
@@ -97,6 +123,15 @@ private:
     // The screen repaint asked for while a paint ran: its view and parts.
     std::optional<PlotPhases> pendingScreen_;
     View pendingView_ = View::YT;
+    PlotMouse mouse_;
+    bool bandRepaintPending_ = false;
+    uint64_t clearsSeen_ = 0;  // the plot box's clears the mouse has seen
+    OnceLog cursorLog_;
+    // The lines and marks of subPaintCursor without the readout; false when
+    // they could not be drawn.
+    bool paintCursors(Canvas& hZiel, bool boprint, bool boPaintCurA, bool boPaintCurB);
+    void noteCursorFaults(const QString& procedure, const std::vector<CursorTrace>& rows,
+                          const std::vector<CursorFault>& faults);
 };
 
 // The clip of every trace application in the signal area: the zoom window

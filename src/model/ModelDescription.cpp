@@ -146,6 +146,9 @@ std::array<ModelDescription, 8> buildModels() {
                                  "fnc_USB_ReadRefData", "fnc_ETH_ReadRefData", "fnc_ReadMathData",
                                  "fnc_Com_ReadMathData", "fnc_USB_ReadMathData", "fnc_ETH_ReadMathData"})
             m.errorFormNameOf.push_back({QString::fromLatin1(proc), QStringLiteral("frmQVBorla")});
+        // So do its cursor drawing and readout.
+        for (const char* proc : {"subPaintCursor", "subPaintCursText"})
+            m.errorFormNameOf.push_back({QString::fromLatin1(proc), QStringLiteral("frmQVBorla")});
         m.caps.podChannels = 0;
         m.sizingClearsMathDisplay = true;
         m.frameRateTest = false;

@@ -296,8 +296,10 @@ void InstrumentWindow::ActionScope::releaseCommBusy() {
 InstrumentWindow::ActionScope::~ActionScope() {
     releaseCommBusy();
     if (!w_) return;
-    if (--w_->nestingDepth_ == 0 && w_->closePending_)
-        QTimer::singleShot(0, w_.data(), [w = w_] { if (w) w->finishDeferredClose(); });
+    if (--w_->nestingDepth_ != 0) return;
+    if (w_->closePending_) QTimer::singleShot(0, w_.data(), [w = w_] { if (w) w->finishDeferredClose(); });
+    // A zoom window chosen meanwhile is shown now.
+    else if (!w_->closing_) w_->parts_.plot().afterWindowAction();
 }
 
 // ---------------------------------------------------------------- window
@@ -355,6 +357,7 @@ void InstrumentWindow::buildUi() {
     // Tab 0: the plot.
     QWidget* page0 = SSTab1_->widget(t.signal);
     Picture2_ = new PlotPicture(page0);
+    Picture2_->installEventFilter(this);
     Image1_ = new QLabel(Picture2_);
     Image1_->setObjectName(QStringLiteral("Image1"));
     Image1_->setPixmap(placeholderPicture(twipsToPx(profile_.layout.imageWidth),
@@ -688,7 +691,7 @@ void InstrumentWindow::Form_Load() {
         for (int i = 1; i <= 5; ++i) s.Math[size_t(i)].lSignal_Datencount = 0;
         boSignalPainted = false;
         boGraphPainted = false;
-        bDragZoom = bDragCursorA = bDragCursorB = 0;
+        parts_.plot().mouse().resetDrags();
         // The model's value tables, the auto-read period and the
         // identification text; tab 0 becomes the current tab. The settings
         // lists are built from the tables when the overview is first painted,
@@ -1018,6 +1021,29 @@ void InstrumentWindow::showEvent(QShowEvent* e) {
 }
 
 bool InstrumentWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Picture2_) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
+            // A press and a release reach the plot as the movements they end
+            // in, so that a drag ends at the release wherever the pointer is.
+            auto* me = static_cast<QMouseEvent*>(event);
+            int mask = 0;
+            if (me->buttons() & Qt::LeftButton) mask |= 1;
+            if (me->buttons() & Qt::RightButton) mask |= 2;
+            if (me->buttons() & Qt::MiddleButton) mask |= 4;
+            int shift = 0;
+            if (me->modifiers() & Qt::ShiftModifier) shift |= 1;
+            if (me->modifiers() & Qt::ControlModifier) shift |= 2;
+            if (me->modifiers() & Qt::AltModifier) shift |= 4;
+            const QPointF p = Picture2_->toPlotUnits(me->position());
+            YtPlot& plot = parts_.plot();
+            plot.Picture2_MouseMove(mask, shift, float(p.x()), float(p.y()), nestingDepth_ > 0);
+            if (type == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton &&
+                Picture2_->rect().contains(me->position().toPoint()))
+                plot.Picture2_Click(nestingDepth_ > 0);
+            return true;
+        }
+    }
     if (watched == Picture1_ && event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton && Picture1_->rect().contains(me->position().toPoint()))

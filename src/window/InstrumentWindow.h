@@ -118,7 +118,6 @@ public:
     bool boSendingSettings = false;
     bool boSignalPainted = false;
     bool boGraphPainted = false;
-    uint8_t bDragZoom = 0, bDragCursorA = 0, bDragCursorB = 0;
 
     // Set while auto-read runs: it holds g().boCommBusy between its ticks.
     bool autoReadHoldsBusy = false;

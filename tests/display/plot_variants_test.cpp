@@ -158,6 +158,8 @@ protected:
         r.sHorizontal_Zoom_State = QStringLiteral("OFF");
         r.lZoom_Start = 0;
         r.lZoom_Stop = 4000;
+        // The plot alone: the cursors have tests of their own.
+        r.boCursorOn = false;
         return w;
     }
     const RecordingCanvas& paint(InstrumentWindow& w, const PlotPhases& phases = {}) {

@@ -57,6 +57,8 @@ protected:
         w_->show();
         SettingsRecord& r = w_->settings();
         r.boViewSignal_XY = true;
+        // The figure alone: the cursors over it are tested on their own.
+        r.boCursorOn = false;
         r.lZoom_Start = 0;
         r.lZoom_Stop = 4000;
         r.dSignal_A_Probe = r.dSignal_B_Probe = 1;

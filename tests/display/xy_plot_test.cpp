@@ -86,6 +86,8 @@ protected:
         QApplication::processEvents();
         SettingsRecord& r = w->settings();
         r.boViewSignal_XY = true;
+        // The figure alone: the cursors over it are tested on their own.
+        r.boCursorOn = false;
         r.dTimebase_A = 1e-3;
         r.lZoom_Start = 0;
         r.lZoom_Stop = 4000;
@@ -555,6 +557,31 @@ void channelSettings(SettingsRecord& r, bool a, const char* coupling, double vol
     (a ? r.dSignal_A_VoltMult : r.dSignal_B_VoltMult) = volts;
     (a ? r.dSignal_A_Probe : r.dSignal_B_Probe) = probe;
     (a ? r.boSignal_A_Inverted : r.boSignal_B_Inverted) = inverted;
+}
+
+// While the cursors are on, the X/Y view draws them from its info column as
+// the Y/T plot does: after the info text, with their readout; a paint
+// without the info column draws none.
+TEST_F(XyPlotTest, CursorsAreDrawnFromTheInfoColumn) {
+    rec().boCursorOn = true;
+    rec().dSignal_A_XIncrement = 1e-5;
+    rec().dSignal_A_XOrigin = -5e-3;
+    rec().dSignal_A_YIncrement = 0.01;
+    put(true, Channel{.raw = std::vector<int16_t>(1000, 128)});
+    put(false, Channel{.raw = std::vector<int16_t>(1000, 128)});
+    const QStringList lines = test::textsOf(test::infoLines(paint()));
+    const qsizetype bytes = lines.indexOf(QStringLiteral("Bytes:1000"));
+    ASSERT_GE(bytes, 0) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.indexOf(QStringLiteral("Cursor 1:")), bytes + 1) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Cursor 2:")));
+    bool notXor = false;
+    for (const RecordedCall& call : canvas_->calls())
+        if (call.op == CanvasOp::DrawMode && int(call.value) == kDrawModeNotXorPen) notXor = true;
+    EXPECT_TRUE(notXor) << "the cursors are drawn with the not-xor pen on screen";
+
+    const RecordingCanvas& noInfo = paint(PlotPhases{true, true, false, true});
+    for (const RecordedCall& call : noInfo.calls())
+        EXPECT_FALSE(call.op == CanvasOp::DrawMode && int(call.value) == kDrawModeNotXorPen);
 }
 
 TEST_F(XyPlotTest, InfoColumnLines) {

@@ -122,11 +122,12 @@ protected:
         TrevioTest::SetUp();
         useScheme();
     }
-    // A QVDarvo window at 800 x 600, shown.
+    // A QVDarvo window at 800 x 600, shown; its plots without the cursors.
     struct Window {
         Window() : w(model(ModelId::QVDarvo)) {
             w.resize(800, 600);
             w.show();
+            w.settings().boCursorOn = false;
         }
         YtPlot& plot() { return w.parts().plot(); }
         QImage picture() { return w.plot()->picture().copy(); }

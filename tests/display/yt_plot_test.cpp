@@ -152,6 +152,8 @@ protected:
         r.sHorizontal_Zoom_State = QStringLiteral("OFF");
         r.lZoom_Start = 0;
         r.lZoom_Stop = 4000;
+        // The plot without the cursors (their own tests draw them).
+        r.boCursorOn = false;
         test::clearErrorLog();
     }
     void TearDown() override {

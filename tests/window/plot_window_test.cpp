@@ -237,8 +237,10 @@ TEST_P(LogicRows, ReadScopeListsTheChannelsOfTheWindowsModelInTheInfoColumn) {
     const qsizetype first = lines.indexOf(QStringLiteral("CH1:1.0V +DC"));
     ASSERT_GE(first, 0) << lines.join('|').toStdString();
     EXPECT_EQ(lines.mid(first, v.channels.size()), v.channels);
-    // Nothing of a logic channel beyond them.
-    for (const QString& line : lines.mid(first + v.channels.size()))
+    // Nothing of a logic channel beyond them, up to the cursor readout.
+    const qsizetype after = first + v.channels.size();
+    const qsizetype readout = lines.indexOf(QStringLiteral("Cursor 1:"));
+    for (const QString& line : lines.mid(after, readout < 0 ? -1 : readout - after))
         EXPECT_FALSE(line.startsWith(QLatin1String("LP")) || line.startsWith(QLatin1String("CH3")) ||
                      line.startsWith(QLatin1String("CH4")) || line.startsWith(QLatin1String("Probe")))
             << line.toStdString();
