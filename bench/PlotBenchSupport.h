@@ -1,7 +1,10 @@
 // What the plot benchmarks share: the program's state as at its start (its
 // colour schemes and a scripted user interface, so that no box waits for a
-// click), and the wall-clock time that some work takes.
+// click), the wall-clock time that some work takes, and the comparison of
+// the repaints of a window with a long record and one with a short record.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
@@ -22,6 +25,31 @@ inline double millisecondsOf(const auto& work) {
     const auto t0 = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Times `repaints` repaints of each window per iteration (after one that
+// sizes its picture and loads its fonts) and reports both mean times and
+// their ratio (large_ms, small_ms, large_over_small). The windows' plot
+// boxes must be of one size. Window has repaint() and w, the window.
+template <typename Window>
+void compareRepaints(benchmark::State& state, Window& large, Window& small, int repaints) {
+    if (large.w.plot()->picture().size() != small.w.plot()->picture().size()) {
+        state.SkipWithError("the plot boxes differ in size");
+        return;
+    }
+    double largeMs = 0, smallMs = 0;
+    for (auto _ : state) {
+        large.repaint();
+        small.repaint();
+        for (int k = 0; k < repaints; ++k) {
+            largeMs += millisecondsOf([&] { large.repaint(); });
+            smallMs += millisecondsOf([&] { small.repaint(); });
+        }
+    }
+    const double n = double(state.iterations()) * repaints;
+    state.counters["large_ms"] = largeMs / n;
+    state.counters["small_ms"] = smallMs / n;
+    state.counters["large_over_small"] = largeMs / smallMs;
 }
 
 }  // namespace trevio::bench

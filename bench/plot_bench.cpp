@@ -58,24 +58,7 @@ void ScreenRepaint(benchmark::State& state) {
     prepareProgram();
     const int amplitude = int(state.range(0));
     PlotWindow large(kLarge, amplitude), small(kSmall, amplitude);
-    if (large.w.plot()->picture().size() != small.w.plot()->picture().size()) {
-        state.SkipWithError("the plot boxes differ in size");
-        return;
-    }
-    double largeMs = 0, smallMs = 0;
-    for (auto _ : state) {
-        // The first repaint of each sizes its picture and loads its fonts.
-        large.repaint();
-        small.repaint();
-        for (int k = 0; k < kRepaints; ++k) {
-            largeMs += millisecondsOf([&] { large.repaint(); });
-            smallMs += millisecondsOf([&] { small.repaint(); });
-        }
-    }
-    const double n = double(state.iterations()) * kRepaints;
-    state.counters["large_ms"] = largeMs / n;
-    state.counters["small_ms"] = smallMs / n;
-    state.counters["large_over_small"] = largeMs / smallMs;
+    bench::compareRepaints(state, large, small, kRepaints);
 }
 BENCHMARK(ScreenRepaint)->Arg(70)->Arg(90)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

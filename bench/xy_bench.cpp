@@ -21,7 +21,6 @@
 namespace {
 
 using namespace trevio;
-using bench::millisecondsOf;
 using bench::prepareProgram;
 
 constexpr std::size_t kLarge = 1000000;
@@ -70,24 +69,7 @@ void ScreenRepaint(benchmark::State& state) {
     prepareProgram();
     const bool minMax = state.range(0) != 0;
     XyWindow large(kLarge, minMax), small(kSmall, minMax);
-    if (large.w.plot()->picture().size() != small.w.plot()->picture().size()) {
-        state.SkipWithError("the plot boxes differ in size");
-        return;
-    }
-    double largeMs = 0, smallMs = 0;
-    for (auto _ : state) {
-        // The first repaint of each sizes its picture and loads its fonts.
-        large.repaint();
-        small.repaint();
-        for (int k = 0; k < kRepaints; ++k) {
-            largeMs += millisecondsOf([&] { large.repaint(); });
-            smallMs += millisecondsOf([&] { small.repaint(); });
-        }
-    }
-    const double n = double(state.iterations()) * kRepaints;
-    state.counters["large_ms"] = largeMs / n;
-    state.counters["small_ms"] = smallMs / n;
-    state.counters["large_over_small"] = largeMs / smallMs;
+    bench::compareRepaints(state, large, small, kRepaints);
 }
 BENCHMARK(ScreenRepaint)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

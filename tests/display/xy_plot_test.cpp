@@ -65,13 +65,7 @@ class XyPlotTest : public test::TrevioTest {
 protected:
     void SetUp() override {
         test::TrevioTest::SetUp();
-        ColorScheme& s = g().ColorSchemeTable[6];
-        s.sName = QStringLiteral("Recording");
-        for (int k = 0; k < kColorSlotsUsed; ++k) {
-            s.lScreenColor[std::size_t(k)] = ColorValue(0x10 + k);
-            s.lPrinterColor[std::size_t(k)] = ColorValue(0x20 + k);
-        }
-        g().iColorScheme = 6;
+        test::useRecordingScheme();
         window_ = makeWindow(ModelId::QVDarvo);
         test::clearErrorLog();
     }
