@@ -238,6 +238,83 @@ INSTANTIATE_TEST_SUITE_P(Models, AutoReadWindow, ::testing::Values(ModelId::QVDa
 // The period box: Enter stores the typed seconds bounded to 0 .. 5000 (a
 // text that is no number is refused with the error box); leaving the box
 // with such a text stores 0.
+TEST_P(AutoReadWindow, AutoIsRefusedWhileReadScopeWaitsForTheTrigger) {
+    typePeriod(QStringLiteral("0"));
+    engine().setStopPollsBeforeComplete(-1);
+    auto* wait = w().control<QPushButton>(QStringLiteral("buWaitfortrigger"));
+    // Read scope waits for a completed acquisition; meanwhile the user ticks
+    // "Auto", then ends the wait.
+    bool ticked = false, stillChecked = true, timerOn = true;
+    long readsDuringWait = -1;
+    auto* poll = new QTimer(&w());
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        if (!wait->isVisible()) return;
+        poll->stop();
+        engine().clearLog();
+        autoBox()->click();
+        ticked = true;
+        stillChecked = autoBox()->isChecked();
+        timerOn = w().AutoReadTimer()->isActive();
+        readsDuringWait = count(wire(), ":INST:SEL?");
+        wait->click();
+    });
+    poll->start(20);
+    w().control<QPushButton>(QStringLiteral("Command6"))->click();
+    ASSERT_TRUE(ticked);
+    EXPECT_FALSE(stillChecked) << "the box is refused while another command of the window runs";
+    EXPECT_FALSE(timerOn);
+    EXPECT_EQ(readsDuringWait, 0) << "no second read on the link";
+    // Read scope itself ends as ever.
+    EXPECT_FALSE(w().boLinkOpen());
+    EXPECT_FALSE(g().boCommBusy);
+    EXPECT_FALSE(w().AutoReadTimer()->isActive());
+}
+
+// Over the network the link's waits let the timer fire during a slow Set
+// scope, which five clicks on the toolbar strip make reachable while
+// auto-read runs: those ticks are dropped whole and send nothing.
+class AutoReadOverNetwork : public test::TrevioTest {};
+
+TEST_F(AutoReadOverNetwork, TicksDuringASlowSetScopeSendNothing) {
+    test::SimWindow sim(test::Interface::Ethernet, ModelId::QVDarvo, kSlot, folder());
+    ASSERT_TRUE(sim.ready());
+    InstrumentWindow& w = sim.window();
+    auto* period = w.control<QLineEdit>(QStringLiteral("txtAutoRefresh"));
+    period->setText(QStringLiteral("0"));
+    QTest::keyClick(period, Qt::Key_Return);
+    // A first Read scope enables Set scope.
+    w.control<QPushButton>(QStringLiteral("Command6"))->click();
+    w.control<QCheckBox>(QStringLiteral("ckAutoRead"))->click();
+    ASSERT_TRUE(w.AutoReadTimer()->isActive());
+    auto* set = w.control<QPushButton>(QStringLiteral("Command7"));
+    ASSERT_FALSE(set->isVisible());
+    for (int k = 0; k < 5; ++k) QTest::mouseClick(w.control(QStringLiteral("Picture1")), Qt::LeftButton, {}, QPoint(2, 2));
+    ASSERT_TRUE(set->isVisible());
+    ASSERT_TRUE(set->isEnabled());
+
+    int fired = 0;
+    QObject::connect(w.AutoReadTimer(), &QTimer::timeout, [&] { ++fired; });
+    sim.engine().setReplyDelayMs(40);
+    sim.engine().clearLog();
+    set->click();
+    const std::vector<QByteArray> during = sim.engine().receivedLines();
+    sim.engine().setReplyDelayMs(0);
+    EXPECT_GE(fired, 2) << "the write was too quick for the timer to fire during it";
+    EXPECT_EQ(std::count(during.begin(), during.end(), QByteArray(":TRAC:DATA?")), 0);
+    EXPECT_GT(std::count_if(during.begin(), during.end(), [](const QByteArray& l) { return !l.endsWith('?'); }), 20)
+        << "the settings were sent";
+    // Auto-read goes on after the write.
+    sim.engine().clearLog();
+    QTest::qWaitFor([&] {
+        const auto lines = sim.engine().receivedLines();
+        return std::count(lines.begin(), lines.end(), QByteArray(":TRAC:DATA?")) > 0;
+    }, 5000);
+    const auto after = sim.engine().receivedLines();
+    EXPECT_GE(std::count(after.begin(), after.end(), QByteArray(":TRAC:DATA?")), 1);
+    w.control<QCheckBox>(QStringLiteral("ckAutoRead"))->click();
+    QTest::qWaitFor([&] { return !w.AutoReadTimer()->isActive(); }, 5000);
+}
+
 TEST(AutoReadPeriod, TheTypedPeriodIsBounded) {
     struct Case { int seconds; int ms; };
     for (const Case& k : {Case{0, 500}, Case{7, 7000}, Case{5000, 5000000}, Case{99999, 5000000}, Case{-3, 500}})
