@@ -49,6 +49,14 @@ struct YtPlotWindow {
     SettingsPanel& panel;  // prints the settings block of a printout
 };
 
+// The window's hand-off of its shown traces to its FFT window, which the
+// plot runs after every screen paint while an FFT window is open.
+class FftSender {
+public:
+    virtual ~FftSender() = default;
+    virtual void subSendDataFFT() = 0;
+};
+
 // One set of phase flags.
 struct PlotPhases {
     bool zoom = true, signal = true, info = true, title = true;
@@ -77,6 +85,8 @@ public:
     // The plot title: the connection's identity once the window is bound (a
     // view-only window keeps its own, from its file).
     void setTitle(QString* title) { title_ = title ? title : &ownTitle_; }
+    // The window's FFT hand-off.
+    void setFftSender(FftSender& sender) { fft_ = &sender; }
     QString& sTitle() { return *title_; }
 
 private:
@@ -105,6 +115,7 @@ private:
     float zoomFactor_ = 1;
     QString ownTitle_;
     QString* title_ = &ownTitle_;
+    FftSender* fft_ = nullptr;
     QHash<QString, QString> faults_;
     QSet<QString> failedThisPaint_, drawnThisPaint_;
     bool painting_ = false;

@@ -57,6 +57,7 @@
 #include "window/UsbDeviceChoice.h"
 #include "window/WindowActions.h"
 #include "window/WindowHost.h"
+#include "core/WindowPlacement.h"
 #include "window/WindowLink.h"
 
 namespace trevio {
@@ -458,6 +459,9 @@ void InstrumentWindow::buildToolbar() {
             [this] { Command11_Click(); });
     connect(control<QPushButton>(QStringLiteral("Command5")), &QPushButton::clicked, this,
             [this] { Command5_Click(); });
+    // View FFT.
+    connect(control<QPushButton>(QStringLiteral("Command14")), &QPushButton::clicked, this,
+            [this] { parts_.fftHandOff().subSendDataFFT(); });
 }
 
 void InstrumentWindow::buildSettingsTab(int tabIndex, int role) {
@@ -1115,7 +1119,11 @@ void InstrumentWindow::Form_Unload() {
         key = &e.sKey; node = &e.sNodeText; path = &e.sFilePath; fft = &e.FftWindowSlot;
     }
     try {
-        if (!fft->sKey.trimmed().isEmpty() && fft->oWindow) fft->oWindow->close();
+        // The FFT window goes with its frame in the workspace.
+        if (!fft->sKey.trimmed().isEmpty() && fft->oWindow) {
+            if (QWidget* frame = windowFrame(fft->oWindow)) frame->close();
+            else fft->oWindow->close();
+        }
         // An entry whose key is already empty has no node any more (the
         // workspace clears it before it discards a window whose stored
         // measurement failed to load): nothing to remove, nothing to report.

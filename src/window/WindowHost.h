@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace trevio {
 
 // What the instrument windows need of the workspace.
@@ -16,6 +18,10 @@ public:
     virtual bool removeWindowNode(const QString& key) = 0;
     // Shows the about box, modeless, with this title line.
     virtual void showWindowAbout(const QString& titleLine) = 0;
+    // The FFT window of entry index of MeasurementList (measurement true) or
+    // InstrumentList: the open one, or one opened now with its tree node
+    // below the entry's node; nullptr when none can be made.
+    virtual QWidget* openFftWindow(bool measurement, int index) = 0;
 };
 // Registers the host (nullptr: none). The host outlives its registration.
 void setWindowHost(WindowHost* host);

@@ -82,6 +82,7 @@ struct FakeWorkspace : WindowHost {
         return keys.removeAll(key) > 0;
     }
     void showWindowAbout(const QString& titleLine) override { aboutTitle = titleLine; }
+    QWidget* openFftWindow(bool, int) override { return nullptr; }
 };
 
 class WindowTest : public test::TrevioTest {
