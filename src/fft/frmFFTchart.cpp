@@ -201,7 +201,10 @@ void frmFFTchart::subFormDataSetup(bool boViewSetup, int16_t iStruct_Index) {
         ListEntryCommon* e = entry();
         if (!e) throw ProcError(9, QStringLiteral("Subscript out of range"));
         const WindowSlot& s = e->FftWindowSlot;
-        subApplyPlacement(this, {s.lLeft, s.lTop, s.lWidth, s.lHeight, s.bWindowState});
+        // The normal place and size first, so that a minimised or maximised
+        // window comes back to them.
+        subApplyPlacement(this, {s.lLeft, s.lTop, s.lWidth, s.lHeight, 0});
+        if (s.bWindowState != 0) subApplyPlacement(this, {s.lLeft, s.lTop, s.lWidth, s.lHeight, s.bWindowState});
         if (e->bFftWindowFunction > 3) throw ProcError(380, QStringLiteral("Invalid property value"));
         fenster[e->bFftWindowFunction]->setChecked(true);
         Check1->setChecked(e->bFftOption != 0);
@@ -392,6 +395,11 @@ void frmFFTchart::writeGeometryBack(bool lostFocus) {
         return;
     }
     const WindowPlacement p = fncWindowPlacement(this);
+    // A maximised window keeps its last normal place and size in the slot.
+    if (p.bWindowState == 2) {
+        s->bWindowState = 2;
+        return;
+    }
     s->lLeft = p.lLeft;
     s->lTop = p.lTop;
     s->lWidth = p.lWidth;

@@ -188,16 +188,21 @@ TEST_F(ProjectTest, OpenRecreatesEveryWindowInItsPlace) {
     EXPECT_EQ(node(kInstrumentRootKey)->childCount(), 3);
     ASSERT_NE(node(QStringLiteral("4 FFT-Inst")), nullptr);
     EXPECT_EQ(node(QStringLiteral("4 FFT-Inst"))->parent(), node(QStringLiteral("4instQVDarvo")));
-    auto* fft = fake(g().InstrumentList[4].FftWindowSlot.oWindow);
+    auto* fft = qobject_cast<frmFFTchart*>(g().InstrumentList[4].FftWindowSlot.oWindow);
     ASSERT_NE(fft, nullptr);
     EXPECT_EQ(fft->windowTitle(), QStringLiteral("4 FFT"));
+    // Bound to the instrument entry, shown, and empty until a hand-off.
+    EXPECT_FALSE(fft->boFftIsMeasurement);
+    EXPECT_EQ(fft->iFftListIndex, 4);
+    EXPECT_TRUE(fft->parentWidget()->isVisible());
+    EXPECT_FALSE(fft->boFftComputed);
 
-    // Order: each window is loaded, bound, and its FFT window comes after it.
+    // Order: each window is loaded and bound.
     QStringList order;
     for (const QString& call : windowCalls()) {
         if (call.contains(QStringLiteral(":setup"))) order << call.section(QLatin1Char(':'), 1);
     }
-    EXPECT_EQ(order, (QStringList{"setup 1", "setup 2", "setup 4", "setup inst 4"}));
+    EXPECT_EQ(order, (QStringList{"setup 1", "setup 2", "setup 4"}));
 }
 
 // Files written by each earlier version of the program: the windows come back
