@@ -420,6 +420,7 @@ void frmFFTchart::resizeEvent(QResizeEvent* event) {
         return;
     }
     // The least size: 8000 × 7000 twips, each dimension on its own.
+    outer->setMinimumSize(twipsToPx(kMinWidth), twipsToPx(kMinHeight));
     if (!outer->isMaximized()) {
         const int w = std::max(outer->width(), twipsToPx(kMinWidth));
         const int h = std::max(outer->height(), twipsToPx(kMinHeight));

@@ -243,7 +243,11 @@ QWidget* Framework::subOpenFftWindow(bool measurement, int index) {
     slot.sKey = slot.sKey.trimmed();
     slot.sNodeText = slot.sNodeText.trimmed();
     const QString ownerKey = e.sKey.trimmed();
-    addTreeNode(ownerKey, slot.sKey, slot.sNodeText, kPicFft);
+    // A node that cannot be added (no owner node, the key in use) is left out.
+    try {
+        addTreeNode(ownerKey, slot.sKey, slot.sNodeText, kPicFft);
+    } catch (const std::exception&) {
+    }
     expandNode(ownerKey);
     addToWorkspace(window, false);
     window->subFormDataSetup(measurement, int16_t(index));
