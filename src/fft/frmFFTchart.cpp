@@ -319,10 +319,14 @@ void frmFFTchart::SSTab1_Click() {
 
 void frmFFTchart::Command8_Click() {
     errorTrapVoid(fftSite(QStringLiteral("Command8_Click")), [&] {
-        // The system's default printer; with no printer at all the page goes
-        // into a PDF file that the user names.
-        std::unique_ptr<QPrinter> own = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        QPrinter* target = own.get();
+        // The program's printer, else the system's default; with no printer
+        // at all the page goes into a PDF file that the user names.
+        std::unique_ptr<QPrinter> own;
+        QPrinter* target = programPrinter();
+        if (!target) {
+            own = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            target = own.get();
+        }
         if (target->printerName().isEmpty() && target->outputFileName().isEmpty()) {
             FileDialogRequest request;
             request.title = requireText(119);
