@@ -59,6 +59,7 @@ class FftChartTest : public TrevioTest {
 protected:
     void SetUp() override {
         TrevioTest::SetUp();
+        subBuildColorSchemes();  // as the program's start builds them
         g().InstrumentList[1].bFftWindowFunction = 0;  // rectangle: the peaks as typed
         chart_ = std::make_unique<frmFFTchart>();
         chart_->subFormDataSetup(false, 1);

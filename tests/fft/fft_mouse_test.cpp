@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QDir>
 #include <QTest>
 
 #include "FftChartFixture.h"
@@ -179,6 +180,18 @@ TEST_F(FftMouseTest, TitleIsEditedWhereTheMouseIsOverIt) {
     EXPECT_NE(old, w().sFftTitle);
     paint();
     EXPECT_TRUE(texts().contains(QString(80, QLatin1Char('x'))));
+}
+
+// A picture of a zoomed spectrum with both cursors dragged into the zoom,
+// into the folder TREVIO_SHOTS_DIR names; skipped when it is not set.
+TEST_F(FftMouseTest, ZoomedScreenshot) {
+    const QString dir = qEnvironmentVariable("TREVIO_SHOTS_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "TREVIO_SHOTS_DIR not set";
+    drag(50, 280, signalY());
+    drag(97, 330, signalY());
+    drag(250, 350, zoomY());
+    QApplication::processEvents();
+    EXPECT_TRUE(w().grab().save(dir + "/fft_zoomed_cursors.png"));
 }
 
 }  // namespace
