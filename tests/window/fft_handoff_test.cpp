@@ -26,6 +26,7 @@
 #include "support/ModelParams.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
+#include "window/FftHandOff.h"
 #include "window/InstrumentWindow.h"
 #include "workspace/Framework.h"
 #include "workspace/WindowLists.h"
@@ -261,6 +262,61 @@ TEST_P(FftHandOffBorla, AutoReadTicksUpdateTheSpectrum) {
     QTest::qWait(50);
     ASSERT_EQ(fft(), f);
     EXPECT_LT(f->dFftPeakA, peak / 100);
+}
+
+// A view-only window's hand-off, its traces as plain data: the FFT window
+// of its MeasurementList entry opens below the measurement's node.
+class FftHandOffViewOnly : public test::TrevioTest {};
+
+TEST_F(FftHandOffViewOnly, OpensTheMeasurementEntrysFftWindow) {
+    registerFftWindow();
+    test::writeFileBytes(folder() + QStringLiteral("/trevio.dat"), QByteArray());
+    setInstanceLockPath(folder() + QStringLiteral("/run/trevio.lock"));
+    auto fw = std::make_unique<Framework>();
+    ASSERT_EQ(fw->MDIForm_Load(), StartResult::Running);
+    fw->subProNew();
+    fw->show();
+    MeasListEntry& e = g().MeasurementList[3];
+    e.sKey = QStringLiteral("3instMeasure");
+    e.bFftWindowFunction = 1;
+    fw->addTreeNode(kMeasurementRootKey, e.sKey, QStringLiteral("3 stored"), kPicWindow);
+
+    SettingsRecord r;
+    TraceData t;
+    r.boViewSignal_A = true;
+    r.lSignal_A_Datencount = 64;
+    r.dSignal_A_YIncrement = 0.01;
+    r.boTimebaseAOn = true;
+    r.dTimebase_A = 1e-5;
+    t.iInstData_Signal_A.assign(67, 0);
+    for (int i = 0; i < 64; ++i) t.iInstData_Signal_A[std::size_t(i)] = int16_t(i % 8 < 4 ? 100 : 0);
+    const bool painted = true, viewOnly = true;
+    const int16_t index = 3;
+    FftHandOff handOff(FftHandOffWindow{painted, viewOnly, index, r, t});
+    handOff.subSendDataFFT();
+
+    auto* f = qobject_cast<frmFFTchart*>(e.FftWindowSlot.oWindow.data());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(e.FftWindowSlot.sKey, QStringLiteral("3 FFT-Meas"));
+    EXPECT_EQ(e.FftWindowSlot.sNodeText, QStringLiteral("3 FFT"));
+    ASSERT_NE(fw->findNode(QStringLiteral("3 FFT-Meas")), nullptr);
+    EXPECT_EQ(fw->findNode(QStringLiteral("3 FFT-Meas"))->parent(), fw->findNode(e.sKey));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("3 FFT"));
+    EXPECT_TRUE(f->boFftIsMeasurement);
+    EXPECT_EQ(f->iFftListIndex, 3);
+    EXPECT_EQ(f->lFftValueQuantity, 63);
+    EXPECT_DOUBLE_EQ(f->dFftSignalA_DC, 0.5);
+    EXPECT_DOUBLE_EQ(f->dFftTimestep, 1e-5 * 10 / 64);
+    // A square of period 8 samples: its peak on bin 64 / 8.
+    EXPECT_EQ(f->lFftPeakBinA, 8);
+    EXPECT_TRUE(g().InstrumentList[3].FftWindowSlot.sKey.isEmpty());
+    // The window's choices went to the measurement entry.
+    const uint8_t instrumentChoice = g().InstrumentList[3].bFftWindowFunction;
+    f->fenster[2]->click();
+    EXPECT_EQ(e.bFftWindowFunction, 2);
+    EXPECT_EQ(g().InstrumentList[3].bFftWindowFunction, instrumentChoice);
+    fw.reset();
+    setInstanceLockPath(QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Borla, FftHandOffBorla, ::testing::Values(ModelId::QVBorla), test::modelName);

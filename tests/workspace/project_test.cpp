@@ -5,9 +5,14 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QMdiSubWindow>
 
 #include "core/ProgramFolder.h"
+#include "display/PlotPicture.h"
+#include "fft/frmFFTchart.h"
 #include "core/Texts.h"
 #include "ProjectFixtures.h"
 #include "workspace/AboutBox.h"
@@ -686,6 +691,59 @@ TEST_F(ProjectTest, SaveAsGivesANameWithoutExtensionPrdAndSaysWhyANameIsRefused)
     ui().answerMessage(vbYes);
     fw->mnuprosaveas_Click();
     EXPECT_EQ(test::readFileBytes(lab1).mid(13429 + 856, 12), QByteArray("2instQVDarvo"));
+}
+
+}  // namespace
+}  // namespace trevio
+
+namespace trevio {
+namespace {
+
+// An FFT window moved, set to Welch and the log scale, saved with the
+// project: the project opened again brings it back at that place with those
+// choices, below its owner's node, empty until its owner hands traces over.
+TEST_F(ProjectTest, FftWindowComesBackWithPlaceAndChoices) {
+    const int i = newWindow(QStringLiteral("QVDarvo"));
+    ASSERT_GT(i, 0);
+    auto* f = qobject_cast<frmFFTchart*>(fw->openFftWindow(false, i));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("%1 FFT").arg(i));
+    f->parentWidget()->setGeometry(60, 45, 650, 520);
+    QCoreApplication::processEvents();
+    f->fenster[2]->click();
+    f->Check1->click();
+    const QString path = folder() + QStringLiteral("/fft.prd");
+    ui().answerFile(path);
+    fw->mnuprosaveas_Click();
+    ui().answerMessage(vbNo);
+    fw->mnuproclose_Click();
+    flush();
+    EXPECT_EQ(fw->mdiArea()->subWindowList().size(), 0);
+
+    openProject(path);
+    const WindowSlot& slot = g().InstrumentList[i].FftWindowSlot;
+    EXPECT_EQ(slot.sKey, QStringLiteral("%1 FFT-Inst").arg(i));
+    auto* back = qobject_cast<frmFFTchart*>(slot.oWindow.data());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->parentWidget()->geometry(), QRect(60, 45, 650, 520));
+    EXPECT_TRUE(back->fenster[2]->isChecked());
+    EXPECT_TRUE(back->Check1->isChecked());
+    EXPECT_EQ(back->windowTitle(), QStringLiteral("%1 FFT").arg(i));
+    ASSERT_NE(node(slot.sKey), nullptr);
+    EXPECT_EQ(node(slot.sKey)->parent(), node(g().InstrumentList[i].sKey));
+    EXPECT_FALSE(back->boFftComputed);
+    EXPECT_EQ(back->lFftMaxIndex, 0);
+    // Empty: the spectrum box holds nothing but its background.
+    const QImage picture = back->Picture1->picture();
+    const QRgb first = picture.pixel(0, 0);
+    bool plain = true;
+    for (int y = 0; y < picture.height() && plain; ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) != first) {
+                plain = false;
+                break;
+            }
+    EXPECT_TRUE(plain);
 }
 
 }  // namespace
