@@ -12,6 +12,41 @@ bool fits(int32_t L, std::span<const double> in, std::span<double> out) {
     return L >= 1 && in.size() > std::size_t(L) && out.size() > std::size_t(L);
 }
 
+// realout(rev(i)) := Realin(i), ImagOut(rev(i)) := Imagein(i) for the
+// 2^bits indices. Long records go tile by tile: an index is split into its
+// high, middle and low bits, whose reversal puts the low bits on top and the
+// high ones at the bottom, so that a tile of 32 high by 32 low values reads
+// and writes runs of neighbouring elements that stay in the cache.
+void bitReversedCopy(uint8_t bits, std::span<const double> reIn, std::span<const double> imIn,
+                     std::span<double> reOut, std::span<double> imOut) {
+    constexpr uint8_t kTileBits = 5;
+    if (bits < 2 * kTileBits + 2) {
+        for (int32_t i = 0; i < (int32_t(1) << bits); ++i) {
+            const std::size_t j = std::size_t(fncReverseBits(i, bits));
+            reOut[j] = reIn[std::size_t(i)];
+            imOut[j] = imIn[std::size_t(i)];
+        }
+        return;
+    }
+    constexpr std::size_t tile = std::size_t(1) << kTileBits;
+    const uint8_t midBits = uint8_t(bits - 2 * kTileBits);
+    std::size_t rev[tile];
+    for (std::size_t k = 0; k < tile; ++k) rev[k] = std::size_t(fncReverseBits(int32_t(k), kTileBits));
+    const std::size_t highShift = kTileBits + midBits;
+    for (std::size_t mid = 0; mid < (std::size_t(1) << midBits); ++mid) {
+        const std::size_t rm = std::size_t(fncReverseBits(int32_t(mid), midBits)) << kTileBits;
+        for (std::size_t hi = 0; hi < tile; ++hi) {
+            const std::size_t in = (hi << highShift) | (mid << kTileBits);
+            const std::size_t outLow = rm | rev[hi];
+            for (std::size_t lo = 0; lo < tile; ++lo) {
+                const std::size_t out = (rev[lo] << highShift) | outLow;
+                reOut[out] = reIn[in | lo];
+                imOut[out] = imIn[in | lo];
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void subHanning(int32_t lNumSamples, std::span<const double> dRealin, double dDc, std::span<double> dRealOut) {
@@ -74,36 +109,41 @@ bool subFourierTransform(int32_t NumSamples, std::span<const double> Realin, std
     const std::size_t n = std::size_t(NumSamples);
     if (Realin.size() < n || Imagein.size() < n || realout.size() < n || ImagOut.size() < n || vector.size() < n)
         return false;
-    const uint8_t bits = fncNumberOfBitsNeeded(NumSamples);
-    for (int32_t i = 0; i < NumSamples; ++i) {
-        const std::size_t j = std::size_t(fncReverseBits(i, bits));
-        realout[j] = Realin[std::size_t(i)];
-        ImagOut[j] = Imagein[std::size_t(i)];
-    }
+    bitReversedCopy(fncNumberOfBitsNeeded(NumSamples), Realin, Imagein, realout, ImagOut);
     const double numerator = InverseTransform ? -kTwoPi : kTwoPi;
-    std::size_t blockEnd = 1;
-    for (std::size_t blockSize = 2; blockSize <= n; blockSize <<= 1) {
+    // One stage: the butterflies of blocks of blockSize over [from, to).
+    auto stage = [&](std::size_t blockSize, std::size_t from, std::size_t to) {
+        const std::size_t blockEnd = blockSize / 2;
         const double delta = numerator / double(blockSize);
         const double s = std::sin(delta * 0.5);
         const double alpha = 2 * s * s;
         const double beta = std::sin(delta);
-        for (std::size_t start = 0; start < n; start += blockSize) {
+        double* re = realout.data();
+        double* im = ImagOut.data();
+        for (std::size_t start = from; start < to; start += blockSize) {
             double ar = 1, ai = 0;
             for (std::size_t j = start; j < start + blockEnd; ++j) {
                 const std::size_t k = j + blockEnd;
-                const double tr = ar * realout[k] - ai * ImagOut[k];
-                const double ti = ai * realout[k] + ar * ImagOut[k];
-                realout[k] = realout[j] - tr;
-                ImagOut[k] = ImagOut[j] - ti;
-                realout[j] += tr;
-                ImagOut[j] += ti;
+                const double tr = ar * re[k] - ai * im[k];
+                const double ti = ai * re[k] + ar * im[k];
+                re[k] = re[j] - tr;
+                im[k] = im[j] - ti;
+                re[j] += tr;
+                im[j] += ti;
                 const double ar0 = ar;
                 ar = ar - (alpha * ar + beta * ai);
                 ai = ai - (alpha * ai - beta * ar0);
             }
         }
-        blockEnd = blockSize;
-    }
+    };
+    // The small blocks stage after stage within pieces that stay in the
+    // cache, then the large ones over the whole array: every butterfly is
+    // the same as in stage order, each block being independent of the others.
+    constexpr std::size_t kPiece = std::size_t(1) << 12;
+    const std::size_t piece = std::min(n, kPiece);
+    for (std::size_t from = 0; from < n; from += piece)
+        for (std::size_t blockSize = 2; blockSize <= piece; blockSize <<= 1) stage(blockSize, from, from + piece);
+    for (std::size_t blockSize = piece << 1; blockSize <= n; blockSize <<= 1) stage(blockSize, 0, n);
     if (InverseTransform) {
         for (std::size_t i = 0; i < n; ++i) {
             realout[i] /= double(NumSamples);

@@ -72,6 +72,28 @@ TEST(Transform, MatchesPlainDftOnRandomDataAndKeepsParseval) {
     }
 }
 
+TEST(Transform, LongTransformsGiveTheirInputBackAndPlaceABinExactly) {
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<double> d(-1, 1);
+    for (int32_t n : {1 << 13, 1 << 16, 1 << 20}) {
+        SCOPED_TRACE(n);
+        std::vector<double> re(static_cast<std::size_t>(n));
+        for (auto& v : re) v = d(gen);
+        const Result r = transform(re);
+        const Result back = transform(r.re, r.im, true);
+        double worst = 0;
+        for (std::size_t k = 0; k < re.size(); ++k) worst = std::max(worst, std::abs(back.re[k] - re[k]));
+        EXPECT_LT(worst, 1e-9);
+        // A cosine on bin 777 of n: n / (2√2) there and nearly nothing elsewhere.
+        std::vector<double> c(static_cast<std::size_t>(n));
+        for (int32_t i = 0; i < n; ++i) c[std::size_t(i)] = std::cos(2 * std::numbers::pi * 777.0 * i / n);
+        const Result rc = transform(c);
+        EXPECT_EQ(rc.bin, 777);
+        EXPECT_NEAR(rc.peak, n / (2 * std::sqrt(2.0)), 1e-6 * n);
+        EXPECT_NEAR(rc.mag[778], 0, 1e-6 * n);
+    }
+}
+
 TEST(Transform, CosineAndSineOnBinFiveOfSixtyFour) {
     std::vector<double> cosine(64), sine(64);
     for (int i = 0; i < 64; ++i) {
