@@ -27,7 +27,7 @@
 #include "core/WindowPlacement.h"
 #include "display/PainterCanvas.h"
 #include "display/PlotPicture.h"
-#include "window/WindowHost.h"
+#include "core/WindowHost.h"
 
 namespace trevio {
 

@@ -8,7 +8,7 @@
 #include "core/Waits.h"
 #include "fft/FftInput.h"
 #include "fft/frmFFTchart.h"
-#include "window/WindowHost.h"
+#include "core/WindowHost.h"
 
 namespace trevio {
 

@@ -56,7 +56,7 @@
 #include "window/ToolbarTable.h"
 #include "window/UsbDeviceChoice.h"
 #include "window/WindowActions.h"
-#include "window/WindowHost.h"
+#include "core/WindowHost.h"
 #include "core/WindowPlacement.h"
 #include "window/WindowLink.h"
 

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "core/WindowPlacement.h"
-#include "window/WindowHost.h"
+#include "core/WindowHost.h"
 
 class QAction;
 class QLockFile;

@@ -240,6 +240,23 @@ INSTANTIATE_TEST_SUITE_P(AllModels, FftHandOffTest, test::everyModel(), test::mo
 
 class FftHandOffBorla : public FftHandOffTest {};
 
+TEST_P(FftHandOffBorla, RecordsTooShortGiveMessage909) {
+    // Records of two samples hold no spectrum.
+    engine().traces().setRecordLength(2);
+    readScope();
+    ASSERT_TRUE(w().boSignalPainted);
+    ASSERT_EQ(w().settings().lSignal_A_Datencount, 2);
+    ui().clear();
+    viewFft();
+    ASSERT_EQ(ui().messages().size(), 1);
+    EXPECT_EQ(ui().messages()[0].text, QStringLiteral("There are no valid data for FFT selected"));
+    EXPECT_EQ(ui().messages()[0].style, vbOKOnly);
+    EXPECT_EQ(fft(), nullptr);
+    EXPECT_EQ(frames(), 0);
+    EXPECT_TRUE(slot().sKey.isEmpty());
+    EXPECT_FALSE(ui().busy());
+}
+
 TEST_P(FftHandOffBorla, AutoReadTicksUpdateTheSpectrum) {
     readScope();
     viewFft();

@@ -33,7 +33,7 @@
 #include "support/TestD2xx.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"
-#include "window/WindowHost.h"
+#include "core/WindowHost.h"
 #include "window/WindowLink.h"
 
 namespace trevio {

@@ -1,6 +1,8 @@
-// The instrument windows' host. The workspace registers itself as the host
-// when it starts; without a host a closing window has no tree node to remove
-// and the information button shows a plain about box of its own.
+// The child windows' host: what the instrument and FFT windows need of the
+// workspace. The workspace registers itself as the host when it starts;
+// without a host a closing window has no tree node to remove, the
+// information button shows a plain about box of its own and no FFT window
+// opens.
 #pragma once
 
 #include <QString>
@@ -9,7 +11,7 @@ class QWidget;
 
 namespace trevio {
 
-// What the instrument windows need of the workspace.
+// What the child windows need of the workspace.
 class WindowHost {
 public:
     virtual ~WindowHost() = default;
