@@ -438,6 +438,8 @@ void frmFFTchart::resizeEvent(QResizeEvent* event) {
         connect(sub, &QMdiSubWindow::windowStateChanged, this,
                 [this](Qt::WindowStates was, Qt::WindowStates now) {
                     if ((was & Qt::WindowActive) && !(now & Qt::WindowActive)) Form_LostFocus();
+                    // Minimised: the state alone (the Resize event's half).
+                    else if ((now & Qt::WindowMinimized) && !(was & Qt::WindowMinimized)) writeGeometryBack(false);
                 });
     }
 }

@@ -78,6 +78,15 @@ TEST_F(FftMouseTest, CursorsAreTakenWithinTheirToleranceAndClamped) {
     EXPECT_EQ(w().lFftCursorA, 1023);
 }
 
+TEST_F(FftMouseTest, BothCursorsOnOneBin) {
+    drag(100, 50, signalY());
+    ASSERT_EQ(w().lFftCursorB, 50);
+    paint();
+    const QStringList t = texts();
+    EXPECT_TRUE(t.contains("df:-")) << t.join('|').toStdString();
+    EXPECT_TRUE(t.contains("Div A:0V"));
+}
+
 TEST_F(FftMouseTest, ZoomBands) {
     struct Case {
         double from, to;

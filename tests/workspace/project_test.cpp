@@ -746,5 +746,30 @@ TEST_F(ProjectTest, FftWindowComesBackWithPlaceAndChoices) {
     EXPECT_TRUE(plain);
 }
 
+// Moving the FFT window and then activating another window writes its
+// place into its slot, as losing the focus does; minimised, only the state.
+TEST_F(ProjectTest, FftWindowWritesItsPlaceWhenItLosesTheFocus) {
+    const int i = newWindow(QStringLiteral("QVDarvo"));
+    ASSERT_GT(i, 0);
+    auto* f = qobject_cast<frmFFTchart*>(fw->openFftWindow(false, i));
+    ASSERT_NE(f, nullptr);
+    auto* frame = qobject_cast<QMdiSubWindow*>(f->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    fw->mdiArea()->setActiveSubWindow(frame);
+    frame->move(90, 60);
+    QCoreApplication::processEvents();
+    fw->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(g().InstrumentList[i].oWindow->parentWidget()));
+    QCoreApplication::processEvents();
+    const WindowSlot& slot = g().InstrumentList[i].FftWindowSlot;
+    EXPECT_EQ(slot.lLeft, 90 * 15);
+    EXPECT_EQ(slot.lTop, 60 * 15);
+    EXPECT_EQ(slot.bWindowState, 0);
+    frame->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(slot.bWindowState, 1);
+    EXPECT_EQ(slot.lLeft, 90 * 15);
+    EXPECT_EQ(slot.lWidth, 8000);
+}
+
 }  // namespace
 }  // namespace trevio
