@@ -240,6 +240,33 @@ INSTANTIATE_TEST_SUITE_P(AllModels, FftHandOffTest, test::everyModel(), test::mo
 
 class FftHandOffBorla : public FftHandOffTest {};
 
+TEST_P(FftHandOffBorla, AKeyWhoseWindowIsGoneCountsAsBlank) {
+    readScope();
+    viewFft();
+    ASSERT_NE(fft(), nullptr);
+    // The window goes without its unload: the slot keeps its key.
+    delete fft();
+    settle();
+    ASSERT_FALSE(slot().sKey.isEmpty());
+    viewFft();
+    ASSERT_NE(fft(), nullptr);
+    EXPECT_TRUE(fft()->boFftComputed);
+    EXPECT_EQ(node(ownerKey_)->childCount(), 1);
+    EXPECT_EQ(slot().sKey, QStringLiteral("4 FFT-Inst"));
+}
+
+TEST_P(FftHandOffBorla, LanguageBroadcastReachesTheFftWindow) {
+    readScope();
+    viewFft();
+    ASSERT_NE(fft(), nullptr);
+    EXPECT_EQ(fft()->windowTitle(), QStringLiteral("4 FFT"));
+    fw_->mnul_deutsch_Click();
+    EXPECT_EQ(fft()->windowTitle(), QStringLiteral("FFT Anzeige - V1.00"));
+    EXPECT_EQ(fft()->Option1[2]->text(), QStringLiteral("A und B"));
+    fw_->mnul_english_Click();
+    EXPECT_EQ(fft()->windowTitle(), QStringLiteral("FFT Viewer - V1.00"));
+}
+
 TEST_P(FftHandOffBorla, RecordsTooShortGiveMessage909) {
     // Records of two samples hold no spectrum.
     engine().traces().setRecordLength(2);
