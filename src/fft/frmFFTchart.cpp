@@ -24,10 +24,10 @@
 #include "core/UiServices.h"
 #include "core/Version.h"
 #include "core/Waits.h"
+#include "core/WindowHost.h"
 #include "core/WindowPlacement.h"
 #include "display/PainterCanvas.h"
 #include "display/PlotPicture.h"
-#include "core/WindowHost.h"
 
 namespace trevio {
 

@@ -6,9 +6,9 @@
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/Waits.h"
+#include "core/WindowHost.h"
 #include "fft/FftInput.h"
 #include "fft/frmFFTchart.h"
-#include "core/WindowHost.h"
 
 namespace trevio {
 

@@ -43,6 +43,8 @@
 #include "core/UiServices.h"
 #include "core/ValueText.h"
 #include "core/Waits.h"
+#include "core/WindowHost.h"
+#include "core/WindowPlacement.h"
 #include "display/OverviewPrint.h"
 #include "display/PainterCanvas.h"
 #include "link/Connection.h"
@@ -56,8 +58,6 @@
 #include "window/ToolbarTable.h"
 #include "window/UsbDeviceChoice.h"
 #include "window/WindowActions.h"
-#include "core/WindowHost.h"
-#include "core/WindowPlacement.h"
 #include "window/WindowLink.h"
 
 namespace trevio {

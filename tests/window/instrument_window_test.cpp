@@ -32,8 +32,8 @@
 #include "support/SimPort.h"
 #include "support/TestD2xx.h"
 #include "support/TestEnv.h"
-#include "window/InstrumentWindow.h"
 #include "core/WindowHost.h"
+#include "window/InstrumentWindow.h"
 #include "window/WindowLink.h"
 
 namespace trevio {
