@@ -389,7 +389,7 @@ void frmFFTchart::subFFT_paint_win() {
 
 // ---------------------------------------------------------------- geometry
 
-void frmFFTchart::writeGeometryBack(bool lostFocus) {
+void frmFFTchart::writeGeometryBack() {
     WindowSlot* s = slot();
     if (!s) return;
     QWidget* frame = windowFrame(this);
@@ -409,10 +409,9 @@ void frmFFTchart::writeGeometryBack(bool lostFocus) {
     s->lWidth = p.lWidth;
     s->lHeight = p.lHeight;
     s->bWindowState = p.bWindowState;
-    (void)lostFocus;
 }
 
-void frmFFTchart::Form_LostFocus() { writeGeometryBack(true); }
+void frmFFTchart::Form_LostFocus() { writeGeometryBack(); }
 
 void frmFFTchart::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -430,7 +429,7 @@ void frmFFTchart::resizeEvent(QResizeEvent* event) {
         const int h = std::max(outer->height(), twipsToPx(kMinHeight));
         if (w != outer->width() || h != outer->height()) outer->resize(w, h);
     }
-    writeGeometryBack(false);
+    writeGeometryBack();
     paintScreen();
     // The frame's deactivation is the window's LostFocus.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && !sub->property("trevioFftWatch").toBool()) {
@@ -439,7 +438,7 @@ void frmFFTchart::resizeEvent(QResizeEvent* event) {
                 [this](Qt::WindowStates was, Qt::WindowStates now) {
                     if ((was & Qt::WindowActive) && !(now & Qt::WindowActive)) Form_LostFocus();
                     // Minimised: the state alone (the Resize event's half).
-                    else if ((now & Qt::WindowMinimized) && !(was & Qt::WindowMinimized)) writeGeometryBack(false);
+                    else if ((now & Qt::WindowMinimized) && !(was & Qt::WindowMinimized)) writeGeometryBack();
                 });
     }
 }
@@ -450,7 +449,7 @@ void frmFFTchart::Form_Unload() {
     WindowSlot* s = slot();
     if (!s) return;
     // The place and size it had when it closed.
-    writeGeometryBack(true);
+    writeGeometryBack();
     const QString key = s->sKey.trimmed();
     if (!key.isEmpty()) {
         if (WindowHost* host = windowHost()) host->removeWindowNode(key);

@@ -140,7 +140,7 @@ protected:
 private:
     ListEntryCommon* entry() const;
     WindowSlot* slot() const;
-    void writeGeometryBack(bool lostFocus);
+    void writeGeometryBack();
     void Form_Unload();
     void paintScreen();
     // The paint's parts.

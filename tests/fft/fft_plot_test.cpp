@@ -79,9 +79,9 @@ TEST_F(FftChartTest, LinearAndLogarithmicHeights) {
     EXPECT_NEAR(yAt(*r[1], 100), 0.6 * 220, 1e-3);
     EXPECT_NEAR(yAt(*r[1], 10), 0, 1e-9);
     EXPECT_NEAR(yAt(*r[0], 100), 220 + 0.6 * 43, 1e-3);
-    // The paint leaves the spectrum as it was.
-    EXPECT_EQ(w().dFftSpectrumA[10], w().dFftSpectrumA[10] > 0 ? w().dFftSpectrumA[10] : 0.0);
-    EXPECT_LT(w().dFftSpectrumA[0], 1e-10);
+    // The logarithmic paint leaves the spectrum as it was: bin 0 still 0,
+    // not raised to 1e-10.
+    EXPECT_EQ(w().dFftSpectrumA[0], 0.0);
 }
 
 TEST_F(FftChartTest, DifferenceHeights) {
