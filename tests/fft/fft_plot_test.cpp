@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "FftChartFixture.h"
+#include "support/ErrorLogFile.h"
 #include "support/PdfPages.h"
 
 namespace trevio::test {
@@ -161,6 +162,28 @@ TEST_F(FftChartTest, SmallAndMissingPeaks) {
     for (const QString& s : t) EXPECT_FALSE(s.contains("nan") || s.contains("inf")) << s.toStdString();
     for (const RecordedCall& c : rec_->calls())
         for (double v : {c.x1, c.y1, c.x2, c.y2}) ASSERT_TRUE(std::isfinite(v)) << RecordingCanvas::describe(c).toStdString();
+}
+
+TEST_F(FftChartTest, ShortestAndLongestRecordsPaintWithoutAFault) {
+    struct Case {
+        int n;
+        int32_t half;
+    };
+    for (const Case& c : {Case{3, 1}, Case{5, 3}, Case{1 << 20, (1 << 19) - 1}}) {
+        SCOPED_TRACE(c.n);
+        std::vector<double> a(static_cast<std::size_t>(c.n));
+        for (int i = 0; i < c.n; ++i) a[std::size_t(i)] = (i % 2) ? 1.0 : -0.5;
+        w().subGetSignalData(handOff(a, {}, 1e-6, true, false));
+        paint();
+        EXPECT_TRUE(w().boFftComputed);
+        EXPECT_EQ(w().lFftHalf, c.half);
+        EXPECT_LE(w().lFftCursorA, c.half);
+        EXPECT_GE(w().lFftCursorA, 1);
+        EXPECT_TRUE(texts().contains("Cursor 1:"));
+        EXPECT_TRUE(texts().filter("df:").size() == 1);
+    }
+    EXPECT_TRUE(errorLogEntries().isEmpty()) << errorLogEntries().join('|').toStdString();
+    EXPECT_TRUE(ui().messages().isEmpty());
 }
 
 TEST_F(FftChartTest, SineOf100kHzAt1Microsecond) {

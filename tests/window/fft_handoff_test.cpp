@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -265,6 +266,25 @@ TEST_P(FftHandOffBorla, LanguageBroadcastReachesTheFftWindow) {
     EXPECT_EQ(fft()->Option1[2]->text(), QStringLiteral("A und B"));
     fw_->mnul_english_Click();
     EXPECT_EQ(fft()->windowTitle(), QStringLiteral("FFT Viewer - V1.00"));
+}
+
+// Pictures of the FFT window on the simulator's traces, linear and
+// logarithmic, into the folder TREVIO_SHOTS_DIR names; skipped without it.
+TEST_P(FftHandOffBorla, Screenshots) {
+    const QString dir = qEnvironmentVariable("TREVIO_SHOTS_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "TREVIO_SHOTS_DIR not set";
+    QDir().mkpath(dir);
+    readScope();
+    viewFft();
+    ASSERT_NE(fft(), nullptr);
+    fft()->parentWidget()->setGeometry(0, 0, 1000, 700);
+    QApplication::processEvents();
+    EXPECT_TRUE(fw_->grab().save(dir + "/sim_fft_linear.png"));
+    fft()->Check1->click();
+    fft()->SSTab1->setCurrentIndex(1);
+    fft()->SSTab1->setCurrentIndex(0);
+    QApplication::processEvents();
+    EXPECT_TRUE(fft()->grab().save(dir + "/sim_fft_log.png"));
 }
 
 TEST_P(FftHandOffBorla, RecordsTooShortGiveMessage909) {
