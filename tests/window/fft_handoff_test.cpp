@@ -70,7 +70,10 @@ protected:
     }
     InstrumentWindow& w() { return sim_->window(); }
     sim::SimEngine& engine() { return sim_->engine(); }
-    bool hasButton() const { return model(GetParam()).printCopyVisible; }
+    // "View FFT" is hidden in the QVArlen_2, QVCendo_2 and QVElsin_2 windows.
+    bool hasButton() const {
+        return !QStringList{"QVArlen_2", "QVCendo_2", "QVElsin_2"}.contains(model(GetParam()).tag);
+    }
     void readScope() { w().control<QPushButton>(QStringLiteral("Command6"))->click(); }
     void viewFft() { w().control<QPushButton>(QStringLiteral("Command14"))->click(); }
     WindowSlot& slot() { return g().InstrumentList[kSlot].FftWindowSlot; }
