@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QScreen>
 
+#include "fft/frmFFTchart.h"
 #include "window/InstrumentWindow.h"
 #include "workspace/Framework.h"
 #include "workspace/InfoBox.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Trevio"));
     trevio::registerDebugLogWindow();
     trevio::registerInstrumentWindows();
+    trevio::registerFftWindow();
     trevio::Framework workspace;
     if (workspace.MDIForm_Load() != trevio::StartResult::Running) return 0;
     // Opens maximised; where no window manager maximises, it fills the screen.

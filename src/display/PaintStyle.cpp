@@ -13,6 +13,8 @@ struct PenWidths {
 };
 constexpr PenWidths kScreenWidths{1, 1, 1, 1, 3, 3};
 constexpr PenWidths kPrinterWidths{6, 4, 4, 8, 16, 16};
+constexpr PenWidths kFftScreenWidths{1, 1, 1, 1, 2, 3};
+constexpr PenWidths kFftPrinterWidths{6, 4, 4, 8, 8, 16};
 
 constexpr int16_t kScreenFontSize = 7;
 constexpr int16_t kPrinterLabelFontSize = 9;
@@ -60,14 +62,14 @@ PlotButtonsEnabled subPaintSet(PaintStyle& style, bool boScreen, const PaintSetW
     const TrapSite site = TrapSite::form(QStringLiteral("subPaintSet"), window.windowName, window.sInstrumentInfo);
     errorTrapVoid(site, [&] {
         if (!boScreen) {
-            setWidths(style, kPrinterWidths);
+            setWidths(style, window.pens == PaintSetWindow::Pens::Fft ? kFftPrinterWidths : kPrinterWidths);
             copyColors(style, false);
             style.sFontName = QStringLiteral("Courier New");
             style.iFontSizeLabel = kPrinterLabelFontSize;
             style.iFontSizeInfo = kPrinterInfoFontSize;
             return;
         }
-        setWidths(style, kScreenWidths);
+        setWidths(style, window.pens == PaintSetWindow::Pens::Fft ? kFftScreenWidths : kScreenWidths);
         copyColors(style, true);
         style.sFontName = QStringLiteral("Courier New");
         const auto height = float(window.plotTwips.height());

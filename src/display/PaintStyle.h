@@ -35,6 +35,9 @@ struct PaintSetWindow {
     QString sInstrumentInfo;  // context of the error entry
     bool boViewOnly = false;
     QSizeF plotTwips;         // outer size of the plot box Picture2, in twips
+    // The pen set: the instrument windows' or the FFT window's, whose cursor
+    // pen (bWidthGroundMarker) is 2 on the screen and 8 on paper.
+    enum class Pens { Instrument, Fft } pens = Pens::Instrument;
 };
 
 // The toolbar buttons that act on a painted plot and that the load enables;

@@ -618,8 +618,7 @@ void YtPlot::fftHandOff(bool boprint) {
     const SettingsRecord& r = w_.record;
     if (r.boViewSignal_A || r.boViewSignal_B || r.boViewSignal_ADD1) {
         entry.boFftDataValid = true;
-        // The shown analog traces go to the FFT window here (subSendDataFFT,
-        // issue 17).
+        if (fft_) fft_->subSendDataFFT();
     } else {
         entry.boFftDataValid = false;
     }

@@ -34,6 +34,14 @@ namespace trevio {
 // The window members the plot reads and writes.
 using YtPlotWindow = PlotWindow;
 
+// The window's hand-off of its shown traces to its FFT window, which the
+// plot runs after every screen paint while an FFT window is open.
+class FftSender {
+public:
+    virtual ~FftSender() = default;
+    virtual void subSendDataFFT() = 0;
+};
+
 class YtPlot {
 public:
     // The plot of the window's model, or of the profile given.
@@ -65,6 +73,8 @@ public:
     // view-only window keeps its own, from its file).
     void setTitle(QString* title) { frame_.setTitle(title); }
     QString& sTitle() { return frame_.title(); }
+    // The window's FFT hand-off.
+    void setFftSender(FftSender& sender) { fft_ = &sender; }
 
     // The cursors: A and/or B with their lines and marks drawn onto the
     // target (with the not-xor pen on screen, so that a second identical
@@ -117,6 +127,7 @@ private:
     XyPlot xy_{frame_, *this};
     PlotProfile profile_;
     float zoomFactor_ = 1;
+    FftSender* fft_ = nullptr;
     QHash<QString, QString> faults_;
     QSet<QString> failedThisPaint_, drawnThisPaint_;
     bool painting_ = false;

@@ -43,6 +43,8 @@
 #include "core/UiServices.h"
 #include "core/ValueText.h"
 #include "core/Waits.h"
+#include "core/WindowHost.h"
+#include "core/WindowPlacement.h"
 #include "display/OverviewPrint.h"
 #include "display/PainterCanvas.h"
 #include "link/Connection.h"
@@ -56,7 +58,6 @@
 #include "window/ToolbarTable.h"
 #include "window/UsbDeviceChoice.h"
 #include "window/WindowActions.h"
-#include "window/WindowHost.h"
 #include "window/WindowLink.h"
 
 namespace trevio {
@@ -461,6 +462,9 @@ void InstrumentWindow::buildToolbar() {
             [this] { Command11_Click(); });
     connect(control<QPushButton>(QStringLiteral("Command5")), &QPushButton::clicked, this,
             [this] { Command5_Click(); });
+    // View FFT.
+    connect(control<QPushButton>(QStringLiteral("Command14")), &QPushButton::clicked, this,
+            [this] { parts_.fftHandOff().subSendDataFFT(); });
 }
 
 void InstrumentWindow::buildSettingsTab(int tabIndex, int role) {
@@ -1140,7 +1144,11 @@ void InstrumentWindow::Form_Unload() {
         key = &e.sKey; node = &e.sNodeText; path = &e.sFilePath; fft = &e.FftWindowSlot;
     }
     try {
-        if (!fft->sKey.trimmed().isEmpty() && fft->oWindow) fft->oWindow->close();
+        // The FFT window goes with its frame in the workspace.
+        if (!fft->sKey.trimmed().isEmpty() && fft->oWindow) {
+            if (QWidget* frame = windowFrame(fft->oWindow)) frame->close();
+            else fft->oWindow->close();
+        }
         // An entry whose key is already empty has no node any more (the
         // workspace clears it before it discards a window whose stored
         // measurement failed to load): nothing to remove, nothing to report.

@@ -15,6 +15,7 @@ WindowParts::~WindowParts() {
     actions_.reset();
     link_.reset();
     plot_.reset();
+    fftHandOff_.reset();
     panel_.reset();
     controls_.reset();
 }
@@ -33,6 +34,9 @@ void WindowParts::makePanel(InstrumentWindow& window, QPlainTextEdit& TxtBoxSett
         window.boSignalPainted, window.boGraphPainted, window.boViewOnly, window.iInstListIndex,
         window.sInstrumentInfo, *panel_});
     panel_->setPlot(plot_.get());
+    fftHandOff_ = std::make_unique<FftHandOff>(FftHandOffWindow{
+        window.boSignalPainted, window.boViewOnly, window.iInstListIndex, settings_, traces_});
+    plot_->setFftSender(*fftHandOff_);
 }
 
 SettingsControlTarget& WindowParts::controls() { return *controls_; }

@@ -13,6 +13,7 @@
 
 #include "display/SettingsPanel.h"
 #include "display/YtPlot.h"
+#include "window/FftHandOff.h"
 #include "readout/TraceData.h"
 #include "settings/ScopeModeTables.h"
 #include "settings/SettingsRecord.h"
@@ -59,6 +60,8 @@ public:
     SettingsPanel& overview() { return *panel_; }
     // The window's Y/T plot, made with the panel.
     YtPlot& plot() { return *plot_; }
+    // The hand-off to the FFT window, made with the plot.
+    FftHandOff& fftHandOff() { return *fftHandOff_; }
 
 private:
     // Declared in the order they are made: each part may use those above it.
@@ -68,6 +71,7 @@ private:
     std::unique_ptr<WindowControls> controls_;
     std::unique_ptr<SettingsPanel> panel_;
     std::unique_ptr<YtPlot> plot_;
+    std::unique_ptr<FftHandOff> fftHandOff_;
     std::unique_ptr<WindowLink> link_;
     std::unique_ptr<WindowActions> actions_;
 };

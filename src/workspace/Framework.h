@@ -12,7 +12,8 @@
 #include <functional>
 #include <memory>
 
-#include "window/WindowHost.h"
+#include "core/WindowPlacement.h"
+#include "core/WindowHost.h"
 
 class QAction;
 class QLockFile;
@@ -46,21 +47,6 @@ void setInstanceLockPath(const QString& path);
 QString instanceLockPath();
 // Name of the first-start marker in the program folder.
 inline const QString kFirstStartMarker = QStringLiteral("trevio.dat");
-
-// Placement of a child window in twips, as the window lists keep it.
-struct WindowPlacement {
-    int32_t lLeft = 0, lTop = 0, lWidth = 0, lHeight = 0;
-    uint8_t bWindowState = 0;  // 0 normal, 1 minimised, 2 maximised
-};
-// The placement a window holds in the workspace (its frame in the
-// multiple-document area; a window that is not there gives its own): its own
-// state, and its left, top, width and height in twips. A value that a
-// placement gave and that the window still shows stays the twip value given,
-// not the pixel it was rounded to.
-WindowPlacement fncWindowPlacement(const QWidget* window);
-// Restores a placement: a state other than normal is set alone; otherwise
-// the window is made normal and gets left, top, width and height.
-void subApplyPlacement(QWidget* window, const WindowPlacement& placement);
 
 class Framework : public QMainWindow, public WindowHost {
     Q_OBJECT
@@ -181,6 +167,7 @@ public:
     // WindowHost: the instrument windows' node removal and about box.
     bool removeWindowNode(const QString& key) override;
     void showWindowAbout(const QString& titleLine) override;
+    QWidget* openFftWindow(bool measurement, int index) override;
 
     // Replaces the opening of the debug log window (tests); empty restores it.
     static void setInfoBoxOpener(std::function<void()> opener);
@@ -204,7 +191,9 @@ private:
     // Closes the project after the question; with cancelable, a Yes whose
     // save was cancelled or refused keeps the project open and gives false.
     bool closeProject(bool cancelable);
-    void recreateFftWindow(bool measurement, int index, const QString& ownerKey);
+    // The one routine that opens an entry's FFT window, for the first
+    // hand-off and for a project's set-up.
+    QWidget* subOpenFftWindow(bool measurement, int index);
     // Moves a window that was just opened at the workspace's placement so
     // that it lies inside the visible area, where it fits.
     void keepInsideWorkspace(QWidget* window);

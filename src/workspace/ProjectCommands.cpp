@@ -12,6 +12,7 @@
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/Waits.h"
+#include "fft/frmFFTchart.h"
 #include "workspace/Framework.h"
 #include "workspace/IniFile.h"
 #include "workspace/ProjectFile.h"
@@ -218,22 +219,41 @@ void Framework::mnuproexit_Click() {
     close();
 }
 
-void Framework::recreateFftWindow(bool measurement, int index, const QString& ownerKey) {
-    WindowSlot& slot =
-        measurement ? g().MeasurementList[index].FftWindowSlot : g().InstrumentList[index].FftWindowSlot;
-    if (slot.sKey.trimmed().isEmpty()) return;
-    // The FFT window reads which list it belongs to from the view-only request.
-    g().boViewOnlyRequest = measurement;
-    QWidget* window = createChildWindow(kFftWindowModel);
-    // Without an FFT window the slot stays as read and is saved unchanged.
-    if (!window) return;
+QWidget* Framework::openFftWindow(bool measurement, int index) { return subOpenFftWindow(measurement, index); }
+
+QWidget* Framework::subOpenFftWindow(bool measurement, int index) {
+    if (index < 1 || index >= kListEntries) return nullptr;
+    ListEntryCommon& e = measurement ? static_cast<ListEntryCommon&>(g().MeasurementList[index])
+                                     : static_cast<ListEntryCommon&>(g().InstrumentList[index]);
+    WindowSlot& slot = e.FftWindowSlot;
+    if (!slot.sKey.trimmed().isEmpty() && slot.oWindow) return slot.oWindow;
+    if (slot.sKey.trimmed().isEmpty()) {
+        slot.sKey = (QString::number(index) + (measurement ? QStringLiteral(" FFT-Meas") : QStringLiteral(" FFT-Inst")))
+                        .trimmed();
+        slot.sNodeText = (QString::number(index) + QStringLiteral(" FFT")).trimmed();
+    } else {
+        // A key whose window has gone: its node goes too, so that none is
+        // left twice.
+        removeTreeNode(slot.sKey.trimmed());
+    }
+    auto* window = qobject_cast<frmFFTchart*>(createChildWindow(kFftWindowModel));
+    // Without an FFT window the slot stays as it is and is saved unchanged.
+    if (!window) return nullptr;
     slot.oWindow = window;
-    addTreeNode(ownerKey, slot.sKey.trimmed(), slot.sNodeText.trimmed(), kPicFft);
+    slot.sKey = slot.sKey.trimmed();
+    slot.sNodeText = slot.sNodeText.trimmed();
+    const QString ownerKey = e.sKey.trimmed();
+    // A node that cannot be added (no owner node, the key in use) is left out.
+    try {
+        addTreeNode(ownerKey, slot.sKey, slot.sNodeText, kPicFft);
+    } catch (const std::exception&) {
+    }
     expandNode(ownerKey);
     addToWorkspace(window, false);
-    if (ChildWindow* child = asChildWindow(window)) child->subFormDataSetup(index);
+    window->subFormDataSetup(measurement, int16_t(index));
     addToWorkspace(window, true);
-    window->setWindowTitle(slot.sNodeText.trimmed());
+    window->setWindowTitle(slot.sNodeText);
+    return window;
 }
 
 void Framework::subProSetup() {
@@ -247,7 +267,7 @@ void Framework::subProSetup() {
             if (e.sKey.trimmed().isEmpty() || !usable.meas[i]) continue;
             QString file = e.sFilePath.trimmed();
             if (!fnc_ViewMeasurement(file, i, false)) continue;
-            recreateFftWindow(true, i, e.sKey.trimmed());
+            if (!e.FftWindowSlot.sKey.trimmed().isEmpty()) subOpenFftWindow(true, i);
             subApplyPlacement(e.oWindow, {e.lLeft, e.lTop, e.lWidth, e.lHeight, e.bWindowState});
             addToWorkspace(e.oWindow, true);
             QCoreApplication::processEvents();
@@ -271,7 +291,7 @@ void Framework::subProSetup() {
             if (ChildWindow* child = asChildWindow(window)) child->subFormDataSetup(i);
             subApplyPlacement(window, {e.lLeft, e.lTop, e.lWidth, e.lHeight, e.bWindowState});
             addToWorkspace(window, true);
-            recreateFftWindow(false, i, key);
+            if (!e.FftWindowSlot.sKey.trimmed().isEmpty()) subOpenFftWindow(false, i);
             QCoreApplication::processEvents();
         }
     });

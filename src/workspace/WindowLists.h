@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 
+#include "fft/frmFFTchart.h"
 #include "model/ModelDescription.h"
 
 namespace trevio {
@@ -34,7 +35,7 @@ inline const QString kMeasurementRootKey = QStringLiteral("Stored_Measurements")
 enum TreePicture : int { kPicInstrumentRoot = 1, kPicMeasurementRoot = 2, kPicWindow = 3, kPicFft = 4 };
 
 // Model name under which the FFT window is registered.
-inline const QString kFftWindowModel = QStringLiteral("frmFFTchart");
+inline const QString kFftWindowModel = kFftChartName;
 
 // The eight models in the order of the New items of the context menu.
 const std::array<ModelId, 8>& newItemModels();

@@ -28,4 +28,6 @@ expect_failure strings/StringTable.cpp '#include "core/Global.h"'
 expect_failure core/Global.h '#include "model/Models.h"'
 # Folders of one level do not include each other.
 expect_failure display/Plot.cpp '#include "files/Database.h"'
+# The FFT window draws on the plot canvas; the plots do not reach up to it.
+expect_failure display/Plot.cpp '#include "fft/Transform.h"'
 echo ok

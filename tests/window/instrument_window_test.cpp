@@ -32,8 +32,8 @@
 #include "support/SimPort.h"
 #include "support/TestD2xx.h"
 #include "support/TestEnv.h"
+#include "core/WindowHost.h"
 #include "window/InstrumentWindow.h"
-#include "window/WindowHost.h"
 #include "window/WindowLink.h"
 
 namespace trevio {
@@ -82,6 +82,7 @@ struct FakeWorkspace : WindowHost {
         return keys.removeAll(key) > 0;
     }
     void showWindowAbout(const QString& titleLine) override { aboutTitle = titleLine; }
+    QWidget* openFftWindow(bool, int) override { return nullptr; }
 };
 
 class WindowTest : public test::TrevioTest {

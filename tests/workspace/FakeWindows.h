@@ -1,4 +1,4 @@
-// Small stand-ins for the instrument and FFT windows: they follow the
+// Small stand-ins for the instrument windows: they follow the
 // window contract (copy the view-only request when constructed, bind in
 // subFormDataSetup, free their entry and tree node when they unload) and
 // record every call the workspace makes on them.
@@ -10,6 +10,7 @@
 
 #include "core/ChildWindow.h"
 #include "core/Global.h"
+#include "fft/frmFFTchart.h"
 #include "workspace/Framework.h"
 #include "workspace/WindowLists.h"
 
@@ -72,37 +73,13 @@ private:
     int serial_;
 };
 
-class FakeFftWindow : public FakeWindow {
-public:
-    FakeFftWindow() : FakeWindow(kFftWindowModel) {}
-    // Like the FFT window: takes its position, size and state from its slot.
-    void subFormDataSetup(int iIndex) override {
-        iInstListIndex = iIndex;
-        log(QStringLiteral("setup %1 %2").arg(boViewOnly ? QStringLiteral("meas") : QStringLiteral("inst")).arg(iIndex));
-        const WindowSlot& slot = boViewOnly ? g().MeasurementList[iIndex].FftWindowSlot
-                                            : g().InstrumentList[iIndex].FftWindowSlot;
-        subApplyPlacement(this, {slot.lLeft, slot.lTop, slot.lWidth, slot.lHeight, slot.bWindowState});
-    }
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        log(QStringLiteral("unload"));
-        WindowSlot& slot = boViewOnly ? g().MeasurementList[iInstListIndex].FftWindowSlot
-                                      : g().InstrumentList[iInstListIndex].FftWindowSlot;
-        if (framework()) framework()->removeTreeNode(slot.sKey.trimmed());
-        slot.sKey.clear();
-        slot.sNodeText.clear();
-        event->accept();
-    }
-};
-
-// Registers fake windows for the eight models and the FFT window.
+// Registers fake windows for the eight models, and the real FFT window.
 inline void registerFakeWindows() {
     for (ModelId id : kAllModels) {
         const QString model = trevio::model(id).tag;
         registerChildWindow(model, [model] { return new FakeWindow(model); });
     }
-    registerChildWindow(kFftWindowModel, [] { return new FakeFftWindow(); });
+    registerFftWindow();
     windowCalls().clear();
 }
 

@@ -5,9 +5,14 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QMdiSubWindow>
 
 #include "core/ProgramFolder.h"
+#include "display/PlotPicture.h"
+#include "fft/frmFFTchart.h"
 #include "core/Texts.h"
 #include "ProjectFixtures.h"
 #include "workspace/AboutBox.h"
@@ -188,16 +193,21 @@ TEST_F(ProjectTest, OpenRecreatesEveryWindowInItsPlace) {
     EXPECT_EQ(node(kInstrumentRootKey)->childCount(), 3);
     ASSERT_NE(node(QStringLiteral("4 FFT-Inst")), nullptr);
     EXPECT_EQ(node(QStringLiteral("4 FFT-Inst"))->parent(), node(QStringLiteral("4instQVDarvo")));
-    auto* fft = fake(g().InstrumentList[4].FftWindowSlot.oWindow);
+    auto* fft = qobject_cast<frmFFTchart*>(g().InstrumentList[4].FftWindowSlot.oWindow);
     ASSERT_NE(fft, nullptr);
     EXPECT_EQ(fft->windowTitle(), QStringLiteral("4 FFT"));
+    // Bound to the instrument entry, shown, and empty until a hand-off.
+    EXPECT_FALSE(fft->boFftIsMeasurement);
+    EXPECT_EQ(fft->iFftListIndex, 4);
+    EXPECT_TRUE(fft->parentWidget()->isVisible());
+    EXPECT_FALSE(fft->boFftComputed);
 
-    // Order: each window is loaded, bound, and its FFT window comes after it.
+    // Order: each window is loaded and bound.
     QStringList order;
     for (const QString& call : windowCalls()) {
         if (call.contains(QStringLiteral(":setup"))) order << call.section(QLatin1Char(':'), 1);
     }
-    EXPECT_EQ(order, (QStringList{"setup 1", "setup 2", "setup 4", "setup inst 4"}));
+    EXPECT_EQ(order, (QStringList{"setup 1", "setup 2", "setup 4"}));
 }
 
 // Files written by each earlier version of the program: the windows come back
@@ -681,6 +691,84 @@ TEST_F(ProjectTest, SaveAsGivesANameWithoutExtensionPrdAndSaysWhyANameIsRefused)
     ui().answerMessage(vbYes);
     fw->mnuprosaveas_Click();
     EXPECT_EQ(test::readFileBytes(lab1).mid(13429 + 856, 12), QByteArray("2instQVDarvo"));
+}
+
+}  // namespace
+}  // namespace trevio
+
+namespace trevio {
+namespace {
+
+// An FFT window moved, set to Welch and the log scale, saved with the
+// project: the project opened again brings it back at that place with those
+// choices, below its owner's node, empty until its owner hands traces over.
+TEST_F(ProjectTest, FftWindowComesBackWithPlaceAndChoices) {
+    const int i = newWindow(QStringLiteral("QVDarvo"));
+    ASSERT_GT(i, 0);
+    auto* f = qobject_cast<frmFFTchart*>(fw->openFftWindow(false, i));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("%1 FFT").arg(i));
+    f->parentWidget()->setGeometry(60, 45, 650, 520);
+    QCoreApplication::processEvents();
+    f->fenster[2]->click();
+    f->Check1->click();
+    const QString path = folder() + QStringLiteral("/fft.prd");
+    ui().answerFile(path);
+    fw->mnuprosaveas_Click();
+    ui().answerMessage(vbNo);
+    fw->mnuproclose_Click();
+    flush();
+    EXPECT_EQ(fw->mdiArea()->subWindowList().size(), 0);
+
+    openProject(path);
+    const WindowSlot& slot = g().InstrumentList[i].FftWindowSlot;
+    EXPECT_EQ(slot.sKey, QStringLiteral("%1 FFT-Inst").arg(i));
+    auto* back = qobject_cast<frmFFTchart*>(slot.oWindow.data());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->parentWidget()->geometry(), QRect(60, 45, 650, 520));
+    EXPECT_TRUE(back->fenster[2]->isChecked());
+    EXPECT_TRUE(back->Check1->isChecked());
+    EXPECT_EQ(back->windowTitle(), QStringLiteral("%1 FFT").arg(i));
+    ASSERT_NE(node(slot.sKey), nullptr);
+    EXPECT_EQ(node(slot.sKey)->parent(), node(g().InstrumentList[i].sKey));
+    EXPECT_FALSE(back->boFftComputed);
+    EXPECT_EQ(back->lFftMaxIndex, 0);
+    // Empty: the spectrum box holds nothing but its background.
+    const QImage picture = back->Picture1->picture();
+    const QRgb first = picture.pixel(0, 0);
+    bool plain = true;
+    for (int y = 0; y < picture.height() && plain; ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) != first) {
+                plain = false;
+                break;
+            }
+    EXPECT_TRUE(plain);
+}
+
+// Moving the FFT window and then activating another window writes its
+// place into its slot, as losing the focus does; minimised, only the state.
+TEST_F(ProjectTest, FftWindowWritesItsPlaceWhenItLosesTheFocus) {
+    const int i = newWindow(QStringLiteral("QVDarvo"));
+    ASSERT_GT(i, 0);
+    auto* f = qobject_cast<frmFFTchart*>(fw->openFftWindow(false, i));
+    ASSERT_NE(f, nullptr);
+    auto* frame = qobject_cast<QMdiSubWindow*>(f->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    fw->mdiArea()->setActiveSubWindow(frame);
+    frame->move(90, 60);
+    QCoreApplication::processEvents();
+    fw->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(g().InstrumentList[i].oWindow->parentWidget()));
+    QCoreApplication::processEvents();
+    const WindowSlot& slot = g().InstrumentList[i].FftWindowSlot;
+    EXPECT_EQ(slot.lLeft, 90 * 15);
+    EXPECT_EQ(slot.lTop, 60 * 15);
+    EXPECT_EQ(slot.bWindowState, 0);
+    frame->showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(slot.bWindowState, 1);
+    EXPECT_EQ(slot.lLeft, 90 * 15);
+    EXPECT_EQ(slot.lWidth, 8000);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "window/WindowHost.h"
+#include "core/WindowHost.h"
 
 namespace trevio {
 

@@ -1,0 +1,124 @@
+// The radix-2 transform of the FFT window.
+//  - TransformAgainstPlainDft/N (N = 2^4 .. 2^10): the transform and a plain
+//    O(N²) DFT of the same random data in one run; dft_over_fft is how many
+//    times faster the transform is.
+//  - TransformScaling/N (N = 2^10 .. 2^20): ns_per_n_log2n, the time of one
+//    transform over N·log2 N, which should stay flat as N grows.
+//  - AgainstFftw/N (N = 2^10 .. 2^20, only where FFTW 3 is installed): the
+//    ratio of our time to that of FFTW's estimate plan for the same complex
+//    input; the goal is at most 2 from 2^12 on.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "fft/Transform.h"
+
+#ifdef TREVIO_HAVE_FFTW
+#include <fftw3.h>
+#endif
+
+namespace {
+
+using namespace trevio::fft;
+
+struct Work {
+    std::vector<double> re, im, outRe, outIm, mag;
+    explicit Work(std::size_t n) : re(n), im(n, 0.0), outRe(n), outIm(n), mag(n) {
+        std::mt19937 gen(3);
+        std::uniform_real_distribution<double> d(-1, 1);
+        for (double& v : re) v = d(gen);
+    }
+    void transform() {
+        double peak = 0;
+        int32_t bin = 0;
+        subFourierTransform(int32_t(re.size()), re, im, outRe, outIm, mag, peak, bin, false);
+        benchmark::DoNotOptimize(peak);
+    }
+};
+
+double secondsOf(const auto& work, int repeats) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < repeats; ++i) work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / repeats;
+}
+
+// A plain DFT with a precomputed table of e^(2πi·m/N).
+void plainDft(const std::vector<double>& re, std::vector<double>& outRe, std::vector<double>& outIm) {
+    const std::size_t n = re.size();
+    std::vector<double> c(n), s(n);
+    for (std::size_t m = 0; m < n; ++m) {
+        c[m] = std::cos(2 * std::numbers::pi * double(m) / double(n));
+        s[m] = std::sin(2 * std::numbers::pi * double(m) / double(n));
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        double sr = 0, si = 0;
+        std::size_t m = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            sr += re[j] * c[m];
+            si += re[j] * s[m];
+            m += k;
+            if (m >= n) m -= n;
+        }
+        outRe[k] = sr;
+        outIm[k] = si;
+    }
+    benchmark::DoNotOptimize(outRe.data());
+}
+
+void TransformAgainstPlainDft(benchmark::State& state) {
+    const std::size_t n = std::size_t(state.range(0));
+    Work w(n);
+    double fft = 0, dft = 0;
+    for (auto _ : state) {
+        fft = secondsOf([&] { w.transform(); }, 200);
+        dft = secondsOf([&] { plainDft(w.re, w.outRe, w.outIm); }, 20);
+    }
+    state.counters["fft_us"] = fft * 1e6;
+    state.counters["dft_us"] = dft * 1e6;
+    state.counters["dft_over_fft"] = dft / fft;
+}
+BENCHMARK(TransformAgainstPlainDft)->RangeMultiplier(2)->Range(1 << 4, 1 << 10)->Iterations(1)->UseRealTime();
+
+void TransformScaling(benchmark::State& state) {
+    const std::size_t n = std::size_t(state.range(0));
+    Work w(n);
+    const int repeats = std::max(1, int((1 << 22) / n));
+    double t = 0;
+    for (auto _ : state) t = secondsOf([&] { w.transform(); }, repeats);
+    state.counters["ms"] = t * 1e3;
+    state.counters["ns_per_n_log2n"] = t * 1e9 / (double(n) * std::log2(double(n)));
+}
+BENCHMARK(TransformScaling)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->Iterations(1)->UseRealTime();
+
+#ifdef TREVIO_HAVE_FFTW
+void AgainstFftw(benchmark::State& state) {
+    const std::size_t n = std::size_t(state.range(0));
+    Work w(n);
+    fftw_complex* in = fftw_alloc_complex(n);
+    fftw_complex* out = fftw_alloc_complex(n);
+    fftw_plan plan = fftw_plan_dft_1d(int(n), in, out, FFTW_BACKWARD, FFTW_ESTIMATE);
+    for (std::size_t i = 0; i < n; ++i) {
+        in[i][0] = w.re[i];
+        in[i][1] = 0;
+    }
+    const int repeats = std::max(1, int((1 << 22) / n));
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        ours = secondsOf([&] { w.transform(); }, repeats);
+        theirs = secondsOf([&] { fftw_execute(plan); }, repeats);
+    }
+    fftw_destroy_plan(plan);
+    fftw_free(in);
+    fftw_free(out);
+    state.counters["ours_over_fftw"] = ours / theirs;
+}
+BENCHMARK(AgainstFftw)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->Iterations(1)->UseRealTime();
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,94 @@
+#include "fft/FftInput.h"
+
+#include <cmath>
+
+namespace trevio::fft {
+
+namespace {
+
+// One shown trace with its conversion to volts.
+struct Source {
+    const std::vector<int16_t>* buffer = nullptr;
+    int32_t count = 0;
+    double yPos = 0, yIncrement = 0, yOrigin = 0;
+    int16_t yReference = 0, yResolution = 0;
+
+    double volts(int32_t j) const {
+        const double s = (*buffer)[std::size_t(j)];
+        return ((s - yResolution * yPos) - yReference) * yIncrement + yOrigin;
+    }
+};
+
+#define TREVIO_FFT_SOURCE(R, T, X)                                                                     \
+    Source {                                                                                           \
+        &T.iInstData_Signal_##X, R.lSignal_##X##_Datencount, R.dSignal_##X##_YPos,                     \
+            R.dSignal_##X##_YIncrement, R.dSignal_##X##_YOrigin, R.iSignal_##X##_YReference,           \
+            R.iSignal_##X##_YResolution                                                                \
+    }
+
+// A shown trace takes part when it has samples and its buffer holds them.
+std::optional<Source> usable(bool shown, const Source& s) {
+    if (!shown || s.count <= 0 || std::size_t(s.count) > s.buffer->size()) return std::nullopt;
+    return s;
+}
+
+void fill(const Source& s, int32_t N, std::vector<double>& out, double& mean) {
+    out.assign(std::size_t(N), 0.0);
+    const double q = N > 1 ? double(s.count - 1) / double(N - 1) : 0.0;
+    double sum = 0;
+    for (int32_t i = 0; i < N; ++i) {
+        // Nearest source sample, halves to the even neighbour.
+        const int32_t j = N > 1 ? int32_t(std::nearbyint(q * i)) : 0;
+        const double v = s.volts(j);
+        out[std::size_t(i)] = v;
+        sum += v;
+    }
+    mean = sum / N;
+}
+
+}  // namespace
+
+bool fftRefusal(const SettingsRecord& r) {
+    if (!r.boViewSignal_A && !r.boViewSignal_B && !r.boViewSignal_ADD1) return true;
+    if (r.dSignal_A_YIncrement > 1e37 || r.dSignal_B_YIncrement > 1e37) return true;
+    if (r.boViewSignal_ADD1 && !(r.dSignal_ADD1_YIncrement >= 9.91e-36 && r.dSignal_ADD1_YIncrement <= 9.91e36))
+        return true;
+    return false;
+}
+
+std::optional<FftInput> buildFftInput(const SettingsRecord& r, const TraceData& t, bool boViewOnly,
+                                      int16_t iInstListIndex) {
+    const std::optional<Source> ch1 = usable(r.boViewSignal_A, TREVIO_FFT_SOURCE(r, t, A));
+    const std::optional<Source> ch2 = usable(r.boViewSignal_B, TREVIO_FFT_SOURCE(r, t, B));
+    const std::optional<Source> sum = usable(r.boViewSignal_ADD1, TREVIO_FFT_SOURCE(r, t, ADD1));
+    // The longest usable record; channel 1 counts also when the sum trace
+    // takes its place.
+    int64_t N = 0;
+    for (const auto* s : {&ch1, &ch2, &sum})
+        if (*s && (*s)->count > N) N = (*s)->count;
+    const std::optional<Source>& placeA = sum ? sum : ch1;
+    if (!placeA && !ch2) return std::nullopt;
+    if (N < kMinFftSamples || N > kMaxFftSamples) return std::nullopt;
+
+    FftInput in;
+    in.boIsMeasurement = boViewOnly;
+    in.iListIndex = iInstListIndex;
+    in.lValueQuantity = int32_t(N - 1);
+    in.dTimestep = r.boTimebaseAOn ? r.dTimebase_A * 10 / double(N)
+                   : r.boTimebaseBOn ? r.dTimebase_B * 10 / double(N)
+                                     : 0.0;
+    if (!std::isfinite(in.dTimestep)) in.dTimestep = 0;
+    in.dSignalA.assign(std::size_t(N), 0.0);
+    in.dSignalB.assign(std::size_t(N), 0.0);
+    if (placeA) {
+        fill(*placeA, int32_t(N), in.dSignalA, in.dSignalA_DC);
+        in.boViewSignalA = true;
+    }
+    if (ch2) {
+        fill(*ch2, int32_t(N), in.dSignalB, in.dSignalB_DC);
+        in.boViewSignalB = true;
+    }
+    return in;
+}
+
+}  // namespace trevio::fft

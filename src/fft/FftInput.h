@@ -1,0 +1,48 @@
+// What an instrument or measurement window hands to its FFT window: its
+// shown channel traces in volts on one common sample grid (the longest shown
+// record), their means and the time step between samples, with the list
+// entry the FFT window belongs to. Built from the window's settings record
+// and sample store alone, so every model and view-only window shares it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "readout/TraceData.h"
+#include "settings/SettingsRecord.h"
+
+namespace trevio::fft {
+
+// The ten values of subGetSignalData.
+struct FftInput {
+    bool boIsMeasurement = false;
+    int16_t iListIndex = 0;
+    int32_t lValueQuantity = -1;  // N − 1
+    double dTimestep = 0;
+    std::vector<double> dSignalA;  // N values each
+    double dSignalA_DC = 0;
+    std::vector<double> dSignalB;
+    double dSignalB_DC = 0;
+    bool boViewSignalA = false;
+    bool boViewSignalB = false;
+};
+
+// Records handed over hold 3 .. 2^20 samples.
+inline constexpr int32_t kMinFftSamples = 3;
+inline constexpr int32_t kMaxFftSamples = 1 << 20;
+
+// True when the window's traces hold nothing for the FFT (message 909): no
+// channel and no sum trace shown, an increment of channel 1 or 2 above 1e37
+// (shown or not), or a shown sum trace whose increment lies outside
+// 9.91e-36 .. 9.91e36.
+bool fftRefusal(const SettingsRecord& r);
+
+// The hand-off's values: place A carries the sum trace when it is shown,
+// else channel 1; place B channel 2. A shown trace with no samples, or with
+// more samples than its buffer holds, takes no part. nullopt (message 909)
+// when no place is left, or N lies outside 3 .. 2^20.
+std::optional<FftInput> buildFftInput(const SettingsRecord& r, const TraceData& t, bool boViewOnly,
+                                      int16_t iInstListIndex);
+
+}  // namespace trevio::fft

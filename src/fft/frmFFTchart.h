@@ -1,0 +1,171 @@
+// The FFT window: a child window of the workspace that shows the magnitude
+// spectra of at most two traces (A and B) handed over by its owner, an
+// instrument or measurement window, weighted with a window function and
+// transformed by the radix-2 transform. It plots them with a zoom strip, a
+// signal area, a title and an info column on the plot canvas, carries two
+// cursors and a zoom band dragged with the mouse, prints and copies its
+// picture, and keeps its geometry, window function and scale choice in its
+// owner's list entry (FftWindowSlot, bFftWindowFunction, bFftOption).
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/ChildWindow.h"
+#include "core/Global.h"
+#include "display/Canvas.h"
+#include "display/PaintStyle.h"
+#include "display/PlotLayout.h"
+#include "fft/FftInput.h"
+#include "fft/Transform.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+class QTabWidget;
+
+namespace trevio {
+
+class PlotPicture;
+
+// The name under which the FFT window is registered and created.
+inline const QString kFftChartName = QStringLiteral("frmFFTchart");
+// Registers the FFT window under kFftChartName.
+void registerFftWindow();
+
+class frmFFTchart : public QWidget, public ChildWindow {
+    Q_OBJECT
+
+public:
+    // Form_Load: zoom 0..0, cursors at bins 50 and 100, no spectra, the
+    // title "FFT " and the long date, the texts of the current language.
+    frmFFTchart();
+    ~frmFFTchart() override;
+
+    // ChildWindow. subFormDataSetup(i) binds to entry i of the list the
+    // window is bound to already (InstrumentList for a new window).
+    void subFormDataSetup(int iIndex) override;
+    void subChange_Language() override;
+    void subChange_Color() override;
+    QString modelName() const override { return kFftChartName; }
+
+    // Binds the window to entry iStruct_Index of MeasurementList (boViewSetup
+    // true) or InstrumentList and restores its geometry, window function and
+    // scale from that entry.
+    void subFormDataSetup(bool boViewSetup, int16_t iStruct_Index);
+    // Takes the traces over, computes the spectra and paints them.
+    void subGetSignalData(const fft::FftInput& in);
+    // Windows, pads and transforms the present traces.
+    void subApplyWindowFunctionAndFFT();
+    // The whole picture on the spectrum box (boprint false) or on paper.
+    void subFFT_PaintGrafik(Canvas& hZiel, bool boprint);
+    // The cursors' marks, then their readout.
+    void subFFT_PaintCursor(Canvas& hZiel, bool boprint, bool boPaintCurA, bool boPaintCurB);
+    void subFFT_PaintCursText(Canvas& hZiel);
+    // Loads the paint style for the screen or the printer.
+    void subPaintSet(bool boScreen);
+    // The shape of the selected window function on the settings tab.
+    void subFFT_paint_win();
+
+    // Events.
+    // Button state: 1 for the left button alone; X and Y in logical units.
+    void Picture1_MouseMove(int button, int shift, double X, double Y);
+    void Picture1_Click();
+    void Command8_Click();
+    void Command11_Click();
+    void Option1_Click(int index);
+    void fenster_Click(int index);
+    void Check1_Click();
+    void SSTab1_Click();
+    void Form_LostFocus();
+
+    // Controls.
+    PlotPicture* Picture1 = nullptr;  // the spectrum
+    PlotPicture* Picture7 = nullptr;  // the window function's shape
+    QPushButton* Command8 = nullptr;  // print
+    QPushButton* Command11 = nullptr; // copy
+    std::array<QPushButton*, 5> Option1{};
+    std::array<QPushButton*, 4> fenster{};
+    QCheckBox* Check1 = nullptr;
+    QGroupBox* F2 = nullptr;
+    QTabWidget* SSTab1 = nullptr;
+
+    // The window's members (read by the plot, the cursors and their readout).
+    std::vector<double> dFftSignalA, dFftSignalB;
+    int32_t lFftValueQuantity = 0;
+    bool boFftIsMeasurement = false;
+    int16_t iFftListIndex = 0;
+    int32_t lFftHalf = 0;
+    int32_t lFftFullScale = 0;
+    // The vertical units of one magnitude unit: 100, refined by tens for
+    // small peaks so that the full scale keeps at least 100 units.
+    double dFftUnits = 100;
+    double dFftTimestep = 0;
+    int32_t lFftMaxIndex = 0;
+    bool boFftViewSignalA = false, boFftViewSignalB = false;
+    std::vector<double> dFftSpectrumA, dFftSpectrumB;
+    double dFftPeakA = 0, dFftPeakB = 0;
+    double dFftSignalA_DC = 0, dFftSignalB_DC = 0;
+    int32_t lFftPeakBinA = 0, lFftPeakBinB = 0;
+    std::vector<double> dFftRealOut, dFftImagOut;
+    PlotLayout layout;
+    int32_t lFftZoomBandFrom = 0, lFftZoomBandTo = -1;
+    int32_t lFftStart = 0, lFftStop = 0;
+    bool boFftComputed = false;
+    bool boFftTitleHover = false;
+    QString sFftTitle;
+    uint8_t bFftDragZoom = 0, bFftDragCursorA = 0, bFftDragCursorB = 0;
+    int32_t lFftCursorA_ScreenX = 0, lFftCursorB_ScreenX = 0;
+    int32_t lFftCursorA = 50, lFftCursorB = 100;
+    PaintStyle paintStyle;
+
+    // The level divisor of the texts: half the samples handed over.
+    double levelDivisor() const { return (lFftValueQuantity + 1) / 2.0; }
+    // The selected display mode (0..4) and window function (0..3).
+    int displayMode() const;
+    fft::WindowFunction windowFunction() const;
+    bool logScale() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    ListEntryCommon* entry() const;
+    WindowSlot* slot() const;
+    void writeGeometryBack();
+    void Form_Unload();
+    void paintScreen();
+    // The paint's parts.
+    void paintGrafik(Canvas& c, bool boprint);
+    void computeLayout();
+    void zoomStrip(Canvas& c);
+    void signalArea(Canvas& c);
+    void infoColumn(Canvas& c);
+    void traceRuns(Canvas& c, const PlotRegion& r, double f, int32_t from, int32_t to, double x0, double s);
+    double traceValue(int which, int32_t k) const;
+    double logHeight(double v) const;
+    void cursorMarks(Canvas& c, bool cursorA);
+    double tickHeight(int which, int32_t b) const;
+    void drawBand(Canvas& c, int32_t from, int32_t to);
+    float binScale() const;
+    int32_t screenX(int32_t bin) const;
+    void enforceModes();
+    double mouseX(double px) const;
+    double mouseY(double py) const;
+    void setPointer(Qt::CursorShape shape);
+
+    bool unloaded_ = false;
+    bool painting_ = false;
+    QPoint pressAt_;
+    bool pressed_ = false;
+};
+
+}  // namespace trevio

@@ -1,0 +1,38 @@
+// The window's hand-off to its FFT window (subSendDataFFT), the same in all
+// eight models and in view-only windows: "View FFT" (Command14) and the Y/T
+// plot's screen paints run it. It converts the shown channel traces to
+// volts on one grid, opens the FFT window of the list entry through the
+// workspace when none is open, and gives it the traces.
+#pragma once
+
+#include <cstdint>
+
+#include "display/YtPlot.h"
+#include "readout/TraceData.h"
+#include "settings/SettingsRecord.h"
+
+namespace trevio {
+
+class frmFFTchart;
+
+// The window members the hand-off reads.
+struct FftHandOffWindow {
+    const bool& boSignalPainted;
+    const bool& boViewOnly;
+    const int16_t& iInstListIndex;
+    const SettingsRecord& record;
+    const TraceData& traces;
+};
+
+class FftHandOff : public FftSender {
+public:
+    explicit FftHandOff(const FftHandOffWindow& window) : w_(window) {}
+    void subSendDataFFT() override;
+    // The FFT window of the window's entry while one is open.
+    frmFFTchart* fftWindow() const;
+
+private:
+    FftHandOffWindow w_;
+};
+
+}  // namespace trevio
