@@ -141,10 +141,15 @@ std::unique_ptr<Database> Database::openOutside(const QString& path) {
     if (const int rc = sqlite3_db_config(db->db_, SQLITE_DBCONFIG_DEFENSIVE, 1, &on); rc != SQLITE_OK)
         raise(db->db_, rc);
     db->exec(QStringLiteral("PRAGMA trusted_schema=OFF"));
+    // Each of the four names the schema lists must be a table (never a view
+    // or trigger-backed object); "head" must be there. Files of older
+    // formats may lack the tables their version does not read, which the
+    // reader then never opens.
     for (const QString& table : measurementTables()) {
         Statement query(db->db_, QStringLiteral("SELECT type FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE"));
         query.bindText(1, table);
-        if (!query.step() || query.textAt(0) != QLatin1String("table"))
+        const bool listed = query.step();
+        if ((!listed && table == QLatin1String("head")) || (listed && query.textAt(0) != QLatin1String("table")))
             throw ProcError(3078, QStringLiteral("The database has no table '") + table + QStringLiteral("'"));
     }
     return db;

@@ -71,7 +71,7 @@ public:
     // A database file that came from outside the program, opened read-only:
     // it must begin with the SQLite header, is opened without URI names, in
     // defensive mode with an untrusted schema, and its schema must hold the
-    // four measurement tables as tables.
+    // measurement tables it lists as tables, "head" among them.
     static std::unique_ptr<Database> openOutside(const QString& path);
 
     void exec(const QString& sql);

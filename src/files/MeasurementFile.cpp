@@ -18,6 +18,14 @@ namespace trevio {
 
 namespace {
 
+// The text without leading and trailing blanks (line breaks stay).
+QString withoutBlanks(const QString& text) {
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin] == QLatin1Char(' ')) ++begin;
+    while (end > begin && text[end - 1] == QLatin1Char(' ')) --end;
+    return text.mid(begin, end - begin);
+}
+
 QString withoutTrailingBlanks(const QString& text) {
     qsizetype end = text.size();
     while (end > 0 && text[end - 1] == QLatin1Char(' ')) --end;
@@ -284,7 +292,7 @@ void writeHeadRow(const FileProfile& profile, Database& db, const InstrumentIden
         {"sTitle", fixedField(identity.sTitle, 80)},
         {"iDBVersion", QString::number(profile.version)},
         {"Datetime", when.toString(Qt::ISODate)},
-        {"sNotes", notes.trimmed().size() < 2 ? QStringLiteral("-") : notes},
+        {"sNotes", withoutBlanks(notes).size() < 2 ? QStringLiteral("-") : notes},
         {"sDBInstrument", profile.tag},
         {"sFirmware", fixedField(identity.sFirmware, 80)},
         {"sSerial", fixedField(identity.sSerial, 80)},
