@@ -67,9 +67,10 @@ const QStringList kDisplayAcquire{
     "dDisplay_Trace_Zoom_Intensity", "boTrace_Max_Points", "sAcquire_Type", "lAcquire_Average_Count",
     "boAcquire_Realtime", "boAcquire_Peakdetect"};
 
-const QStringList kViewState{
+const QStringList kZoomCursorsModes{
     "lZoom_Start", "lZoom_Stop", "lZoomDatencount", "boCursorOn", "lCursorA_XPos", "lCursorB_XPos",
-    "boDigitalMode", "boCombotestOn", "boViewSignal_XY", "lAutoRefreshTime"};
+    "boDigitalMode", "boCombotestOn"};
+const QStringList kViewXYRefresh{"boViewSignal_XY", "lAutoRefreshTime"};
 
 const QStringList kMath{
     "boMathfunction_On_1", "sMathfunction_1", "boMathfunction_On_2", "sMathfunction_2",
@@ -167,6 +168,92 @@ std::vector<SampleColumn> twoChannelSamples(bool logic) {
     return s;
 }
 
+// The files of the QVFosca window (version 4) added the input impedance and
+// offset, logic channels 3 and 4 and the FFT mode; an older file gives logic
+// channels 3 and 4 the stored settings of 1 and 2.
+std::vector<ColumnChange> foscaSettingsChanges() {
+    std::vector<ColumnChange> changes = darvoSettingsChanges();
+    const auto d = OlderFile::Default;
+    for (const char* x : {"A", "B"}) {
+        changes.push_back({QStringLiteral("boSignal_%1_50Ohm").arg(x), 4, d, false});
+        changes.push_back({QStringLiteral("dSignal_%1_Offset").arg(x), 4, d, 0.0});
+    }
+    changes.push_back({QStringLiteral("boFFTOn"), 4, d, false});
+    return changes;
+}
+
+void copyBelow(Columns& columns, const QString& to, const QString& from, int since) {
+    for (FileColumn& c : columns)
+        if (c.name.contains(QStringLiteral("Signal_") + to + QLatin1Char('_')) ||
+            c.name == QStringLiteral("boViewSignal_") + to) {
+            c.since = since;
+            c.older = OlderFile::Copy;
+            c.copyOf = QString(c.name).replace(QStringLiteral("Signal_") + to, QStringLiteral("Signal_") + from);
+        }
+}
+
+FileProfile foscaProfile() {
+    FileProfile p;
+    p.model = ModelId::QVFosca;
+    p.tag = QStringLiteral("QVFosca");
+    p.acceptedTags = {p.tag};
+    p.version = 4;
+    p.modelTextNumber = 500;
+    p.errorForm = QStringLiteral("frmQVFosca");
+    p.samples = twoChannelSamples(true);
+    SampleColumn e = sample("bInstData_Signal_E", SampleBuffer::E, "E", 4);
+    SampleColumn f = sample("bInstData_Signal_F", SampleBuffer::F, "F", 4);
+    e.zeroBelow = f.zeroBelow = true;
+    p.samples.push_back(e);
+    p.samples.push_back(f);
+    p.head = headTable();
+    p.settings = FileTable{QStringLiteral("settings"), {}, 0};
+    Columns& s = p.settings.columns;
+    const QStringList channel = QStringList(kChannelGroup) << "boSignal_%1_50Ohm" << "dSignal_%1_Offset";
+    addGroup(s, channel, "A");
+    addGroup(s, channel, "B");
+    for (const char* x : {"C", "D", "E", "F"}) addGroup(s, kLogicGroup, x);
+    addGroup(s, kTraceGroup, "ADD1");
+    addSingles(s, kTimebaseTrigger);
+    addSingles(s, kDisplayAcquire);
+    addSingles(s, kZoomCursorsModes);
+    addSingles(s, {"boFFTOn"});
+    addSingles(s, kViewXYRefresh);
+    addSingles(s, kMath);
+    applyChanges(s, foscaSettingsChanges());
+    copyBelow(s, "E", "C", 4);
+    copyBelow(s, "F", "D", 4);
+    p.refmath = refmathTable(2);
+    return p;
+}
+
+// The QVBorla window has no logic probe; its view-state pair follows the
+// math expressions.
+FileProfile borlaProfile() {
+    FileProfile p;
+    p.model = ModelId::QVBorla;
+    p.tag = QStringLiteral("QVBorla");
+    p.acceptedTags = {p.tag};
+    p.version = 3;
+    p.modelTextNumber = 200;
+    p.errorForm = QStringLiteral("frmQVGaldo");
+    p.samples = twoChannelSamples(false);
+    p.head = headTable();
+    p.settings = FileTable{QStringLiteral("settings"), {}, 0};
+    Columns& s = p.settings.columns;
+    addGroup(s, kChannelGroup, "A");
+    addGroup(s, kChannelGroup, "B");
+    addGroup(s, kTraceGroup, "ADD1");
+    addSingles(s, kTimebaseTrigger);
+    addSingles(s, kDisplayAcquire);
+    addSingles(s, kZoomCursorsModes);
+    addSingles(s, kMath);
+    addSingles(s, kViewXYRefresh);
+    applyChanges(s, darvoSettingsChanges());
+    p.refmath = refmathTable(2);
+    return p;
+}
+
 FileProfile darvoProfile() {
     FileProfile p;
     p.model = ModelId::QVDarvo;
@@ -186,7 +273,8 @@ FileProfile darvoProfile() {
     addGroup(s, kTraceGroup, "ADD1");
     addSingles(s, kTimebaseTrigger);
     addSingles(s, kDisplayAcquire);
-    addSingles(s, kViewState);
+    addSingles(s, kZoomCursorsModes);
+    addSingles(s, kViewXYRefresh);
     addSingles(s, kMath);
     applyChanges(s, darvoSettingsChanges());
     p.refmath = refmathTable(2);
@@ -210,7 +298,7 @@ QString declaredType(ColumnType type, int size) {
 }
 
 const FileProfile* fileProfile(ModelId model) {
-    static const std::vector<FileProfile> profiles{darvoProfile()};
+    static const std::vector<FileProfile> profiles{darvoProfile(), foscaProfile(), borlaProfile()};
     for (const FileProfile& p : profiles)
         if (p.model == model) return &p;
     return nullptr;

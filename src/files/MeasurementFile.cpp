@@ -168,8 +168,8 @@ private:
     QHash<QString, int> index_;
 };
 
-void storeField(const RowReader& row, const FileColumn& column, SettingsRecord& record) {
-    const int c = row.column(column.name);
+// The value of the row's column c into a field of the record.
+void storeField(const RowReader& row, const FileColumn& column, int c, const MemberSlot& to) {
     std::visit(
         [&](auto* value) {
             using T = std::remove_pointer_t<decltype(value)>;
@@ -180,21 +180,19 @@ void storeField(const RowReader& row, const FileColumn& column, SettingsRecord& 
             else
                 *value = T(row.whole(c, column.name, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
         },
-        member(column.name).slot(record));
+        to);
 }
 
-// An older file's value in place of a column it does not hold.
-void olderValue(const FileColumn& column, SettingsRecord& record) {
+// An older file's value in place of a column it does not hold; a copied
+// field reads the column it copies from the row.
+void olderValue(const FileColumn& column, const RowReader* row, SettingsRecord& record) {
     if (column.older == OlderFile::Keep) return;
-    const MemberSlot to = member(column.name).slot(record);
     if (column.older == OlderFile::Copy) {
-        const MemberSlot from = member(column.copyOf).slot(record);
-        std::visit(
-            [&](auto* target) {
-                using T = std::remove_pointer_t<decltype(target)>;
-                if (auto* source = std::get_if<T*>(&from)) *target = **source;
-            },
-            to);
+        if (!row) throw ProcError(3021, QStringLiteral("No current record: ") + column.copyOf);
+        const int c = row->column(column.copyOf);
+        FileColumn from = column;
+        from.name = column.copyOf;
+        storeField(*row, from, c, member(column.name).slot(record));
         return;
     }
     std::visit(
@@ -209,24 +207,25 @@ void olderValue(const FileColumn& column, SettingsRecord& record) {
                 else if (auto* i = std::get_if<int>(&column.fallback)) *target = T(*i);
             }
         },
-        to);
+        member(column.name).slot(record));
 }
 
 void readRecordRow(Database& db, const FileTable& table, int version, SettingsRecord& record) {
     // A file older than the table never opens it.
     if (version < table.since) {
-        for (const FileColumn& c : table.columns) olderValue(c, record);
+        for (const FileColumn& c : table.columns) olderValue(c, nullptr, record);
         return;
     }
-    const bool anyRead = std::any_of(table.columns.begin(), table.columns.end(),
-                                     [&](const FileColumn& c) { return version >= c.since; });
+    const bool anyRead = std::any_of(table.columns.begin(), table.columns.end(), [&](const FileColumn& c) {
+        return version >= c.since || c.older == OlderFile::Copy;
+    });
     Statement select = db.prepare(QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(table.name)));
     const bool hasRow = select.step();
     if (anyRead && !hasRow) throw ProcError(3021, QStringLiteral("No current record: ") + table.name);
     RowReader row(select, table.name);
     for (const FileColumn& c : table.columns) {
-        if (version >= c.since) storeField(row, c, record);
-        else olderValue(c, record);
+        if (version >= c.since) storeField(row, c, row.column(c.name), member(c.name).slot(record));
+        else olderValue(c, hasRow ? &row : nullptr, record);
     }
 }
 

@@ -1,4 +1,5 @@
-// Measurement and settings databases of the QVDarvo window: the tables and
+// Measurement and settings databases of the QVDarvo, QVFosca and QVBorla
+// windows: the tables and
 // columns a new database holds, and a measurement saved and loaded back.
 #include <gtest/gtest.h>
 
@@ -84,6 +85,32 @@ QStringList darvoSettings() {
     return expand(kChannelA, {"_A", "_B"}, "_A") + expand(kLogicC, {"_C", "_D"}, "_C") +
            expand(kTraceADD1, {"ADD1"}, "ADD1") + expand(kDarvoSingles, {"x"}, "x");
 }
+// The QVFosca window: impedance and offset after each channel's columns,
+// four logic channels, the FFT mode after the component tester; logic
+// channels 3 and 4 after the math traces in the data table.
+QStringList foscaSettings() {
+    const QString channel = kChannelA + ", boSignal_A_50Ohm BOOLEAN, dSignal_A_Offset DOUBLE";
+    QString singles = kDarvoSingles;
+    singles.replace("boCombotestOn BOOLEAN,", "boCombotestOn BOOLEAN, boFFTOn BOOLEAN,");
+    return expand(channel, {"_A", "_B"}, "_A") + expand(kLogicC, {"_C", "_D", "_E", "_F"}, "_C") +
+           expand(kTraceADD1, {"ADD1"}, "ADD1") + expand(singles, {"x"}, "x");
+}
+QStringList foscaData() { return darvoData() << "bInstData_Signal_E TINYINT" << "bInstData_Signal_F TINYINT"; }
+// The QVBorla window: no logic channels; X/Y view and refresh period last.
+QStringList borlaSettings() {
+    QString singles = kDarvoSingles;
+    singles.replace("boViewSignal_XY BOOLEAN, lAutoRefreshTime INTEGER,", "");
+    singles += ", boViewSignal_XY BOOLEAN, lAutoRefreshTime INTEGER";
+    return expand(kChannelA, {"_A", "_B"}, "_A") + expand(kTraceADD1, {"ADD1"}, "ADD1") +
+           expand(singles, {"x"}, "x");
+}
+QStringList borlaData() {
+    QStringList d = darvoData();
+    d.removeAll("bInstData_Signal_C TINYINT");
+    d.removeAll("bInstData_Signal_D TINYINT");
+    return d;
+}
+
 QStringList refmath() {
     QStringList traces;
     for (int n = 1; n <= 9; ++n) traces << QString("Ref%1").arg(n);
@@ -101,9 +128,22 @@ QStringList tableInfo(Database& db, const QString& table) {
 
 QString columnName(const QString& entry) { return entry.section(QLatin1Char(' '), 0, 0); }
 
-class DarvoFileTest : public test::TrevioTest {
+class MeasurementFileTest : public test::TrevioTest {
 protected:
-    const FileProfile& profile() { return *fileProfile(ModelId::QVDarvo); }
+    struct Model {
+        ModelId id;
+        QStringList data, settings;
+        int settingsColumns;
+        QString version;
+        QString tag;
+    };
+    static std::vector<Model> models() {
+        return {{ModelId::QVDarvo, darvoData(), darvoSettings(), 149, "3", "QVDarvo"},
+                {ModelId::QVFosca, foscaData(), foscaSettings(), 196, "4", "QVFosca"},
+                {ModelId::QVBorla, borlaData(), borlaSettings(), 107, "3", "QVBorla"}};
+    }
+    Model m_ = models()[0];
+    const FileProfile& profile() { return *fileProfile(m_.id); }
     QString path(const QString& name) const { return QDir(folder()).filePath(name); }
 
     // Every field of the file non-default; counts set apart, traces B and D
@@ -111,7 +151,7 @@ protected:
     MeasurementState fullState() {
         MeasurementState s;
         int k = 0;
-        for (const QString& entry : darvoSettings() + refmath()) {
+        for (const QString& entry : m_.settings + refmath()) {
             ++k;
             const QString name = columnName(entry);
             std::visit(
@@ -127,11 +167,13 @@ protected:
                 findSettingsMember(name)->slot(s.record));
         }
         SettingsRecord& r = s.record;
-        r.boViewSignal_B = r.boViewSignal_D = false;
+        r.boViewSignal_B = r.boViewSignal_D = r.boViewSignal_F = false;
         r.lSignal_A_Datencount = 50;
         r.lSignal_B_Datencount = 70;  // hidden, above the shown ones
         r.lSignal_C_Datencount = 30;
         r.lSignal_D_Datencount = 20;
+        r.lSignal_E_Datencount = 25;
+        r.lSignal_F_Datencount = 75;  // hidden, the longest of the single traces
         r.lSignal_ADD1_Datencount = 45;
         for (int n = 1; n <= 9; ++n) r.Ref[n].lSignal_Datencount = 80 + n;
         for (int n = 1; n <= 5; ++n) r.Math[n].lSignal_Datencount = 60 + n;
@@ -140,7 +182,8 @@ protected:
             *c = 40;
         for (int n = 1; n <= 9; ++n) r.Ref[n].lSignal_ZoomDatencount = 40;
         for (int n = 1; n <= 5; ++n) r.Math[n].lSignal_ZoomDatencount = 40;
-        EXPECT_TRUE(subRedimDataFields(r, s.traces, model(ModelId::QVDarvo)));
+        for (auto* c : {&r.lSignal_E_ZoomDatencount, &r.lSignal_F_ZoomDatencount}) *c = 40;
+        EXPECT_TRUE(subRedimDataFields(r, s.traces, model(m_.id)));
         TraceData& d = s.traces;
         for (int i = 0; i <= 70; ++i) {
             if (i <= 50) d.iInstData_Signal_A[i] = int16_t(i * 3 + 1);
@@ -149,6 +192,11 @@ protected:
             if (i <= 20) d.bInstData_Signal_D[i] = uint8_t((i / 3) % 2);
             if (i <= 45) d.iInstData_Signal_ADD1[i] = int16_t(-i);
         }
+        if (m_.id == ModelId::QVFosca)
+            for (int i = 0; i <= 75; ++i) {
+                if (i <= 25) d.bInstData_Signal_E[i] = uint8_t((i / 2) % 2);
+                d.bInstData_Signal_F[i] = uint8_t(i % 3 == 0);
+            }
         for (int n = 1; n <= 9; ++n)
             for (int i = 0; i <= 80 + n; ++i) d.iInstData_Ref.at(n, i) = int16_t(n * 100 + i);
         for (int n = 1; n <= 5; ++n)
@@ -168,7 +216,10 @@ protected:
     }
 };
 
-TEST_F(DarvoFileTest, NewDatabaseHoldsTheFourTablesWithTheirColumnsInOrder) {
+TEST_F(MeasurementFileTest, NewDatabaseHoldsTheFourTablesWithTheirColumnsInOrder) {
+  for (const Model& m : models()) {
+    m_ = m;
+    SCOPED_TRACE(m.tag.toStdString());
     const QString file = path("savetemp.mdb");
     test::writeFileBytes(file, "left from an earlier save");
     ASSERT_TRUE(fncGenerateDB(profile(), file + "  ", {}));
@@ -181,26 +232,30 @@ TEST_F(DarvoFileTest, NewDatabaseHoldsTheFourTablesWithTheirColumnsInOrder) {
     ASSERT_TRUE(any.step());
     EXPECT_EQ(any.intAt(0), 0) << "no index, view or trigger";
 
-    EXPECT_EQ(tableInfo(*db, "data"), darvoData());
+    EXPECT_EQ(tableInfo(*db, "data"), m.data);
     EXPECT_EQ(tableInfo(*db, "head"), kHead);
-    EXPECT_EQ(tableInfo(*db, "settings"), darvoSettings());
+    EXPECT_EQ(tableInfo(*db, "settings"), m.settings);
     EXPECT_EQ(tableInfo(*db, "refmathsettings"), refmath());
-    EXPECT_EQ(darvoSettings().size(), 149);
+    EXPECT_EQ(m.settings.size(), m.settingsColumns);
     EXPECT_EQ(refmath().size(), 168);
     auto defaults = db->prepare(
         "SELECT count(*) FROM pragma_table_info('settings') WHERE dflt_value IS NOT NULL OR \"notnull\" OR pk");
     ASSERT_TRUE(defaults.step());
     EXPECT_EQ(defaults.intAt(0), 0);
+  }
 }
 
-TEST_F(DarvoFileTest, MeasurementRoundTripRestoresEverything) {
+TEST_F(MeasurementFileTest, MeasurementRoundTripRestoresEverything) {
+  for (const Model& m : models()) {
+    m_ = m;
+    SCOPED_TRACE(m.tag.toStdString());
     const MeasurementState saved = fullState();
     const QString file = save(saved, "m.mdb");
 
     MeasurementState loaded;
     loaded.identity.sInstrumentInfo = "the window's own reply";
     ASSERT_TRUE(fncLoadFileDB(profile(), file, loaded, {}));
-    EXPECT_EQ(loaded.iLoadedDBVersion, 3);
+    EXPECT_EQ(QString::number(loaded.iLoadedDBVersion), m.version);
     EXPECT_EQ(loaded.identity.sTitle, "My title");
     EXPECT_EQ(loaded.identity.sManufactor, "Maker");
     EXPECT_EQ(loaded.identity.sInstrument, "Scope 1");
@@ -210,26 +265,33 @@ TEST_F(DarvoFileTest, MeasurementRoundTripRestoresEverything) {
     EXPECT_EQ(loaded.identity.sInstrumentInfo, "the window's own reply");
     EXPECT_EQ(loaded.notes, "line one\r\nline two");
     SettingsRecord a = saved.record, b = loaded.record;
-    for (const QString& entry : darvoSettings() + refmath()) {
+    for (const QString& entry : m.settings + refmath()) {
         const QString name = columnName(entry);
         const MemberSlot x = findSettingsMember(name)->slot(a), y = findSettingsMember(name)->slot(b);
         std::visit([&](auto* v) { EXPECT_EQ(*v, *std::get<decltype(v)>(y)) << name.toStdString(); }, x);
     }
     const TraceData &s = saved.traces, &l = loaded.traces;
+    const bool logic = m.id != ModelId::QVBorla;
     for (int i = 0; i <= 70; ++i) {
         if (i <= 50) EXPECT_EQ(l.iInstData_Signal_A[i], s.iInstData_Signal_A[i]) << i;
         EXPECT_EQ(l.iInstData_Signal_B[i], s.iInstData_Signal_B[i]) << i;
-        if (i <= 30) EXPECT_EQ(l.bInstData_Signal_C[i], s.bInstData_Signal_C[i]) << i;
-        if (i <= 20) EXPECT_EQ(l.bInstData_Signal_D[i], s.bInstData_Signal_D[i]) << i;
+        if (logic && i <= 30) EXPECT_EQ(l.bInstData_Signal_C[i], s.bInstData_Signal_C[i]) << i;
+        if (logic && i <= 20) EXPECT_EQ(l.bInstData_Signal_D[i], s.bInstData_Signal_D[i]) << i;
         if (i <= 45) EXPECT_EQ(l.iInstData_Signal_ADD1[i], s.iInstData_Signal_ADD1[i]) << i;
     }
+    if (m.id == ModelId::QVFosca)
+        for (int i = 0; i <= 75; ++i) {
+            if (i <= 25) EXPECT_EQ(l.bInstData_Signal_E[i], s.bInstData_Signal_E[i]) << i;
+            EXPECT_EQ(l.bInstData_Signal_F[i], s.bInstData_Signal_F[i]) << i;
+        }
     for (int n = 1; n <= 9; ++n)
         for (int i = 0; i <= 80 + n; ++i) ASSERT_EQ(l.iInstData_Ref.at(n, i), n * 100 + i) << n << " " << i;
     for (int n = 1; n <= 5; ++n)
         for (int i = 0; i <= 60 + n; ++i) ASSERT_EQ(l.iInstData_Math.at(n, i), -n * 100 - i) << n << " " << i;
+  }
 }
 
-TEST_F(DarvoFileTest, RowsAsStored) {
+TEST_F(MeasurementFileTest, RowsAsStored) {
     MeasurementState s = fullState();
     s.record.sSignal_A_Coupling = "AC";
     s.record.sMathfunction_2 = "\"MA2 = SUB(CH1, CH2)\"";
@@ -269,7 +331,7 @@ TEST_F(DarvoFileTest, RowsAsStored) {
     EXPECT_EQ(rows.intAt(6), 90);
 }
 
-TEST_F(DarvoFileTest, NotesShorterThanTwoCharactersAreStoredAsDash) {
+TEST_F(MeasurementFileTest, NotesShorterThanTwoCharactersAreStoredAsDash) {
     const std::vector<std::pair<QString, QString>> cases{
         {"", "-"}, {"   ", "-"}, {" x ", "-"}, {"-\r\n", "-\r\n"}, {" ab ", " ab "}};
     for (const auto& [notes, stored] : cases) {
@@ -283,7 +345,7 @@ TEST_F(DarvoFileTest, NotesShorterThanTwoCharactersAreStoredAsDash) {
     }
 }
 
-TEST_F(DarvoFileTest, SettingsFileHasAnEmptyDataTable) {
+TEST_F(MeasurementFileTest, SettingsFileHasAnEmptyDataTable) {
     const QString file = save(fullState(), "s.mdb", false);
     auto db = Database::openOutside(file);
     auto q = db->prepare("SELECT (SELECT count(*) FROM data), (SELECT count(*) FROM settings), "

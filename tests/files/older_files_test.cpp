@@ -93,7 +93,8 @@ struct Fixture {
 
 class OlderFileTest : public test::TrevioTest {
 protected:
-    const FileProfile& profile() { return *fileProfile(ModelId::QVDarvo); }
+    ModelId id_ = ModelId::QVDarvo;
+    const FileProfile& profile() { return *fileProfile(id_); }
 
     QString write(const Fixture& f, const QString& tag = "QVDarvo", const QStringList& extra = {}) {
         const QString file = QDir(folder()).filePath(QString("v%1.mdb").arg(f.version));
@@ -135,7 +136,7 @@ protected:
         s.record.Math[5].boViewSignal = true;
         s.record.lSignal_A_Datencount = 5;
         s.record.Ref[3].lSignal_Datencount = 5;
-        EXPECT_TRUE(subRedimDataFields(s.record, s.traces, model(ModelId::QVDarvo)));
+        EXPECT_TRUE(subRedimDataFields(s.record, s.traces, model(id_)));
         s.traces.iInstData_Signal_A[2] = 77;
         s.traces.iInstData_Ref.at(3, 2) = 77;
         return s;
@@ -260,6 +261,31 @@ TEST_F(OlderFileTest, RowsAreReadByTheirIndexAndShortTracesHoldZeros) {
     for (int i = 0; i <= 5; ++i) EXPECT_EQ(s.traces.iInstData_Signal_A[i], 10 + i);
     for (int i = 0; i <= 5; ++i) EXPECT_EQ(s.traces.iInstData_Ref.at(1, i), 60 + i);
     for (int i = 6; i <= 8; ++i) EXPECT_EQ(s.traces.iInstData_Ref.at(1, i), 0) << i;
+}
+
+TEST_F(OlderFileTest, FoscaFileOfVersionThreeGivesLogicChannelsThreeAndFourTheSettingsOfOneAndTwo) {
+    id_ = ModelId::QVFosca;
+    const QString file = write({3, block1() + block2() + block3(), true, allSamples()}, "QVFosca",
+                               {"UPDATE settings SET dSignal_D_YPos = 2.25, sSignal_D_Threshold = 'TTL'"});
+    MeasurementState s = before();
+    s.record.boSignal_A_50Ohm = true;
+    s.record.dSignal_B_Offset = 3;
+    s.record.boFFTOn = true;
+    ASSERT_TRUE(fncLoadFileDB(profile(), file, s, {}));
+    EXPECT_EQ(s.record.dSignal_E_YPos, 7.5);
+    EXPECT_EQ(s.record.dSignal_F_YPos, 2.25);
+    EXPECT_EQ(s.record.sSignal_F_Threshold, "TTL");
+    EXPECT_TRUE(s.record.boViewSignal_E);
+    EXPECT_EQ(s.record.lSignal_E_Datencount, 5);
+    EXPECT_EQ(s.record.lSignal_F_Datencount, 5);
+    EXPECT_FALSE(s.record.boSignal_A_50Ohm);
+    EXPECT_EQ(s.record.dSignal_B_Offset, 0.0);
+    EXPECT_FALSE(s.record.boFFTOn);
+    for (int i = 0; i <= 5; ++i) {
+        EXPECT_EQ(s.traces.bInstData_Signal_C[i], (30 + i) % 256);
+        EXPECT_EQ(s.traces.bInstData_Signal_E[i], 0) << i;
+        EXPECT_EQ(s.traces.bInstData_Signal_F[i], 0) << i;
+    }
 }
 
 }  // namespace
