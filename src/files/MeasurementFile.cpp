@@ -262,16 +262,16 @@ void writeDataRows(const FileProfile& profile, Database& db, const SettingsRecor
     for (const SampleColumn& s : profile.samples) {
         buffers.push_back(bufferOf(d, s));
         counts.push_back(countOf(record, s.countField));
-        if (counts.back() >= 0 && buffers.back().size() <= counts.back())
-            throw ProcError(9, QStringLiteral("Subscript out of range: ") + s.column);
     }
     db.exec(QStringLiteral("BEGIN"));
     Statement insert = db.prepare(insertSql(dataTable(profile)));
     for (int32_t i = 0; i <= last; ++i) {
         insert.bindInt(1, i);
         for (std::size_t k = 0; k < buffers.size(); ++k) {
-            if (i <= counts[k]) insert.bindInt(int(k + 2), buffers[k].get(i));
-            else insert.bindNull(int(k + 2));
+            // A trace that was never read may count past its buffer: those
+            // samples are stored as 0, as a buffer sized for the count holds.
+            if (i > counts[k]) insert.bindNull(int(k + 2));
+            else insert.bindInt(int(k + 2), i < buffers[k].size() ? buffers[k].get(i) : 0);
         }
         insert.step();
         insert.reset();

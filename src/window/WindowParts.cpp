@@ -2,6 +2,7 @@
 
 #include "window/InstrumentWindow.h"
 #include "window/WindowControls.h"
+#include "window/WindowFiles.h"
 #include "link/Connection.h"
 #include "window/WindowActions.h"
 #include "window/WindowLink.h"
@@ -14,6 +15,7 @@ WindowParts::WindowParts() = default;
 WindowParts::~WindowParts() {
     actions_.reset();
     link_.reset();
+    files_.reset();
     plot_.reset();
     panel_.reset();
     controls_.reset();
@@ -33,6 +35,10 @@ void WindowParts::makePanel(InstrumentWindow& window, QPlainTextEdit& TxtBoxSett
         window.boSignalPainted, window.boGraphPainted, window.boViewOnly, window.iInstListIndex,
         window.sInstrumentInfo, *panel_});
     panel_->setPlot(plot_.get());
+    if (const FileProfile* profile = fileProfile(window.profile().id)) {
+        files_ = std::make_unique<WindowFiles>(window, *profile, TxtBoxNotes);
+        plot_->setTitle(&files_->identity().sTitle);
+    }
 }
 
 SettingsControlTarget& WindowParts::controls() { return *controls_; }

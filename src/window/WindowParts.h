@@ -23,6 +23,7 @@ class InstrumentWindow;
 class WindowActions;
 class WindowLink;
 class WindowControls;
+class WindowFiles;
 
 class WindowParts {
 public:
@@ -59,6 +60,9 @@ public:
     SettingsPanel& overview() { return *panel_; }
     // The window's Y/T plot, made with the panel.
     YtPlot& plot() { return *plot_; }
+    // The measurement and settings files, made with the panel for a model
+    // that has a file profile; nullptr for the others.
+    WindowFiles* files() const { return files_.get(); }
 
 private:
     // Declared in the order they are made: each part may use those above it.
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<WindowControls> controls_;
     std::unique_ptr<SettingsPanel> panel_;
     std::unique_ptr<YtPlot> plot_;
+    std::unique_ptr<WindowFiles> files_;
     std::unique_ptr<WindowLink> link_;
     std::unique_ptr<WindowActions> actions_;
 };
