@@ -327,7 +327,7 @@ bool InstrumentWindow::fncLoadFileDB(const QString& sFileName) {
     scope.holdCommBusy();
     WindowFiles* files = parts_.files();
     return files && errorTrap(trapSite(QStringLiteral("fncLoadFileDB")),
-                              [&] { return files->loadMeasurement(sFileName); }, false);
+                              [&] { return files->loadDatabase(sFileName); }, false);
 }
 
 InstrumentWindow::~InstrumentWindow() {

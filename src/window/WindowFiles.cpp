@@ -188,7 +188,10 @@ bool WindowFiles::expandInto(const QString& sFile, const QString& target) {
 
 bool WindowFiles::loadMeasurement(const QString& sFile) {
     const QString L = tempPath(QStringLiteral("loadtemp.mdb"));
-    if (!expandInto(sFile, L)) return false;
+    return expandInto(sFile, L) && loadDatabase(L);
+}
+
+bool WindowFiles::loadDatabase(const QString& L) {
     MeasurementState s = current();
     if (!fncLoadFileDB(profile_, L, s, w_.sInstrumentInfo)) return false;
     apply(s);

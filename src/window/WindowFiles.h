@@ -33,11 +33,12 @@ public:
     // Load button: the open dialog, then the file read into the window.
     void Command1_Click();
 
-    // A stored measurement into the window (the workspace's view-only open
-    // and the Load button): head, settings and samples, then the display
+    // A stored measurement file into the window (the Load button): head, settings and samples, then the display
     // reduced and repainted; false when the file was refused (the window is
     // then unchanged and the reason reported).
     bool loadMeasurement(const QString& sFile);
+    // The same from a measurement database already expanded.
+    bool loadDatabase(const QString& sDatabase);
     // A settings file into the window, shown as the settings-only view.
     bool loadSettings(const QString& sFile);
 
