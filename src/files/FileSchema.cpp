@@ -224,6 +224,10 @@ FileProfile foscaProfile() {
     copyBelow(s, "E", "C", 4);
     copyBelow(s, "F", "D", 4);
     p.refmath = refmathTable(2);
+    p.tableColumns = {{"CH A", SampleBuffer::A, "A"},    {"CH B", SampleBuffer::B, "B"},
+                      {"LP 1", SampleBuffer::C, "C"},    {"LP 2", SampleBuffer::D, "D"},
+                      {"LP 3", SampleBuffer::E, "E"},    {"LP 4", SampleBuffer::F, "F"},
+                      {"ADD", SampleBuffer::ADD1, "ADD1"}};
     return p;
 }
 
@@ -251,6 +255,7 @@ FileProfile borlaProfile() {
     addSingles(s, kViewXYRefresh);
     applyChanges(s, darvoSettingsChanges());
     p.refmath = refmathTable(2);
+    p.tableColumns = {{"CH A", SampleBuffer::A, "A"}, {"CH B", SampleBuffer::B, "B"}, {"ADD", SampleBuffer::ADD1, "ADD1"}};
     return p;
 }
 
@@ -278,6 +283,8 @@ FileProfile darvoProfile() {
     addSingles(s, kMath);
     applyChanges(s, darvoSettingsChanges());
     p.refmath = refmathTable(2);
+    p.tableColumns = {{"CH A", SampleBuffer::A, "A"}, {"CH B", SampleBuffer::B, "B"}, {"CH C", SampleBuffer::C, "C"},
+                      {"CH D", SampleBuffer::D, "D"}, {"ADD", SampleBuffer::ADD1, "ADD1"}};
     return p;
 }
 

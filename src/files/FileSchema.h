@@ -56,6 +56,15 @@ struct SampleColumn {
     bool zeroBelow = false;   // older files: the samples are set to 0
 };
 
+// A column of the table export: its header label, the trace's buffer and
+// its shown flag and count fields; channels are written in volts (by the
+// trace's conversion fields), logic channels as their 0/1 state.
+struct TableColumn {
+    QString label;
+    SampleBuffer buffer = SampleBuffer::A;
+    QString trace;  // "A", "C", "ADD1": the fields boViewSignal_<trace>, lSignal_<trace>_Datencount ...
+};
+
 struct FileProfile {
     ModelId model = ModelId::QVDarvo;
     QString tag;                 // the model tag written into the head row
@@ -67,6 +76,7 @@ struct FileProfile {
     FileTable head;
     FileTable settings;
     FileTable refmath;
+    std::vector<TableColumn> tableColumns;  // after "Time", in order
 };
 
 // The profile of a model's files; nullptr for a model without one.

@@ -240,6 +240,14 @@ bool trapped(const FileProfile& profile, const char* procedure, const QString& c
 
 }  // namespace
 
+int64_t sampleBufferSize(const TraceData& traces, SampleBuffer buffer, int number) {
+    return bufferOf(const_cast<TraceData&>(traces), SampleColumn{{}, buffer, number}).size();
+}
+
+int sampleAt(const TraceData& traces, SampleBuffer buffer, int64_t i, int number) {
+    return bufferOf(const_cast<TraceData&>(traces), SampleColumn{{}, buffer, number}).get(i);
+}
+
 int32_t dataRowsLast(const FileProfile& profile, const SettingsRecord& record) {
     int32_t last = 0;
     for (const SampleColumn& s : profile.samples) last = std::max(last, countOf(record, s.countField));

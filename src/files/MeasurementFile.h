@@ -30,6 +30,11 @@ struct MeasurementState {
     int16_t iLoadedDBVersion = 0;  // format version of the file last loaded
 };
 
+// The size of a trace's sample buffer and its element i (number: the
+// reference or math trace).
+int64_t sampleBufferSize(const TraceData& traces, SampleBuffer buffer, int number = 0);
+int sampleAt(const TraceData& traces, SampleBuffer buffer, int64_t i, int number = 0);
+
 // The last row of the data table: the largest sample count of the traces
 // the data table holds, 0 at least.
 int32_t dataRowsLast(const FileProfile& profile, const SettingsRecord& record);

@@ -13,6 +13,7 @@
 #include "core/Waits.h"
 #include "display/Reduction.h"
 #include "files/Container.h"
+#include "files/Exporter.h"
 #include "link/Connection.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowLink.h"
@@ -146,7 +147,8 @@ void WindowFiles::Command3_Click() {
         FileDialogRequest request = dialog(83, 84);
         const QString chosen = ui().getSaveFileName(request);
         if (chosen.isEmpty()) return;
-        const QString type = fileType(chosen, {QStringLiteral("MES"), QStringLiteral("SET")});
+        const QString type = fileType(chosen, {QStringLiteral("MES"), QStringLiteral("SET"), QStringLiteral("CSV"),
+                                               QStringLiteral("BMP")});
         if (type.isEmpty()) {
             if (chosen.trimmed().isEmpty()) {
                 subBusyOff();
@@ -169,6 +171,18 @@ void WindowFiles::Command3_Click() {
             ui().messageBox(QDir::toNativeSeparators(name) + QStringLiteral(" already exists.\nDo you want to replace it?"),
                             vbYesNo | vbQuestion, fncText(83)) != vbYes)
             return;
+        if (type == QLatin1String("CSV")) {
+            // The table's own trap reports its failure; path and caption stay.
+            subBusyOn();
+            errorTrapVoid(w_.trapSite(QStringLiteral("subSaveTab")),
+                          [&] { CsvExporter(profile_, w_.settings(), w_.parts().traces()).write(name); });
+            subBusyOff();
+            return;
+        }
+        if (type == QLatin1String("BMP")) {
+            BmpExporter(w_.plot()->picture()).write(name);
+            return;
+        }
         if (!saveDatabase(name, type == QLatin1String("MES"))) return;
         recordPath(name);
     });

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "support/ModelParams.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
+#include "display/PlotPicture.h"
 #include "window/InstrumentWindow.h"
 
 namespace trevio {
@@ -248,6 +250,29 @@ TEST_P(WindowFilesTest, AFailedSaveLeavesTheOldFile) {
     EXPECT_EQ(test::readFileBytes(target), old);
     EXPECT_EQ(g().InstrumentList[5].sFilePath, QString());
     EXPECT_EQ(w().windowTitle(), caption);
+}
+
+TEST_P(WindowFilesTest, TableAndBitmapLeaveCaptionAndPathAlone) {
+    readScope();
+    const QString caption = w().windowTitle();
+    save(w(), path("X.CSV"));
+    const QString csv = path("X_" + tag() + ".csv");
+    ASSERT_TRUE(QFile::exists(csv)) << test::reportedText(ui()).toStdString();
+    const QByteArray table = test::readFileBytes(csv);
+    EXPECT_TRUE(table.startsWith("Time,CH A,CH B,")) << table.left(40).toStdString();
+    const int32_t n = w().settings().lSignal_A_Datencount;
+    EXPECT_EQ(table.count("\r\n"), n + 1);
+    save(w(), path("plot.bmp"));
+    const QString bmp = path("plot_" + tag() + ".bmp");
+    ASSERT_TRUE(QFile::exists(bmp));
+    EXPECT_TRUE(test::readFileBytes(bmp).startsWith("BM"));
+    QImage decoded(bmp);
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB888),
+              w().plot()->picture().convertToFormat(QImage::Format_RGB888));
+    EXPECT_EQ(w().windowTitle(), caption);
+    EXPECT_EQ(g().InstrumentList[4].sFilePath, QString());
+    EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, WindowFilesTest,
