@@ -368,15 +368,12 @@ void readDataRows(const FileProfile& profile, Database& db, int version, const S
     if (reads.empty()) return;
     Statement select = db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY %2")
                                       .arg(quoteIdentifier(QStringLiteral("data")), quoteIdentifier(QStringLiteral("lIndex"))));
-    bool first = true;
-    int lIndexColumn = -1;
-    while (select.step()) {
-        RowReader row(select, QStringLiteral("data"));
-        if (first) {
-            lIndexColumn = row.column(QStringLiteral("lIndex"));
-            for (Read& r : reads) r.column = row.column(r.sample->column);
-            first = false;
-        }
+    if (!select.step()) return;
+    // The columns are found once; every row has them at the same places.
+    const RowReader row(select, QStringLiteral("data"));
+    const int lIndexColumn = row.column(QStringLiteral("lIndex"));
+    for (Read& r : reads) r.column = row.column(r.sample->column);
+    do {
         if (row.isNull(lIndexColumn)) throw ProcError(94, QStringLiteral("Invalid use of Null: lIndex"));
         const int64_t i = row.whole(lIndexColumn, QStringLiteral("lIndex"), std::numeric_limits<int32_t>::min(),
                                     std::numeric_limits<int32_t>::max());
@@ -387,7 +384,7 @@ void readDataRows(const FileProfile& profile, Database& db, int version, const S
             r.buffer.set(i, int(row.whole(r.column, r.sample->column, logic ? 0 : std::numeric_limits<int16_t>::min(),
                                           logic ? 255 : std::numeric_limits<int16_t>::max())));
         }
-    }
+    } while (select.step());
 }
 
 bool fncGenerateDB(const FileProfile& profile, const QString& sFile, const QString& context) {
