@@ -168,6 +168,22 @@ std::vector<SampleColumn> twoChannelSamples(bool logic) {
     return s;
 }
 
+// The parts every profile has: its tag (the only one it accepts), format
+// version, model text, window name in the error texts, the head table and
+// an empty settings table.
+FileProfile baseProfile(ModelId model, const char* tag, int version, int modelText, const char* errorForm) {
+    FileProfile p;
+    p.model = model;
+    p.tag = QString::fromLatin1(tag);
+    p.acceptedTags = {p.tag};
+    p.version = version;
+    p.modelTextNumber = modelText;
+    p.errorForm = QString::fromLatin1(errorForm);
+    p.head = headTable();
+    p.settings = FileTable{QStringLiteral("settings"), {}, 0};
+    return p;
+}
+
 // The files of the QVFosca window (version 4) added the input impedance and
 // offset, logic channels 3 and 4 and the FFT mode; an older file gives logic
 // channels 3 and 4 the stored settings of 1 and 2.
@@ -193,21 +209,13 @@ void copyBelow(Columns& columns, const QString& to, const QString& from, int sin
 }
 
 FileProfile foscaProfile() {
-    FileProfile p;
-    p.model = ModelId::QVFosca;
-    p.tag = QStringLiteral("QVFosca");
-    p.acceptedTags = {p.tag};
-    p.version = 4;
-    p.modelTextNumber = 500;
-    p.errorForm = QStringLiteral("frmQVFosca");
+    FileProfile p = baseProfile(ModelId::QVFosca, "QVFosca", 4, 500, "frmQVFosca");
     p.samples = twoChannelSamples(true);
     SampleColumn e = sample("bInstData_Signal_E", SampleBuffer::E, "E", 4);
     SampleColumn f = sample("bInstData_Signal_F", SampleBuffer::F, "F", 4);
     e.zeroBelow = f.zeroBelow = true;
     p.samples.push_back(e);
     p.samples.push_back(f);
-    p.head = headTable();
-    p.settings = FileTable{QStringLiteral("settings"), {}, 0};
     Columns& s = p.settings.columns;
     const QStringList channel = QStringList(kChannelGroup) << "boSignal_%1_50Ohm" << "dSignal_%1_Offset";
     addGroup(s, channel, "A");
@@ -234,16 +242,8 @@ FileProfile foscaProfile() {
 // The QVBorla window has no logic probe; its view-state pair follows the
 // math expressions.
 FileProfile borlaProfile() {
-    FileProfile p;
-    p.model = ModelId::QVBorla;
-    p.tag = QStringLiteral("QVBorla");
-    p.acceptedTags = {p.tag};
-    p.version = 3;
-    p.modelTextNumber = 200;
-    p.errorForm = QStringLiteral("frmQVGaldo");
+    FileProfile p = baseProfile(ModelId::QVBorla, "QVBorla", 3, 200, "frmQVGaldo");
     p.samples = twoChannelSamples(false);
-    p.head = headTable();
-    p.settings = FileTable{QStringLiteral("settings"), {}, 0};
     Columns& s = p.settings.columns;
     addGroup(s, kChannelGroup, "A");
     addGroup(s, kChannelGroup, "B");
@@ -260,16 +260,8 @@ FileProfile borlaProfile() {
 }
 
 FileProfile darvoProfile() {
-    FileProfile p;
-    p.model = ModelId::QVDarvo;
-    p.tag = QStringLiteral("QVDarvo");
-    p.acceptedTags = {p.tag};
-    p.version = 3;
-    p.modelTextNumber = 100;
-    p.errorForm = QStringLiteral("frmQVDarvo");
+    FileProfile p = baseProfile(ModelId::QVDarvo, "QVDarvo", 3, 100, "frmQVDarvo");
     p.samples = twoChannelSamples(true);
-    p.head = headTable();
-    p.settings = FileTable{QStringLiteral("settings"), {}, 0};
     Columns& s = p.settings.columns;
     addGroup(s, kChannelGroup, "A");
     addGroup(s, kChannelGroup, "B");

@@ -275,6 +275,23 @@ TEST_P(WindowFilesTest, TableAndBitmapLeaveCaptionAndPathAlone) {
     EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
 }
 
+TEST_P(WindowFilesTest, NoFileCommandRunsWhileTheLinkIsBusy) {
+    readScope();
+    g().boCommBusy = true;
+    click(w(), "Command3");
+    click(w(), "Command1");
+    EXPECT_TRUE(ui().shown().isEmpty());
+    g().boCommBusy = false;
+    // A cancelled dialog changes nothing and leaves the flag clear.
+    const QString caption = w().windowTitle();
+    ui().answerFile(QString());
+    click(w(), "Command1");
+    EXPECT_EQ(ui().shown().size(), 1);
+    EXPECT_TRUE(ui().messages().isEmpty());
+    EXPECT_EQ(w().windowTitle(), caption);
+    EXPECT_FALSE(g().boCommBusy);
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, WindowFilesTest,
                          ::testing::Values(ModelId::QVDarvo, ModelId::QVFosca, ModelId::QVBorla),
                          test::modelName);
