@@ -263,6 +263,28 @@ TEST_F(OlderFileTest, RowsAreReadByTheirIndexAndShortTracesHoldZeros) {
     for (int i = 6; i <= 8; ++i) EXPECT_EQ(s.traces.iInstData_Ref.at(1, i), 0) << i;
 }
 
+TEST_F(OlderFileTest, ValuesAreReadByTheRulesOfTheirFields) {
+    const QString file = write({3, block1() + block2() + block3(), true, allSamples()}, "QVDarvo",
+                               {"UPDATE refmathsettings SET iSignal_Ref1_YReference = 2.5, iSignal_Ref2_YReference = 3.5, "
+                                "lSignal_Math1_ZoomDatencount = -2.5, boViewSignal_Ref4 = 5, boViewSignal_Ref5 = 0",
+                                "UPDATE settings SET sSignal_A_Coupling = 'ABCDEFGHIJKL', sSignal_B_Coupling = 'AC        ', "
+                                "sMathfunction_2 = 'x'",
+                                "ALTER TABLE settings RENAME COLUMN dTimebase_A TO DTIMEBASE_a",
+                                "UPDATE head SET iDBVersion = ' 3 '"});
+    MeasurementState s = before();
+    ASSERT_TRUE(fncLoadFileDB(profile(), file, s, {})) << test::reportedText(ui()).toStdString();
+    EXPECT_EQ(s.record.Ref[1].iSignal_YReference, 2);
+    EXPECT_EQ(s.record.Ref[2].iSignal_YReference, 4);
+    EXPECT_EQ(s.record.Math[1].lSignal_ZoomDatencount, -2);
+    EXPECT_TRUE(s.record.Ref[4].boViewSignal);
+    EXPECT_FALSE(s.record.Ref[5].boViewSignal);
+    EXPECT_EQ(s.record.sSignal_A_Coupling, "ABCDEFGHIJ");
+    EXPECT_EQ(s.record.sSignal_B_Coupling, "AC");
+    EXPECT_EQ(s.record.sMathfunction_2, "x");
+    EXPECT_EQ(s.record.dTimebase_A, 7.5);
+    EXPECT_EQ(s.iLoadedDBVersion, 3);
+}
+
 TEST_F(OlderFileTest, FoscaFileOfVersionThreeGivesLogicChannelsThreeAndFourTheSettingsOfOneAndTwo) {
     id_ = ModelId::QVFosca;
     const QString file = write({3, block1() + block2() + block3(), true, allSamples()}, "QVFosca",
