@@ -23,8 +23,11 @@ public:
     virtual void subChange_Language() = 0;
     // Re-applies the current colour scheme.
     virtual void subChange_Color() = 0;
-    // Loads a stored measurement into a view-only window; false when it failed.
-    virtual bool fncLoadFileDB(const QString& sFileName) { (void)sFileName; return false; }
+    // Loads a stored measurement, expanded into the database file
+    // sFileName, into a view-only window: head, settings and samples, then
+    // the display; false when the file was refused (the reason has been
+    // reported).
+    virtual bool fncLoadFileDB(const QString& sFileName) = 0;
     // Model tag of the window ("QVDarvo", "QVBorla_2", ...).
     virtual QString modelName() const = 0;
 };

@@ -54,6 +54,9 @@ public:
     void subChange_Language() override;
     void subChange_Color() override;
     QString modelName() const override { return kFftChartName; }
+    // An FFT window shows the spectra its owner hands over and is never
+    // opened on a stored measurement: there is no file it could load.
+    bool fncLoadFileDB(const QString&) override { return false; }
 
     // Binds the window to entry iStruct_Index of MeasurementList (boViewSetup
     // true) or InstrumentList and restores its geometry, window function and

@@ -121,7 +121,6 @@ std::array<ModelDescription, 8> buildModels() {
         ModelDescription m = darvoDesign(ModelId::QVDarvo_2, QStringLiteral("QVDarvo_2"));
         setTexts(m, {.modelId = 10012, .caption = 300, .manual = 301, .newItem = 96, .version = "V1.05",
                      .minFirmware = "530302010", .fileVersion = 4});
-        m.opensStoredMeasurements = true;
         m.autoSetForm = QStringLiteral("frmQVDarvo-2");
         m.caps.fftMode = true;
         m.signBlankInNumbers = true;
@@ -182,7 +181,6 @@ std::array<ModelDescription, 8> buildModels() {
         ModelDescription m = borlaDesign(ModelId::QVBorla_2, QStringLiteral("QVBorla_2"));
         setTexts(m, {.modelId = 10018, .caption = 600, .manual = 601, .newItem = 98, .version = "V1.04",
                      .minFirmware = "530302010", .fileVersion = 4});
-        m.opensStoredMeasurements = true;
         m.autoSetForm = QStringLiteral("frmQVDarvo-2");
         m.caps.fftMode = true;
         m.panel.usbIndexSignBlank = true;

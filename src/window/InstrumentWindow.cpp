@@ -58,6 +58,7 @@
 #include "window/ToolbarTable.h"
 #include "window/UsbDeviceChoice.h"
 #include "window/WindowActions.h"
+#include "window/WindowFiles.h"
 #include "window/WindowLink.h"
 
 namespace trevio {
@@ -313,7 +314,21 @@ InstrumentWindow::InstrumentWindow(const ModelDescription& profile, QWidget* par
     AutoReadTimer_->setObjectName(QStringLiteral("AutoReadTimer"));
     buildUi();
     parts_.makePanel(*this, *TxtBoxSettings_, *TxtBoxNotes_, *Picture2_, *Image1_);
+    if (WindowFiles* files = parts_.files()) {
+        connect(control<QPushButton>(QStringLiteral("Command1")), &QPushButton::clicked, this,
+                [files] { files->Command1_Click(); });
+        connect(control<QPushButton>(QStringLiteral("Command3")), &QPushButton::clicked, this,
+                [files] { files->Command3_Click(); });
+    }
     Form_Load();
+}
+
+bool InstrumentWindow::fncLoadFileDB(const QString& sFileName) {
+    ActionScope scope(*this);
+    scope.holdCommBusy();
+    WindowFiles* files = parts_.files();
+    return files && errorTrap(trapSite(QStringLiteral("fncLoadFileDB")),
+                              [&] { return files->loadDatabase(sFileName); }, false);
 }
 
 InstrumentWindow::~InstrumentWindow() {
@@ -748,10 +763,10 @@ void InstrumentWindow::subFormDataSetup(int index) {
             option(mode)->setChecked(true);
             setGroupEnabled(serial, false); setGroupEnabled(usb, false); setGroupEnabled(eth, true);
         }
-        // 2. A settings file named by the entry is loaded again and shown:
-        // the measurement files (issue 18) load it here, then the window's
-        // caption names it and the overview is painted. Until they are built
-        // no file is loaded and the binding goes on.
+        // 2. A settings file named by the entry is loaded again and shown;
+        // the caption names it. A file that fails to load is reported and the
+        // binding goes on.
+        if (WindowFiles* files = parts_.files(); files && isSettingsFile(e.sFilePath)) files->reloadSettings(e.sFilePath);
         // 3. The port table row of the entry's port.
         if (e.bComPort >= kComPorts) throw ProcError(9, QStringLiteral("Subscript out of range"));
         ComPortEntry& port = g().ComPortTable[e.bComPort];

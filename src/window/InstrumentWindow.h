@@ -37,6 +37,7 @@ public:
     void subChange_Language() override;
     void subChange_Color() override;
     QString modelName() const override { return profile_.tag; }
+    bool fncLoadFileDB(const QString& sFileName) override;
 
     const ModelDescription& profile() const { return profile_; }
     // The trap site of one of the window's procedures: the model's form name

@@ -2,6 +2,7 @@
 
 #include "window/InstrumentWindow.h"
 #include "window/WindowControls.h"
+#include "window/WindowFiles.h"
 #include "link/Connection.h"
 #include "window/WindowActions.h"
 #include "window/WindowLink.h"
@@ -14,6 +15,7 @@ WindowParts::WindowParts() = default;
 WindowParts::~WindowParts() {
     actions_.reset();
     link_.reset();
+    files_.reset();
     plot_.reset();
     fftHandOff_.reset();
     panel_.reset();
@@ -37,6 +39,10 @@ void WindowParts::makePanel(InstrumentWindow& window, QPlainTextEdit& TxtBoxSett
     fftHandOff_ = std::make_unique<FftHandOff>(FftHandOffWindow{
         window.boSignalPainted, window.boViewOnly, window.iInstListIndex, settings_, traces_});
     plot_->setFftSender(*fftHandOff_);
+    if (const FileProfile* profile = fileProfile(window.profile().id)) {
+        files_ = std::make_unique<WindowFiles>(window, *profile, TxtBoxNotes);
+        plot_->setTitle(&files_->identity().sTitle);
+    }
 }
 
 SettingsControlTarget& WindowParts::controls() { return *controls_; }

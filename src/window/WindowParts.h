@@ -24,6 +24,7 @@ class InstrumentWindow;
 class WindowActions;
 class WindowLink;
 class WindowControls;
+class WindowFiles;
 
 class WindowParts {
 public:
@@ -62,6 +63,9 @@ public:
     YtPlot& plot() { return *plot_; }
     // The hand-off to the FFT window, made with the plot.
     FftHandOff& fftHandOff() { return *fftHandOff_; }
+    // The measurement and settings files, made with the panel for a model
+    // that has a file profile; nullptr for the others.
+    WindowFiles* files() const { return files_.get(); }
 
 private:
     // Declared in the order they are made: each part may use those above it.
@@ -72,6 +76,7 @@ private:
     std::unique_ptr<SettingsPanel> panel_;
     std::unique_ptr<YtPlot> plot_;
     std::unique_ptr<FftHandOff> fftHandOff_;
+    std::unique_ptr<WindowFiles> files_;
     std::unique_ptr<WindowLink> link_;
     std::unique_ptr<WindowActions> actions_;
 };

@@ -116,6 +116,9 @@ public:
     // MeasurementList entry (sFile receives a path chosen anew).
     void ctmOpen_Click();
     bool fnc_ViewMeasurement(QString& sFile, int iIndex, bool boFormVisible);
+    // The model tag in the head row of a measurement database; an empty
+    // text (the failure logged and shown) when it cannot be read.
+    QString fncGetInstType(const QString& sFile);
 
     // Tree events.
     void TreeView1_MouseUp(Qt::MouseButton button, const QPoint& globalPos = QPoint());

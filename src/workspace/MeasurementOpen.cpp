@@ -1,20 +1,67 @@
 // Opening a stored measurement file into a view-only window.
-#include "core/Waits.h"
+#include "core/ChildWindow.h"
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
 #include "core/Texts.h"
 #include "core/UiServices.h"
+#include "core/Waits.h"
+#include "files/Container.h"
+#include "files/Database.h"
+#include "model/ModelDescription.h"
 #include "workspace/Framework.h"
+#include "workspace/WindowLists.h"
 
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace trevio {
 
+namespace {
+
+// The database held in the container sFile, written to target; false when
+// the container does not expand. A file that cannot be read or written
+// raises its error.
+bool expandMeasurement(const QString& sFile, const QString& target) {
+    QFile in(sFile);
+    if (!in.open(QIODevice::ReadOnly)) throw ProcError(53, QStringLiteral("File not found: ") + sFile);
+    if (in.size() > kContainerMaxLength) return false;
+    QByteArray data;
+    if (expandContainer(in.readAll(), data) != ContainerStatus::Ok) return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
+        throw ProcError(75, QStringLiteral("Path/File access error: ") + target);
+    return true;
+}
+
+}  // namespace
+
+QString Framework::fncGetInstType(const QString& sFile) {
+    subBusyOn();
+    QString tag;
+    const bool read = errorTrap(frameworkSite(QStringLiteral("fncGetInstType")), [&] {
+        auto db = Database::openOutside(sFile);
+        auto head = db->prepare(QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(QStringLiteral("head"))));
+        if (!head.step()) throw ProcError(3021, QStringLiteral("No current record: head"));
+        for (int c = 0; c < head.columnCount(); ++c) {
+            if (head.columnName(c).compare(QLatin1String("sDBInstrument"), Qt::CaseInsensitive) != 0) continue;
+            if (head.isNull(c)) throw ProcError(94, QStringLiteral("Invalid use of Null: sDBInstrument"));
+            tag = head.textAt(c);
+            return true;
+        }
+        throw ProcError(3265, QStringLiteral("Item not found in this collection: sDBInstrument"));
+    }, false);
+    if (!read) subBusyOff();
+    return tag;
+}
+
 bool Framework::fnc_ViewMeasurement(QString& sFile, int iIndex, bool boFormVisible) {
-    (void)boFormVisible;
     TrapSite site = frameworkSite(QStringLiteral("subViewMeasurement"));
     return errorTrap(site, [&] {
         if (iIndex < 1 || iIndex >= kListEntries) return false;
+        MeasListEntry& entry = g().MeasurementList[iIndex];
         if (!QFileInfo::exists(sFile)) {
             FileDialogRequest request;
             request.title = fncText(85);
@@ -26,7 +73,7 @@ bool Framework::fnc_ViewMeasurement(QString& sFile, int iIndex, bool boFormVisib
                 return false;
             }
             sFile = chosen;
-            g().MeasurementList[iIndex].sFilePath = sFile;
+            entry.sFilePath = sFile;
         }
         const QString ending = sFile.right(3);
         if (ending != QStringLiteral("mes") && ending != QStringLiteral("MES")) {
@@ -34,10 +81,51 @@ bool Framework::fnc_ViewMeasurement(QString& sFile, int iIndex, bool boFormVisib
             subBusyOff();
             return false;
         }
-        // Reading measurement files comes with the measurement windows.
-        ui().messageBox(fncText(905), vbOKOnly, fncText(83));
+        // The database is expanded into a folder of its own for this open.
+        QTemporaryDir temp(QDir(QDir::tempPath()).filePath(QStringLiteral("trevio-XXXXXX")));
+        if (QDir::tempPath().isEmpty() || !temp.isValid())
+            throw ProcError(75, QStringLiteral("Path/File access error: no temporary folder"));
+        const QString loadtemp = QDir(temp.path()).filePath(QStringLiteral("loadtemp.mdb"));
+        if (!expandMeasurement(sFile, loadtemp)) {
+            ui().messageBox(fncText(905), vbOKOnly, fncText(83));
+            subBusyOff();
+            return false;
+        }
+        const QString tag = fncGetInstType(loadtemp);
+        const ModelDescription* m = tag.isEmpty() ? nullptr : findModel(tag);
+        if (!m || m->tag != tag || !m->opensStoredMeasurements) {
+            ui().messageBox(fncText(905), vbOKOnly, fncText(83));
+            subBusyOff();
+            return false;
+        }
+        subBusyOn();
+        // A record of a project keeps its place when its file is refused.
+        const MeasListEntry before = entry;
+        entry.sKey = QString::number(iIndex) + QStringLiteral("instMeasure");
+        entry.sNodeText = (QString::number(iIndex) + QLatin1Char(' ') + sFile).left(80);
+        g().boViewOnlyRequest = true;
+        QWidget* window = createChildWindow(m->tag);
+        ChildWindow* child = asChildWindow(window);
+        if (!child) {
+            entry = before;
+            throw ProcError(429, QStringLiteral("ActiveX component can't create object: ") + m->tag);
+        }
+        entry.oWindow = window;
+        addToWorkspace(window, boFormVisible);
+        window->setWindowTitle(entry.sNodeText.trimmed());
+        child->subFormDataSetup(iIndex);
+        if (!child->fncLoadFileDB(loadtemp)) {
+            unloadWindow(window);
+            entry = before;
+            entry.oWindow = nullptr;
+            subBusyOff();
+            return false;
+        }
+        entry.sFilePath = sFile;
+        addTreeNode(kMeasurementRootKey, entry.sKey.trimmed(), entry.sNodeText.trimmed(), kPicWindow);
+        expandNode(kMeasurementRootKey);
         subBusyOff();
-        return false;
+        return true;
     }, false);
 }
 

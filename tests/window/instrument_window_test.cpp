@@ -473,15 +473,22 @@ TEST_F(WindowTest, DamagedEntryStopsTheBindingWithTheWindowsTrapText) {
     EXPECT_TRUE(test::loggedOrShown(ui(), "Error in procedure subFormData of Formular frmQVDarvo"));
 }
 
-TEST_F(WindowTest, SettingsFileOfTheEntryLeavesTheBindingAsLoadedWhileNoFileCanBeLoaded) {
-    // Paths naming a settings file (".SET" anywhere in the path, in any case)
-    // and one that names none. The window cannot load settings files yet, so
-    // none is shown: the caption stays the node text, "Set scope" stays
-    // disabled, the placeholder stays, and the binding goes on.
-    for (const char* path : {"/data/run.set", "/data/RUN.SET", "/data/run.mes", "/data/x.settings/run.mes"}) {
-        SCOPED_TRACE(path);
+TEST_F(WindowTest, SettingsFileOfTheEntryThatCannotBeReadLeavesTheBindingAsLoaded) {
+    // Paths naming a settings file (the extension "set" in any case) that
+    // does not exist, and paths naming none. The settings file is tried and
+    // its failure shown; nothing is shown from it: the caption stays the
+    // node text, "Set scope" stays disabled, the placeholder stays, and the
+    // binding goes on.
+    struct Case {
+        const char* path;
+        bool tried;
+    };
+    for (const Case& c : {Case{"/data/run.set", true}, Case{"/data/RUN.SET", true}, Case{"/data/run.mes", false},
+                          Case{"/data/x.settings/run.mes", false}, Case{"/data/x.set.old", false}}) {
+        SCOPED_TRACE(c.path);
+        ui().clear();
         newEntry(7, "QVDarvo");
-        g().InstrumentList[7].sFilePath = path;
+        g().InstrumentList[7].sFilePath = c.path;
         InstrumentWindow w(profile("QVDarvo"));
         w.setWindowTitle("7 QVDarvo");
         w.subFormDataSetup(7);
@@ -489,7 +496,8 @@ TEST_F(WindowTest, SettingsFileOfTheEntryLeavesTheBindingAsLoadedWhileNoFileCanB
         EXPECT_FALSE(w.control("Command7")->isEnabled());
         EXPECT_FALSE(w.control("Image1")->isHidden());
         EXPECT_EQ(g().ComPortTable[2].lBaudrate, 115200);  // binding goes on
-        EXPECT_TRUE(ui().messages().isEmpty());
+        EXPECT_EQ(ui().messages().size(), c.tried ? 1 : 0);
+        EXPECT_FALSE(g().boCommBusy);
     }
 }
 

@@ -42,6 +42,10 @@ public:
     void subChange_Language() override { log(QStringLiteral("language %1").arg(g().iLanguageOffset)); }
     void subChange_Color() override { log(QStringLiteral("color %1").arg(g().iColorScheme)); }
     QString modelName() const override { return model_; }
+    bool fncLoadFileDB(const QString& sFileName) override {
+        log(QStringLiteral("load file ") + sFileName);
+        return false;
+    }
 
     QString tag() const { return model_ + QLatin1Char('#') + QString::number(serial_); }
     bool boViewOnly = false;

@@ -14,6 +14,10 @@
 #include "display/PlotPicture.h"
 #include "fft/frmFFTchart.h"
 #include "core/Texts.h"
+#include "files/Container.h"
+#include "files/FileSchema.h"
+#include "files/MeasurementFile.h"
+#include "window/InstrumentWindow.h"
 #include "ProjectFixtures.h"
 #include "workspace/AboutBox.h"
 #include "workspace/colordef.h"
@@ -354,6 +358,36 @@ TEST_F(ProjectTest, MeasurementRecordWhoseFileIsGoneIsKeptWithoutAWindowWhenTheL
     EXPECT_NE(fake(g().InstrumentList[1].oWindow), nullptr);
     fw->mnuprosave_Click();
     EXPECT_EQ(test::readFileBytes(path), before);
+}
+
+TEST_F(ProjectTest, InstrumentWindowOfAProjectLoadsItsSettingsFileAgain) {
+    registerInstrumentWindows();
+    // A settings file of the QVDarvo window: its settings and head rows.
+    const FileProfile& profile = *fileProfile(ModelId::QVDarvo);
+    MeasurementState s;
+    s.record.dTimebase_A = 0.0005;
+    s.record.boTimebaseAOn = true;
+    s.record.sTrigger_A_Mode = QStringLiteral("NORM");
+    s.notes = QStringLiteral("bench settings");
+    const QString db = folder() + QStringLiteral("/build.mdb");
+    ASSERT_TRUE(fncGenerateDB(profile, db, {}) && fncSaveSetDB(profile, db, s, {}) && fncSaveHeadDB(profile, db, s, {}));
+    QByteArray container;
+    ASSERT_EQ(compressContainer(test::readFileBytes(db), container), ContainerStatus::Ok);
+    const QString set = folder() + QStringLiteral("/bench_QVDarvo.set");
+    test::writeFileBytes(set, container);
+
+    ProjectData data;
+    data.InstrumentList[2] = record(2, QStringLiteral("instQVDarvo"));
+    data.InstrumentList[2].sFilePath = set;
+    openProject(writeProject(QStringLiteral("s.prd"), data));
+    auto* w = qobject_cast<InstrumentWindow*>(g().InstrumentList[2].oWindow.data());
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join('\n').toStdString();
+    EXPECT_EQ(w->settings().dTimebase_A, 0.0005);
+    EXPECT_EQ(w->settings().sTrigger_A_Mode, QStringLiteral("NORM"));
+    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("  ") + set)) << w->windowTitle().toStdString();
+    EXPECT_EQ(g().InstrumentList[2].sFilePath, set);
+    EXPECT_FALSE(g().boCommBusy);
 }
 
 TEST_F(ProjectTest, FileThatIsNoProjectSaysWhyAndLeavesNoProjectOpen) {

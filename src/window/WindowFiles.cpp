@@ -1,0 +1,265 @@
+#include "window/WindowFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+
+#include "core/ErrorTrap.h"
+#include "core/Global.h"
+#include "core/Texts.h"
+#include "core/UiServices.h"
+#include "core/Waits.h"
+#include "display/Reduction.h"
+#include "files/Container.h"
+#include "files/Exporter.h"
+#include "link/Connection.h"
+#include "window/InstrumentWindow.h"
+#include "window/WindowLink.h"
+
+namespace trevio {
+
+namespace {
+
+constexpr int kFilePathLength = 250;
+
+// The type of a chosen name by its last three letters, in the order the
+// command tests them; an empty text for none.
+QString fileType(const QString& name, const QStringList& types) {
+    const QString ending = name.right(3).toUpper();
+    return types.contains(ending) ? ending : QString();
+}
+
+FileDialogRequest dialog(int title, int filter) {
+    FileDialogRequest request;
+    request.title = fncText(title);
+    request.filter = fncText(filter);
+    request.initialFile = QStringLiteral("*.mes");
+    return request;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw ProcError(53, QStringLiteral("File not found: ") + path);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) throw ProcError(57, QStringLiteral("Device I/O error: ") + path);
+    return bytes;
+}
+
+}  // namespace
+
+bool isSettingsFile(const QString& path) {
+    return QFileInfo(path.trimmed()).suffix().compare(QLatin1String("set"), Qt::CaseInsensitive) == 0;
+}
+
+WindowFiles::WindowFiles(InstrumentWindow& window, const FileProfile& profile, QPlainTextEdit& TxtBoxNotes)
+    : w_(window), profile_(profile), notes_(TxtBoxNotes) {}
+
+InstrumentIdentity& WindowFiles::identity() {
+    if (WindowLink* link = w_.parts().link()) return link->connection().identity();
+    return ownIdentity_;
+}
+
+QString WindowFiles::withModelSuffix(const QString& path, const QString& ext, const QString& modelName) {
+    const QFileInfo info(path);
+    QString name = info.fileName();
+    const QString suffix = QStringLiteral("_") + modelName;
+    // A suffix already there is cut off with what follows it, then placed
+    // anew before the extension: it is never doubled.
+    if (const qsizetype at = name.indexOf(suffix, 0, Qt::CaseInsensitive); at >= 0)
+        name = name.left(at) + QLatin1Char('.') + ext;
+    const qsizetype dot = name.indexOf(QLatin1Char('.') + ext, 0, Qt::CaseInsensitive);
+    if (dot < 0) return QString();
+    return path.left(path.size() - info.fileName().size()) + name.left(dot) + suffix + QLatin1Char('.') + ext;
+}
+
+QString WindowFiles::tempPath(const QString& name) {
+    // Without a usable system temporary folder Qt's own default would fall
+    // back to a name in the file system's root; refuse instead.
+    if (!temp_ || !temp_->isValid()) {
+        const QString base = QDir::tempPath();
+        if (base.isEmpty() || !QFileInfo(base).isDir())
+            throw ProcError(75, QStringLiteral("Path/File access error: no temporary folder (") +
+                                    QString::fromLocal8Bit(qgetenv("TMPDIR")) + QLatin1Char(')'));
+        temp_.emplace(QDir(base).filePath(QStringLiteral("trevio-XXXXXX")));
+    }
+    if (!temp_->isValid())
+        throw ProcError(75, QStringLiteral("Path/File access error: ") + temp_->errorString());
+    return QDir(temp_->path()).filePath(name);
+}
+
+MeasurementState WindowFiles::current() {
+    MeasurementState s;
+    s.record = w_.settings();
+    s.traces = w_.parts().traces();
+    s.identity = identity();
+    s.notes = notes_.toPlainText();
+    s.iLoadedDBVersion = iLoadedDBVersion_;
+    return s;
+}
+
+void WindowFiles::apply(const MeasurementState& s) {
+    w_.settings() = s.record;
+    w_.parts().traces() = s.traces;
+    InstrumentIdentity& id = identity();
+    const QString info = id.sInstrumentInfo;
+    id = s.identity;
+    id.sInstrumentInfo = info;
+    notes_.setPlainText(s.notes);
+    iLoadedDBVersion_ = s.iLoadedDBVersion;
+}
+
+void WindowFiles::recordPath(const QString& path) {
+    const QString trimmed = path.trimmed();
+    QString node;
+    if (w_.iInstListIndex > 0 && w_.iInstListIndex < kListEntries) {
+        auto& entry = w_.boViewOnly ? static_cast<ListEntryCommon&>(g().MeasurementList[size_t(w_.iInstListIndex)])
+                                    : static_cast<ListEntryCommon&>(g().InstrumentList[size_t(w_.iInstListIndex)]);
+        entry.sFilePath = trimmed.left(kFilePathLength);
+        node = entry.sNodeText.trimmed();
+    }
+    w_.setWindowTitle(node + QStringLiteral("  ") + trimmed);
+}
+
+bool WindowFiles::saveDatabase(const QString& target, bool withData) {
+    const QString T = tempPath(QStringLiteral("savetemp.mdb"));
+    const MeasurementState s = current();
+    const QString& info = w_.sInstrumentInfo;
+    if (!fncGenerateDB(profile_, T, info)) return false;
+    if (withData && !fncSaveDataDB(profile_, T, s, info)) return false;
+    if (!fncSaveSetDB(profile_, T, s, info) || !fncSaveHeadDB(profile_, T, s, info)) return false;
+    // Built, compressed and written as a whole: a failure leaves an older
+    // file of that name as it was.
+    QByteArray container;
+    if (compressContainer(readAll(T), container) != ContainerStatus::Ok)
+        throw ProcError(7, QStringLiteral("The database could not be compressed"));
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(container) != container.size() || !out.commit())
+        throw ProcError(75, QStringLiteral("Path/File access error: ") + target + QStringLiteral(" (") +
+                                out.errorString() + QLatin1Char(')'));
+    return true;
+}
+
+void WindowFiles::Command3_Click() {
+    if (g().boCommBusy) return;
+    errorTrapVoid(w_.trapSite(QStringLiteral("Command3_Click")), [&] {
+        FileDialogRequest request = dialog(83, 84);
+        const QString chosen = ui().getSaveFileName(request);
+        if (chosen.isEmpty()) return;
+        const QString type = fileType(chosen, {QStringLiteral("MES"), QStringLiteral("SET"), QStringLiteral("CSV"),
+                                               QStringLiteral("BMP")});
+        if (type.isEmpty()) {
+            if (chosen.trimmed().isEmpty()) {
+                subBusyOff();
+                return;
+            }
+            ui().messageBox(fncText(905), vbOKOnly, fncText(83));
+            return;
+        }
+        const QString ext = type.toLower();
+        // A file name without "." before its type ending ("x.times") is no
+        // name of that type.
+        const QString name = withModelSuffix(chosen, ext, requireText(profile_.modelTextNumber));
+        if (name.isEmpty()) {
+            ui().messageBox(fncText(905), vbOKOnly, fncText(83));
+            return;
+        }
+        // The dialog asked about the name as chosen; a different file that
+        // the suffix leads to is not replaced without asking.
+        if (name != chosen && QFileInfo::exists(name) &&
+            ui().messageBox(QDir::toNativeSeparators(name) + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                            vbYesNo | vbQuestion, fncText(83)) != vbYes)
+            return;
+        if (type == QLatin1String("CSV")) {
+            // The table's own trap reports its failure; path and caption stay.
+            subBusyOn();
+            errorTrapVoid(w_.trapSite(QStringLiteral("subSaveTab")),
+                          [&] { CsvExporter(profile_, w_.settings(), w_.parts().traces()).write(name); });
+            subBusyOff();
+            return;
+        }
+        if (type == QLatin1String("BMP")) {
+            BmpExporter(w_.plot()->picture()).write(name);
+            return;
+        }
+        if (!saveDatabase(name, type == QLatin1String("MES"))) return;
+        recordPath(name);
+    });
+}
+
+bool WindowFiles::expandInto(const QString& sFile, const QString& target) {
+    QByteArray data;
+    if (expandContainer(readAll(sFile), data) != ContainerStatus::Ok) {
+        ui().messageBox(fncText(905), vbOKOnly, fncText(83));
+        return false;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
+        throw ProcError(75, QStringLiteral("Path/File access error: ") + target);
+    return true;
+}
+
+bool WindowFiles::loadMeasurement(const QString& sFile) {
+    const QString L = tempPath(QStringLiteral("loadtemp.mdb"));
+    return expandInto(sFile, L) && loadDatabase(L);
+}
+
+bool WindowFiles::loadDatabase(const QString& L) {
+    MeasurementState s = current();
+    if (!fncLoadFileDB(profile_, L, s, w_.sInstrumentInfo)) return false;
+    apply(s);
+    subDataZoomReduce(w_.profile(), w_.settings(), w_.parts().traces(), w_.sInstrumentInfo,
+                      w_.settings().lZoomDatencount);
+    w_.parts().overview().subRefreshAll();
+    return true;
+}
+
+bool WindowFiles::loadSettings(const QString& sFile) {
+    const QString L = tempPath(QStringLiteral("loadtemp.mdb"));
+    if (!expandInto(sFile, L)) return false;
+    MeasurementState s = current();
+    if (!fncLoadSettingsFileDB(profile_, L, s, w_.sInstrumentInfo)) return false;
+    apply(s);
+    w_.parts().overview().subViewOnlySettings();
+    w_.parts().overview().subPaintSettings();
+    return true;
+}
+
+bool WindowFiles::reloadSettings(const QString& sFile) {
+    InstrumentWindow::ActionScope scope(w_);
+    scope.holdCommBusy();
+    const bool loaded = errorTrap(w_.trapSite(QStringLiteral("subFormData")),
+                                  [&] { return loadSettings(sFile.trimmed()); }, false);
+    scope.releaseCommBusy();
+    if (loaded) recordPath(sFile);
+    return loaded;
+}
+
+void WindowFiles::Command1_Click() {
+    if (g().boCommBusy) return;
+    InstrumentWindow::ActionScope scope(w_);
+    errorTrapVoid(w_.trapSite(QStringLiteral("Command1_Click")), [&] {
+        FileDialogRequest request = dialog(85, 89);
+        const QString chosen = ui().getOpenFileName(request);
+        if (chosen.isEmpty()) return;
+        const QString type = fileType(chosen, {QStringLiteral("MES"), QStringLiteral("SET")});
+        if (type.isEmpty()) {
+            if (chosen.trimmed().isEmpty()) {
+                subBusyOff();
+                return;
+            }
+            ui().messageBox(fncText(905), vbOKOnly, fncText(83));
+            return;
+        }
+        scope.holdCommBusy();
+        const bool loaded = type == QLatin1String("MES") ? loadMeasurement(chosen) : loadSettings(chosen);
+        scope.releaseCommBusy();
+        if (!loaded) return;
+        recordPath(chosen);
+        for (const char* button : {"Command3", "Command7"})
+            if (QWidget* b = w_.control(QString::fromLatin1(button))) b->setEnabled(true);
+    });
+}
+
+}  // namespace trevio

@@ -1,0 +1,77 @@
+// The window's measurement and settings files: the Save button (Command3)
+// writes a measurement (.mes) or settings (.set) file, the Load button
+// (Command1) reads one back into the window. The databases are built and
+// read in a private temporary folder; the user's file is written as a whole
+// or not at all, and a load changes the window only when the whole file was
+// read.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <optional>
+
+#include "files/FileSchema.h"
+#include "files/MeasurementFile.h"
+#include "link/InstrumentIdentity.h"
+
+class QPlainTextEdit;
+
+namespace trevio {
+
+class InstrumentWindow;
+
+// Whether a path names a settings file: its extension is "set" in any case.
+bool isSettingsFile(const QString& path);
+
+class WindowFiles {
+public:
+    WindowFiles(InstrumentWindow& window, const FileProfile& profile, QPlainTextEdit& TxtBoxNotes);
+
+    // Save button: the save dialog, then the file of the chosen type.
+    void Command3_Click();
+    // Load button: the open dialog, then the file read into the window.
+    void Command1_Click();
+
+    // A stored measurement file into the window (the Load button): head, settings and samples, then the display
+    // reduced and repainted; false when the file was refused (the window is
+    // then unchanged and the reason reported).
+    bool loadMeasurement(const QString& sFile);
+    // The same from a measurement database already expanded.
+    bool loadDatabase(const QString& sDatabase);
+    // A settings file into the window, shown as the settings-only view.
+    bool loadSettings(const QString& sFile);
+
+    // A settings file named by the window's list entry, loaded again when
+    // the window is set up; the caption names it.
+    bool reloadSettings(const QString& sFile);
+
+    // The identification and plot title: the connection's once the window is
+    // bound to an instrument, else the window's own (a view-only window's,
+    // from its file).
+    InstrumentIdentity& identity();
+    int16_t iLoadedDBVersion() const { return iLoadedDBVersion_; }
+
+    // The file name rule: the model suffix ("_" and the model name) placed
+    // before the extension of the file name (folders stay as they are);
+    // an empty text when the name holds no "." before the extension.
+    static QString withModelSuffix(const QString& path, const QString& ext, const QString& modelName);
+
+private:
+    MeasurementState current();
+    void apply(const MeasurementState& state);
+    void recordPath(const QString& path);
+    bool expandInto(const QString& sFile, const QString& target);
+    bool saveDatabase(const QString& target, bool withData);
+    QString tempPath(const QString& name);
+
+    InstrumentWindow& w_;
+    const FileProfile& profile_;
+    QPlainTextEdit& notes_;
+    InstrumentIdentity ownIdentity_;
+    int16_t iLoadedDBVersion_ = 0;
+    // Made at the first save or load, in the system's temporary folder.
+    std::optional<QTemporaryDir> temp_;
+};
+
+}  // namespace trevio

@@ -1,0 +1,300 @@
+// The Save and Load buttons of the QVDarvo, QVFosca and QVBorla windows: a
+// measurement read from the simulated instrument is saved, then loaded into
+// another window; file names get the model suffix; refused files leave the
+// window as it was and say why.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <memory>
+#include <zlib.h>
+
+#include "core/Global.h"
+#include "support/ErrorLogFile.h"
+#include "support/ModelParams.h"
+#include "support/SimWindow.h"
+#include "support/TestEnv.h"
+#include "display/PlotPicture.h"
+#include "window/InstrumentWindow.h"
+
+namespace trevio {
+namespace {
+
+// The container's parts as the file holds them: the stored length (a
+// little-endian 32-bit integer, the uncompressed length minus one) and the
+// zlib stream, expanded.
+struct Unpacked {
+    bool ok = false;
+    int32_t storedLength = 0;
+    QByteArray data;
+};
+Unpacked unpack(const QByteArray& file) {
+    Unpacked u;
+    if (file.size() <= 4) return u;
+    const auto* b = reinterpret_cast<const unsigned char*>(file.constData());
+    u.storedLength = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    u.data.resize(u.storedLength + 1);
+    uLongf n = uLongf(u.data.size());
+    u.ok = uncompress(reinterpret_cast<Bytef*>(u.data.data()), &n, b + 4, uLong(file.size() - 4)) == Z_OK &&
+           n == uLongf(u.data.size());
+    return u;
+}
+QByteArray pack(const QByteArray& data) {
+    QByteArray out(4, '\0');
+    const int32_t len = int32_t(data.size() - 1);
+    for (int i = 0; i < 4; ++i) out[i] = char((len >> (8 * i)) & 0xFF);
+    uLongf n = compressBound(uLong(data.size()));
+    QByteArray z(qsizetype(n), '\0');
+    compress(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()));
+    z.resize(qsizetype(n));
+    return out + z;
+}
+
+class WindowFilesTest : public test::TrevioTest, public ::testing::WithParamInterface<ModelId> {
+protected:
+    void SetUp() override {
+        TrevioTest::SetUp();
+        first_ = std::make_unique<test::SimWindow>(test::Interface::Serial, GetParam(), 4, folder());
+        ASSERT_TRUE(first_->ready());
+        for (const char* key : {":CHAN1:STAT", ":CHAN2:STAT", ":ADD:STAT"}) first_->engine().setSetting(key, "ON");
+        QDir(folder()).mkpath("files");
+    }
+    void TearDown() override {
+        second_.reset();
+        first_.reset();
+        TrevioTest::TearDown();
+    }
+    InstrumentWindow& w() { return first_->window(); }
+    InstrumentWindow& other() {
+        if (!second_) {
+            second_ = std::make_unique<test::SimWindow>(test::Interface::Serial, GetParam(), 5, folder());
+            EXPECT_TRUE(second_->ready());
+        }
+        return second_->window();
+    }
+    QString tag() const { return model(GetParam()).tag; }
+    QString path(const QString& name) const { return QDir(folder()).filePath("files/" + name); }
+    void click(InstrumentWindow& window, const char* button) {
+        window.control<QPushButton>(QString::fromLatin1(button))->click();
+        QApplication::processEvents();
+    }
+    void readScope() { click(w(), "Command6"); }
+    void save(InstrumentWindow& window, const QString& chosen) {
+        ui().answerFile(chosen);
+        click(window, "Command3");
+    }
+    void load(InstrumentWindow& window, const QString& chosen) {
+        ui().answerFile(chosen);
+        click(window, "Command1");
+    }
+    QPlainTextEdit* notes(InstrumentWindow& window) { return window.findChild<QPlainTextEdit*>("TxtBoxNotes"); }
+
+    std::unique_ptr<test::SimWindow> first_, second_;
+};
+
+TEST_P(WindowFilesTest, SavedMeasurementLoadsIntoAnotherWindow) {
+    readScope();
+    ASSERT_GT(w().settings().lSignal_A_Datencount, 0);
+    notes(w())->setPlainText("notes of the run");
+    save(w(), path("run1.mes"));
+    const QString written = path("run1_" + tag() + ".mes");
+    ASSERT_TRUE(QFile::exists(written)) << test::reportedText(ui()).toStdString();
+    EXPECT_FALSE(QFile::exists(path("run1.mes")));
+    EXPECT_TRUE(w().windowTitle().endsWith("  " + written)) << w().windowTitle().toStdString();
+    EXPECT_EQ(g().InstrumentList[4].sFilePath, written);
+
+    const Unpacked u = unpack(test::readFileBytes(written));
+    ASSERT_TRUE(u.ok);
+    EXPECT_TRUE(u.data.startsWith(QByteArray("SQLite format 3\0", 16)));
+
+    InstrumentWindow& v = other();
+    load(v, written);
+    EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+    EXPECT_EQ(notes(v)->toPlainText(), "notes of the run");
+    EXPECT_EQ(v.settings().lSignal_A_Datencount, w().settings().lSignal_A_Datencount);
+    EXPECT_EQ(v.settings().dTimebase_A, w().settings().dTimebase_A);
+    EXPECT_EQ(v.settings().sTrigger_A_Mode, w().settings().sTrigger_A_Mode);
+    const auto& a = w().parts().traces().iInstData_Signal_A;
+    const auto& b = v.parts().traces().iInstData_Signal_A;
+    const int32_t n = w().settings().lSignal_A_Datencount;
+    ASSERT_GT(b.size(), size_t(n));
+    EXPECT_TRUE(std::equal(a.begin(), a.begin() + n + 1, b.begin()));
+    EXPECT_TRUE(v.windowTitle().endsWith("  " + written));
+    EXPECT_TRUE(v.control("Command3")->isEnabled());
+    EXPECT_TRUE(v.control("Command7")->isEnabled());
+    EXPECT_FALSE(g().boCommBusy);
+}
+
+TEST_P(WindowFilesTest, SettingsFileShowsTheSettingsOnlyView) {
+    readScope();
+    save(w(), path("s.set"));
+    const QString written = path("s_" + tag() + ".set");
+    ASSERT_TRUE(QFile::exists(written)) << test::reportedText(ui()).toStdString();
+    InstrumentWindow& v = other();
+    load(v, written);
+    EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+    EXPECT_EQ(v.settings().dTimebase_A, w().settings().dTimebase_A);
+    EXPECT_FALSE(v.boSignalPainted);
+    EXPECT_FALSE(v.boGraphPainted);
+    EXPECT_TRUE(v.control("Command7")->isEnabled());
+    EXPECT_EQ(g().InstrumentList[5].sFilePath, written);
+}
+
+TEST_P(WindowFilesTest, TheModelSuffixGoesIntoTheFileName) {
+    readScope();
+    QDir(folder()).mkpath("files/m.mes");
+    const QString suffixed = "_" + tag();
+    struct Case {
+        QString chosen;
+        QString written;  // empty: "Bad filename or filetype" and nothing written
+    };
+    const std::vector<Case> cases{
+        {"run1.mes", "run1" + suffixed + ".mes"},
+        {"run1" + suffixed + ".mes", "run1" + suffixed + ".mes"},
+        {"Run1" + suffixed.toLower() + "_old.MES", "Run1" + suffixed + ".mes"},
+        {"m.mes/a.mes", "m.mes/a" + suffixed + ".mes"},
+        {"X.SET", "X" + suffixed + ".set"},
+        {"x.times", ""},
+        {"data.xmes", ""},
+        {"notes.txt", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        ui().clear();
+        const QString before = w().windowTitle();
+        save(w(), path(c.chosen));
+        if (c.written.isEmpty()) {
+            ASSERT_EQ(ui().messages().size(), 1);
+            EXPECT_EQ(ui().messages()[0].text, "Bad filename or filetype");
+            EXPECT_EQ(ui().messages()[0].title, "Save measurements / settings");
+            EXPECT_EQ(w().windowTitle(), before);
+        } else {
+            EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+            EXPECT_TRUE(QFile::exists(path(c.written)));
+        }
+    }
+    EXPECT_FALSE(QFile::exists(path("x.times")));
+    EXPECT_FALSE(QFile::exists(path("data.xmes")));
+}
+
+TEST_P(WindowFilesTest, ReplacingAFileTheSuffixLedToIsAsked) {
+    readScope();
+    const QString target = path("r_" + tag() + ".mes");
+    test::writeFileBytes(target, "older file");
+    ui().answerMessage(vbNo);
+    save(w(), path("r.mes"));
+    ASSERT_EQ(ui().messages().size(), 1);
+    EXPECT_EQ(ui().messages()[0].style, vbYesNo | vbQuestion);
+    EXPECT_EQ(test::readFileBytes(target), "older file");
+    ui().answerMessage(vbYes);
+    save(w(), path("r.mes"));
+    EXPECT_TRUE(unpack(test::readFileBytes(target)).ok);
+}
+
+TEST_P(WindowFilesTest, RefusedFilesLeaveTheWindowAsItWas) {
+    readScope();
+    save(w(), path("good.mes"));
+    const QByteArray good = test::readFileBytes(path("good_" + tag() + ".mes"));
+    const Unpacked u = unpack(good);
+    ASSERT_TRUE(u.ok);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString shown;  // a text of the message shown or logged
+    };
+    const std::vector<Case> cases{
+        {"a damaged container", good.left(4) + QByteArray(good.size() - 4, 'x'), "Bad filename or filetype"},
+        {"a cut stream", good.left(good.size() / 2), "Bad filename or filetype"},
+        {"no database", pack(QByteArray(4096, 'q')), "Error in procedure fncLoadHeadDB"},
+        {"an empty file", QByteArray(), "Bad filename or filetype"},
+    };
+    InstrumentWindow& v = other();
+    const SettingsRecord before = v.settings();
+    const QString caption = v.windowTitle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui().clear();
+        test::clearErrorLog();
+        const QString file = path(QString("bad_%1.mes").arg(c.what).replace(' ', '_'));
+        test::writeFileBytes(file, c.bytes);
+        load(v, file);
+        EXPECT_TRUE(test::loggedOrShown(ui(), c.shown)) << test::reportedText(ui()).toStdString();
+        EXPECT_EQ(v.windowTitle(), caption);
+        EXPECT_EQ(v.settings().dTimebase_A, before.dTimebase_A);
+        EXPECT_EQ(v.settings().lSignal_A_Datencount, before.lSignal_A_Datencount);
+        EXPECT_EQ(g().InstrumentList[5].sFilePath, QString());
+        EXPECT_FALSE(g().boCommBusy);
+    }
+}
+
+TEST_P(WindowFilesTest, AFailedSaveLeavesTheOldFile) {
+    readScope();
+    const QString target = path("keep_" + tag() + ".mes");
+    save(w(), target);
+    const QByteArray old = test::readFileBytes(target);
+    ASSERT_FALSE(old.isEmpty());
+    const QString caption = w().windowTitle();
+    // A window whose temporary folder is not made yet.
+    InstrumentWindow& v = other();
+    click(v, "Command6");
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QDir(folder()).filePath("no/such/folder").toLocal8Bit());
+    save(v, target);
+    if (tmp.isNull()) qunsetenv("TMPDIR"); else qputenv("TMPDIR", tmp);
+    EXPECT_TRUE(test::loggedOrShown(ui(), "Error in procedure Command3_Click"))
+        << test::reportedText(ui()).toStdString() << "/" << test::errorLogText().toStdString();
+    EXPECT_EQ(test::readFileBytes(target), old);
+    EXPECT_EQ(g().InstrumentList[5].sFilePath, QString());
+    EXPECT_EQ(w().windowTitle(), caption);
+}
+
+TEST_P(WindowFilesTest, TableAndBitmapLeaveCaptionAndPathAlone) {
+    readScope();
+    const QString caption = w().windowTitle();
+    save(w(), path("X.CSV"));
+    const QString csv = path("X_" + tag() + ".csv");
+    ASSERT_TRUE(QFile::exists(csv)) << test::reportedText(ui()).toStdString();
+    const QByteArray table = test::readFileBytes(csv);
+    EXPECT_TRUE(table.startsWith("Time,CH A,CH B,")) << table.left(40).toStdString();
+    const int32_t n = w().settings().lSignal_A_Datencount;
+    EXPECT_EQ(table.count("\r\n"), n + 1);
+    save(w(), path("plot.bmp"));
+    const QString bmp = path("plot_" + tag() + ".bmp");
+    ASSERT_TRUE(QFile::exists(bmp));
+    EXPECT_TRUE(test::readFileBytes(bmp).startsWith("BM"));
+    QImage decoded(bmp);
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB888),
+              w().plot()->picture().convertToFormat(QImage::Format_RGB888));
+    EXPECT_EQ(w().windowTitle(), caption);
+    EXPECT_EQ(g().InstrumentList[4].sFilePath, QString());
+    EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+}
+
+TEST_P(WindowFilesTest, NoFileCommandRunsWhileTheLinkIsBusy) {
+    readScope();
+    g().boCommBusy = true;
+    click(w(), "Command3");
+    click(w(), "Command1");
+    EXPECT_TRUE(ui().shown().isEmpty());
+    g().boCommBusy = false;
+    // A cancelled dialog changes nothing and leaves the flag clear.
+    const QString caption = w().windowTitle();
+    ui().answerFile(QString());
+    click(w(), "Command1");
+    EXPECT_EQ(ui().shown().size(), 1);
+    EXPECT_TRUE(ui().messages().isEmpty());
+    EXPECT_EQ(w().windowTitle(), caption);
+    EXPECT_FALSE(g().boCommBusy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, WindowFilesTest,
+                         ::testing::Values(ModelId::QVDarvo, ModelId::QVFosca, ModelId::QVBorla),
+                         test::modelName);
+
+}  // namespace
+}  // namespace trevio

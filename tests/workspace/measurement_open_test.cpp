@@ -1,0 +1,150 @@
+// "Open" on the measurement root: a stored measurement opens in a view-only
+// window of the model that wrote it, with its node below the root; a file
+// that is refused or fails to load leaves no window, no node and the entry
+// as it was.
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+#include "core/Global.h"
+#include "files/Container.h"
+#include "files/Database.h"
+#include "files/FileSchema.h"
+#include "files/MeasurementFile.h"
+#include "model/ModelDescription.h"
+#include "readout/TraceSizing.h"
+#include "support/ErrorLogFile.h"
+#include "window/InstrumentWindow.h"
+#include "workspace/WindowLists.h"
+#include "WorkspaceFixture.h"
+
+namespace trevio {
+namespace {
+
+class MeasurementOpenTest : public test::WorkspaceTest {
+protected:
+    void SetUp() override {
+        WorkspaceTest::SetUp();
+        ASSERT_EQ(start(), StartResult::Running);
+        registerInstrumentWindows();
+        fw->subProNew();
+    }
+
+    // A measurement file of the model: channel 1 shown with 20 samples;
+    // extra SQL applied to the database before it is packed.
+    QString measurement(ModelId id, const QString& name, const QStringList& extra = {}) {
+        const FileProfile& p = *fileProfile(id);
+        MeasurementState s;
+        s.record.boViewSignal_A = true;
+        s.record.lSignal_A_Datencount = 20;
+        s.record.dTimebase_A = 0.002;
+        s.record.dTimebase_B = 0.001;
+        SettingsRecord& r = s.record;
+        r.dSignal_A_VoltMult = r.dSignal_B_VoltMult = 1;
+        r.dSignal_A_Probe = r.dSignal_B_Probe = r.dSignal_C_Probe = r.dSignal_D_Probe = 1;
+        r.iSignal_A_YResolution = r.iSignal_B_YResolution = r.iSignal_ADD1_YResolution = 25;
+        r.dSignal_A_XIncrement = r.dSignal_B_XIncrement = 1e-5;
+        r.dHorizontal_Zoom_Scale = 0.5;
+        r.lZoom_Stop = 4000;
+        s.record.lZoomDatencount = 20;
+        s.identity.sTitle = "stored title";
+        s.notes = "stored notes";
+        EXPECT_TRUE(subRedimDataFields(s.record, s.traces, model(id)));
+        for (int i = 0; i <= 20; ++i) s.traces.iInstData_Signal_A[i] = int16_t(100 + i);
+        const QString db = QDir(folder()).filePath("build.mdb");
+        EXPECT_TRUE(fncGenerateDB(p, db, {}));
+        EXPECT_TRUE(fncSaveDataDB(p, db, s, {}));
+        EXPECT_TRUE(fncSaveSetDB(p, db, s, {}));
+        EXPECT_TRUE(fncSaveHeadDB(p, db, s, {}));
+        if (!extra.isEmpty()) {
+            auto edit = Database::openExisting(db);
+            for (const QString& sql : extra) edit->exec(sql);
+        }
+        QFile f(db);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray container;
+        EXPECT_EQ(compressContainer(f.readAll(), container), ContainerStatus::Ok);
+        const QString file = QDir(folder()).filePath(name);
+        test::writeFileBytes(file, container);
+        return file;
+    }
+    void open(const QString& file) {
+        ui().answerFile(file);
+        fw->ctmOpen_Click();
+    }
+};
+
+TEST_F(MeasurementOpenTest, AStoredMeasurementOpensViewOnlyWithItsNode) {
+    for (ModelId id : {ModelId::QVDarvo, ModelId::QVFosca, ModelId::QVBorla}) {
+        SCOPED_TRACE(model(id).tag.toStdString());
+        const QString file = measurement(id, "run_" + model(id).tag + ".mes");
+        ui().clear();
+        open(file);
+        EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+        const int n = 1;
+        MeasListEntry& e = g().MeasurementList[n];
+        EXPECT_EQ(e.sKey, "1instMeasure");
+        EXPECT_EQ(e.sNodeText, ("1 " + file).left(80));
+        EXPECT_EQ(e.sFilePath, file);
+        QTreeWidgetItem* item = node("1instMeasure");
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->parent(), node(kMeasurementRootKey));
+        auto* w = qobject_cast<InstrumentWindow*>(e.oWindow.data());
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->boViewOnly);
+        EXPECT_EQ(w->modelName(), model(id).tag);
+        EXPECT_EQ(w->settings().dTimebase_A, 0.002);
+        EXPECT_EQ(w->parts().traces().iInstData_Signal_A[20], 120);
+        EXPECT_EQ(w->findChild<QPlainTextEdit*>("TxtBoxNotes")->toPlainText(), "stored notes");
+        EXPECT_EQ(w->windowTitle(), ("1 " + file).left(80).trimmed());
+        EXPECT_FALSE(g().boCommBusy);
+        fw->unloadWindow(w);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(g().MeasurementList[n].sKey.isEmpty());
+    }
+}
+
+TEST_F(MeasurementOpenTest, RefusedOrFailedFilesLeaveNoWindowAndTheEntryAsItWas) {
+    struct Case {
+        const char* what;
+        QString file;
+        QString shown;
+    };
+    const std::vector<Case> cases{
+        {"a settings-only model's tag",
+         measurement(ModelId::QVDarvo, "arlen.mes", {"UPDATE head SET sDBInstrument = 'QVArlen_2'"}),
+         "Bad filename or filetype"},
+        {"a tag in other letters", measurement(ModelId::QVDarvo, "lower.mes", {"UPDATE head SET sDBInstrument = 'qvdarvo'"}),
+         "Bad filename or filetype"},
+        {"a Null sample", measurement(ModelId::QVDarvo, "null.mes", {"UPDATE data SET iInstData_Signal_A = NULL WHERE lIndex = 4"}),
+         "Error in procedure fncLoadDataDB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui().clear();
+        test::clearErrorLog();
+        open(c.file);
+        EXPECT_TRUE(test::loggedOrShown(ui(), c.shown)) << test::reportedText(ui()).toStdString();
+        EXPECT_TRUE(g().MeasurementList[1].sKey.isEmpty());
+        EXPECT_TRUE(g().MeasurementList[1].oWindow.isNull());
+        EXPECT_EQ(node(kMeasurementRootKey)->childCount(), 0);
+        EXPECT_FALSE(g().boCommBusy);
+    }
+}
+
+TEST_F(MeasurementOpenTest, AProjectRecordWhoseFileFailsKeepsItsPlace) {
+    MeasListEntry& e = g().MeasurementList[3];
+    e.sKey = "3instMeasure";
+    e.sNodeText = "3 /gone/run.mes";
+    e.sFilePath = "/gone/run.mes";
+    QString file = measurement(ModelId::QVDarvo, "null3.mes", {"UPDATE data SET iInstData_Signal_A = NULL"});
+    EXPECT_FALSE(fw->fnc_ViewMeasurement(file, 3, false));
+    EXPECT_EQ(e.sKey, "3instMeasure");
+    EXPECT_EQ(e.sNodeText, "3 /gone/run.mes");
+    EXPECT_TRUE(e.oWindow.isNull());
+    EXPECT_EQ(node("3instMeasure"), nullptr);
+}
+
+}  // namespace
+}  // namespace trevio
