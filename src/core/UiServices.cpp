@@ -90,8 +90,14 @@ QString toQtFilter(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        out << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(),
-                                             parts[i + 1].trimmed().replace(QLatin1Char(';'), QLatin1Char(' ')));
+        const QString text = parts[i].trimmed();
+        const QString patterns = parts[i + 1].trimmed().replace(QLatin1Char(';'), QLatin1Char(' '));
+        // The table's texts already name their pattern ("Measurements (*.mes)"); Qt takes
+        // the bracketed part as the patterns, so it is only added where the text lacks it.
+        if (text.endsWith(QStringLiteral("(%1)").arg(patterns)))
+            out << text;
+        else
+            out << QStringLiteral("%1 (%2)").arg(text, patterns);
     }
     return out.join(QStringLiteral(";;"));
 }

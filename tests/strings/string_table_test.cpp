@@ -6,6 +6,7 @@
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
 #include "core/Texts.h"
+#include "core/UiServices.h"
 #include "strings/StringTable.h"
 #include "support/TestEnv.h"
 
@@ -255,6 +256,24 @@ TEST_F(StringTableTest, DamagedLanguageOffset) {
     g().iLanguageOffset = -32768;
     EXPECT_THROW(requireText(-1), ProcError);
     EXPECT_TRUE(fncText(-1).isNull());
+}
+
+// The file dialogs get the table's filters in Qt's form: each text with its
+// pattern once, the pairs joined by ";;".
+TEST(FileDialogFilter, TableFiltersNameEachPatternOnce) {
+    const struct {
+        const char* filter;
+        const char* dialog;
+    } cases[] = {
+        {"Measurements (*.mes) | *.mes", "Measurements (*.mes)"},
+        {"Measurements (*.mes) | *.mes | Settings (*.set) | *.set",
+         "Measurements (*.mes);;Settings (*.set)"},
+        {"Table  (*.csv) | *.csv | Bitmap (*.bmp) | *.bmp", "Table  (*.csv);;Bitmap (*.bmp)"},
+        {"Pictures | *.bmp;*.png", "Pictures (*.bmp *.png)"},
+        {"All files (*.*)", "All files (*.*)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(toQtFilter(QString::fromUtf8(c.filter)).toStdString(), c.dialog) << c.filter;
 }
 
 }  // namespace
