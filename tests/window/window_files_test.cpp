@@ -1,4 +1,4 @@
-// The Save and Load buttons of the QVDarvo, QVFosca and QVBorla windows: a
+// The Save and Load buttons of every instrument window: a
 // measurement read from the simulated instrument is saved, then loaded into
 // another window; file names get the model suffix; refused files leave the
 // window as it was and say why.
@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <map>
 #include <memory>
 #include <zlib.h>
 
@@ -76,7 +77,14 @@ protected:
         }
         return second_->window();
     }
-    QString tag() const { return model(GetParam()).tag; }
+    // The model name each window puts into the names of its files.
+    QString tag() const {
+        static const std::map<ModelId, QString> names{
+            {ModelId::QVDarvo, "QVDarvo"},     {ModelId::QVFosca, "QVFosca"},     {ModelId::QVBorla, "QVBorla"},
+            {ModelId::QVDarvo_2, "QVDarvo-2"}, {ModelId::QVBorla_2, "QVBorla-2"}, {ModelId::QVArlen_2, "QVArlen-2"},
+            {ModelId::QVCendo_2, "QVCendo-2"}, {ModelId::QVElsin_2, "QVElsin-2"}};
+        return names.at(GetParam());
+    }
     QString path(const QString& name) const { return QDir(folder()).filePath("files/" + name); }
     void click(InstrumentWindow& window, const char* button) {
         window.control<QPushButton>(QString::fromLatin1(button))->click();
@@ -293,7 +301,9 @@ TEST_P(WindowFilesTest, NoFileCommandRunsWhileTheLinkIsBusy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, WindowFilesTest,
-                         ::testing::Values(ModelId::QVDarvo, ModelId::QVFosca, ModelId::QVBorla),
+                         ::testing::Values(ModelId::QVDarvo, ModelId::QVFosca, ModelId::QVBorla, ModelId::QVDarvo_2,
+                                           ModelId::QVBorla_2, ModelId::QVArlen_2, ModelId::QVCendo_2,
+                                           ModelId::QVElsin_2),
                          test::modelName);
 
 }  // namespace
