@@ -232,8 +232,11 @@ bool WindowFiles::reloadSettings(const QString& sFile) {
     const bool loaded = errorTrap(w_.trapSite(QStringLiteral("subFormData")),
                                   [&] { return loadSettings(sFile.trimmed()); }, false);
     scope.releaseCommBusy();
-    if (loaded) recordPath(sFile);
-    return loaded;
+    if (!loaded) return false;
+    recordPath(sFile);
+    // The settings shown can be sent to the instrument.
+    if (QWidget* b = w_.control(QStringLiteral("Command7"))) b->setEnabled(true);
+    return true;
 }
 
 void WindowFiles::Command1_Click() {

@@ -76,7 +76,7 @@ protected:
 };
 
 TEST_F(MeasurementOpenTest, AStoredMeasurementOpensViewOnlyWithItsNode) {
-    for (ModelId id : {ModelId::QVDarvo, ModelId::QVFosca, ModelId::QVBorla}) {
+    for (ModelId id : {ModelId::QVDarvo, ModelId::QVFosca, ModelId::QVBorla, ModelId::QVDarvo_2, ModelId::QVBorla_2}) {
         SCOPED_TRACE(model(id).tag.toStdString());
         const QString file = measurement(id, "run_" + model(id).tag + ".mes");
         ui().clear();
@@ -117,6 +117,9 @@ TEST_F(MeasurementOpenTest, RefusedOrFailedFilesLeaveNoWindowAndTheEntryAsItWas)
          "Bad filename or filetype"},
         {"a tag in other letters", measurement(ModelId::QVDarvo, "lower.mes", {"UPDATE head SET sDBInstrument = 'qvdarvo'"}),
          "Bad filename or filetype"},
+        {"a QVCendo_2 measurement", measurement(ModelId::QVCendo_2, "cendo.mes"), "Bad filename or filetype"},
+        {"a QVArlen_2 measurement", measurement(ModelId::QVArlen_2, "arlen2.mes"), "Bad filename or filetype"},
+        {"a QVElsin_2 measurement", measurement(ModelId::QVElsin_2, "elsin.mes"), "Bad filename or filetype"},
         {"a Null sample", measurement(ModelId::QVDarvo, "null.mes", {"UPDATE data SET iInstData_Signal_A = NULL WHERE lIndex = 4"}),
          "Error in procedure fncLoadDataDB"},
     };
