@@ -436,6 +436,30 @@ TEST_F(OlderFileTest, MissingHorizontalColumnTakesItsDefault) {
     }
 }
 
+// A damaged file of the QVArlen_2 design is refused as any other and
+// changes nothing.
+TEST_F(OlderFileTest, DamagedDesignFilesAreRefused) {
+    id_ = ModelId::QVCendo_2;
+    const Fixture full{4, block1() + block2() + block3() + QStringList{"boFFTOn"} + kGroup4, true, allSamples()};
+    const std::vector<std::pair<QStringList, QString>> cases{
+        {{"UPDATE data SET iInstData_Signal_A = NULL WHERE lIndex = 2"}, "Error in procedure fncLoadDataDB of Formular frmQVCendo_2"},
+        {{"UPDATE settings SET dTrigger_B_Level = NULL"}, "Error in procedure fncLoadSetDB of Formular frmQVCendo_2"},
+        {{"UPDATE settings SET lSignal_B_Datencount = 2000000000"}, "Error in procedure subRedimDataFields"},
+        {{"ALTER TABLE settings DROP COLUMN dTimebase_A"}, "Error in procedure fncLoadSetDB of Formular frmQVCendo_2"},
+    };
+    for (const auto& [sql, message] : cases) {
+        SCOPED_TRACE(sql[0].toStdString());
+        ui().clear();
+        test::clearErrorLog();
+        MeasurementState s = before();
+        EXPECT_FALSE(fncLoadFileDB(profile(), write(full, "QVCendo_2", sql), s, {}));
+        EXPECT_TRUE(test::loggedOrShown(ui(), message)) << test::reportedText(ui()).toStdString();
+        EXPECT_EQ(s.record.dTimebase_A, 99);
+        EXPECT_EQ(s.traces.iInstData_Signal_A[2], 77);
+        EXPECT_EQ(s.iLoadedDBVersion, 0);
+    }
+}
+
 // Tags are compared as stored with surrounding blanks removed, the case of
 // the letters kept.
 TEST_F(OlderFileTest, ElsinTagsAsStored) {

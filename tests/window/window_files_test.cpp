@@ -126,6 +126,10 @@ TEST_P(WindowFilesTest, SavedMeasurementLoadsIntoAnotherWindow) {
     EXPECT_EQ(v.settings().lSignal_A_Datencount, w().settings().lSignal_A_Datencount);
     EXPECT_EQ(v.settings().dTimebase_A, w().settings().dTimebase_A);
     EXPECT_EQ(v.settings().sTrigger_A_Mode, w().settings().sTrigger_A_Mode);
+    EXPECT_EQ(v.settings().boFFTOn, w().settings().boFFTOn);
+    EXPECT_EQ(v.settings().dHorizontal_Holdoff, w().settings().dHorizontal_Holdoff);
+    EXPECT_EQ(v.settings().sTrigger_B_Slope, w().settings().sTrigger_B_Slope);
+    EXPECT_EQ(v.settings().dTrigger_B_Level, w().settings().dTrigger_B_Level);
     const auto& a = w().parts().traces().iInstData_Signal_A;
     const auto& b = v.parts().traces().iInstData_Signal_A;
     const int32_t n = w().settings().lSignal_A_Datencount;
