@@ -139,6 +139,7 @@ TEST_P(WindowFilesTest, SavedMeasurementLoadsIntoAnotherWindow) {
     EXPECT_TRUE(v.control("Command3")->isEnabled());
     EXPECT_TRUE(v.control("Command7")->isEnabled());
     EXPECT_FALSE(g().boCommBusy);
+    EXPECT_FALSE(ui().busy());
 }
 
 TEST_P(WindowFilesTest, SettingsFileShowsTheSettingsOnlyView) {

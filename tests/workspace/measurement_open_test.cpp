@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 
 #include "core/Global.h"
 #include "files/Container.h"
@@ -98,6 +99,16 @@ TEST_F(MeasurementOpenTest, AStoredMeasurementOpensViewOnlyWithItsNode) {
         EXPECT_EQ(w->parts().traces().iInstData_Signal_A[20], 120);
         EXPECT_EQ(w->findChild<QPlainTextEdit*>("TxtBoxNotes")->toPlainText(), "stored notes");
         EXPECT_EQ(w->windowTitle(), ("1 " + file).left(80).trimmed());
+        EXPECT_FALSE(g().boCommBusy);
+        // The view-only window's own Load button reads the file again and
+        // still offers neither Save nor Set scope.
+        ui().answerFile(file);
+        w->control<QPushButton>(QStringLiteral("Command1"))->click();
+        EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+        EXPECT_EQ(w->parts().traces().iInstData_Signal_A[20], 120);
+        EXPECT_FALSE(w->control(QStringLiteral("Command3"))->isEnabled());
+        EXPECT_FALSE(w->control(QStringLiteral("Command7"))->isEnabled());
+        EXPECT_FALSE(ui().busy());
         EXPECT_FALSE(g().boCommBusy);
         fw->unloadWindow(w);
         QCoreApplication::processEvents();
