@@ -130,6 +130,12 @@ TEST_P(WindowFilesTest, SavedMeasurementLoadsIntoAnotherWindow) {
     EXPECT_EQ(v.settings().dHorizontal_Holdoff, w().settings().dHorizontal_Holdoff);
     EXPECT_EQ(v.settings().sTrigger_B_Slope, w().settings().sTrigger_B_Slope);
     EXPECT_EQ(v.settings().dTrigger_B_Level, w().settings().dTrigger_B_Level);
+    if (GetParam() == ModelId::QVArlen_2 || GetParam() == ModelId::QVCendo_2 || GetParam() == ModelId::QVElsin_2) {
+        // The simulated instrument's magnifier is on and trigger B falls.
+        EXPECT_TRUE(v.settings().boHorizontal_MagnifyOn);
+        EXPECT_EQ(v.settings().sTrigger_B_Slope, "NEG");
+        EXPECT_NE(v.settings().dHorizontal_Holdoff, 0.0);
+    }
     const auto& a = w().parts().traces().iInstData_Signal_A;
     const auto& b = v.parts().traces().iInstData_Signal_A;
     const int32_t n = w().settings().lSignal_A_Datencount;
