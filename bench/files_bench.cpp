@@ -38,11 +38,11 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-MeasurementState measurement() {
+MeasurementState measurement(ModelId id) {
     MeasurementState s;
     s.record.boViewSignal_A = s.record.boViewSignal_B = true;
     s.record.lSignal_A_Datencount = s.record.lSignal_B_Datencount = kSamples;
-    subRedimDataFields(s.record, s.traces, model(ModelId::QVDarvo));
+    subRedimDataFields(s.record, s.traces, model(id));
     for (int32_t i = 0; i <= kSamples; ++i) {
         s.traces.iInstData_Signal_A[std::size_t(i)] = int16_t(i % 256);
         s.traces.iInstData_Signal_B[std::size_t(i)] = int16_t((i / 7) % 256);
@@ -82,8 +82,11 @@ bool bareRows(const QString& path, const MeasurementState& s) {
 }
 
 void MeasurementFile(benchmark::State& state) {
-    const FileProfile& profile = *fileProfile(ModelId::QVDarvo);
-    const MeasurementState saved = measurement();
+    // One model of each file layout: the first and the second generation.
+    const ModelId id = state.range(0) == 0 ? ModelId::QVDarvo : state.range(0) == 1 ? ModelId::QVDarvo_2 : ModelId::QVCendo_2;
+    state.SetLabel(model(id).tag.toStdString());
+    const FileProfile& profile = *fileProfile(id);
+    const MeasurementState saved = measurement(id);
     const QDir folder(programFolder());
     const QString db = folder.filePath("savetemp.mdb"), back = folder.filePath("loadtemp.mdb"),
                   bare = folder.filePath("bare.mdb");
@@ -120,7 +123,7 @@ void MeasurementFile(benchmark::State& state) {
     state.counters["bare_ms"] = bareMs / n;
     state.counters["bare_over_file"] = bareMs / fileMs;
 }
-BENCHMARK(MeasurementFile)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MeasurementFile)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void registerNothing() {}
 

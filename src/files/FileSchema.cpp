@@ -1,5 +1,7 @@
 #include "files/FileSchema.h"
 
+#include <algorithm>
+
 namespace trevio {
 
 namespace {
@@ -70,6 +72,12 @@ const QStringList kDisplayAcquire{
 const QStringList kZoomCursorsModes{
     "lZoom_Start", "lZoom_Stop", "lZoomDatencount", "boCursorOn", "lCursorA_XPos", "lCursorB_XPos",
     "boDigitalMode", "boCombotestOn"};
+// The horizontal magnifier, position, hold-off, delay of time base B and
+// trigger B of the QVArlen_2 design, after sHorizontal_Zoom_State.
+const QStringList kHorizontalTriggerB{
+    "boHorizontal_MagnifyOn", "dHorizontal_Pos", "dHorizontal_Holdoff", "dHorizontal_B_DelayTime",
+    "boTrigger_B_On", "sTrigger_B_Slope", "dTrigger_B_Level"};
+
 const QStringList kViewXYRefresh{"boViewSignal_XY", "lAutoRefreshTime"};
 
 const QStringList kMath{
@@ -259,8 +267,11 @@ FileProfile borlaProfile() {
     return p;
 }
 
-FileProfile darvoProfile() {
-    FileProfile p = baseProfile(ModelId::QVDarvo, "QVDarvo", 3, 100, "frmQVDarvo");
+// The QVDarvo design's files: two channels, two logic channels and the sum
+// trace. From version 4 on (the QVDarvo_2 and QVBorla_2 windows) the FFT
+// mode follows the component tester; older files set it off.
+FileProfile darvoDesign(ModelId model, const char* tag, int version, int modelText, const char* errorForm) {
+    FileProfile p = baseProfile(model, tag, version, modelText, errorForm);
     p.samples = twoChannelSamples(true);
     Columns& s = p.settings.columns;
     addGroup(s, kChannelGroup, "A");
@@ -271,12 +282,38 @@ FileProfile darvoProfile() {
     addSingles(s, kTimebaseTrigger);
     addSingles(s, kDisplayAcquire);
     addSingles(s, kZoomCursorsModes);
+    if (version >= 4) addSingles(s, {"boFFTOn"});
     addSingles(s, kViewXYRefresh);
     addSingles(s, kMath);
-    applyChanges(s, darvoSettingsChanges());
+    std::vector<ColumnChange> changes = darvoSettingsChanges();
+    changes.push_back({QStringLiteral("boFFTOn"), 4, OlderFile::Default, false});
+    applyChanges(s, changes);
     p.refmath = refmathTable(2);
     p.tableColumns = {{"CH A", SampleBuffer::A, "A"}, {"CH B", SampleBuffer::B, "B"}, {"CH C", SampleBuffer::C, "C"},
                       {"CH D", SampleBuffer::D, "D"}, {"ADD", SampleBuffer::ADD1, "ADD1"}};
+    return p;
+}
+
+// The three windows of the QVArlen_2 design share one table: the QVDarvo_2
+// columns with the horizontal and trigger-B settings after the zoom state.
+// Those seven take their defaults from a file below version 4 and from one
+// that lacks the column. The settings dialogs offer settings files first.
+FileProfile arlenProfile(ModelId model, const char* tag, int modelText, const char* errorForm) {
+    FileProfile p = darvoDesign(model, tag, 4, modelText, errorForm);
+    Columns& s = p.settings.columns;
+    const auto at = std::find_if(s.begin(), s.end(), [](const FileColumn& c) { return c.name == "sHorizontal_Zoom_State"; });
+    Columns group;
+    addSingles(group, kHorizontalTriggerB);
+    s.insert(at + 1, group.begin(), group.end());
+    const auto d = OlderFile::Default;
+    applyChanges(s, {{"boHorizontal_MagnifyOn", 4, d, false}, {"dHorizontal_Pos", 4, d, 0.0},
+                     {"dHorizontal_Holdoff", 4, d, 0.0},      {"dHorizontal_B_DelayTime", 4, d, 0.0},
+                     {"boTrigger_B_On", 4, d, false},         {"sTrigger_B_Slope", 4, d, QString("POS")},
+                     {"dTrigger_B_Level", 4, d, 0.0}});
+    for (FileColumn& c : s)
+        if (kHorizontalTriggerB.contains(c.name)) c.optional = true;
+    p.saveFilter = p.loadFilter = 202;
+    p.initialFile = QStringLiteral("*.set");
     return p;
 }
 
@@ -297,7 +334,18 @@ QString declaredType(ColumnType type, int size) {
 }
 
 const FileProfile* fileProfile(ModelId model) {
-    static const std::vector<FileProfile> profiles{darvoProfile(), foscaProfile(), borlaProfile()};
+    static const std::vector<FileProfile> profiles{
+        darvoDesign(ModelId::QVDarvo, "QVDarvo", 3, 100, "frmQVDarvo"),
+        foscaProfile(),
+        borlaProfile(),
+        darvoDesign(ModelId::QVDarvo_2, "QVDarvo_2", 4, 300, "frmQVDarvo_2"),
+        darvoDesign(ModelId::QVBorla_2, "QVBorla_2", 4, 600, "frmQVBorla_2"),
+        // The QVArlen_2 window writes and accepts the QVCendo_2 tag: the two
+        // load each other's files.
+        arlenProfile(ModelId::QVArlen_2, "QVCendo_2", 640, "frmQVArlen_2"),
+        arlenProfile(ModelId::QVCendo_2, "QVCendo_2", 620, "frmQVCendo_2"),
+        arlenProfile(ModelId::QVElsin_2, "QVElsin_2", 630, "frmQVElsin_2"),
+    };
     for (const FileProfile& p : profiles)
         if (p.model == model) return &p;
     return nullptr;

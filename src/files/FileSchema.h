@@ -36,6 +36,9 @@ struct FileColumn {
     OlderFile older = OlderFile::Keep;
     ColumnValue fallback;
     QString copyOf;
+    // A file of the column's version or newer that lacks the column loads
+    // it as an older file would.
+    bool optional = false;
 };
 
 struct FileTable {
@@ -72,6 +75,9 @@ struct FileProfile {
     int version = 3;             // the format version written
     int modelTextNumber = 100;   // the string-table text of the model name in file names
     QString errorForm;           // the window named in the error texts
+    int saveFilter = 84;         // the string-table texts of the dialogs' filters
+    int loadFilter = 89;
+    QString initialFile = QStringLiteral("*.mes");  // the dialogs' initial file name
     std::vector<SampleColumn> samples;  // the data table after lIndex, in order
     FileTable head;
     FileTable settings;

@@ -136,6 +136,7 @@ public:
             throw ProcError(3265, QStringLiteral("Item not found in this collection: %1.%2").arg(table_, name));
         return *it;
     }
+    bool has(const QString& name) const { return index_.contains(name.toLower()); }
     bool isNull(int c) const { return st_.isNull(c); }
     double number(int c, const QString& name) const {
         if (st_.isNull(c)) throw ProcError(94, QStringLiteral("Invalid use of Null: ") + name);
@@ -224,7 +225,8 @@ void readRecordRow(Database& db, const FileTable& table, int version, SettingsRe
     if (anyRead && !hasRow) throw ProcError(3021, QStringLiteral("No current record: ") + table.name);
     RowReader row(select, table.name);
     for (const FileColumn& c : table.columns) {
-        if (version >= c.since) storeField(row, c, row.column(c.name), member(c.name).slot(record));
+        if (version >= c.since && (!c.optional || row.has(c.name)))
+            storeField(row, c, row.column(c.name), member(c.name).slot(record));
         else olderValue(c, hasRow ? &row : nullptr, record);
     }
 }
@@ -366,9 +368,29 @@ void readDataRows(const FileProfile& profile, Database& db, int version, const S
         }
     }
     if (reads.empty()) return;
+    // The rows up to the largest count of the shown channels, logic channels
+    // and sum trace must all be there; rows above it may be missing (the
+    // traces then hold 0 there).
+    int32_t shownLast = -1;
+    for (const Read& r : reads) {
+        const SampleBuffer b = r.sample->buffer;
+        if (b == SampleBuffer::Ref || b == SampleBuffer::Math) continue;
+        QString view = r.sample->countField;
+        view.replace(QStringLiteral("lSignal_"), QStringLiteral("boViewSignal_")).remove(QStringLiteral("_Datencount"));
+        SettingsRecord& rec = const_cast<SettingsRecord&>(record);
+        if (*std::get<bool*>(member(view).slot(rec))) shownLast = std::max(shownLast, r.count);
+    }
+    std::vector<bool> present(std::size_t(std::max(shownLast + 1, 0)), false);
+    auto requireRows = [&] {
+        if (std::find(present.begin(), present.end(), false) != present.end())
+            throw ProcError(3021, QStringLiteral("No current record: data"));
+    };
     Statement select = db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY %2")
                                       .arg(quoteIdentifier(QStringLiteral("data")), quoteIdentifier(QStringLiteral("lIndex"))));
-    if (!select.step()) return;
+    if (!select.step()) {
+        requireRows();
+        return;
+    }
     // The columns are found once; every row has them at the same places.
     const RowReader row(select, QStringLiteral("data"));
     const int lIndexColumn = row.column(QStringLiteral("lIndex"));
@@ -378,6 +400,7 @@ void readDataRows(const FileProfile& profile, Database& db, int version, const S
         const int64_t i = row.whole(lIndexColumn, QStringLiteral("lIndex"), std::numeric_limits<int32_t>::min(),
                                     std::numeric_limits<int32_t>::max());
         if (i < 0) continue;
+        if (i < int64_t(present.size())) present[std::size_t(i)] = true;
         for (Read& r : reads) {
             if (i > r.count || i >= r.buffer.size()) continue;
             const bool logic = isLogic(*r.sample);
@@ -385,6 +408,7 @@ void readDataRows(const FileProfile& profile, Database& db, int version, const S
                                           logic ? 255 : std::numeric_limits<int16_t>::max())));
         }
     } while (select.step());
+    requireRows();
 }
 
 bool fncGenerateDB(const FileProfile& profile, const QString& sFile, const QString& context) {

@@ -124,6 +124,7 @@ std::array<ModelDescription, 8> buildModels() {
         m.autoSetForm = QStringLiteral("frmQVDarvo-2");
         m.caps.fftMode = true;
         m.signBlankInNumbers = true;
+        m.opensStoredMeasurements = true;
         m.averageEnabledByType = true;
         m.panel.usbIndexSignBlank = true;
         at(m.id) = m;
@@ -184,6 +185,7 @@ std::array<ModelDescription, 8> buildModels() {
         m.autoSetForm = QStringLiteral("frmQVDarvo-2");
         m.caps.fftMode = true;
         m.panel.usbIndexSignBlank = true;
+        m.opensStoredMeasurements = true;
         m.averageEnabledByType = true;
         at(m.id) = m;
     }

@@ -31,11 +31,11 @@ QString fileType(const QString& name, const QStringList& types) {
     return types.contains(ending) ? ending : QString();
 }
 
-FileDialogRequest dialog(int title, int filter) {
+FileDialogRequest dialog(int title, int filter, const QString& initialFile) {
     FileDialogRequest request;
     request.title = fncText(title);
     request.filter = fncText(filter);
-    request.initialFile = QStringLiteral("*.mes");
+    request.initialFile = initialFile;
     return request;
 }
 
@@ -144,7 +144,7 @@ bool WindowFiles::saveDatabase(const QString& target, bool withData) {
 void WindowFiles::Command3_Click() {
     if (g().boCommBusy) return;
     errorTrapVoid(w_.trapSite(QStringLiteral("Command3_Click")), [&] {
-        FileDialogRequest request = dialog(83, 84);
+        FileDialogRequest request = dialog(83, profile_.saveFilter, profile_.initialFile);
         const QString chosen = ui().getSaveFileName(request);
         if (chosen.isEmpty()) return;
         const QString type = fileType(chosen, {QStringLiteral("MES"), QStringLiteral("SET"), QStringLiteral("CSV"),
@@ -232,15 +232,18 @@ bool WindowFiles::reloadSettings(const QString& sFile) {
     const bool loaded = errorTrap(w_.trapSite(QStringLiteral("subFormData")),
                                   [&] { return loadSettings(sFile.trimmed()); }, false);
     scope.releaseCommBusy();
-    if (loaded) recordPath(sFile);
-    return loaded;
+    if (!loaded) return false;
+    recordPath(sFile);
+    // The settings shown can be sent to the instrument.
+    if (QWidget* b = w_.control(QStringLiteral("Command7"))) b->setEnabled(true);
+    return true;
 }
 
 void WindowFiles::Command1_Click() {
     if (g().boCommBusy) return;
     InstrumentWindow::ActionScope scope(w_);
     errorTrapVoid(w_.trapSite(QStringLiteral("Command1_Click")), [&] {
-        FileDialogRequest request = dialog(85, 89);
+        FileDialogRequest request = dialog(85, profile_.loadFilter, profile_.initialFile);
         const QString chosen = ui().getOpenFileName(request);
         if (chosen.isEmpty()) return;
         const QString type = fileType(chosen, {QStringLiteral("MES"), QStringLiteral("SET")});
@@ -257,6 +260,9 @@ void WindowFiles::Command1_Click() {
         scope.releaseCommBusy();
         if (!loaded) return;
         recordPath(chosen);
+        // A view-only window keeps its stored measurement: it saves nothing
+        // and sends no settings.
+        if (w_.boViewOnly) return;
         for (const char* button : {"Command3", "Command7"})
             if (QWidget* b = w_.control(QString::fromLatin1(button))) b->setEnabled(true);
     });

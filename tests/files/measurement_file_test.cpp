@@ -1,6 +1,5 @@
-// Measurement and settings databases of the QVDarvo, QVFosca and QVBorla
-// windows: the tables and
-// columns a new database holds, and a measurement saved and loaded back.
+// Measurement and settings databases of every window with files: the
+// tables and columns a new database holds, and a measurement saved and loaded back.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -111,6 +110,27 @@ QStringList borlaData() {
     return d;
 }
 
+// The QVDarvo_2 and QVBorla_2 windows: the QVDarvo columns with the FFT
+// mode after the component tester (column 138 of 150).
+QString withFft(QString singles) {
+    return singles.replace("boCombotestOn BOOLEAN,", "boCombotestOn BOOLEAN, boFFTOn BOOLEAN,");
+}
+QStringList darvo2Settings() {
+    return expand(kChannelA, {"_A", "_B"}, "_A") + expand(kLogicC, {"_C", "_D"}, "_C") +
+           expand(kTraceADD1, {"ADD1"}, "ADD1") + expand(withFft(kDarvoSingles), {"x"}, "x");
+}
+// The QVArlen_2 design: seven horizontal and trigger-B columns after the
+// zoom state (101 to 107), the FFT mode at 145 of 157.
+QStringList arlenSettings() {
+    QString singles = withFft(kDarvoSingles);
+    singles.replace("sHorizontal_Zoom_State VARCHAR(10),",
+                    "sHorizontal_Zoom_State VARCHAR(10), boHorizontal_MagnifyOn BOOLEAN, dHorizontal_Pos DOUBLE,"
+                    "dHorizontal_Holdoff DOUBLE, dHorizontal_B_DelayTime DOUBLE, boTrigger_B_On BOOLEAN,"
+                    "sTrigger_B_Slope VARCHAR(10), dTrigger_B_Level DOUBLE,");
+    return expand(kChannelA, {"_A", "_B"}, "_A") + expand(kLogicC, {"_C", "_D"}, "_C") +
+           expand(kTraceADD1, {"ADD1"}, "ADD1") + expand(singles, {"x"}, "x");
+}
+
 QStringList refmath() {
     QStringList traces;
     for (int n = 1; n <= 9; ++n) traces << QString("Ref%1").arg(n);
@@ -140,7 +160,12 @@ protected:
     static std::vector<Model> models() {
         return {{ModelId::QVDarvo, darvoData(), darvoSettings(), 149, "3", "QVDarvo"},
                 {ModelId::QVFosca, foscaData(), foscaSettings(), 196, "4", "QVFosca"},
-                {ModelId::QVBorla, borlaData(), borlaSettings(), 107, "3", "QVBorla"}};
+                {ModelId::QVBorla, borlaData(), borlaSettings(), 107, "3", "QVBorla"},
+                {ModelId::QVDarvo_2, darvoData(), darvo2Settings(), 150, "4", "QVDarvo_2"},
+                {ModelId::QVBorla_2, darvoData(), darvo2Settings(), 150, "4", "QVBorla_2"},
+                {ModelId::QVArlen_2, darvoData(), arlenSettings(), 157, "4", "QVCendo_2"},
+                {ModelId::QVCendo_2, darvoData(), arlenSettings(), 157, "4", "QVCendo_2"},
+                {ModelId::QVElsin_2, darvoData(), arlenSettings(), 157, "4", "QVElsin_2"}};
     }
     Model m_ = models()[0];
     const FileProfile& profile() { return *fileProfile(m_.id); }
@@ -329,6 +354,58 @@ TEST_F(MeasurementFileTest, RowsAsStored) {
     EXPECT_EQ(rows.intAt(4), 71);
     EXPECT_EQ(rows.intAt(5), 21);
     EXPECT_EQ(rows.intAt(6), 90);
+}
+
+TEST_F(MeasurementFileTest, HeadRowNamesTheModelTagAndVersion) {
+  for (const Model& m : models()) {
+    m_ = m;
+    SCOPED_TRACE(m.tag.toStdString());
+    const QString file = save(fullState(), "h.mdb");
+    auto db = Database::openOutside(file);
+    auto head = db->prepare("SELECT iDBVersion, sDBInstrument FROM head");
+    ASSERT_TRUE(head.step());
+    EXPECT_EQ(head.textAt(0), m.version);
+    EXPECT_EQ(head.textAt(1), m.tag);
+    auto rows = db->prepare("SELECT count(*), max(lIndex) FROM data");
+    ASSERT_TRUE(rows.step());
+    EXPECT_EQ(rows.intAt(0), 90);
+    EXPECT_EQ(rows.intAt(1), 89);
+  }
+}
+
+// The QVArlen_2 and QVCendo_2 windows share their tag; the QVElsin_2 window
+// takes neither their files nor gives them its own.
+TEST_F(MeasurementFileTest, TagDecidesWhichWindowLoadsAFile) {
+    struct Case {
+        ModelId writer, reader;
+        bool loads;
+    };
+    const std::vector<Case> cases{
+        {ModelId::QVArlen_2, ModelId::QVCendo_2, true},  {ModelId::QVCendo_2, ModelId::QVArlen_2, true},
+        {ModelId::QVArlen_2, ModelId::QVElsin_2, false}, {ModelId::QVCendo_2, ModelId::QVElsin_2, false},
+        {ModelId::QVElsin_2, ModelId::QVArlen_2, false}, {ModelId::QVElsin_2, ModelId::QVCendo_2, false},
+        {ModelId::QVDarvo_2, ModelId::QVBorla_2, false}, {ModelId::QVBorla_2, ModelId::QVDarvo_2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(model(c.writer).tag.toStdString() + " -> " + model(c.reader).tag.toStdString());
+        m_ = models()[0];
+        for (const Model& m : models())
+            if (m.id == c.writer) m_ = m;
+        const MeasurementState saved = fullState();
+        const QString file = save(saved, "t.mdb");
+        ui().clear();
+        MeasurementState loaded;
+        EXPECT_EQ(fncLoadFileDB(*fileProfile(c.reader), file, loaded, {}), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(loaded.record.dTrigger_B_Level, saved.record.dTrigger_B_Level);
+            EXPECT_TRUE(ui().messages().isEmpty());
+        } else {
+            ASSERT_EQ(ui().messages().size(), 1);
+            EXPECT_EQ(ui().messages()[0].text, "This Module don't work with this instrument -> " + m_.tag);
+            EXPECT_EQ(ui().messages()[0].title, "Save measurements / settings");
+            EXPECT_EQ(loaded.record.dTimebase_A, SettingsRecord().dTimebase_A);
+        }
+    }
 }
 
 TEST_F(MeasurementFileTest, NotesShorterThanTwoCharactersAreStoredAsDash) {

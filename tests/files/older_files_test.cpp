@@ -310,5 +310,178 @@ TEST_F(OlderFileTest, FoscaFileOfVersionThreeGivesLogicChannelsThreeAndFourTheSe
     }
 }
 
+// The rows must reach the largest count of the shown channels; a hidden
+// trace counted further holds 0 above the last row.
+TEST_F(OlderFileTest, RowsMustReachTheShownTraces) {
+    struct Case {
+        const char* what;
+        QStringList sql;
+        bool loads;
+    };
+    const Fixture full{3, block1() + block2() + block3(), true, allSamples()};
+    const std::vector<Case> cases{
+        {"a hidden trace counted past the last row",
+         {"UPDATE settings SET boViewSignal_B = 0, lSignal_B_Datencount = 9"}, true},
+        {"a reference counted past the last row", {"UPDATE refmathsettings SET lSignal_Ref2_Datencount = 9"}, true},
+        {"the last row of the shown traces missing", {"DELETE FROM data WHERE lIndex = 5"}, false},
+        {"a row in the middle missing", {"DELETE FROM data WHERE lIndex = 2"}, false},
+        {"a shown trace counted past the last row", {"UPDATE settings SET lSignal_A_Datencount = 7"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui().clear();
+        test::clearErrorLog();
+        MeasurementState s = before();
+        EXPECT_EQ(fncLoadFileDB(profile(), write(full, "QVDarvo", c.sql), s, {}), c.loads);
+        if (c.loads) {
+            EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+            EXPECT_EQ(s.traces.iInstData_Signal_B[5], 25);
+            EXPECT_EQ(s.traces.iInstData_Signal_B[s.record.lSignal_B_Datencount], c.sql[0].contains("_B_") ? 0 : 25);
+        } else {
+            EXPECT_TRUE(test::loggedOrShown(ui(), "Error in procedure fncLoadDataDB of Formular frmQVDarvo"))
+                << test::reportedText(ui()).toStdString();
+            EXPECT_EQ(s.record.dTimebase_A, 99);
+        }
+    }
+}
+
+// The columns that came with version 4 of the second-generation windows:
+// the FFT mode and, in the QVArlen_2 design, the horizontal and trigger-B
+// settings.
+const QStringList kGroup4{"boHorizontal_MagnifyOn", "dHorizontal_Pos",  "dHorizontal_Holdoff", "dHorizontal_B_DelayTime",
+                          "boTrigger_B_On",         "sTrigger_B_Slope", "dTrigger_B_Level"};
+
+TEST_F(OlderFileTest, SecondGenerationFilesOfEachVersion) {
+    struct Case {
+        ModelId id;
+        QString tag;
+        int version;
+        bool fft, group4;    // the file holds the column(s)
+        bool valuesRead;     // the stored values come back, else the defaults
+    };
+    const std::vector<Case> cases{
+        {ModelId::QVDarvo_2, "QVDarvo_2", 0, false, false, false},
+        {ModelId::QVDarvo_2, "QVDarvo_2", 1, false, false, false},
+        {ModelId::QVDarvo_2, "QVDarvo_2", 2, false, false, false},
+        {ModelId::QVDarvo_2, "QVDarvo_2", 3, false, false, false},
+        {ModelId::QVDarvo_2, "QVDarvo_2", 3, true, false, false},
+        {ModelId::QVDarvo_2, "QVDarvo_2", 5, true, false, true},
+        {ModelId::QVBorla_2, "QVBorla_2", 3, false, false, false},
+        {ModelId::QVBorla_2, "QVBorla_2", 5, true, false, true},
+        {ModelId::QVCendo_2, "QVCendo_2", 0, false, false, false},
+        {ModelId::QVCendo_2, "QVCendo_2", 1, false, false, false},
+        {ModelId::QVCendo_2, "QVCendo_2", 2, false, false, false},
+        {ModelId::QVCendo_2, "QVCendo_2", 3, true, true, false},
+        {ModelId::QVCendo_2, "QVCendo_2", 4, true, true, true},
+        {ModelId::QVCendo_2, "QVCendo_2", 5, true, true, true},
+        {ModelId::QVArlen_2, "QVCendo_2", 3, false, false, false},
+        {ModelId::QVArlen_2, "QVCendo_2", 5, true, true, true},
+        {ModelId::QVElsin_2, "QVElsin_2", 3, false, false, false},
+        {ModelId::QVElsin_2, "QVElsin_2", 1, false, false, false},
+        {ModelId::QVElsin_2, "QVElsin_2", 5, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag.toStdString() + " v" + std::to_string(c.version) + (c.fft ? " fft" : ""));
+        id_ = c.id;
+        QStringList columns = block1();
+        if (c.version >= 2) columns += block2();
+        if (c.version >= 3) columns += block3();
+        if (c.fft) columns << "boFFTOn";
+        if (c.group4) columns += kGroup4;
+        const QStringList samples = c.version >= 2 ? allSamples() : kV0V1Samples;
+        const QString file = write({c.version, columns, c.version >= 2, samples}, c.tag);
+        ui().clear();
+        MeasurementState s = before();
+        s.record.boFFTOn = true;
+        s.record.boHorizontal_MagnifyOn = s.record.boTrigger_B_On = true;
+        s.record.dHorizontal_Pos = s.record.dHorizontal_Holdoff = s.record.dHorizontal_B_DelayTime = 3;
+        s.record.dTrigger_B_Level = 3;
+        s.record.sTrigger_B_Slope = "NEG";
+        ASSERT_TRUE(fncLoadFileDB(profile(), file, s, {})) << test::reportedText(ui()).toStdString();
+        EXPECT_TRUE(ui().messages().isEmpty());
+        EXPECT_EQ(s.iLoadedDBVersion, c.version);
+        EXPECT_EQ(s.record.boFFTOn, c.valuesRead);
+        if (fileProfile(c.id)->settings.columns.size() == 157) {
+            const bool read = c.valuesRead && c.group4;
+            EXPECT_EQ(s.record.boHorizontal_MagnifyOn, read);
+            EXPECT_EQ(s.record.dHorizontal_Pos, read ? 7.5 : 0.0);
+            EXPECT_EQ(s.record.dHorizontal_Holdoff, read ? 7.5 : 0.0);
+            EXPECT_EQ(s.record.dHorizontal_B_DelayTime, read ? 7.5 : 0.0);
+            EXPECT_EQ(s.record.boTrigger_B_On, read);
+            EXPECT_EQ(s.record.sTrigger_B_Slope, read ? "TX" : "POS");
+            EXPECT_EQ(s.record.dTrigger_B_Level, read ? 7.5 : 0.0);
+        }
+        if (c.version >= 1) EXPECT_EQ(s.record.dTimebase_A, 7.5);
+        if (c.version >= 1) EXPECT_EQ(s.traces.iInstData_Signal_A[2], 12);
+    }
+}
+
+// A version-4 file of the QVArlen_2 design that lacks a column of the
+// horizontal and trigger-B group gives that field its default and reads
+// the rest.
+TEST_F(OlderFileTest, MissingHorizontalColumnTakesItsDefault) {
+    for (const QString& missing : kGroup4) {
+        SCOPED_TRACE(missing.toStdString());
+        id_ = ModelId::QVElsin_2;
+        QStringList columns = block1() + block2() + block3() + QStringList{"boFFTOn"} + kGroup4;
+        columns.removeAll(missing);
+        const QString file = write({4, columns, true, allSamples()}, "QVElsin_2");
+        MeasurementState s = before();
+        ASSERT_TRUE(fncLoadFileDB(profile(), file, s, {})) << test::reportedText(ui()).toStdString();
+        EXPECT_EQ(s.record.boHorizontal_MagnifyOn, missing != "boHorizontal_MagnifyOn");
+        EXPECT_EQ(s.record.dHorizontal_Holdoff, missing == "dHorizontal_Holdoff" ? 0.0 : 7.5);
+        EXPECT_EQ(s.record.sTrigger_B_Slope, missing == "sTrigger_B_Slope" ? "POS" : "TX");
+        EXPECT_EQ(s.record.dTrigger_B_Level, missing == "dTrigger_B_Level" ? 0.0 : 7.5);
+        EXPECT_TRUE(s.record.boFFTOn);
+    }
+}
+
+// A damaged file of the QVArlen_2 design is refused as any other and
+// changes nothing.
+TEST_F(OlderFileTest, DamagedDesignFilesAreRefused) {
+    id_ = ModelId::QVCendo_2;
+    const Fixture full{4, block1() + block2() + block3() + QStringList{"boFFTOn"} + kGroup4, true, allSamples()};
+    const std::vector<std::pair<QStringList, QString>> cases{
+        {{"UPDATE data SET iInstData_Signal_A = NULL WHERE lIndex = 2"}, "Error in procedure fncLoadDataDB of Formular frmQVCendo_2"},
+        {{"UPDATE settings SET dTrigger_B_Level = NULL"}, "Error in procedure fncLoadSetDB of Formular frmQVCendo_2"},
+        {{"UPDATE settings SET lSignal_B_Datencount = 2000000000"}, "Error in procedure subRedimDataFields"},
+        {{"ALTER TABLE settings DROP COLUMN dTimebase_A"}, "Error in procedure fncLoadSetDB of Formular frmQVCendo_2"},
+    };
+    for (const auto& [sql, message] : cases) {
+        SCOPED_TRACE(sql[0].toStdString());
+        ui().clear();
+        test::clearErrorLog();
+        MeasurementState s = before();
+        EXPECT_FALSE(fncLoadFileDB(profile(), write(full, "QVCendo_2", sql), s, {}));
+        EXPECT_TRUE(test::loggedOrShown(ui(), message)) << test::reportedText(ui()).toStdString();
+        EXPECT_EQ(s.record.dTimebase_A, 99);
+        EXPECT_EQ(s.traces.iInstData_Signal_A[2], 77);
+        EXPECT_EQ(s.iLoadedDBVersion, 0);
+    }
+}
+
+// Tags are compared as stored with surrounding blanks removed, the case of
+// the letters kept.
+TEST_F(OlderFileTest, ElsinTagsAsStored) {
+    id_ = ModelId::QVElsin_2;
+    const Fixture full{4, block1() + block2() + block3() + QStringList{"boFFTOn"} + kGroup4, true, allSamples()};
+    const std::vector<std::pair<QString, bool>> cases{
+        {" QVElsin_2 ", true}, {"qvelsin_2", false}, {"QVArlen_2", false}, {"QVCendo_2", false}};
+    for (const auto& [tag, loads] : cases) {
+        SCOPED_TRACE(tag.toStdString());
+        ui().clear();
+        test::clearErrorLog();
+        MeasurementState s = before();
+        EXPECT_EQ(fncLoadFileDB(profile(), write(full, tag), s, {}), loads);
+        if (!loads) {
+            ASSERT_EQ(ui().messages().size(), 1);
+            EXPECT_EQ(ui().messages()[0].text, "This Module don't work with this instrument -> " + tag);
+            EXPECT_EQ(ui().messages()[0].title, "Save measurements / settings");
+            EXPECT_TRUE(test::errorLogText().isEmpty());
+            EXPECT_EQ(s.record.dTimebase_A, 99);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace trevio

@@ -148,6 +148,104 @@ TEST_F(TableExportTest, NoRowsOneRowAndNoTimeBaseOn) {
     }
 }
 
+// The five windows with the QVDarvo_2 table (the QVArlen_2 design
+// included): the worked example of 2000 samples at 0.5 ms per division,
+// then no samples and one, each under both locales.
+TEST_F(TableExportTest, FiveWindowsWriteTheSameTable) {
+    const ModelId five[] = {ModelId::QVDarvo_2, ModelId::QVBorla_2, ModelId::QVArlen_2, ModelId::QVCendo_2,
+                            ModelId::QVElsin_2};
+    auto example = [](SettingsRecord& r, TraceData& d) {
+        r = SettingsRecord{};
+        d = TraceData{};
+        r.boViewSignal_A = r.boViewSignal_B = true;
+        r.lSignal_A_Datencount = r.lSignal_B_Datencount = 2000;
+        r.boTimebaseAOn = true;
+        r.dTimebase_A = 0.0005;
+        r.iSignal_A_YResolution = 25;
+        r.dSignal_A_YPos = 0;
+        r.iSignal_A_YReference = 128;
+        r.dSignal_A_YIncrement = 0.01;
+        r.iSignal_B_YResolution = 25;
+        r.dSignal_B_YPos = 1;
+        r.iSignal_B_YReference = 128;
+        r.dSignal_B_YIncrement = 0.004;
+    };
+    const QByteArray german = "de_DE.UTF-8";
+    for (bool deDE : {false, true}) {
+        const QLocale before;
+        const std::string cBefore = std::setlocale(LC_ALL, nullptr);
+        if (deDE) {
+            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+            std::setlocale(LC_ALL, german.constData());
+        }
+        QByteArray first;
+        for (ModelId id : five) {
+            SCOPED_TRACE(model(id).tag.toStdString() + (deDE ? " de_DE" : ""));
+            example(r, d);
+            fill_ = [](TraceData& t) {
+                t.iInstData_Signal_A[1] = 148;
+                t.iInstData_Signal_B[1] = 100;
+            };
+            const QByteArray bytes = table(id);
+            const QList<QByteArray> lines = bytes.split('\n');
+            ASSERT_EQ(lines.size(), 2002);  // 2001 lines and the empty rest after the last CR LF
+            EXPECT_EQ(lines[0], "Time,CH A,CH B,\r");
+            EXPECT_EQ(lines[2], "2.50125E-6,2.E-1,-2.12E-1,\r");
+            EXPECT_TRUE(lines[1].startsWith("0.E+0,"));
+            EXPECT_TRUE(lines[2000].startsWith("5.E-3,")) << lines[2000].toStdString();
+            EXPECT_TRUE(lines[2001].isEmpty());
+            if (first.isEmpty()) first = bytes;
+            EXPECT_EQ(bytes, first) << "the same bytes from every window";
+
+            example(r, d);
+            r.lSignal_A_Datencount = r.lSignal_B_Datencount = 0;
+            fill_ = [](TraceData&) {};
+            EXPECT_EQ(table(id), QByteArray("Time,CH A,CH B,\r\n"));
+
+            example(r, d);
+            r.lSignal_A_Datencount = r.lSignal_B_Datencount = 1;
+            fill_ = [](TraceData& t) {
+                t.iInstData_Signal_A[0] = 148;
+                t.iInstData_Signal_B[0] = 100;
+            };
+            EXPECT_EQ(table(id), QByteArray("Time,CH A,CH B,\r\n0.E+0,2.E-1,-2.12E-1,\r\n"));
+        }
+        if (deDE) {
+            std::setlocale(LC_ALL, cBefore.c_str());
+            QLocale::setDefault(before);
+        }
+    }
+}
+
+// The logic channels and the sum trace stand in their fixed order; with
+// neither time base on the time runs over time base A.
+TEST_F(TableExportTest, LogicChannelsOfTheSecondGenerationWindows) {
+    for (ModelId id : {ModelId::QVDarvo_2, ModelId::QVBorla_2, ModelId::QVCendo_2}) {
+        SCOPED_TRACE(model(id).tag.toStdString());
+        r = SettingsRecord{};
+        d = TraceData{};
+        r.boViewSignal_C = r.boViewSignal_D = r.boViewSignal_ADD1 = true;
+        r.lSignal_C_Datencount = r.lSignal_D_Datencount = r.lSignal_ADD1_Datencount = 3;
+        r.dTimebase_A = 0.001;
+        r.dTimebase_B = 7;
+        volts(r.iSignal_ADD1_YResolution, r.dSignal_ADD1_YPos, r.iSignal_ADD1_YReference, r.dSignal_ADD1_YIncrement,
+              r.dSignal_ADD1_YOrigin);
+        fill_ = [](TraceData& t) {
+            const uint8_t c[] = {1, 0, 1}, dd[] = {0, 0, 1};
+            const int16_t add[] = {128, 153, 103};
+            for (int i = 0; i < 3; ++i) {
+                t.bInstData_Signal_C[i] = c[i];
+                t.bInstData_Signal_D[i] = dd[i];
+                t.iInstData_Signal_ADD1[i] = add[i];
+            }
+        };
+        EXPECT_EQ(table(id), QByteArray("Time,CH C,CH D,ADD,\r\n"
+                                        "0.E+0,1,0,0.E+0,\r\n"
+                                        "5.E-3,0,0,1.E-1,\r\n"
+                                        "1.E-2,1,1,-1.E-1,\r\n"));
+    }
+}
+
 TEST_F(TableExportTest, NumbersAsTheTableWritesThem) {
     const std::vector<std::pair<double, QString>> cases{
         {0.0, "0.E+0"},          {0.1, "1.E-1"},        {-0.1, "-1.E-1"},      {1.0, "1.E+0"},

@@ -1,4 +1,4 @@
-// The Save and Load buttons of the QVDarvo, QVFosca and QVBorla windows: a
+// The Save and Load buttons of every instrument window: a
 // measurement read from the simulated instrument is saved, then loaded into
 // another window; file names get the model suffix; refused files leave the
 // window as it was and say why.
@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <map>
 #include <memory>
 #include <zlib.h>
 
@@ -76,7 +77,14 @@ protected:
         }
         return second_->window();
     }
-    QString tag() const { return model(GetParam()).tag; }
+    // The model name each window puts into the names of its files.
+    QString tag() const {
+        static const std::map<ModelId, QString> names{
+            {ModelId::QVDarvo, "QVDarvo"},     {ModelId::QVFosca, "QVFosca"},     {ModelId::QVBorla, "QVBorla"},
+            {ModelId::QVDarvo_2, "QVDarvo-2"}, {ModelId::QVBorla_2, "QVBorla-2"}, {ModelId::QVArlen_2, "QVArlen-2"},
+            {ModelId::QVCendo_2, "QVCendo-2"}, {ModelId::QVElsin_2, "QVElsin-2"}};
+        return names.at(GetParam());
+    }
     QString path(const QString& name) const { return QDir(folder()).filePath("files/" + name); }
     void click(InstrumentWindow& window, const char* button) {
         window.control<QPushButton>(QString::fromLatin1(button))->click();
@@ -118,6 +126,16 @@ TEST_P(WindowFilesTest, SavedMeasurementLoadsIntoAnotherWindow) {
     EXPECT_EQ(v.settings().lSignal_A_Datencount, w().settings().lSignal_A_Datencount);
     EXPECT_EQ(v.settings().dTimebase_A, w().settings().dTimebase_A);
     EXPECT_EQ(v.settings().sTrigger_A_Mode, w().settings().sTrigger_A_Mode);
+    EXPECT_EQ(v.settings().boFFTOn, w().settings().boFFTOn);
+    EXPECT_EQ(v.settings().dHorizontal_Holdoff, w().settings().dHorizontal_Holdoff);
+    EXPECT_EQ(v.settings().sTrigger_B_Slope, w().settings().sTrigger_B_Slope);
+    EXPECT_EQ(v.settings().dTrigger_B_Level, w().settings().dTrigger_B_Level);
+    if (GetParam() == ModelId::QVArlen_2 || GetParam() == ModelId::QVCendo_2 || GetParam() == ModelId::QVElsin_2) {
+        // The simulated instrument's magnifier is on and trigger B falls.
+        EXPECT_TRUE(v.settings().boHorizontal_MagnifyOn);
+        EXPECT_EQ(v.settings().sTrigger_B_Slope, "NEG");
+        EXPECT_NE(v.settings().dHorizontal_Holdoff, 0.0);
+    }
     const auto& a = w().parts().traces().iInstData_Signal_A;
     const auto& b = v.parts().traces().iInstData_Signal_A;
     const int32_t n = w().settings().lSignal_A_Datencount;
@@ -127,6 +145,7 @@ TEST_P(WindowFilesTest, SavedMeasurementLoadsIntoAnotherWindow) {
     EXPECT_TRUE(v.control("Command3")->isEnabled());
     EXPECT_TRUE(v.control("Command7")->isEnabled());
     EXPECT_FALSE(g().boCommBusy);
+    EXPECT_FALSE(ui().busy());
 }
 
 TEST_P(WindowFilesTest, SettingsFileShowsTheSettingsOnlyView) {
@@ -292,9 +311,107 @@ TEST_P(WindowFilesTest, NoFileCommandRunsWhileTheLinkIsBusy) {
     EXPECT_FALSE(g().boCommBusy);
 }
 
+TEST_P(WindowFilesTest, DialogsOfferTheModelsFileTypes) {
+    const bool arlenDesign = GetParam() == ModelId::QVArlen_2 || GetParam() == ModelId::QVCendo_2 ||
+                             GetParam() == ModelId::QVElsin_2;
+    readScope();
+    ui().answerFile(QString());
+    click(w(), "Command3");
+    ui().answerFile(QString());
+    click(w(), "Command1");
+    ASSERT_EQ(ui().shown().size(), 2);
+    EXPECT_EQ(ui().shown()[0].kind, RecordedDialog::SaveFile);
+    EXPECT_EQ(ui().shown()[0].title, "Save measurements / settings");
+    EXPECT_EQ(ui().shown()[1].kind, RecordedDialog::OpenFile);
+    EXPECT_EQ(ui().shown()[1].title, "Load measurements / settings");
+    if (arlenDesign) {
+        EXPECT_EQ(ui().shown()[0].filter, "Settings (*.set) | *.set");
+        EXPECT_EQ(ui().shown()[1].filter, "Settings (*.set) | *.set");
+    } else {
+        EXPECT_EQ(ui().shown()[0].filter, "Measurements (*.mes) | *.mes | Settings (*.set) | *.set  | Table  (*.csv) | "
+                                          "*.csv | Bitmap (*.bmp) | *.bmp");
+        EXPECT_EQ(ui().shown()[1].filter, "Measurements (*.mes) | *.mes | Settings (*.set) | *.set");
+    }
+    EXPECT_FALSE(g().boCommBusy);
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, WindowFilesTest,
-                         ::testing::Values(ModelId::QVDarvo, ModelId::QVFosca, ModelId::QVBorla),
+                         ::testing::Values(ModelId::QVDarvo, ModelId::QVFosca, ModelId::QVBorla, ModelId::QVDarvo_2,
+                                           ModelId::QVBorla_2, ModelId::QVArlen_2, ModelId::QVCendo_2,
+                                           ModelId::QVElsin_2),
                          test::modelName);
+
+// The QVArlen_2 and QVCendo_2 windows load each other's files through their
+// Load buttons; the QVElsin_2 window refuses both and stays as it was.
+class DesignTagsTest : public test::TrevioTest {
+protected:
+    std::unique_ptr<test::SimWindow> make(ModelId id, int slot) {
+        auto sw = std::make_unique<test::SimWindow>(test::Interface::Serial, id, slot, folder());
+        EXPECT_TRUE(sw->ready());
+        return sw;
+    }
+    void press(InstrumentWindow& window, const char* button, const QString& chosen) {
+        ui().answerFile(chosen);
+        window.control<QPushButton>(QString::fromLatin1(button))->click();
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(DesignTagsTest, ArlenAndCendoShareTheirFilesElsinRefusesThem) {
+    QDir(folder()).mkpath("files");
+    struct Case {
+        ModelId writer;
+        QString written;  // the file name the writer gives
+        ModelId reader;
+        bool loads;
+    };
+    const std::vector<Case> cases{
+        {ModelId::QVArlen_2, "a_QVArlen-2.mes", ModelId::QVCendo_2, true},
+        {ModelId::QVCendo_2, "c_QVCendo-2.mes", ModelId::QVArlen_2, true},
+        {ModelId::QVArlen_2, "a_QVArlen-2.set", ModelId::QVElsin_2, false},
+        {ModelId::QVCendo_2, "c_QVCendo-2.mes", ModelId::QVElsin_2, false},
+        {ModelId::QVElsin_2, "e_QVElsin-2.mes", ModelId::QVCendo_2, false},
+        {ModelId::QVElsin_2, "e_QVElsin-2.set", ModelId::QVArlen_2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written.toStdString() + " into " + model(c.reader).tag.toStdString());
+        auto writer = make(c.writer, 4);
+        writer->window().control<QPushButton>("Command6")->click();
+        QApplication::processEvents();
+        const QString file = QDir(folder()).filePath("files/" + c.written);
+        QFile::remove(file);
+        press(writer->window(), "Command3", QDir(folder()).filePath("files/" + c.written.left(1) + "." + c.written.right(3)));
+        ASSERT_TRUE(QFile::exists(file)) << test::reportedText(ui()).toStdString();
+        auto reader = make(c.reader, 5);
+        ui().clear();
+        test::clearErrorLog();
+        InstrumentWindow& v = reader->window();
+        const QString caption = v.windowTitle();
+        const double timebase = v.settings().dTimebase_A;
+        const int32_t count = v.settings().lSignal_A_Datencount;
+        press(v, "Command1", file);
+        if (c.loads) {
+            EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+            EXPECT_EQ(v.settings().dTimebase_A, writer->window().settings().dTimebase_A);
+            EXPECT_EQ(v.settings().dTrigger_B_Level, writer->window().settings().dTrigger_B_Level);
+            EXPECT_EQ(v.settings().sTrigger_B_Slope, writer->window().settings().sTrigger_B_Slope);
+            EXPECT_EQ(g().InstrumentList[5].sFilePath, file);
+        } else {
+            ASSERT_EQ(ui().messages().size(), 1);
+            const QString tag = c.writer == ModelId::QVElsin_2 ? "QVElsin_2" : "QVCendo_2";
+            EXPECT_EQ(ui().messages()[0].text, "This Module don't work with this instrument -> " + tag);
+            EXPECT_EQ(ui().messages()[0].title, "Save measurements / settings");
+            EXPECT_TRUE(test::errorLogText().isEmpty());
+            EXPECT_EQ(v.windowTitle(), caption);
+            EXPECT_EQ(v.settings().dTimebase_A, timebase);
+            EXPECT_EQ(v.settings().lSignal_A_Datencount, count);
+            EXPECT_EQ(g().InstrumentList[5].sFilePath, QString());
+        }
+        EXPECT_FALSE(g().boCommBusy);
+        reader.reset();
+        writer.reset();
+    }
+}
 
 }  // namespace
 }  // namespace trevio

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 
 #include "core/Global.h"
 #include "files/Container.h"
@@ -76,7 +77,7 @@ protected:
 };
 
 TEST_F(MeasurementOpenTest, AStoredMeasurementOpensViewOnlyWithItsNode) {
-    for (ModelId id : {ModelId::QVDarvo, ModelId::QVFosca, ModelId::QVBorla}) {
+    for (ModelId id : {ModelId::QVDarvo, ModelId::QVFosca, ModelId::QVBorla, ModelId::QVDarvo_2, ModelId::QVBorla_2}) {
         SCOPED_TRACE(model(id).tag.toStdString());
         const QString file = measurement(id, "run_" + model(id).tag + ".mes");
         ui().clear();
@@ -99,6 +100,16 @@ TEST_F(MeasurementOpenTest, AStoredMeasurementOpensViewOnlyWithItsNode) {
         EXPECT_EQ(w->findChild<QPlainTextEdit*>("TxtBoxNotes")->toPlainText(), "stored notes");
         EXPECT_EQ(w->windowTitle(), ("1 " + file).left(80).trimmed());
         EXPECT_FALSE(g().boCommBusy);
+        // The view-only window's own Load button reads the file again and
+        // still offers neither Save nor Set scope.
+        ui().answerFile(file);
+        w->control<QPushButton>(QStringLiteral("Command1"))->click();
+        EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+        EXPECT_EQ(w->parts().traces().iInstData_Signal_A[20], 120);
+        EXPECT_FALSE(w->control(QStringLiteral("Command3"))->isEnabled());
+        EXPECT_FALSE(w->control(QStringLiteral("Command7"))->isEnabled());
+        EXPECT_FALSE(ui().busy());
+        EXPECT_FALSE(g().boCommBusy);
         fw->unloadWindow(w);
         QCoreApplication::processEvents();
         EXPECT_TRUE(g().MeasurementList[n].sKey.isEmpty());
@@ -117,6 +128,9 @@ TEST_F(MeasurementOpenTest, RefusedOrFailedFilesLeaveNoWindowAndTheEntryAsItWas)
          "Bad filename or filetype"},
         {"a tag in other letters", measurement(ModelId::QVDarvo, "lower.mes", {"UPDATE head SET sDBInstrument = 'qvdarvo'"}),
          "Bad filename or filetype"},
+        {"a QVCendo_2 measurement", measurement(ModelId::QVCendo_2, "cendo.mes"), "Bad filename or filetype"},
+        {"a QVArlen_2 measurement", measurement(ModelId::QVArlen_2, "arlen2.mes"), "Bad filename or filetype"},
+        {"a QVElsin_2 measurement", measurement(ModelId::QVElsin_2, "elsin.mes"), "Bad filename or filetype"},
         {"a Null sample", measurement(ModelId::QVDarvo, "null.mes", {"UPDATE data SET iInstData_Signal_A = NULL WHERE lIndex = 4"}),
          "Error in procedure fncLoadDataDB"},
     };

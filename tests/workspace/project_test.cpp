@@ -390,6 +390,60 @@ TEST_F(ProjectTest, InstrumentWindowOfAProjectLoadsItsSettingsFileAgain) {
     EXPECT_FALSE(g().boCommBusy);
 }
 
+// The second-generation windows reload their settings files the same way;
+// the QVArlen_2 design keeps its horizontal and trigger-B settings.
+TEST_F(ProjectTest, SecondGenerationWindowsLoadTheirSettingsFilesAgain) {
+    registerInstrumentWindows();
+    const std::vector<std::pair<ModelId, QString>> models{{ModelId::QVDarvo_2, "QVDarvo_2"},
+                                                          {ModelId::QVBorla_2, "QVBorla_2"},
+                                                          {ModelId::QVArlen_2, "QVArlen_2"},
+                                                          {ModelId::QVCendo_2, "QVCendo_2"},
+                                                          {ModelId::QVElsin_2, "QVElsin_2"}};
+    ProjectData data;
+    for (std::size_t k = 0; k < models.size(); ++k) {
+        const int i = int(k) + 1;
+        const FileProfile& profile = *fileProfile(models[k].first);
+        MeasurementState s;
+        s.record.dTimebase_A = 0.0005 * i;
+        s.record.boTimebaseAOn = true;
+        s.record.boFFTOn = true;
+        s.record.dHorizontal_Holdoff = 0.25;
+        s.record.boTrigger_B_On = true;
+        s.record.sTrigger_B_Slope = QStringLiteral("NEG");
+        s.record.dTrigger_B_Level = -1.5;
+        const QString db = folder() + QStringLiteral("/build.mdb");
+        ASSERT_TRUE(fncGenerateDB(profile, db, {}) && fncSaveSetDB(profile, db, s, {}) &&
+                    fncSaveHeadDB(profile, db, s, {}));
+        QByteArray container;
+        ASSERT_EQ(compressContainer(test::readFileBytes(db), container), ContainerStatus::Ok);
+        const QString set = folder() + QStringLiteral("/bench_%1.set").arg(i);
+        test::writeFileBytes(set, container);
+        data.InstrumentList[size_t(i)] = record(i, QStringLiteral("inst") + models[k].second);
+        data.InstrumentList[size_t(i)].sFilePath = set;
+    }
+    openProject(writeProject(QStringLiteral("s2.prd"), data));
+    EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join('\n').toStdString();
+    for (std::size_t k = 0; k < models.size(); ++k) {
+        const int i = int(k) + 1;
+        SCOPED_TRACE(models[k].second.toStdString());
+        auto* w = qobject_cast<InstrumentWindow*>(g().InstrumentList[size_t(i)].oWindow.data());
+        ASSERT_NE(w, nullptr);
+        const QString set = folder() + QStringLiteral("/bench_%1.set").arg(i);
+        EXPECT_EQ(w->settings().dTimebase_A, 0.0005 * i);
+        EXPECT_TRUE(w->settings().boFFTOn);
+        if (k >= 2) {
+            EXPECT_EQ(w->settings().dHorizontal_Holdoff, 0.25);
+            EXPECT_TRUE(w->settings().boTrigger_B_On);
+            EXPECT_EQ(w->settings().sTrigger_B_Slope, QStringLiteral("NEG"));
+            EXPECT_EQ(w->settings().dTrigger_B_Level, -1.5);
+        }
+        EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("  ") + set)) << w->windowTitle().toStdString();
+        EXPECT_EQ(g().InstrumentList[size_t(i)].sFilePath, set);
+        EXPECT_TRUE(w->control(QStringLiteral("Command7"))->isEnabled());
+    }
+    EXPECT_FALSE(g().boCommBusy);
+}
+
 TEST_F(ProjectTest, FileThatIsNoProjectSaysWhyAndLeavesNoProjectOpen) {
     const QString path = folder() + QStringLiteral("/junk.prd");
     for (const QByteArray& bytes : {QByteArray("ver00") + QByteArray(100, 'x'), QByteArray("notes about the lab"),
