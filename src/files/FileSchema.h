@@ -34,8 +34,8 @@ struct FileColumn {
     int size = 0;   // Text only
     int since = 1;  // the first format version that holds the column
     OlderFile older = OlderFile::Keep;
-    ColumnValue fallback;
-    QString copyOf;
+    ColumnValue fallback{};
+    QString copyOf{};
     // A file of the column's version or newer that lacks the column loads
     // it as an older file would.
     bool optional = false;
