@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "core/ErrorTrap.h"
+#include "core/Texts.h"
+#include "core/UiServices.h"
 
 namespace trevio {
 
@@ -502,6 +504,22 @@ QPrinter& printerOrPdf(QPrinter* chosen, std::unique_ptr<QPrinter>& holder, cons
     if (chosen && (!chosen->printerName().isEmpty() || !chosen->outputFileName().isEmpty())) return *chosen;
     holder = makePdfPrinter(pdfPath);
     return *holder;
+}
+
+QPrinter* choosePrintTarget(std::unique_ptr<QPrinter>& holder, const QString& documentName) {
+    QPrinter* chosen = programPrinter();
+    if (!chosen) {
+        holder = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        chosen = holder.get();
+    }
+    if (!chosen->printerName().isEmpty() || !chosen->outputFileName().isEmpty()) return chosen;
+    FileDialogRequest request;
+    request.title = requireText(119);
+    request.filter = QStringLiteral("PDF | *.pdf");
+    request.initialFile = documentName + QStringLiteral(".pdf");
+    const QString path = ui().getSaveFileName(request);
+    if (path.isEmpty()) return nullptr;
+    return &printerOrPdf(chosen, holder, path);
 }
 
 }  // namespace trevio

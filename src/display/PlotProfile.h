@@ -26,8 +26,8 @@ struct TraceRow {
     int number = 0;  // Ref and Math: the trace number (1..9, 1..5)
     ColorSlot color = kColorSignal1;
     TraceColorRule rule = TraceColorRule::Slot;
-    QString label;   // beside the 0 V marker
-    QString name;    // in the error log
+    QString label{};  // beside the 0 V marker
+    QString name{};   // in the error log
 };
 
 // A row group of the info column.

@@ -25,10 +25,10 @@ struct RecordedCall {
     // the font size.
     double value = 0;
     ColorValue color = 0;  // lines, boxes, runs; Print and ForeColor: the text colour
-    QString text;          // Print, FontName
+    QString text{};        // Print, FontName
     bool flag = false;     // FontBold, FontTransparent; Print: the line was ended
     bool bold = false;     // Print: the font was bold
-    std::vector<QPointF> points;  // PointRun
+    std::vector<QPointF> points{};  // PointRun
 };
 
 class RecordingCanvas : public Canvas {

@@ -319,24 +319,9 @@ void frmFFTchart::SSTab1_Click() {
 
 void frmFFTchart::Command8_Click() {
     errorTrapVoid(fftSite(QStringLiteral("Command8_Click")), [&] {
-        // The program's printer, else the system's default; with no printer
-        // at all the page goes into a PDF file that the user names.
         std::unique_ptr<QPrinter> own;
-        QPrinter* target = programPrinter();
-        if (!target) {
-            own = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            target = own.get();
-        }
-        if (target->printerName().isEmpty() && target->outputFileName().isEmpty()) {
-            FileDialogRequest request;
-            request.title = requireText(119);
-            request.filter = QStringLiteral("PDF | *.pdf");
-            request.initialFile = windowTitle().trimmed() + QStringLiteral(".pdf");
-            const QString path = ui().getSaveFileName(request);
-            if (path.isEmpty()) return;
-            own = makePdfPrinter(path);
-            target = own.get();
-        }
+        QPrinter* target = choosePrintTarget(own, windowTitle().trimmed());
+        if (!target) return;
         PrinterCanvas printer(*target);
         subFFT_PaintGrafik(printer, true);
         printer.finish();

@@ -119,6 +119,8 @@ QIcon drawIcon(int picture) {
         p.drawLine(QPointF(11, 9.5), QPointF(11, 16));
         p.drawPoint(QPointF(11, 6));
         break;
+    case ToolbarIcon::None:
+        break;
     }
     return QIcon(pm);
 }
@@ -911,25 +913,9 @@ void InstrumentWindow::Picture1_Click() {
 
 void InstrumentWindow::Command8_Click() {
     errorTrapVoid(trapSite(QStringLiteral("Command8_Click")), [&] {
-        // The printer of the printer settings, else the system's default;
-        // with no printer at all the printout goes into a PDF file that the
-        // user names.
         std::unique_ptr<QPrinter> own;
-        QPrinter* target = programPrinter();
-        if (!target) {
-            own = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            target = own.get();
-        }
-        if (target->printerName().isEmpty() && target->outputFileName().isEmpty()) {
-            FileDialogRequest request;
-            request.title = requireText(119);
-            request.filter = QStringLiteral("PDF | *.pdf");
-            request.initialFile = windowTitle().trimmed() + QStringLiteral(".pdf");
-            const QString path = ui().getSaveFileName(request);
-            if (path.isEmpty()) return;
-            own = makePdfPrinter(path);
-            target = own.get();
-        }
+        QPrinter* target = choosePrintTarget(own, windowTitle().trimmed());
+        if (!target) return;
         // The Y/T plot prints itself, the settings block and the notes, and
         // ends the document; it prints also while the X/Y view is shown.
         PrinterCanvas printer(*target);

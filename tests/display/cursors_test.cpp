@@ -414,7 +414,9 @@ TEST_F(CursorPlot, TwoIdenticalCallsRestoreEveryPixel) {
     for (const Case& k : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
         SCOPED_TRACE(testing::Message() << k.a << k.b);
         plot().subPaintCursor(box.canvas(), false, k.a, k.b);
-        if (k.a || k.b) EXPECT_NE(box.picture(), before);
+        if (k.a || k.b) {
+            EXPECT_NE(box.picture(), before);
+        }
         plot().subPaintCursor(box.canvas(), false, k.a, k.b);
         const QImage& now = box.picture();
         QRect diff;

@@ -35,12 +35,7 @@
 namespace trevio {
 namespace {
 
-// The test scheme gives slot k the screen colour #1k0000 and the printer
-// colour #2k0000.
-const QString kGrid = QStringLiteral("#100000");
-const QString kGrid2 = QStringLiteral("#110000");
-const QString kSignal1 = QStringLiteral("#120000");
-const QString kSignal2 = QStringLiteral("#130000");
+using namespace test::scheme;
 
 constexpr PlotPhases kZoomOnly{true, false, false, false};
 constexpr PlotPhases kSignalOnly{false, true, false, false};

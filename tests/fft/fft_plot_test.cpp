@@ -253,9 +253,11 @@ TEST_F(FftChartTest, CursorReadout) {
     const QStringList ta = texts();
     EXPECT_TRUE(ta.filter(QStringLiteral("B: ")).isEmpty());
     EXPECT_TRUE(ta.filter(QStringLiteral("Div B:")).isEmpty());
-    for (const RecordedCall& c : rec_->calls())
-        if (c.op == CanvasOp::Print && c.text.startsWith("Div A:"))
+    for (const RecordedCall& c : rec_->calls()) {
+        if (c.op == CanvasOp::Print && c.text.startsWith("Div A:")) {
             EXPECT_EQ(c.color, g().ColorSchemeTable[1].lScreenColor[kColorSignal3]);
+        }
+    }
     // Logarithmic: a bin of magnitude 0 shows the floor, 50 dB under the
     // full scale's level: 20·log10(2.2 / 1024) − 50.
     w().Check1->click();

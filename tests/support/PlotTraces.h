@@ -40,6 +40,20 @@ void useRecordingScheme();
 // ("#120000" for Signal 1).
 QString schemeColour(ColorSlot slot);
 
+// The screen colours of that scheme that plot tests look for, typed as a
+// recording writes them.
+namespace scheme {
+inline const QString kGrid = QStringLiteral("#100000");
+inline const QString kGrid2 = QStringLiteral("#110000");
+inline const QString kSignal1 = QStringLiteral("#120000");
+inline const QString kSignal2 = QStringLiteral("#130000");
+inline const QString kSignal3 = QStringLiteral("#140000");
+inline const QString kMemoryA = QStringLiteral("#160000");
+inline const QString kMemoryB = QStringLiteral("#170000");
+inline const QString kCursorA = QStringLiteral("#180000");
+inline const QString kMask = QStringLiteral("#1d0000");
+}  // namespace scheme
+
 // The printed lines right of the signal area (the info column), each the
 // texts printed up to its end joined, with the font size of its first text.
 struct InfoLine {

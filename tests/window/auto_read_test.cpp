@@ -69,7 +69,8 @@ protected:
     void waitForTicks(int ticks, int limitMs = 5000) {
         int fired = 0;
         const auto c = QObject::connect(w().AutoReadTimer(), &QTimer::timeout, [&] { ++fired; });
-        QTest::qWaitFor([&] { return fired >= ticks; }, limitMs);
+        // Callers check what the ticks did; running short of them is not an error here.
+        (void)QTest::qWaitFor([&] { return fired >= ticks; }, limitMs);
         QObject::disconnect(c);
         QTest::qWait(50);
     }
