@@ -141,22 +141,26 @@ bool WindowFiles::saveDatabase(const QString& target, bool withData) {
     return true;
 }
 
+QString WindowFiles::chosenType(const QString& chosen, const QStringList& types) {
+    const QString type = fileType(chosen, types);
+    if (type.isEmpty()) {
+        if (chosen.trimmed().isEmpty())
+            subBusyOff();
+        else
+            ui().messageBox(fncText(905), vbOKOnly, fncText(83));
+    }
+    return type;
+}
+
 void WindowFiles::Command3_Click() {
     if (g().boCommBusy) return;
     errorTrapVoid(w_.trapSite(QStringLiteral("Command3_Click")), [&] {
         FileDialogRequest request = dialog(83, profile_.saveFilter, profile_.initialFile);
         const QString chosen = ui().getSaveFileName(request);
         if (chosen.isEmpty()) return;
-        const QString type = fileType(chosen, {QStringLiteral("MES"), QStringLiteral("SET"), QStringLiteral("CSV"),
-                                               QStringLiteral("BMP")});
-        if (type.isEmpty()) {
-            if (chosen.trimmed().isEmpty()) {
-                subBusyOff();
-                return;
-            }
-            ui().messageBox(fncText(905), vbOKOnly, fncText(83));
-            return;
-        }
+        const QString type = chosenType(chosen, {QStringLiteral("MES"), QStringLiteral("SET"), QStringLiteral("CSV"),
+                                                 QStringLiteral("BMP")});
+        if (type.isEmpty()) return;
         const QString ext = type.toLower();
         // A file name without "." before its type ending ("x.times") is no
         // name of that type.
@@ -246,15 +250,8 @@ void WindowFiles::Command1_Click() {
         FileDialogRequest request = dialog(85, profile_.loadFilter, profile_.initialFile);
         const QString chosen = ui().getOpenFileName(request);
         if (chosen.isEmpty()) return;
-        const QString type = fileType(chosen, {QStringLiteral("MES"), QStringLiteral("SET")});
-        if (type.isEmpty()) {
-            if (chosen.trimmed().isEmpty()) {
-                subBusyOff();
-                return;
-            }
-            ui().messageBox(fncText(905), vbOKOnly, fncText(83));
-            return;
-        }
+        const QString type = chosenType(chosen, {QStringLiteral("MES"), QStringLiteral("SET")});
+        if (type.isEmpty()) return;
         scope.holdCommBusy();
         const bool loaded = type == QLatin1String("MES") ? loadMeasurement(chosen) : loadSettings(chosen);
         scope.releaseCommBusy();

@@ -64,6 +64,9 @@ private:
     bool expandInto(const QString& sFile, const QString& target);
     bool saveDatabase(const QString& target, bool withData);
     QString tempPath(const QString& name);
+    // The type of a chosen name among types; a name of another type gets
+    // message 905 (a blank one only ends the busy pointer) and an empty text.
+    QString chosenType(const QString& chosen, const QStringList& types);
 
     InstrumentWindow& w_;
     const FileProfile& profile_;
