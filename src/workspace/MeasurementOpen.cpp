@@ -2,6 +2,7 @@
 #include "core/ChildWindow.h"
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
+#include "core/SafeFile.h"
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/Waits.h"
@@ -13,7 +14,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -30,9 +30,7 @@ bool expandMeasurement(const QString& sFile, const QString& target) {
     if (in.size() > kContainerMaxLength) return false;
     QByteArray data;
     if (expandContainer(in.readAll(), data) != ContainerStatus::Ok) return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-        throw ProcError(75, QStringLiteral("Path/File access error: ") + target);
+    writeWholeFileOrThrow(target, data);
     return true;
 }
 
