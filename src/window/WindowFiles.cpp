@@ -82,7 +82,7 @@ QString WindowFiles::tempPath(const QString& name) {
         if (base.isEmpty() || !QFileInfo(base).isDir())
             throw ProcError(75, QStringLiteral("Path/File access error: no temporary folder (") +
                                     QString::fromLocal8Bit(qgetenv("TMPDIR")) + QLatin1Char(')'));
-        temp_.emplace(QDir(base).filePath(QStringLiteral("trevio-XXXXXX")));
+        temp_.emplace(base);
     }
     if (!temp_->isValid())
         throw ProcError(75, QStringLiteral("Path/File access error: ") + temp_->errorString());
