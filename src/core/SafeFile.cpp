@@ -106,6 +106,9 @@ bool SafeFileWriter::open() {
     struct stat existing {};
     const bool exists = ::stat(nativePath(target_).constData(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) return fail(EISDIR);
+    // The new file would be renamed over a file the user may not change:
+    // the write permission of the target itself decides, not the folder's.
+    if (exists && ::faccessat(AT_FDCWD, nativePath(target_).constData(), W_OK, AT_EACCESS) != 0) return fail(errno);
     // A new name beside the target, so that the rename stays within one
     // file system; mode 0666 takes the user's umask like any new file.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -157,6 +160,10 @@ int writeWholeFile(const QString& path, QByteArrayView bytes) {
     SafeFileWriter file(path);
     if (file.open() && file.write(bytes) && file.commit()) return 0;
     return file.error();
+}
+
+void writeWholeFileOrThrow(const QString& path, QByteArrayView bytes) {
+    if (const int err = writeWholeFile(path, bytes)) throwFileFailure(err, QStringLiteral(": ") + path);
 }
 
 int appendWhole(const QString& path, QByteArrayView bytes) {

@@ -24,7 +24,9 @@ std::pair<int, QString> fileFailure(int err);
 // (including one in an earlier write) makes commit() refuse: the new file is
 // removed and the target stays as it was. Destroying the writer without a
 // commit cancels. A target that is a symbolic link is replaced where the
-// link points; an existing target keeps its permissions.
+// link points; an existing target keeps its permissions. An existing target
+// that the user may not write (read-only, or on a read-only file system) is
+// refused by open() and stays as it was.
 class SafeFileWriter {
 public:
     explicit SafeFileWriter(QString target);
@@ -51,6 +53,10 @@ private:
 // Writes bytes as the whole new content of path; 0 on success, else the
 // errno of the failure (the older file then stays as it was).
 int writeWholeFile(const QString& path, QByteArrayView bytes);
+
+// The same, raising the ProcError of a failure (its description followed by
+// ": " and the path).
+void writeWholeFileOrThrow(const QString& path, QByteArrayView bytes);
 
 // Appends bytes to path (created when missing) as one piece: when a write or
 // the flush fails, the file is cut back to its length before the call, so no

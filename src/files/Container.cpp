@@ -34,12 +34,6 @@ QByteArray readWholeFile(const QString& path) {
     return bytes;
 }
 
-// Writes through a new file in the target's folder that is renamed over the
-// target once it is complete.
-void writeTarget(const QString& path, QByteArrayView bytes) {
-    if (const int err = writeWholeFile(path, bytes)) throwFileFailure(err, QStringLiteral(": ") + path);
-}
-
 void throwFor(ContainerStatus status) {
     switch (status) {
     case ContainerStatus::EmptySource: throw ProcError(9, QStringLiteral("Subscript out of range"));
@@ -111,7 +105,7 @@ bool fncCompressFile(const QString& sSource, const QString& sTarget) {
         const ContainerStatus status = compressContainer(source, container);
         if (status == ContainerStatus::CompressFailed) return false;
         throwFor(status);
-        writeTarget(targetName(sTarget), container);
+        writeWholeFileOrThrow(targetName(sTarget), container);
         return true;
     }, false);
     subBusyOff();
@@ -126,7 +120,7 @@ bool fncUnCompressFile(const QString& sSource, const QString& sTarget) {
         const ContainerStatus status = expandContainer(container, data);
         if (status == ContainerStatus::DamagedStream) return false;
         throwFor(status);
-        writeTarget(targetName(sTarget), data);
+        writeWholeFileOrThrow(targetName(sTarget), data);
         return true;
     }, false);
     subBusyOff();

@@ -2,10 +2,10 @@
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <cmath>
 
 #include "core/ErrorTrap.h"
+#include "core/SafeFile.h"
 #include "core/Texts.h"
 #include "files/MeasurementFile.h"
 #include "readout/TraceSizing.h"
@@ -23,13 +23,6 @@ T field(const SettingsRecord& record, const QString& name) {
 }
 
 bool isLogic(SampleBuffer b) { return b >= SampleBuffer::C && b <= SampleBuffer::F; }
-
-void writeWhole(const QString& sFile, const QByteArray& bytes) {
-    QSaveFile out(sFile);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw ProcError(75, QStringLiteral("Path/File access error: ") + sFile + QStringLiteral(" (") +
-                                out.errorString() + QLatin1Char(')'));
-}
 
 }  // namespace
 
@@ -97,7 +90,7 @@ QByteArray CsvExporter::table() const {
     return out;
 }
 
-void CsvExporter::write(const QString& sFile) const { writeWhole(sFile, table()); }
+void CsvExporter::write(const QString& sFile) const { writeWholeFileOrThrow(sFile, table()); }
 
 void BmpExporter::write(const QString& sFile) const {
     QByteArray bytes;
@@ -108,7 +101,7 @@ void BmpExporter::write(const QString& sFile) const {
         if (!writer.write(picture_.convertToFormat(QImage::Format_RGB888)))
             throw ProcError(75, QStringLiteral("Path/File access error: ") + writer.errorString());
     }
-    writeWhole(sFile, bytes);
+    writeWholeFileOrThrow(sFile, bytes);
 }
 
 }  // namespace trevio

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "core/ErrorLog.h"
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
+#include "core/SafeFile.h"
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/ValueText.h"
@@ -107,34 +107,24 @@ QString signalTitle() {
     return t.leftJustified(80, QLatin1Char(' '), true);
 }
 
-// The screen picture: into a temporary file beside the target, which takes
-// the target's place once the last byte is in.
+// The screen picture: into a new file beside the target, which takes the
+// target's place once the last byte is in and on disk.
 class ScreenFileSink : public BlockSink {
 public:
-    explicit ScreenFileSink(const QString& path) : file_(path) {}
-    bool begin(int64_t) override {
-        if (!file_.open(QIODevice::WriteOnly)) {
-            error_ = file_.errorString();
-            return false;
-        }
-        return true;
+    explicit ScreenFileSink(const QString& path) : path_(path), file_(path) {}
+    bool begin(int64_t) override { return file_.open(); }
+    void store(int64_t, const char* b, int64_t n) override { file_.write(QByteArrayView(b, qsizetype(n))); }
+    bool complete() override { return file_.commit(); }
+    // The failure's number and description, "" while none.
+    std::pair<int, QString> error() const {
+        if (file_.error() == 0) return {0, QString()};
+        const auto [number, description] = fileFailure(file_.error());
+        return {number, description + QStringLiteral(": ") + path_};
     }
-    void store(int64_t, const char* b, int64_t n) override {
-        if (error_.isEmpty() && file_.write(b, n) != n) error_ = file_.errorString();
-    }
-    bool complete() override {
-        if (!error_.isEmpty()) return false;
-        if (!file_.commit()) {
-            error_ = file_.errorString();
-            return false;
-        }
-        return true;
-    }
-    const QString& error() const { return error_; }
 
 private:
-    QSaveFile file_;
-    QString error_;
+    QString path_;
+    SafeFileWriter file_;
 };
 
 }  // namespace
@@ -362,10 +352,10 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
             return failEnd();
         case BlockEnd::Silent:
         case BlockEnd::SinkFailed:
-            if (screen && !screen->error().isEmpty()) {
+            if (const auto [number, text] = screen ? screen->error() : std::pair<int, QString>{}; number != 0) {
                 // The file could not be written: the old one stays.
                 failEnd();
-                logTrappedError(site, 75, QStringLiteral("Path/File access error: ") + screen->error());
+                logTrappedError(site, number, text);
                 return false;
             }
             return failEnd();

@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
+#include "core/SafeFile.h"
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/Waits.h"
@@ -82,7 +82,7 @@ QString WindowFiles::tempPath(const QString& name) {
         if (base.isEmpty() || !QFileInfo(base).isDir())
             throw ProcError(75, QStringLiteral("Path/File access error: no temporary folder (") +
                                     QString::fromLocal8Bit(qgetenv("TMPDIR")) + QLatin1Char(')'));
-        temp_.emplace(QDir(base).filePath(QStringLiteral("trevio-XXXXXX")));
+        temp_.emplace(base);
     }
     if (!temp_->isValid())
         throw ProcError(75, QStringLiteral("Path/File access error: ") + temp_->errorString());
@@ -129,16 +129,9 @@ bool WindowFiles::saveDatabase(const QString& target, bool withData) {
     if (!fncGenerateDB(profile_, T, info)) return false;
     if (withData && !fncSaveDataDB(profile_, T, s, info)) return false;
     if (!fncSaveSetDB(profile_, T, s, info) || !fncSaveHeadDB(profile_, T, s, info)) return false;
-    // Built, compressed and written as a whole: a failure leaves an older
-    // file of that name as it was.
-    QByteArray container;
-    if (compressContainer(readAll(T), container) != ContainerStatus::Ok)
-        throw ProcError(7, QStringLiteral("The database could not be compressed"));
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(container) != container.size() || !out.commit())
-        throw ProcError(75, QStringLiteral("Path/File access error: ") + target + QStringLiteral(" (") +
-                                out.errorString() + QLatin1Char(')'));
-    return true;
+    // The container takes the chosen name only when it was written whole; a
+    // failure, already reported, leaves an older file of that name as it was.
+    return fncCompressFile(T, target);
 }
 
 QString WindowFiles::chosenType(const QString& chosen, const QStringList& types) {
@@ -198,9 +191,7 @@ bool WindowFiles::expandInto(const QString& sFile, const QString& target) {
         ui().messageBox(fncText(905), vbOKOnly, fncText(83));
         return false;
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-        throw ProcError(75, QStringLiteral("Path/File access error: ") + target);
+    writeWholeFileOrThrow(target, data);
     return true;
 }
 

@@ -7,10 +7,10 @@
 #pragma once
 
 #include <QString>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <optional>
 
+#include "core/TempFolder.h"
 #include "files/FileSchema.h"
 #include "files/MeasurementFile.h"
 #include "link/InstrumentIdentity.h"
@@ -74,7 +74,7 @@ private:
     InstrumentIdentity ownIdentity_;
     int16_t iLoadedDBVersion_ = 0;
     // Made at the first save or load, in the system's temporary folder.
-    std::optional<QTemporaryDir> temp_;
+    std::optional<PrivateTempFolder> temp_;
 };
 
 }  // namespace trevio

@@ -30,6 +30,7 @@
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
 #include "core/ProgramFolder.h"
+#include "core/TempFolder.h"
 #include "core/Texts.h"
 #include "core/Twips.h"
 #include "core/UiServices.h"
@@ -460,6 +461,8 @@ StartResult Framework::MDIForm_Load() {
             return;
         }
         instanceLock_ = std::move(lock);
+        // What a killed save or load left in the temporary folder goes now.
+        removeStaleTempFolders(QDir::tempPath());
 
         Global& s = g();
         s.bUsbLatency = 2;

@@ -2,6 +2,8 @@
 #include "core/ChildWindow.h"
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
+#include "core/SafeFile.h"
+#include "core/TempFolder.h"
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/Waits.h"
@@ -13,9 +15,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace trevio {
 
@@ -30,9 +30,7 @@ bool expandMeasurement(const QString& sFile, const QString& target) {
     if (in.size() > kContainerMaxLength) return false;
     QByteArray data;
     if (expandContainer(in.readAll(), data) != ContainerStatus::Ok) return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-        throw ProcError(75, QStringLiteral("Path/File access error: ") + target);
+    writeWholeFileOrThrow(target, data);
     return true;
 }
 
@@ -82,7 +80,7 @@ bool Framework::fnc_ViewMeasurement(QString& sFile, int iIndex, bool boFormVisib
             return false;
         }
         // The database is expanded into a folder of its own for this open.
-        QTemporaryDir temp(QDir(QDir::tempPath()).filePath(QStringLiteral("trevio-XXXXXX")));
+        PrivateTempFolder temp(QDir::tempPath());
         if (QDir::tempPath().isEmpty() || !temp.isValid())
             throw ProcError(75, QStringLiteral("Path/File access error: no temporary folder"));
         const QString loadtemp = QDir(temp.path()).filePath(QStringLiteral("loadtemp.mdb"));

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <memory>
+#include <sys/stat.h>
 
 #include "core/Global.h"
 #include "core/ValueText.h"
@@ -23,6 +24,7 @@
 #include "SimBlockFaults.h"
 #include "SimEngine.h"
 #include "support/ErrorLogFile.h"
+#include "support/FileSystems.h"
 #include "support/InterfaceInstrument.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
@@ -308,6 +310,53 @@ TEST_P(ScreenPicture, ACancelSendsNothingAndAFailureKeepsTheOldFile) {
     const QStringList entries = errorLogEntries();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries.front().contains(QStringLiteral("ReadBMP of Formular frmQVDarvo"))) << entries.front().toStdString();
+    EXPECT_FALSE(connection().boLinkOpen);
+}
+
+TEST_P(ScreenPicture, AFullDiskKeepsTheOldPictureAndSaysSoOnce) {
+    SmallDisk disk(dir_.filePath(QStringLiteral("disk")), 4096);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason().toStdString();
+    const QString path = disk.path(QStringLiteral("screen.bmp"));
+    ui().answerFile(path);
+    clickBmp();
+    const QByteArray old = fileBytes(path);
+    ASSERT_GT(old.size(), 8192);
+    for (const qint64 room : {qint64(0), qint64(4096)}) {
+        SCOPED_TRACE(room);
+        disk.fill(room);
+        ui().clear();
+        ui().answerFile(path);
+        clickBmp();
+        disk.unfill();
+        EXPECT_EQ(fileBytes(path), old);
+        EXPECT_EQ(disk.files(), QStringList{QStringLiteral("screen.bmp")});
+        const auto boxes = ui().messages();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("61 -> Disk full: ") + path)) << boxes[0].text.toStdString();
+        EXPECT_FALSE(connection().boLinkOpen);
+        EXPECT_FALSE(g().boCommBusy);
+    }
+}
+
+TEST_P(ScreenPicture, AReadOnlyPictureOfAnotherUserIsKept) {
+    if (!canRunAsOtherUser()) GTEST_SKIP() << "switching to another user id needs root";
+    const QString path = dir_.filePath(QStringLiteral("screen.bmp"));
+    writeFileBytes(path, QByteArray("old picture"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    // The serial link's pseudo-terminal is handed over with the folders.
+    QStringList give{dir_.path(), folder()};
+    for (const QString& e : QDir(folder()).entryList({QStringLiteral("COM*")}, QDir::System | QDir::Files))
+        give << QFileInfo(QDir(folder()).filePath(e)).canonicalFilePath();
+    const QString report = runAsOtherUser(give, [&] {
+        ui().answerFile(path);
+        clickBmp();
+        QStringList boxes;
+        for (const auto& m : ui().messages()) boxes << m.text.section(QStringLiteral("\r\n"), 0, 0);
+        return boxes.join('\n');
+    });
+    EXPECT_EQ(report, QStringLiteral("70 -> Permission denied: ") + path);
+    EXPECT_EQ(fileBytes(path), QByteArray("old picture"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("screen.bmp")});
     EXPECT_FALSE(connection().boLinkOpen);
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <functional>
 #include <sys/stat.h>
 
 #include "core/ErrorLog.h"
@@ -17,6 +18,7 @@
 #include "workspace/ProjectFile.h"
 #include "WorkspaceFixture.h"
 #include "support/ErrorLogFile.h"
+#include "support/FileSystems.h"
 
 namespace trevio {
 namespace {
@@ -179,6 +181,104 @@ TEST_F(FullDiskTest, WriterCommitsOnlyWhenEveryWriteSucceeded) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     // A folder that does not exist is reported, not created.
     EXPECT_EQ(writeWholeFile(path(QStringLiteral("no/such/file")), "x"), ENOENT);
+}
+
+
+// The workspace's own files on a real full disk and as read-only files of a
+// user who is not root: the settings file, a project saved over an older
+// one, and the error log. Each keeps its older bytes and one box says why.
+class WorkspaceFilesRefusedTest : public FullDiskTest {
+protected:
+    struct Case {
+        const char* name;
+        QString file;                   // the older file in the program folder
+        std::function<void()> write;    // the write through the workspace
+        QString shown;                  // the one box's first line
+    };
+    // The settings file, the project and the error log in folder dir, with
+    // the first line of the box each shows when its write is refused.
+    std::vector<Case> cases(const QString& dir, bool full) {
+        const QString project = dir + QStringLiteral("/bench.prd");
+        const QString why = full ? QStringLiteral("61 -> Disk full") : QStringLiteral("70 -> Permission denied");
+        return {
+            {"settings file at shutdown", dir + QStringLiteral("/Trevio.ini"), [this] { fw->mnuproexit_Click(); }, why},
+            {"project saved as", project,
+             [this, project] {
+                 newWindow(QStringLiteral("QVDarvo"));
+                 ui().clear();
+                 ui().answerFile(project);
+                 fw->mnuprosaveas_Click();
+             },
+             why},
+            {"error log", dir + QStringLiteral("/Error.log"),
+             [] { subErrorLog(QStringLiteral("Error in procedure x"), QStringLiteral("5 -> y"), QStringLiteral("z"), true); },
+             QStringLiteral("Error %1 in procedure subErrorLog of Modul Global")
+                 .arg(full ? QStringLiteral("61 (Disk full)") : QStringLiteral("70 (Permission denied)"))},
+        };
+    }
+    static QByteArray olderBytes(const Case& c) {
+        // A whole page: what comes after it needs a page of its own.
+        return QByteArray(c.name).leftJustified(4096, '.');
+    }
+    // A fresh start with the case's older file in place.
+    bool startWithOlder(const Case& c) {
+        fw.reset();
+        flush();
+        if (start() != StartResult::Running) return false;
+        fw->show();
+        writeFileBytes(c.file, olderBytes(c));
+        return true;
+    }
+    QStringList firstLines() {
+        QStringList out;
+        for (const auto& m : ui().messages()) out << m.text.section(QStringLiteral("\r\n"), 0, 0);
+        return out;
+    }
+};
+
+TEST_F(WorkspaceFilesRefusedTest, AFullDiskKeepsTheOlderFiles) {
+    test::SmallDisk disk(path(QStringLiteral("disk")), 256);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason().toStdString();
+    for (const Case& c : cases(path(QStringLiteral("disk")), true)) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(startWithOlder(c));
+        // The program folder's own files are reached through a link, so that
+        // the log of the other failures still has room.
+        const QString inFolder = path(QFileInfo(c.file).fileName());
+        if (!inFolder.endsWith(QLatin1String(".prd"))) {
+            QFile::remove(inFolder);
+            ASSERT_TRUE(QFile::link(c.file, inFolder));
+        }
+        const QStringList before = disk.files();
+        disk.fill();
+        ui().clear();
+        c.write();
+        disk.unfill();
+        EXPECT_EQ(readFileBytes(c.file), olderBytes(c));
+        EXPECT_EQ(disk.files(), before);
+        EXPECT_EQ(firstLines(), QStringList{c.shown});
+        QFile::remove(c.file);
+        if (!inFolder.endsWith(QLatin1String(".prd"))) QFile::remove(inFolder);
+    }
+}
+
+TEST_F(WorkspaceFilesRefusedTest, AReadOnlyFileOfAnotherUserIsKept) {
+    if (!test::canRunAsOtherUser()) GTEST_SKIP() << "switching to another user id needs root";
+    for (const Case& c : cases(folder(), false)) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(startWithOlder(c));
+        ASSERT_EQ(::chmod(QFile::encodeName(c.file).constData(), 0444), 0);
+        const QStringList before = files();
+        const QString report = test::runAsOtherUser({folder()}, [&] {
+            ui().clear();
+            c.write();
+            return firstLines().join('\n');
+        });
+        EXPECT_EQ(report, c.shown);
+        EXPECT_EQ(readFileBytes(c.file), olderBytes(c));
+        EXPECT_EQ(files(), before);
+        QFile::remove(c.file);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+// The private temporary folders that a killed save or load leaves behind:
+// the next start removes those of the program's own naming that have not
+// changed for a day and that no running program holds; everything else in
+// the temporary folder stays.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "core/TempFolder.h"
+#include "WorkspaceFixture.h"
+
+namespace trevio {
+namespace {
+
+using test::writeFileBytes;
+
+class TempFoldersTest : public test::WorkspaceTest {
+protected:
+    void SetUp() override {
+        WorkspaceTest::SetUp();
+        saved_ = qgetenv("TMPDIR");
+        tmp_ = folder() + QStringLiteral("/tmp");
+        QDir(tmp_).removeRecursively();
+        QDir().mkpath(tmp_);
+        qputenv("TMPDIR", QFile::encodeName(tmp_));
+    }
+    void TearDown() override {
+        if (saved_.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", saved_);
+        QDir(tmp_).removeRecursively();
+        WorkspaceTest::TearDown();
+    }
+    QString in(const QString& name) const { return tmp_ + QLatin1Char('/') + name; }
+    // A folder with a left-over database, last changed the given hours ago.
+    QString leftOver(const QString& name, int hours) {
+        QDir().mkpath(in(name));
+        writeFileBytes(in(name) + QStringLiteral("/savetemp.mdb"), QByteArray("SQLite format 3"));
+        age(in(name), hours);
+        return in(name);
+    }
+    // Sets the change time of path and of everything directly in it.
+    static void age(const QString& path, int hours) {
+        const timespec when[2] = {{time(nullptr) - hours * 3600, 0}, {time(nullptr) - hours * 3600, 0}};
+        for (const QString& e : QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            ::utimensat(AT_FDCWD, QFile::encodeName(path + QLatin1Char('/') + e).constData(), when, AT_SYMLINK_NOFOLLOW);
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), when, AT_SYMLINK_NOFOLLOW);
+    }
+
+    QByteArray saved_;
+    QString tmp_;
+};
+
+TEST_F(TempFoldersTest, StartRemovesOnlyStaleFoldersOfItsOwn) {
+    const QString stale = leftOver(QStringLiteral("trevio-Ab12Cd"), 30);
+    const QString staleEmpty = in(QStringLiteral("trevio-000000"));
+    QDir().mkpath(staleEmpty);
+    age(staleEmpty, 48);
+    const QString fresh = leftOver(QStringLiteral("trevio-Fresh1"), 2);
+    const QString otherName = leftOver(QStringLiteral("trevio-notes"), 30);
+    const QString otherProgram = leftOver(QStringLiteral("other-Ab12Cd"), 30);
+    // A link of that name is no folder of ours; what it points to stays.
+    const QString pointedTo = leftOver(QStringLiteral("keep"), 30);
+    ASSERT_TRUE(QFile::link(pointedTo, in(QStringLiteral("trevio-Link01"))));
+    // A folder that a running program holds, however old.
+    PrivateTempFolder held(tmp_);
+    ASSERT_TRUE(held.isValid());
+    writeFileBytes(held.path() + QStringLiteral("/loadtemp.mdb"), QByteArray("SQLite format 3"));
+    age(held.path(), 72);
+
+    ASSERT_EQ(start(), StartResult::Running);
+
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_FALSE(QFileInfo::exists(staleEmpty));
+    EXPECT_TRUE(QFileInfo::exists(fresh + QStringLiteral("/savetemp.mdb")));
+    EXPECT_TRUE(QFileInfo::exists(otherName + QStringLiteral("/savetemp.mdb")));
+    EXPECT_TRUE(QFileInfo::exists(otherProgram + QStringLiteral("/savetemp.mdb")));
+    EXPECT_TRUE(QFileInfo(in(QStringLiteral("trevio-Link01"))).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(pointedTo + QStringLiteral("/savetemp.mdb")));
+    EXPECT_TRUE(QFileInfo::exists(held.path() + QStringLiteral("/loadtemp.mdb")));
+    EXPECT_TRUE(ui().messages().isEmpty());
+}
+
+TEST_F(TempFoldersTest, AFolderLetGoIsStaleOnceADayHasPassed) {
+    QString path;
+    {
+        PrivateTempFolder folder(tmp_);
+        ASSERT_TRUE(folder.isValid());
+        path = folder.path();
+        writeFileBytes(path + QStringLiteral("/savetemp.mdb"), QByteArray("SQLite format 3"));
+    }
+    // The folder object removes its folder; a killed program does not. Made
+    // again as the killed program left it:
+    QDir().mkpath(path);
+    writeFileBytes(path + QStringLiteral("/.lock"), QByteArray());
+    writeFileBytes(path + QStringLiteral("/savetemp.mdb"), QByteArray("SQLite format 3"));
+    age(path, 23);
+    ASSERT_EQ(start(), StartResult::Running);
+    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/savetemp.mdb")));
+    fw.reset();
+    flush();
+    age(path, 25);
+    ASSERT_EQ(start(), StartResult::Running);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+}  // namespace
+}  // namespace trevio
