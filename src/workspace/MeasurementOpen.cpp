@@ -5,38 +5,18 @@
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/Waits.h"
-#include "files/Container.h"
 #include "files/Database.h"
+#include "files/OutsideFile.h"
 #include "model/ModelDescription.h"
 #include "workspace/Framework.h"
 #include "workspace/WindowLists.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace trevio {
-
-namespace {
-
-// The database held in the container sFile, written to target; false when
-// the container does not expand. A file that cannot be read or written
-// raises its error.
-bool expandMeasurement(const QString& sFile, const QString& target) {
-    QFile in(sFile);
-    if (!in.open(QIODevice::ReadOnly)) throw ProcError(53, QStringLiteral("File not found: ") + sFile);
-    if (in.size() > kContainerMaxLength) return false;
-    QByteArray data;
-    if (expandContainer(in.readAll(), data) != ContainerStatus::Ok) return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-        throw ProcError(75, QStringLiteral("Path/File access error: ") + target);
-    return true;
-}
-
-}  // namespace
 
 QString Framework::fncGetInstType(const QString& sFile) {
     subBusyOn();
@@ -86,8 +66,7 @@ bool Framework::fnc_ViewMeasurement(QString& sFile, int iIndex, bool boFormVisib
         if (QDir::tempPath().isEmpty() || !temp.isValid())
             throw ProcError(75, QStringLiteral("Path/File access error: no temporary folder"));
         const QString loadtemp = QDir(temp.path()).filePath(QStringLiteral("loadtemp.mdb"));
-        if (!expandMeasurement(sFile, loadtemp)) {
-            ui().messageBox(fncText(905), vbOKOnly, fncText(83));
+        if (!fncExpandOutsideFile(sFile, loadtemp, fncText(85))) {
             subBusyOff();
             return false;
         }
