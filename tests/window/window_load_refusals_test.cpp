@@ -156,8 +156,9 @@ TEST_P(WindowLoadRefusalsTest, DamagedMeasurementsAreRefusedWithTheLoadersOneErr
         ui().clear();
         test::clearErrorLog();
         load(file);
-        ASSERT_EQ(ui().messages().size(), 1) << test::reportedText(ui()).toStdString();
-        EXPECT_TRUE(ui().messages()[0].text.contains(c.error)) << ui().messages()[0].text.toStdString();
+        EXPECT_EQ(ui().messages().size(), 1) << test::reportedText(ui()).toStdString();
+        if (!ui().messages().isEmpty())
+            EXPECT_TRUE(ui().messages()[0].text.contains(c.error)) << ui().messages()[0].text.toStdString();
         EXPECT_TRUE(test::errorLogText().contains(c.procedure)) << test::errorLogText().toStdString();
         EXPECT_TRUE(test::errorLogText().contains(c.error)) << test::errorLogText().toStdString();
         EXPECT_FALSE(test::reportedText(ui()).contains("loadtemp")) << test::reportedText(ui()).toStdString();
