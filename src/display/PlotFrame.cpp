@@ -7,16 +7,14 @@
 #include "core/Global.h"
 #include "core/ValueText.h"
 #include "core/Waits.h"
+#include "display/OverviewText.h"
 #include "display/PainterCanvas.h"
 #include "display/PlotPicture.h"
 #include "display/SettingsPanel.h"
 
 namespace trevio {
 
-QString probeLine(double probe) {
-    if (probe == 0) return QStringLiteral("Probe:");
-    return QStringLiteral("Probe:") + formatNumber(1.0 / probe, QStringLiteral("#"));
-}
+QString probeLine(double probe) { return QStringLiteral("Probe:") + probeFactorText(probe); }
 
 PlotFrame::PlotFrame(const PlotWindow& window) : w_(window) { layout_ = computePlotLayout(); }
 
