@@ -123,7 +123,7 @@ void PlotFrame::titleStrip(Canvas& c) const {
     const PlotRegion& t = layout_.TitleStrip;
     c.setDrawMode(kDrawModeCopyPen);
     fillRegion(c, t, kColorInfoBackground);
-    c.setForeColor(0);
+    c.setForeColor(textColorOn(style_.lColor[kColorInfoBackground]));
     c.setFontSize(style_.iFontSizeLabel > 0 ? style_.iFontSizeLabel : 1);
     c.setCurrentX(roundHalfEven(t.lWidth * 0.01));
     c.setCurrentY((double(t.lTop) + t.lHeight) - 0.25 * style_.dTextScale);

@@ -185,6 +185,59 @@ TEST_P(PlotWindow, PrintPutsThePlotWithItsSettingsBlockOnPaper) {
     EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
 }
 
+// A user's dark scheme: black signal area and info column. The cursor
+// readout's own texts ("Cursor 1-2", "dt:", "1/dt:"), the title and the
+// info texts are not drawn in the background's colour, and the cursors show
+// in their own colours over the signal area, as on a light scheme.
+TEST_P(PlotWindow, OnADarkSchemeTheTextsAndTheCursorsKeepTheirColours) {
+    subBuildColorSchemes();
+    constexpr ColorValue kOrange = 0x40C0FF, kSky = 0xFFC040;  // cursors A and B, 0x00BBGGRR
+    ColorScheme dark = g().ColorSchemeTable[1];
+    dark.sName = QStringLiteral("dark");
+    dark.lScreenColor[kColorSignalBackground] = 0x000000;
+    dark.lScreenColor[kColorInfoBackground] = 0x000000;
+    dark.lScreenColor[kColorZoomBackground] = 0x303030;
+    dark.lScreenColor[kColorCursorA] = kOrange;
+    dark.lScreenColor[kColorCursorB] = kSky;
+    g().ColorSchemeTable[3] = dark;
+    g().iColorScheme = 3;
+    engine().setSetting(":CHAN1:STAT", "ON");
+    readScope();
+    ASSERT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
+    ASSERT_TRUE(w().settings().boCursorOn);
+
+    RecordingCanvas rec;
+    w().parts().plot().subPaintGrafik(rec, false);
+    QStringList readout;
+    for (const RecordedCall& c : rec.calls()) {
+        if (c.op != CanvasOp::Print || c.text.trimmed().isEmpty()) continue;
+        EXPECT_NE(c.color, ColorValue(0)) << c.text.toStdString();
+        if (c.text == QLatin1String("Cursor 1-2") || c.text.startsWith(QLatin1String("dt:")) ||
+            c.text.startsWith(QLatin1String("1/dt:")))
+            readout << c.text;
+    }
+    EXPECT_EQ(readout.size(), 3) << readout.join('|').toStdString();
+
+    // On the plot box, over the signal area and the zoom strip: both cursors
+    // in their colours, never in the colours a not-xor pen turns them into
+    // over black.
+    const QImage& image = w().plot()->picture();
+    const auto row = [&](double y) { return int((2533.0 - y) / 2559.0 * image.height()); };
+    auto count = [&](ColorValue c) {
+        const QRgb want = qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        int n = 0;
+        for (int y = row(2440); y <= row(2); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == want) ++n;
+        return n;
+    };
+    for (ColorValue c : {kOrange, kSky}) {
+        SCOPED_TRACE(c);
+        EXPECT_GT(count(c), image.height() / 4);
+        EXPECT_EQ(count(~c & 0xFFFFFF), 0);
+    }
+}
+
 // The designs that show the Copy button.
 class CopyPlot : public PlotWindow {};
 
