@@ -78,6 +78,11 @@ public:
     // (error 380). Text is always drawn with the copy pen.
     int DrawMode() const { return drawMode_; }
     void setDrawMode(int mode);
+    // The colour over which a figure of the not-xor pen shows in its own
+    // colour (white unless set): a raster target turns the pen so that it
+    // does, and drawing the figure twice still gives back the pixels.
+    ColorValue NotXorBackground() const { return notXorBackground_; }
+    void setNotXorBackground(ColorValue color) { notXorBackground_ = color & 0xFFFFFF; }
     // Text colour.
     ColorValue ForeColor() const { return foreColor_; }
     void setForeColor(ColorValue color);
@@ -209,6 +214,7 @@ private:
     int drawWidth_ = 1;
     int drawStyle_ = kDrawStyleSolid;
     int drawMode_ = kDrawModeCopyPen;
+    ColorValue notXorBackground_ = 0xFFFFFF;
     ColorValue foreColor_ = 0;
     QString fontName_ = QStringLiteral("Courier New");
     double fontSize_ = 8.25;

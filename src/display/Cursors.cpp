@@ -216,11 +216,23 @@ void CursorPainter::paint(Canvas& c, const CursorScene& scene, bool boprint, boo
     // Paper has no not-xor pen: the cursors are drawn there once, as they are.
     c.setDrawMode(boprint ? kDrawModeCopyPen : kDrawModeNotXorPen);
     c.setDrawWidth(scene.style.bWidthGroundMarker);
+    // The not-xor pen shows each line in the cursor's colour over the
+    // region it crosses: the zoom strip (inside the zoom window as its mask
+    // leaves it) or the signal area, whatever the colour scheme.
+    const auto& col = scene.style.lColor;
+    const bool masked = !(r.lZoom_Stop >= zs.lWidth - 1 && r.lZoom_Start == 0) && r.lZoom_Start >= 0 &&
+                        r.lZoom_Stop <= zs.lWidth;
+    auto zoomBackground = [&](int32_t pos) {
+        const ColorValue bg = col[kColorZoomBackground];
+        return masked && inside(pos) ? ~(col[kColorZoomMask] ^ bg) & 0xFFFFFF : bg;
+    };
     auto cursor = [&](bool b) {
         const ColorValue colour = scene.style.lColor[b ? kColorCursorB : kColorCursorA];
         const int32_t pos = b ? r.lCursorB_XPos : r.lCursorA_XPos;
         const int32_t X = b ? scene.lCursorB_ScreenX : scene.lCursorA_ScreenX;
+        c.setNotXorBackground(zoomBackground(pos));
         c.Line(pos, zs.lTop, pos, zs.lTop + zs.lHeight, colour);
+        c.setNotXorBackground(col[kColorSignalBackground]);
         if (!inside(pos)) return;
         if (!b) {
             // Cursor A's line runs on through the bottom margin.
@@ -237,6 +249,7 @@ void CursorPainter::paint(Canvas& c, const CursorScene& scene, bool boprint, boo
     if (boPaintCurA) cursor(false);
     if (boPaintCurB) cursor(true);
     c.setDrawMode(kDrawModeCopyPen);
+    c.setNotXorBackground(0xFFFFFF);
 }
 
 void CursorPainter::writeReadout(Canvas& c, const CursorScene& scene, const std::vector<ReadoutLine>& lines) {
@@ -250,8 +263,9 @@ void CursorPainter::writeReadout(Canvas& c, const CursorScene& scene, const std:
     c.setFontSize(scene.style.iFontSizeInfo > 0 ? scene.style.iFontSizeInfo : 1);
     c.setCurrentY(yt);
     std::optional<ColorValue> fore;
+    const ColorValue plain = textColorOn(col[kColorSignalBackground]);
     for (const ReadoutLine& line : lines) {
-        const ColorValue want = line.color ? col[std::size_t(*line.color)] : 0;
+        const ColorValue want = line.color ? col[std::size_t(*line.color)] : plain;
         if (fore != want) {
             c.setForeColor(want);
             fore = want;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/ErrorTrap.h"
 #include "core/ValueText.h"
 #include "link/EthCommon.h"  // trimBlanks: tokens are shown without their blanks
 
@@ -99,8 +98,6 @@ struct OverviewRules {
     // The trigger line knows the logic trigger (tested after edge and video).
     bool logicTrigger = true;
     DelaySource delay = DelaySource::TriggerA;
-    // The acquisition type whose line shows the average count.
-    const char* averageType = "AVER";
 };
 
 // The lines up to the trigger line, which every model has.
@@ -119,17 +116,13 @@ OverviewRules rulesOf(ModelId id) {
     r.logic = {kLogicC3, kLogicC4};
     switch (id) {
     case ModelId::QVDarvo:
-        // The first windows show the average count only for the long type word.
-        r.averageType = "AVERAGE";
         break;
     case ModelId::QVFosca:
-        r.averageType = "AVERAGE";
         r.offsetAndImpedance = true;
         r.logic.assign(std::begin(kLogicLP), std::end(kLogicLP));
         r.logicProbeLabel = " Probe:";
         break;
     case ModelId::QVBorla:
-        r.averageType = "AVERAGE";
         r.logic.clear();
         r.logicTrigger = false;
         break;
@@ -167,13 +160,6 @@ QString latin(const char* s) { return QString::fromLatin1(s); }
 // negative, the minus sign in its place otherwise.
 QString plainNumberText(int64_t n) {
     return n < 0 ? QString::number(n) : QStringLiteral(" ") + QString::number(n);
-}
-
-// The probe factor shown to the user: the reciprocal of the probe field with
-// the pattern "#". A field of 0 cannot be inverted.
-QString probeFactorText(double probe) {
-    if (probe == 0) throw ProcError(11, QStringLiteral("Division by zero"));
-    return formatNumber(1.0 / probe, QStringLiteral("#"));
 }
 
 class TextBuilder {
@@ -325,7 +311,8 @@ private:
     void acquireLine() {
         const QString type = trimBlanks(rec_.sAcquire_Type);
         add(QStringLiteral("Acquire Type:") + type);
-        if (type == latin(rules_.averageType))
+        // The instrument names the type "AVER"; the long form counts alike.
+        if (type == QLatin1String("AVER") || type == QLatin1String("AVERAGE"))
             add(QStringLiteral(" Aver.:") + plainNumberText(rec_.lAcquire_Average_Count));
         if (rec_.boAcquire_Peakdetect) add(QStringLiteral(" Peakdetect On"));
         // Real-time sampling off is what the check box "Random Auto" shows ticked.
@@ -339,6 +326,11 @@ private:
 };
 
 }  // namespace
+
+QString probeFactorText(double probe) {
+    if (probe == 0) return QString();
+    return formatNumber(1.0 / probe, QStringLiteral("#"));
+}
 
 void appendOverviewText(QString& box, ModelId id, const SettingsRecord& record) {
     TextBuilder(box, rules(id), record).run();

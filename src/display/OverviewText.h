@@ -14,10 +14,15 @@
 
 namespace trevio {
 
+// The probe factor shown to the user: the reciprocal of the probe field with
+// the pattern "#"; empty for a field of 0 (a factor never read or given as
+// 0). A reciprocal too large for a number throws ProcError 6 "Overflow".
+QString probeFactorText(double probe);
+
 // Appends the overview text of the record to box, item by item, every line
-// ended with CR LF. A shown channel whose probe field is 0 throws ProcError
-// 11 "Division by zero" (a probe whose reciprocal is too large for a number,
-// ProcError 6 "Overflow"); box then holds the text up to the item before
+// ended with CR LF. A shown channel whose probe field is 0 shows no probe
+// number. A probe whose reciprocal is too large for a number throws
+// ProcError 6 "Overflow"; box then holds the text up to the item before
 // that channel's probe item, as the window's text box does after its trap.
 void appendOverviewText(QString& box, ModelId id, const SettingsRecord& record);
 

@@ -29,6 +29,11 @@ struct PaintStyle {
     double dTextScale = 0;       // plot box against 8000 x 7000 twips; screen loads only
 };
 
+// The colour of the plot's plain texts (title, info column, cursor readout)
+// on a background: black, or white on a black background, so that a text
+// never vanishes into a dark scheme.
+inline ColorValue textColorOn(ColorValue background) { return (background & 0xFFFFFF) == 0 ? 0xFFFFFF : 0; }
+
 // What the loader needs of its window.
 struct PaintSetWindow {
     QString windowName;       // the window's name in the error text ("frmQVDarvo")

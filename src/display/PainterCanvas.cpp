@@ -83,16 +83,25 @@ void PainterCanvas::forEachSurface(const auto& draw) {
     }
 }
 
-void PainterCanvas::prepareMode(const Surface& s, bool copyPen) {
+bool PainterCanvas::prepareMode(const Surface& s, bool copyPen) {
     const bool notXor = !copyPen && DrawMode() == kDrawModeNotXorPen && s.rasterOps && !s.coverage;
     s.painter->setCompositionMode(notXor ? QPainter::RasterOp_NotSourceXorDestination
                                          : QPainter::CompositionMode_SourceOver);
+    return notXor;
+}
+
+QColor PainterCanvas::drawnColor(const Surface& s, ColorValue color, bool notXor) const {
+    if (s.coverage) return QColor(Qt::black);
+    // The not-xor pen shows not(pen xor pixel): over its background the
+    // figure is to show its own colour.
+    if (notXor) color = (color ^ ~NotXorBackground()) & 0xFFFFFF;
+    return qcolor(color);
 }
 
 void PainterCanvas::preparePen(const Surface& s, ColorValue color, Qt::PenStyle style) {
-    QPen pen(s.coverage ? QColor(Qt::black) : qcolor(color), DrawWidth(), style, Qt::SquareCap, Qt::MiterJoin);
+    const bool notXor = prepareMode(s, false);
+    QPen pen(drawnColor(s, color, notXor), DrawWidth(), style, Qt::SquareCap, Qt::MiterJoin);
     s.painter->setPen(pen);
-    prepareMode(s, false);
 }
 
 Qt::PenStyle PainterCanvas::penStyle() const {
@@ -136,9 +145,9 @@ void PainterCanvas::drawDeviceRect(double left, double top, double right, double
     bottom = std::min(bottom, size.height() + kRegionMargin);
     if (left > right || top > bottom) return;
     forEachSurface([&](const Surface& s) {
-        prepareMode(s, copyPen);
+        const bool notXor = prepareMode(s, copyPen);
         const QRect r(QPoint(int(left), int(top)) - s.offset, QPoint(int(right), int(bottom)) - s.offset);
-        s.painter->fillRect(r, s.coverage ? QColor(Qt::black) : qcolor(color));
+        s.painter->fillRect(r, drawnColor(s, color, notXor));
     });
 }
 

@@ -68,7 +68,10 @@ private:
 
     void forEachSurface(const auto& draw);
     void preparePen(const Surface& s, ColorValue color, Qt::PenStyle style);
-    void prepareMode(const Surface& s, bool copyPen);
+    // Sets the surface's mode; true when it draws with the not-xor pen.
+    bool prepareMode(const Surface& s, bool copyPen);
+    // The colour a figure is drawn with on the surface.
+    QColor drawnColor(const Surface& s, ColorValue color, bool notXor) const;
     // Cuts a line in device pixels back to the reach of the target; false
     // when it has a coordinate that is not a finite number or nothing of it
     // is left.

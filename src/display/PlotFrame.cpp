@@ -7,16 +7,14 @@
 #include "core/Global.h"
 #include "core/ValueText.h"
 #include "core/Waits.h"
+#include "display/OverviewText.h"
 #include "display/PainterCanvas.h"
 #include "display/PlotPicture.h"
 #include "display/SettingsPanel.h"
 
 namespace trevio {
 
-QString probeLine(double probe) {
-    if (probe == 0) return QStringLiteral("Probe:");
-    return QStringLiteral("Probe:") + formatNumber(1.0 / probe, QStringLiteral("#"));
-}
+QString probeLine(double probe) { return QStringLiteral("Probe:") + probeFactorText(probe); }
 
 PlotFrame::PlotFrame(const PlotWindow& window) : w_(window) { layout_ = computePlotLayout(); }
 
@@ -125,7 +123,7 @@ void PlotFrame::titleStrip(Canvas& c) const {
     const PlotRegion& t = layout_.TitleStrip;
     c.setDrawMode(kDrawModeCopyPen);
     fillRegion(c, t, kColorInfoBackground);
-    c.setForeColor(0);
+    c.setForeColor(textColorOn(style_.lColor[kColorInfoBackground]));
     c.setFontSize(style_.iFontSizeLabel > 0 ? style_.iFontSizeLabel : 1);
     c.setCurrentX(roundHalfEven(t.lWidth * 0.01));
     c.setCurrentY((double(t.lTop) + t.lHeight) - 0.25 * style_.dTextScale);

@@ -74,7 +74,9 @@ void PlotPicture::setPointer(PlotPointer shape, bool ownImage) {
     }
 }
 
-void PlotPicture::resizeEvent(QResizeEvent*) {
+void PlotPicture::resizeEvent(QResizeEvent*) { fitPictureToSize(); }
+
+void PlotPicture::fitPictureToSize() {
     canvas_.flush();
     if (image_.size() == size()) return;
     QImage next = newPicture(size(), palette().color(QPalette::Base));

@@ -43,6 +43,10 @@ public:
     ScreenCanvas& canvas() { return canvas_; }
     // Clears the picture to the box's background (Cls).
     void clearPicture();
+    // Gives the picture the box's present size, keeping what it shows; a
+    // resize does it, and so may whoever paints on the resize before the box
+    // has seen it.
+    void fitPictureToSize();
     // The box's outer size in twips.
     QSizeF sizeTwips() const;
     // A point of the box (in pixels) in the logical units of the last scale

@@ -350,14 +350,16 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
     const double tb = ctx.dTimebase_A;
     const int64_t N = r.lSignal_Datencount;
     const int64_t n = r.lSignal_ZoomDatencount;
-    // The span ratio of a math trace: the span of n sample spacings in
-    // divisions of the time base, over ten.
+    // The span ratio of a math trace: the span of its N samples in
+    // divisions of the time base, over ten. It is taken from the samples,
+    // not from the display points, so that a reduced trace spans the same
+    // record as the channels.
     float ratio = 1;
     if (t.xRule == TraceXRule::Math) {
         if (tb == 0) return divisionFault(QStringLiteral("the time base is 0"));
         if (r.dSignal_XIncrement == 0) return divisionFault(QStringLiteral("XIncrement is 0"));
-        ratio = float(double(n) / (10.0 * tb / r.dSignal_XIncrement));
-        if (!(ratio != 0) || !std::isfinite(ratio)) return divisionFault(QStringLiteral("the display count is 0"));
+        ratio = float(double(N) / (10.0 * tb / r.dSignal_XIncrement));
+        if (!(ratio != 0) || !std::isfinite(ratio)) return divisionFault(QStringLiteral("the sample count is 0"));
     }
     const double W = zoom ? double(layout.ZoomStrip.lWidth) : 4000.0;
     const int64_t count = zoom ? n : N;
@@ -446,7 +448,7 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
     }
 
     const float xMin = 0;
-    const float xMax = t.xRule == TraceXRule::Math ? 8000.f : 4000.f;
+    const float xMax = 4000.f;
     const float Wf = float(W);
     // The samples of most traces are bytes: their y is looked up.
     std::array<float, 256> byteY;

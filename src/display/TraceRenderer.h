@@ -76,7 +76,7 @@ struct TraceFault {
 // its resolution beyond 16 bits, a sample index outside its buffer) draws
 // nothing and gives back the fault. The zoom-strip form of an analog trace
 // stores its vertical scale in layout.sngTraceScale. Traces are cut off at
-// x 0 and at x 4000 (math traces: 8000); markers and labels are not.
+// x 0 and at x 4000, math traces too; markers and labels are not.
 std::optional<TraceFault> drawTrace(Canvas& hZiel, TraceForm form, const TraceView& trace,
                                     const TracePlotContext& context, PlotLayout& layout);
 

@@ -415,7 +415,9 @@ void frmFFTchart::resizeEvent(QResizeEvent* event) {
         if (w != outer->width() || h != outer->height()) outer->resize(w, h);
     }
     writeGeometryBack();
-    paintScreen();
+    // The spectrum is painted again once the plot box has its new size
+    // (eventFilter).
+
     // The frame's deactivation is the window's LostFocus.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && !sub->property("trevioFftWatch").toBool()) {
         sub->setProperty("trevioFftWatch", true);
@@ -476,6 +478,17 @@ bool frmFFTchart::eventFilter(QObject* watched, QEvent* event) {
         return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
     };
     switch (event->type()) {
+    case QEvent::Resize: {
+        // The box's layout gives it its new size after the window's own
+        // resize: the spectrum is painted at that size, never the last one.
+        QWidget* frame = windowFrame(this);
+        QWidget* outer = frame ? frame : this;
+        if (outer->isVisible() && !outer->isMinimized()) {
+            Picture1->fitPictureToSize();
+            paintScreen();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     case QEvent::MouseMove: {
         auto* e = static_cast<QMouseEvent*>(event);
         Picture1_MouseMove(state(e->buttons()), shift(e->modifiers()), mouseX(e->position().x()),

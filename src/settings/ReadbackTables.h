@@ -40,6 +40,9 @@ struct ReadbackQuery {
     ReadRule rule = ReadRule::Number;
     bool endsOnEmpty = true;
     QString x;           // the compared token of Equals, NotEquals, Contains
+    // Number: a reply without a number is written to the log as not
+    // understood (it is kept as 0 all the same).
+    bool logsReplyWithoutNumber = false;
 };
 
 // How the digital-mode catalogue treats the logic view flags.

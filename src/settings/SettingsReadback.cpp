@@ -27,6 +27,15 @@ constexpr int kInfoWidth = 160;
 // off on the way included), restored on every exit.
 using BusyPointer = BusyHold;
 
+// Whether a reply begins with a number, blanks and a sign before it allowed.
+bool startsWithNumber(const QString& reply) {
+    qsizetype i = 0;
+    while (i < reply.size() && reply.at(i).isSpace()) ++i;
+    if (i < reply.size() && (reply.at(i) == u'+' || reply.at(i) == u'-')) ++i;
+    if (i < reply.size() && reply.at(i) == u'.') ++i;
+    return i < reply.size() && reply.at(i) >= u'0' && reply.at(i) <= u'9';
+}
+
 }  // namespace
 
 long long roundedInteger(const QString& reply, long long lo, long long hi) {
@@ -222,6 +231,16 @@ void SettingsReadback::apply(const ReadbackQuery& q, const QString& reply) {
     switch (q.rule) {
     case ReadRule::Number:
         s_.*std::get<double R::*>(q.field) = leadingNumber(reply);
+        if (q.logsReplyWithoutNumber && !startsWithNumber(reply)) {
+            // Kept as 0, which the overview and the controls show as no
+            // value; the reply itself is written down, without a box.
+            const TrapSite site = TrapSite::form(QStringLiteral("fnc_com_ReadSettings"), info_.errorFormName,
+                                                 id_.sInstrumentInfo).quiet();
+            subErrorLog(trapMessage(site),
+                        QStringLiteral("Reply not understood to query ") + q.query + QStringLiteral(" -> ") +
+                            reply.trimmed(),
+                        id_.sInstrumentInfo, false);
+        }
         break;
     case ReadRule::Int16:
         s_.*std::get<int16_t R::*>(q.field) = static_cast<int16_t>(roundedInteger(reply, -32768, 32767));

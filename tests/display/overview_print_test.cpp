@@ -18,6 +18,7 @@
 #include "display/OverviewText.h"
 #include "display/PainterCanvas.h"
 #include "display/RecordingCanvas.h"
+#include "support/ModelParams.h"
 #include "support/PdfPages.h"
 #include "support/TestEnv.h"
 
@@ -311,32 +312,24 @@ TEST_F(OverviewPanel, PrintCallPrintsTheRebuiltTextAndRefreshesNothing) {
     EXPECT_FALSE(boOutOfRange);
 }
 
-TEST_F(OverviewPanel, ProbeOfZeroEndsInTheTrapWithTheWindowName) {
-    struct Case {
-        ModelId id;
-        const char* name;
-    };
-    for (const Case& cs : {Case{ModelId::QVBorla, "frmQVGaldo"}, Case{ModelId::QVDarvo, "frmQVDarvo"},
-                           Case{ModelId::QVFosca, "frmQVFosca"}, Case{ModelId::QVBorla_2, "frmQVBorla_2"},
-                           Case{ModelId::QVElsin_2, "frmQVElsin_2"}}) {
-        SCOPED_TRACE(cs.name);
+// A probe field of 0 shows no probe number: the text goes on to its end and
+// the controls are refreshed, without a log entry or a box.
+TEST_F(OverviewPanel, ProbeOfZeroShowsNoProbeNumberAndTheRefreshGoesOn) {
+    for (ModelId id : {ModelId::QVBorla, ModelId::QVDarvo, ModelId::QVFosca, ModelId::QVBorla_2, ModelId::QVElsin_2}) {
+        SCOPED_TRACE(test::modelTagOf(id));
         QFile::remove(errorLogPath());
         ui().clear();
         record.dSignal_A_Probe = 0;
         boOutOfRange = true;
         bool refreshed = false;
-        EXPECT_FALSE(subPaintSettings(window(cs.id), nullptr, [&] { refreshed = true; }));
-        EXPECT_FALSE(refreshed);
+        EXPECT_TRUE(subPaintSettings(window(id), nullptr, [&] { refreshed = true; }));
+        EXPECT_TRUE(refreshed);
         EXPECT_FALSE(boSendingSettings);
         EXPECT_FALSE(boOutOfRange);
-        EXPECT_TRUE(box.endsWith(QStringLiteral("+DC"))) << box.toStdString();
-        const QString log = QString::fromUtf8(test::readFileBytes(errorLogPath()));
-        EXPECT_TRUE(log.contains(QStringLiteral("Error in procedure subPaintSettings of Formular ") +
-                                 QLatin1String(cs.name) + QStringLiteral(" - Filename: ")))
-            << log.toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("11 -> Division by zero"))) << log.toStdString();
-        EXPECT_TRUE(log.contains(sInstrumentInfo));
-        EXPECT_EQ(ui().messages().size(), 1);
+        EXPECT_TRUE(box.contains(QStringLiteral("+DC Probe: YPos:"))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("Trg-delay:"))) << box.toStdString();
+        EXPECT_FALSE(QFile::exists(errorLogPath()));
+        EXPECT_TRUE(ui().messages().isEmpty());
     }
 }
 

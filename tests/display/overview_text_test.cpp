@@ -121,7 +121,7 @@ TEST_F(OverviewText, DarvoDigitalModeFullText) {
         " Math: 3 On",
         "Trg-delay:2.0µs",
         "Edge_A Source:CH1 Copl.:DC Slope:POS Mode:AUTO Lev:500.0mVLPass ON",
-        "Acquire Type:AVER Peakdetect On Random Auto",
+        "Acquire Type:AVER Aver.: 16 Peakdetect On Random Auto",
         "CH1+CH2 /  / CH1*CH2 /  / ",
     };
     EXPECT_EQ(overviewText(ModelId::QVDarvo, fullRecord()), joined(expected));
@@ -147,7 +147,7 @@ TEST_F(OverviewText, FoscaChannelsCarryOffsetAndImpedanceAndFourLogicLines) {
         " Math: 3 On",
         "Trg-delay:2.0µs",
         "Edge_A Source:CH1 Copl.:DC Slope:POS Mode:AUTO Lev:500.0mVLPass ON",
-        "Acquire Type:AVER Peakdetect On Random Auto",
+        "Acquire Type:AVER Aver.: 16 Peakdetect On Random Auto",
         "CH1+CH2 /  / CH1*CH2 /  / ",
     };
     EXPECT_EQ(overviewLines(ModelId::QVFosca, r), expected);
@@ -169,7 +169,7 @@ TEST_F(OverviewText, BorlaHasNoLogicLinesAndNoLogicTrigger) {
         " Math: 3 On",
         "Trg-delay:2.0µs",
         "",
-        "Acquire Type:AVER Peakdetect On Random Auto",
+        "Acquire Type:AVER Aver.: 16 Peakdetect On Random Auto",
         "CH1+CH2 /  / CH1*CH2 /  / ",
     };
     EXPECT_EQ(overviewLines(ModelId::QVBorla, r), expected);
@@ -245,8 +245,8 @@ const QString kTbDigital = QStringLiteral("TB A:1.0ms     TB B State:RUNS Scale:
 const QString kTbAnalog = QStringLiteral("TB A:1.0ms     Zoom State:SEAR Scale:100.0µs Pos:2.0ms");
 const QString kTbTester = QStringLiteral("TB A:1.0ms");
 const QString kMaths = QStringLiteral("CH1+CH2 /  / CH1*CH2 /  / ");
-const QString kAcqFirst = QStringLiteral("Acquire Type:AVER Peakdetect On Random Auto");
-const QString kAcqSecond = QStringLiteral("Acquire Type:AVER Aver.: 16 Peakdetect On Random Auto");
+// "AVER" shows the average count in every window.
+const QString kAcq = QStringLiteral("Acquire Type:AVER Aver.: 16 Peakdetect On Random Auto");
 
 QStringList firstLines(const QString& tb, const QString& ch1, const QString& acq) {
     return {tb, "", ch1, "", "Trg-delay:2.0µs", kEdge, acq, kMaths};
@@ -264,21 +264,21 @@ TEST_P(OverviewModes, LinesOfTheModelInTheMode) {
 }
 
 const ModeCase kModeCases[] = {
-    {"QVDarvo_Digital", ModelId::QVDarvo, 0, firstLines(kTbDigital, kCh1, kAcqFirst)},
-    {"QVDarvo_Analog", ModelId::QVDarvo, 1, firstLines(kTbAnalog, kCh1, kAcqFirst)},
-    {"QVDarvo_Tester", ModelId::QVDarvo, 2, firstLines(kTbTester, kCh1, kAcqFirst)},
-    {"QVFosca_Digital", ModelId::QVFosca, 0, firstLines(kTbDigital, kFoscaCh1, kAcqFirst)},
-    {"QVFosca_Analog", ModelId::QVFosca, 1, firstLines(kTbAnalog, kFoscaCh1, kAcqFirst)},
-    {"QVFosca_Tester", ModelId::QVFosca, 2, firstLines(kTbTester, kFoscaCh1, kAcqFirst)},
-    {"QVBorla_Digital", ModelId::QVBorla, 0, firstLines(kTbDigital, kCh1, kAcqFirst)},
-    {"QVBorla_Analog", ModelId::QVBorla, 1, firstLines(kTbAnalog, kCh1, kAcqFirst)},
-    {"QVBorla_Tester", ModelId::QVBorla, 2, firstLines(kTbTester, kCh1, kAcqFirst)},
-    {"QVDarvo_2_Digital", ModelId::QVDarvo_2, 0, firstLines(kTbDigital, kCh1, kAcqSecond)},
-    {"QVDarvo_2_Analog", ModelId::QVDarvo_2, 1, firstLines(kTbAnalog, kCh1, kAcqSecond)},
-    {"QVDarvo_2_Tester", ModelId::QVDarvo_2, 2, firstLines(kTbTester, kCh1, kAcqSecond)},
-    {"QVBorla_2_Digital", ModelId::QVBorla_2, 0, firstLines(kTbDigital, kCh1, kAcqSecond)},
-    {"QVBorla_2_Analog", ModelId::QVBorla_2, 1, firstLines(kTbAnalog, kCh1, kAcqSecond)},
-    {"QVBorla_2_Tester", ModelId::QVBorla_2, 2, firstLines(kTbTester, kCh1, kAcqSecond)},
+    {"QVDarvo_Digital", ModelId::QVDarvo, 0, firstLines(kTbDigital, kCh1, kAcq)},
+    {"QVDarvo_Analog", ModelId::QVDarvo, 1, firstLines(kTbAnalog, kCh1, kAcq)},
+    {"QVDarvo_Tester", ModelId::QVDarvo, 2, firstLines(kTbTester, kCh1, kAcq)},
+    {"QVFosca_Digital", ModelId::QVFosca, 0, firstLines(kTbDigital, kFoscaCh1, kAcq)},
+    {"QVFosca_Analog", ModelId::QVFosca, 1, firstLines(kTbAnalog, kFoscaCh1, kAcq)},
+    {"QVFosca_Tester", ModelId::QVFosca, 2, firstLines(kTbTester, kFoscaCh1, kAcq)},
+    {"QVBorla_Digital", ModelId::QVBorla, 0, firstLines(kTbDigital, kCh1, kAcq)},
+    {"QVBorla_Analog", ModelId::QVBorla, 1, firstLines(kTbAnalog, kCh1, kAcq)},
+    {"QVBorla_Tester", ModelId::QVBorla, 2, firstLines(kTbTester, kCh1, kAcq)},
+    {"QVDarvo_2_Digital", ModelId::QVDarvo_2, 0, firstLines(kTbDigital, kCh1, kAcq)},
+    {"QVDarvo_2_Analog", ModelId::QVDarvo_2, 1, firstLines(kTbAnalog, kCh1, kAcq)},
+    {"QVDarvo_2_Tester", ModelId::QVDarvo_2, 2, firstLines(kTbTester, kCh1, kAcq)},
+    {"QVBorla_2_Digital", ModelId::QVBorla_2, 0, firstLines(kTbDigital, kCh1, kAcq)},
+    {"QVBorla_2_Analog", ModelId::QVBorla_2, 1, firstLines(kTbAnalog, kCh1, kAcq)},
+    {"QVBorla_2_Tester", ModelId::QVBorla_2, 2, firstLines(kTbTester, kCh1, kAcq)},
     {"QVArlen_2_Digital", ModelId::QVArlen_2, 0, arlenLines(kTbDigital)},
     {"QVArlen_2_Analog", ModelId::QVArlen_2, 1, arlenLines(kTbAnalog)},
     {"QVArlen_2_Tester", ModelId::QVArlen_2, 2, arlenLines(kTbTester)},
@@ -410,41 +410,37 @@ TEST_P(OverviewTextAllModels, TwoRunsGiveTheSameText) {
     EXPECT_EQ(overviewText(GetParam(), fullRecord()), overviewText(GetParam(), fullRecord()));
 }
 
-TEST_P(OverviewTextAllModels, ProbeOfZeroStopsTheTextAfterTheCoupling) {
+// A probe field of 0 (never read, or read as 0) shows no probe number; the
+// rest of the line and of the text follow.
+TEST_P(OverviewTextAllModels, ProbeOfZeroShowsNoProbeNumber) {
     SettingsRecord r = quietRecord(true);
     r.boViewSignal_A = true;
     r.dSignal_A_VoltMult = 0.5;
     r.sSignal_A_Coupling = QStringLiteral("DC");
     r.dSignal_A_Probe = 0;
     QString box;
-    try {
-        appendOverviewText(box, GetParam(), r);
-        FAIL() << "no error";
-    } catch (const ProcError& e) {
-        EXPECT_EQ(e.number(), 11);
-        EXPECT_EQ(e.description(), "Division by zero");
-    }
+    EXPECT_NO_THROW(appendOverviewText(box, GetParam(), r));
+    const QStringList lines = overviewLines(GetParam(), r);
+    ASSERT_GE(lines.size(), 4);
     if (GetParam() == ModelId::QVFosca)
-        EXPECT_EQ(box, "TB A:500.0ms\r\n\r\nCH1:500.0mV Offset:0V +DC");
+        EXPECT_EQ(lines[2], "CH1:500.0mV Offset:0V +DC Probe: YPos:0.00 BW Limit OFF Imp: 1 MOhm");
     else
-        EXPECT_EQ(box, "TB A:500.0ms\r\n\r\nCH1:500.0mV +DC");
+        EXPECT_EQ(lines[2], "CH1:500.0mV +DC Probe: YPos:0.00 BW Limit OFF");
+    EXPECT_TRUE(box.contains(QStringLiteral("Trg-delay:")));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModels, OverviewTextAllModels, test::everyModel(), test::modelName);
 
 // --- Single rules -------------------------------------------------------------
 
-TEST_F(OverviewText, LogicProbeOfZeroStopsAfterTheThreshold) {
+TEST_F(OverviewText, LogicProbeOfZeroShowsNoProbeNumber) {
     SettingsRecord r = quietRecord(true);
     r.boViewSignal_C = true;
     r.sSignal_C_Threshold = QStringLiteral("ECL");
     r.dSignal_C_Probe = 0;
-    QString box;
-    EXPECT_THROW(appendOverviewText(box, ModelId::QVDarvo_2, r), ProcError);
-    EXPECT_EQ(box, "TB A:500.0ms\r\n\r\nCH3:On Thres:ECL");
-    box.clear();
-    EXPECT_THROW(appendOverviewText(box, ModelId::QVFosca, r), ProcError);
-    EXPECT_EQ(box, "TB A:500.0ms\r\n\r\nLP1:On Thres:ECL");
+    for (ModelId id : {ModelId::QVDarvo_2, ModelId::QVArlen_2, ModelId::QVCendo_2, ModelId::QVElsin_2})
+        EXPECT_EQ(overviewLines(id, r)[2], "CH3:On Thres:ECLProbe: YPos:0.00") << test::modelTagOf(id);
+    EXPECT_EQ(overviewLines(ModelId::QVFosca, r)[2], "LP1:On Thres:ECL Probe: YPos:0.00");
 }
 
 TEST_F(OverviewText, ProbeTooSmallToInvertOverflows) {
@@ -463,20 +459,22 @@ TEST_F(OverviewText, ProbeTooSmallToInvertOverflows) {
     EXPECT_EQ(box, "TB A:500.0ms\r\n\r\nCH2:1.0V +AC");
 }
 
-TEST_F(OverviewText, FirstWindowsCountAveragesOnlyForTheLongTypeWord) {
+// The instrument's "AVER" and the long "AVERAGE" both show the count, in
+// every window with an acquisition line.
+TEST_F(OverviewText, BothTypeWordsShowTheAverageCount) {
     SettingsRecord r = quietRecord(true);
-    r.sAcquire_Type = QStringLiteral("AVERAGE");
     r.lAcquire_Average_Count = 2;
-    for (ModelId id : {ModelId::QVDarvo, ModelId::QVFosca, ModelId::QVBorla})
-        EXPECT_EQ(overviewLines(id, r)[5], "Acquire Type:AVERAGE Aver.: 2");
-    for (ModelId id : {ModelId::QVDarvo_2, ModelId::QVBorla_2})
-        EXPECT_EQ(overviewLines(id, r)[5], "Acquire Type:AVERAGE");
+    for (const char* type : {"AVERAGE", "AVER"}) {
+        r.sAcquire_Type = QString::fromLatin1(type);
+        for (ModelId id : {ModelId::QVDarvo, ModelId::QVFosca, ModelId::QVBorla, ModelId::QVDarvo_2, ModelId::QVBorla_2})
+            EXPECT_EQ(overviewLines(id, r)[5], QStringLiteral("Acquire Type:") + QLatin1String(type) + " Aver.: 2")
+                << test::modelTagOf(id);
+    }
     r.sAcquire_Type = QStringLiteral("AVER");
-    r.lAcquire_Average_Count = 64;
-    EXPECT_EQ(overviewLines(ModelId::QVDarvo, r)[5], "Acquire Type:AVER");
-    EXPECT_EQ(overviewLines(ModelId::QVBorla_2, r)[5], "Acquire Type:AVER Aver.: 64");
     r.lAcquire_Average_Count = -3;
     EXPECT_EQ(overviewLines(ModelId::QVDarvo_2, r)[5], "Acquire Type:AVER Aver.:-3");
+    r.sAcquire_Type = QStringLiteral("AVERA");
+    EXPECT_EQ(overviewLines(ModelId::QVDarvo, r)[5], "Acquire Type:AVERA");
 }
 
 TEST_F(OverviewText, AcquisitionFlagsAreIndependent) {

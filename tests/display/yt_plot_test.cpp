@@ -734,7 +734,8 @@ TEST_F(YtPlotTest, MathTraceOfFiveHundredPoints) {
         double timeBase;
         double step;  // in both regions
     };
-    // 500 points 20 µs apart span ten divisions of 1 ms, or five of 2 ms.
+    // 500 points 20 µs apart span ten divisions of 1 ms, or five of 2 ms;
+    // the longer run is cut off at the right edge of each region.
     for (const Case cs : {Case{1e-3, 8}, Case{2e-3, 16}}) {
         SCOPED_TRACE(cs.timeBase);
         rec().dTimebase_A = cs.timeBase;
@@ -745,12 +746,47 @@ TEST_F(YtPlotTest, MathTraceOfFiveHundredPoints) {
         const auto runs = runsIn(paint(), kMemoryA);
         ASSERT_EQ(runs.size(), 2u);
         for (const Points& run : runs) {
-            ASSERT_EQ(run.size(), 500u);
+            ASSERT_GE(run.size(), 2u);
             EXPECT_NEAR(run.front().x(), 0, 1e-3);
             EXPECT_NEAR(run[1].x(), cs.step, 1e-3);
-            EXPECT_NEAR(run.back().x(), 499 * cs.step, 1e-2);
+            EXPECT_NEAR(run.back().x(), std::min(499 * cs.step, 4000.0), 1e-2);
+            for (const QPointF& q : run) EXPECT_LE(q.x(), 4000);
         }
     }
+    EXPECT_TRUE(test::errorLogEntries().isEmpty());
+}
+
+// A math trace of more samples than display points (2000 samples over ten
+// divisions, reduced to 1000 display points in 500 min/max pairs) spans the
+// record as a channel does: the signal area from its raw samples at 2 units
+// a sample, the zoom strip from its pairs at 8 units a pair, both from x 0
+// to x 4000 and not beyond.
+TEST_F(YtPlotTest, MathTraceOfMoreSamplesThanDisplayPoints) {
+    TraceRecord t = analogTrace(2000);
+    t.lSignal_ZoomDatencount = 1000;
+    std::vector<int> pairs;
+    for (int p = 0; p < 500; ++p) {
+        pairs.push_back(120);
+        pairs.push_back(136);
+    }
+    put(TraceSource::Math, 1, t, constant(2000, 128), pairs);
+    const RecordingCanvas& c = paint();
+    const auto runs = runsIn(c, kMemoryA);
+    ASSERT_EQ(runs.size(), 1u);
+    const Points& signal = runs[0];
+    EXPECT_NEAR(signal.front().x(), 0, 1e-3);
+    EXPECT_NEAR(signal.back().x(), 3998, 1e-2);
+    for (const QPointF& q : signal) EXPECT_LE(q.x(), 4000);
+    const std::vector<Corners> boxes = boxesIn(c, kMemoryA);
+    ASSERT_FALSE(boxes.empty());
+    double right = 0;
+    for (const Corners& b : boxes) {
+        EXPECT_GE(std::min(b.x1, b.x2), 0);
+        EXPECT_LE(std::max(b.x1, b.x2), 4000);
+        right = std::max({right, b.x1, b.x2});
+    }
+    EXPECT_NEAR(boxes[1].x1, 8, 1e-3);
+    EXPECT_NEAR(right, 4000, 8);
     EXPECT_TRUE(test::errorLogEntries().isEmpty());
 }
 
@@ -1058,8 +1094,9 @@ TEST_F(YtPlotTest, TracesThatCannotBeDrawnLeaveTheOthers) {
          {"1 #120000", "M1 #160000", "M2 #170000"}},
         {"math spacing 0", [](SettingsRecord& r) { r.Math[1].dSignal_XIncrement = 0; },
          {"Math1"}, {"1 #120000", "R1 #160000", "M2 #170000"}},
+        // The zoom strip cannot draw it; the signal area draws it from its samples.
         {"math display count 0", [](SettingsRecord& r) { r.Math[1].lSignal_ZoomDatencount = 0; },
-         {"Math1"}, {"1 #120000", "R1 #160000", "M2 #170000"}},
+         {"Math1"}, {"1 #120000", "R1 #160000", "M1 #160000", "M2 #170000"}},
         {"time base 0",
          [](SettingsRecord& r) {
              r.dTimebase_A = 0;

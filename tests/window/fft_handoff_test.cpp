@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "core/Global.h"
+#include "display/PlotPicture.h"
 #include "fft/frmFFTchart.h"
 #include "support/ModelParams.h"
 #include "support/SimWindow.h"
@@ -288,6 +289,33 @@ TEST_P(FftHandOffBorla, Screenshots) {
     fft()->SSTab1->setCurrentIndex(0);
     QApplication::processEvents();
     EXPECT_TRUE(fft()->grab().save(dir + "/sim_fft_log.png"));
+}
+
+// A resize of the FFT window's frame in the workspace, larger or smaller,
+// and its maximise paint the spectrum at the plot box's new size: the
+// picture is the one a paint at that size draws.
+TEST_P(FftHandOffBorla, AResizeOrMaximisePaintsTheSpectrumAtTheNewSize) {
+    readScope();
+    viewFft();
+    frmFFTchart* f = fft();
+    ASSERT_NE(f, nullptr);
+    QWidget* frame = f->parentWidget();
+    auto expectPaintedAtItsSize = [&] {
+        const QImage shown = f->Picture1->picture().copy();
+        ASSERT_EQ(shown.size(), f->Picture1->size());
+        f->subFFT_PaintGrafik(f->Picture1->canvas(), false);
+        EXPECT_TRUE(shown == f->Picture1->picture());
+    };
+    for (const QSize size : {QSize(900, 700), QSize(640, 520)}) {
+        SCOPED_TRACE(size.width());
+        frame->resize(size);
+        QApplication::processEvents();
+        expectPaintedAtItsSize();
+    }
+    frame->showMaximized();
+    QApplication::processEvents();
+    expectPaintedAtItsSize();
+    EXPECT_TRUE(ui().messages().isEmpty());
 }
 
 TEST_P(FftHandOffBorla, RecordsTooShortGiveMessage909) {

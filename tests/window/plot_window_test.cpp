@@ -185,6 +185,59 @@ TEST_P(PlotWindow, PrintPutsThePlotWithItsSettingsBlockOnPaper) {
     EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
 }
 
+// A user's dark scheme: black signal area and info column. The cursor
+// readout's own texts ("Cursor 1-2", "dt:", "1/dt:"), the title and the
+// info texts are not drawn in the background's colour, and the cursors show
+// in their own colours over the signal area, as on a light scheme.
+TEST_P(PlotWindow, OnADarkSchemeTheTextsAndTheCursorsKeepTheirColours) {
+    subBuildColorSchemes();
+    constexpr ColorValue kOrange = 0x40C0FF, kSky = 0xFFC040;  // cursors A and B, 0x00BBGGRR
+    ColorScheme dark = g().ColorSchemeTable[1];
+    dark.sName = QStringLiteral("dark");
+    dark.lScreenColor[kColorSignalBackground] = 0x000000;
+    dark.lScreenColor[kColorInfoBackground] = 0x000000;
+    dark.lScreenColor[kColorZoomBackground] = 0x303030;
+    dark.lScreenColor[kColorCursorA] = kOrange;
+    dark.lScreenColor[kColorCursorB] = kSky;
+    g().ColorSchemeTable[3] = dark;
+    g().iColorScheme = 3;
+    engine().setSetting(":CHAN1:STAT", "ON");
+    readScope();
+    ASSERT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
+    ASSERT_TRUE(w().settings().boCursorOn);
+
+    RecordingCanvas rec;
+    w().parts().plot().subPaintGrafik(rec, false);
+    QStringList readout;
+    for (const RecordedCall& c : rec.calls()) {
+        if (c.op != CanvasOp::Print || c.text.trimmed().isEmpty()) continue;
+        EXPECT_NE(c.color, ColorValue(0)) << c.text.toStdString();
+        if (c.text == QLatin1String("Cursor 1-2") || c.text.startsWith(QLatin1String("dt:")) ||
+            c.text.startsWith(QLatin1String("1/dt:")))
+            readout << c.text;
+    }
+    EXPECT_EQ(readout.size(), 3) << readout.join('|').toStdString();
+
+    // On the plot box, over the signal area and the zoom strip: both cursors
+    // in their colours, never in the colours a not-xor pen turns them into
+    // over black.
+    const QImage& image = w().plot()->picture();
+    const auto row = [&](double y) { return int((2533.0 - y) / 2559.0 * image.height()); };
+    auto count = [&](ColorValue c) {
+        const QRgb want = qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        int n = 0;
+        for (int y = row(2440); y <= row(2); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == want) ++n;
+        return n;
+    };
+    for (ColorValue c : {kOrange, kSky}) {
+        SCOPED_TRACE(c);
+        EXPECT_GT(count(c), image.height() / 4);
+        EXPECT_EQ(count(~c & 0xFFFFFF), 0);
+    }
+}
+
 // The designs that show the Copy button.
 class CopyPlot : public PlotWindow {};
 
@@ -301,6 +354,78 @@ TEST_P(LogicRows, ReadScopeShowsTheLogicChannelsOfTheWindowsModel) {
     }
     EXPECT_EQ(labels, expected);
 }
+
+// The windows with math traces: the simulator's "-CH1" (math trace 3) is
+// read with as many samples as channel 1, more than the 1000 display points.
+class MathTraces : public PlotWindow {};
+
+// The x extent of what a recording drew in a colour, in the signal area
+// (y 0 .. 2047) or in the zoom strip above it; the 0 V marker and the
+// label in the left margin are not counted.
+struct XExtent {
+    double least = 1e9, greatest = -1e9;
+    int calls = 0;
+};
+XExtent extentOf(const RecordingCanvas& rec, ColorValue colour, bool zoomStrip) {
+    XExtent e;
+    auto take = [&](double x, double y) {
+        if ((y > 2047.5) != zoomStrip) return;
+        e.least = std::min(e.least, x);
+        e.greatest = std::max(e.greatest, x);
+    };
+    for (const RecordedCall& c : rec.calls()) {
+        if (c.color != colour) continue;
+        if (c.op == CanvasOp::PointRun) {
+            ++e.calls;
+            for (const QPointF& p : c.points) take(p.x(), p.y());
+        } else if (c.op == CanvasOp::FilledBox) {
+            ++e.calls;
+            take(c.x1, c.y1);
+            take(c.x2, c.y2);
+        }
+    }
+    return e;
+}
+
+TEST_P(MathTraces, AMathTraceSpansTheRecordOfTheChannelsOnScreenAndPaper) {
+    test::useRecordingScheme();
+    engine().setSetting(":CHAN1:STAT", "ON");
+    for (const char* key : {":CHAN2:STAT", ":ADD:STAT", ":POD1:STAT", ":REF3:STAT", ":MATH2:STAT"})
+        engine().setSetting(key, "OFF");
+    engine().setSetting(":MATH3:STAT", "ON");
+    readScope();
+    ASSERT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
+    ASSERT_TRUE(ui().messages().isEmpty());
+    ASSERT_GT(w().settings().Math[3].lSignal_Datencount, 1000);
+    const auto colour = w().parts().plot().style().lColor;
+    for (bool boprint : {false, true}) {
+        SCOPED_TRACE(boprint);
+        RecordingCanvas rec;
+        w().parts().plot().subPaintGrafik(rec, boprint);
+        const ColorScheme& scheme = g().currentScheme();
+        const auto& c = boprint ? scheme.lPrinterColor : scheme.lScreenColor;
+        for (bool zoomStrip : {false, true}) {
+            SCOPED_TRACE(zoomStrip);
+            const XExtent math = extentOf(rec, c[kColorMemoryA], zoomStrip);
+            const XExtent ch1 = extentOf(rec, c[kColorSignal1], zoomStrip);
+            ASSERT_GT(math.calls, 0);
+            ASSERT_GT(ch1.calls, 0);
+            // Inside the region, from its left edge to its right one, as
+            // channel 1.
+            EXPECT_GE(math.least, 0);
+            EXPECT_LE(math.greatest, 4000);
+            EXPECT_NEAR(math.least, ch1.least, 4);
+            EXPECT_NEAR(math.greatest, ch1.greatest, 4);
+        }
+    }
+    // The screen's colours are back after the paper's.
+    EXPECT_EQ(w().parts().plot().style().lColor, colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, MathTraces,
+                         ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2, ModelId::QVBorla, ModelId::QVBorla_2,
+                                           ModelId::QVFosca),
+                         test::modelName);
 
 INSTANTIATE_TEST_SUITE_P(Models, PlotWindow,
                          ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2, ModelId::QVBorla, ModelId::QVBorla_2,

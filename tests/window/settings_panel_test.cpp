@@ -7,21 +7,26 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
+#include "core/ErrorLog.h"
 #include "core/Global.h"
 #include "link/Connection.h"
 #include "link/SerialPort.h"
 #include "settings/SettingsRecord.h"
 #include "SimEngine.h"
+#include "SimTraces.h"
 #include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"
 #include "support/PdfPages.h"
@@ -78,6 +83,17 @@ protected:
             for (QComboBox* cb : w().tabs()->widget(tab)->findChildren<QComboBox*>()) out.push_back(cb);
         }
         return out;
+    }
+
+    // The settings overview as its lines.
+    QStringList overviewLines() {
+        const QString text = w().findChild<QPlainTextEdit*>(QStringLiteral("TxtBoxSettings"))->toPlainText();
+        return text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    }
+    static QString lineStarting(const QStringList& lines, const QString& start) {
+        for (const QString& l : lines)
+            if (l.startsWith(start)) return l;
+        return QString();
     }
 
     std::unique_ptr<test::SimPort> sim_;
@@ -158,6 +174,46 @@ TEST_P(SettingsPanelWindow, AValueNoListCarriesIsLoggedOnceWithoutABoxAndTheRest
     EXPECT_NE(std::find(lines.begin(), lines.end(), QByteArray(":CHAN1:COUP XYZ")), lines.end());
 }
 
+// A shown channel whose probe reply is 0, or holds no number (kept as 0),
+// shows no probe number in the overview; the rest of the overview and the
+// controls after it are shown, without a box. The probe list, which cannot
+// show it, is logged once; a reply without a number is also logged as not
+// understood, with the query and the reply.
+TEST_P(SettingsPanelWindow, AProbeOfZeroOrGarbageShowsNoProbeNumberAndTheRestIsShown) {
+    struct Case {
+        const char* reply;
+        int logEntries;
+        bool notUnderstood;
+    };
+    // The list's fault is logged once for as long as the record keeps its
+    // value: the second read, again with probe 0, adds nothing of it.
+    for (const Case& k : {Case{"JUNK", 2, true}, Case{"0", 0, false}}) {
+        SCOPED_TRACE(k.reply);
+        QFile::remove(errorLogPath());
+        sim_->engine().setSetting(":INST:SEL", "DSO");
+        sim_->engine().setSetting(":CHAN1:STAT", "ON");
+        sim_->engine().setSetting(":CHAN1:PROB", k.reply);
+        readScope();
+        ASSERT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+        const QStringList lines = overviewLines();
+        EXPECT_TRUE(lineStarting(lines, QStringLiteral("CH1:")).contains(QStringLiteral(" Probe: YPos:")))
+            << lines.join('|').toStdString();
+        EXPECT_FALSE(lineStarting(lines, QStringLiteral("Trg-delay:")).isEmpty()) << lines.join('|').toStdString();
+        EXPECT_EQ(w().control<QComboBox>(QStringLiteral("cbProbeA"))->currentIndex(), -1);
+        EXPECT_GE(w().control<QComboBox>(QStringLiteral("cbTriggerSlope"))->currentIndex(), 0);
+        const QStringList log = test::errorLogEntries();
+        ASSERT_EQ(log.size(), k.logEntries) << log.join('\n').toStdString();
+        if (k.logEntries > 0) {
+            EXPECT_TRUE(log.join('\n').contains(QStringLiteral("cbProbeA"))) << log.join('\n').toStdString();
+        }
+        const bool notUnderstood = std::any_of(log.begin(), log.end(), [](const QString& e) {
+            return e.contains(QStringLiteral("not understood")) && e.contains(QStringLiteral(":CHAN1:PROB?")) &&
+                   e.contains(QStringLiteral("JUNK"));
+        });
+        EXPECT_EQ(notUnderstood, k.notUnderstood) << log.join('\n').toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, SettingsPanelWindow, test::everyModel(), test::modelName);
 
 // Print: the page of the print options with the settings and notes block,
@@ -192,6 +248,62 @@ TEST_P(SettingsPrint, PrintWritesThePagesOfThePrintOptions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, SettingsPrint, ::testing::Values(ModelId::QVDarvo, ModelId::QVArlen_2),
+                         test::modelName);
+
+// The QVArlen_2 design with its logic pod shown: the readback reads no
+// probe factor of the logic channels, and the read still ends with the
+// setting tabs, the whole overview (the logic lines without a probe number)
+// and the controls refreshed, without a box or a log entry.
+class ArlenPod : public SettingsPanelWindow {};
+
+TEST_P(ArlenPod, ReadScopeWithThePodShowsTheTabsTheOverviewAndTheControls) {
+    sim::setPodOnArlenDesign(sim_->engine(), true);
+    sim_->engine().setSetting(":INST:SEL", "DSO");
+    sim_->engine().setSetting(":POD1:STAT", "ON");
+    sim_->engine().setSetting(":CHAN1:COUP", "AC");
+    readScope();
+    ASSERT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+    EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
+    EXPECT_TRUE(w().settings().boViewSignal_C);
+    const TabSet& t = w().profile().tabs;
+    for (int tab : {t.channels, t.timebase, t.notes})
+        if (tab >= 0) EXPECT_TRUE(w().tabs()->isTabVisible(tab)) << tab;
+    const QStringList lines = overviewLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("CH3:On Thres:Probe: YPos:0.00"))) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("CH4:On Thres:Probe: YPos:0.00"))) << lines.join('|').toStdString();
+    EXPECT_FALSE(lineStarting(lines, QStringLiteral("Holdoff: ")).isEmpty()) << lines.join('|').toStdString();
+    EXPECT_EQ(w().control<QComboBox>(QStringLiteral("cbChACoupling"))->currentText(), QStringLiteral("AC"));
+    EXPECT_TRUE(w().boSignalPainted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ArlenPod,
+                         ::testing::Values(ModelId::QVArlen_2, ModelId::QVCendo_2, ModelId::QVElsin_2),
+                         test::modelName);
+
+// The average count follows the acquisition type in the short form the
+// instrument gives ("AVER") and in the long one, in every window with an
+// acquisition line.
+class AverageCount : public SettingsPanelWindow {};
+
+TEST_P(AverageCount, TheOverviewShowsTheAverageCountForBothForms) {
+    sim_->engine().setSetting(":INST:SEL", "DSO");
+    sim_->engine().setSetting(":ACQ:AVER:COUN", "16");
+    for (const char* type : {"AVER", "AVERAGE"}) {
+        SCOPED_TRACE(type);
+        sim_->engine().setSetting(":ACQ:TYPE", type);
+        readScope();
+        EXPECT_TRUE(ui().messages().isEmpty());
+        const QStringList lines = overviewLines();
+        const QString line = lineStarting(lines, QStringLiteral("Acquire Type:"));
+        EXPECT_TRUE(line == QStringLiteral("Acquire Type:") + QLatin1String(type) + QStringLiteral(" Aver.: 16") ||
+                    line.startsWith(QStringLiteral("Acquire Type:") + QLatin1String(type) + QStringLiteral(" Aver.: 16 ")))
+            << lines.join('|').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, AverageCount,
+                         ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2, ModelId::QVBorla, ModelId::QVBorla_2,
+                                           ModelId::QVFosca),
                          test::modelName);
 
 }  // namespace
