@@ -56,6 +56,7 @@ public:
     explicit SourceFile(const QString& path) {
         const QByteArray name = QFile::encodeName(path);
         fd_ = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0 && errno == ENOENT) throw ProcError(53, QStringLiteral("File not found: ") + path);
         if (fd_ < 0) throwFileFailure(errno, QStringLiteral(": ") + path);
     }
     ~SourceFile() { ::close(fd_); }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <chrono>
+#include <map>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -65,6 +66,14 @@ qint64 dataSegmentBytes() {
 }
 
 }  // namespace
+
+QByteArray zeroContainer(qint64 n, int32_t stated) {
+    // The streams are long to make: each length is made once.
+    static std::map<qint64, QByteArray> streams;
+    auto it = streams.find(n);
+    if (it == streams.end()) it = streams.emplace(n, zeroStream(n)).first;
+    return le32(stated) + it->second;
+}
 
 QByteArray packContainer(const QByteArray& data) {
     uLongf n = compressBound(uLong(data.size()));
@@ -141,10 +150,10 @@ QList<HostileFile> makeHostileFiles(const QString& folder) {
 
     // One stream of 1 GiB of zeros, about 1 MB: once with its true length,
     // once claiming a small one.
-    static const QByteArray bomb = zeroStream(qint64(1) << 30);
-    writeFileBytes(at("bomb.mes"), le32(int32_t((qint64(1) << 30) - 1)) + bomb);
+    const qint64 gib = qint64(1) << 30;
+    writeFileBytes(at("bomb.mes"), zeroContainer(gib, int32_t(gib - 1)));
     files.append({"a container expanding to 1 GiB", at("bomb.mes"), tooLarge});
-    writeFileBytes(at("liar.mes"), le32(99999) + bomb);
+    writeFileBytes(at("liar.mes"), zeroContainer(gib, 99999));
     files.append({"a container whose stream outgrows its length", at("liar.mes"), damaged});
 
     writeFileBytes(at("jet.mes"), packContainer(jetDatabase()));

@@ -22,6 +22,10 @@ QByteArray unpackContainer(const QByteArray& container);
 // Applies SQL statements to the database inside the container file path.
 void editContainedDatabase(const QString& path, const QStringList& sql);
 
+// A container whose stream expands to n zero bytes while its length field
+// states stated + 1 bytes (made piece by piece; about n / 1000 bytes).
+QByteArray zeroContainer(qint64 n, int32_t stated);
+
 // The start of a Jet 4 database (the other engine's .mdb), 4096 bytes.
 QByteArray jetDatabase();
 
