@@ -2,8 +2,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 #include <zlib.h>
 
 #include "core/ErrorTrap.h"
@@ -45,7 +50,102 @@ void throwFor(ContainerStatus status) {
     }
 }
 
+// A source file opened for reading, closed when it goes.
+class SourceFile {
+public:
+    explicit SourceFile(const QString& path) {
+        const QByteArray name = QFile::encodeName(path);
+        fd_ = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0) throwFileFailure(errno, QStringLiteral(": ") + path);
+    }
+    ~SourceFile() { ::close(fd_); }
+    SourceFile(const SourceFile&) = delete;
+    SourceFile& operator=(const SourceFile&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+// Reads up to size bytes; the count read, 0 at the end, -1 after a failure.
+qint64 readSome(int fd, char* to, qint64 size) {
+    for (;;) {
+        const ssize_t n = ::read(fd, to, std::size_t(size));
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
 }  // namespace
+
+ContainerStatus expandContainerFile(const QString& sSource, const QString& sTarget, qint64 limit) {
+    SourceFile source(sSource);
+    struct stat info {};
+    if (::fstat(source.fd(), &info) != 0) throwFileFailure(errno, QStringLiteral(": ") + sSource);
+    if (!S_ISREG(info.st_mode)) return ContainerStatus::NotRegularFile;
+    const qint64 m = info.st_size;
+    if (m <= 4) return ContainerStatus::TooShort;
+    // No stream of a file within the limit, at any level, is longer than this.
+    if (m - 4 > qint64(compressBound(uLong(limit))) + 64) return ContainerStatus::TooLarge;
+
+    char head[4];
+    if (readSome(source.fd(), head, 4) != 4) throwFileFailure(EIO, QStringLiteral(": ") + sSource);
+    int32_t stored = 0;
+    FixedRecordReader reader(QByteArrayView(head, 4));
+    reader.int32(stored);
+    const qint64 compressedSize = m - 4;
+    const qint64 length = qint64(stored) + 1;
+    // A length the stream cannot reach is damage; one it can, past the
+    // limit, a file too large.
+    if (stored < 0 || length > compressedSize * kDeflateMaxRatio) return ContainerStatus::BadLength;
+    if (length > limit) return ContainerStatus::TooLarge;
+    if (length > kContainerMaxLength) return ContainerStatus::BadLength;
+
+    constexpr qint64 kPiece = 1 << 16;
+    std::vector<char> in(kPiece), out(kPiece);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return ContainerStatus::OutOfMemory;
+    struct End {
+        z_stream& z;
+        ~End() { inflateEnd(&z); }
+    } end{z};
+
+    SafeFileWriter target(targetName(sTarget));
+    if (!target.open()) throwFileFailure(target.error(), QStringLiteral(": ") + sTarget);
+    qint64 left = compressedSize;  // never read past the size the file had
+    qint64 written = 0;
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        if (z.avail_in == 0) {
+            if (left == 0) return ContainerStatus::DamagedStream;
+            const qint64 n = readSome(source.fd(), in.data(), std::min(left, kPiece));
+            if (n < 0) throwFileFailure(errno, QStringLiteral(": ") + sSource);
+            if (n == 0) return ContainerStatus::DamagedStream;
+            left -= n;
+            z.next_in = reinterpret_cast<Bytef*>(in.data());
+            z.avail_in = uInt(n);
+        }
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(kPiece);
+        rc = inflate(&z, Z_NO_FLUSH);
+        if (rc == Z_MEM_ERROR) return ContainerStatus::OutOfMemory;
+        if (rc != Z_OK && rc != Z_STREAM_END) return ContainerStatus::DamagedStream;
+        const qint64 produced = kPiece - qint64(z.avail_out);
+        // More than the stored length: the length is too small for the data.
+        if (written + produced > length) return ContainerStatus::DamagedStream;
+        if (produced > 0 && !target.write(QByteArrayView(out.data(), produced)))
+            throwFileFailure(target.error(), QStringLiteral(": ") + sTarget);
+        written += produced;
+    }
+    // Data shorter than the stored length is followed by zero bytes.
+    std::fill(out.begin(), out.end(), '\0');
+    while (written < length) {
+        const qint64 n = std::min(length - written, kPiece);
+        if (!target.write(QByteArrayView(out.data(), n))) throwFileFailure(target.error(), QStringLiteral(": ") + sTarget);
+        written += n;
+    }
+    if (!target.commit()) throwFileFailure(target.error(), QStringLiteral(": ") + sTarget);
+    return ContainerStatus::Ok;
+}
 
 ContainerStatus compressContainer(QByteArrayView data, QByteArray& container) {
     const qint64 n = data.size();

@@ -25,6 +25,8 @@ enum class ContainerStatus {
                      // the stream could hold
     DamagedStream,   // zlib's uncompress refused (damaged stream, stored length too small)
     OutOfMemory,
+    NotRegularFile,  // a device, a pipe, a folder: nothing a container can be
+    TooLarge,        // the file or its stored length lies past the caller's limit
 };
 
 // Builds a container from the whole of data (zlib's default level).
@@ -32,6 +34,16 @@ ContainerStatus compressContainer(QByteArrayView data, QByteArray& container);
 // Restores the file held in a container. The result is exactly the stored
 // length plus one bytes: data shorter than that is followed by zero bytes.
 ContainerStatus expandContainer(QByteArrayView container, QByteArray& data);
+
+// Expands the container file sSource into the file sTarget as it streams,
+// holding no more than a piece of either in memory. Only a regular file is
+// read (opened without waiting, so a pipe never blocks), never past the size
+// it had when opened; the file's size and its stored length may not pass
+// limit bytes, and the expansion stops as soon as it would pass the stored
+// length. The target is written as a whole, and only when the result is Ok;
+// a source that cannot be opened or a target that cannot be written raises
+// its error.
+ContainerStatus expandContainerFile(const QString& sSource, const QString& sTarget, qint64 limit);
 
 // Compresses the file sSource into the container file sTarget; True on
 // success. The target is replaced as a whole only when everything worked,

@@ -319,12 +319,10 @@ HeadRow readHeadRow(const FileProfile& profile, Database& db) {
     if (!select.step()) throw ProcError(3021, QStringLiteral("No current record: head"));
     RowReader row(select, profile.head.name);
     HeadRow head;
-    const int tag = row.column(QStringLiteral("sDBInstrument"));
-    if (!row.isNull(tag)) {
-        head.tag = row.text(tag, QStringLiteral("sDBInstrument"));
-        head.tagMatches = profile.acceptedTags.contains(head.tag.trimmed());
-        if (!head.tagMatches) return head;
-    }
+    // An empty (Null) tag is no model's: the comparison itself fails.
+    head.tag = row.text(row.column(QStringLiteral("sDBInstrument")), QStringLiteral("sDBInstrument"));
+    head.tagMatches = profile.acceptedTags.contains(head.tag.trimmed());
+    if (!head.tagMatches) return head;
     const auto field = [&](const char* name) {
         const QString n = QString::fromLatin1(name);
         return withoutTrailingBlanks(row.text(row.column(n), n).left(80));
@@ -368,19 +366,10 @@ void readDataRows(const FileProfile& profile, Database& db, int version, const S
         }
     }
     if (reads.empty()) return;
-    // The rows up to the largest count of the shown channels, logic channels
-    // and sum trace must all be there; rows above it may be missing (the
-    // traces then hold 0 there).
-    int32_t shownLast = -1;
-    for (const Read& r : reads) {
-        const SampleBuffer b = r.sample->buffer;
-        if (b == SampleBuffer::Ref || b == SampleBuffer::Math) continue;
-        QString view = r.sample->countField;
-        view.replace(QStringLiteral("lSignal_"), QStringLiteral("boViewSignal_")).remove(QStringLiteral("_Datencount"));
-        SettingsRecord& rec = const_cast<SettingsRecord&>(record);
-        if (*std::get<bool*>(member(view).slot(rec))) shownLast = std::max(shownLast, r.count);
-    }
-    std::vector<bool> present(std::size_t(std::max(shownLast + 1, 0)), false);
+    // The rows up to the last one the writer must store (the largest count
+    // of the shown channels, logic channels 1 and 2 and sum trace) must all
+    // be there; rows above it may be missing (the traces then hold 0 there).
+    std::vector<bool> present(std::size_t(std::max(fncCalcMaxDataCount(record), 0)) + 1, false);
     auto requireRows = [&] {
         if (std::find(present.begin(), present.end(), false) != present.end())
             throw ProcError(3021, QStringLiteral("No current record: data"));

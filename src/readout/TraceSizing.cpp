@@ -61,7 +61,11 @@ struct Count {
     int32_t value;
 };
 
+// A count below 0 is no trace's (a damaged file's) and is refused like one
+// past the record limit.
 void checkCount(const Count& c) {
+    if (c.value < 0)
+        throw ProcError(6, QStringLiteral("Overflow: %1 = %2 lies below 0 samples").arg(QLatin1String(c.field)).arg(c.value));
     if (c.value > kTraceCountLimit)
         throw ProcError(6, QStringLiteral("Overflow: %1 = %2 lies past the record limit of %3 samples")
                                .arg(QLatin1String(c.field))
@@ -74,7 +78,7 @@ void checkTable(const char* prefix, std::span<const TraceRecord> records) {
         const TraceRecord& t = records[n];
         for (const auto& [suffix, value] : {std::pair{"_Datencount", t.lSignal_Datencount},
                                             std::pair{"_ZoomDatencount", t.lSignal_ZoomDatencount}}) {
-            if (value <= kTraceCountLimit) continue;
+            if (value >= 0 && value <= kTraceCountLimit) continue;
             const QByteArray field = QByteArray("lSignal_") + prefix + QByteArray::number(qulonglong(n)) + suffix;
             checkCount({field.constData(), value});
         }

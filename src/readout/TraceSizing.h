@@ -18,7 +18,7 @@ namespace trevio {
 // tables 0 .. (the largest count of their traces, at least 3) + 2, keeping
 // what they hold (the math display table of a window with
 // sizingClearsMathDisplay created anew). Logic channels 3 and 4 are sized
-// when the pod fills four channels. A count past the record limit sizes
+// when the pod fills four channels. A count below 0 or past the record limit sizes
 // nothing: the failure is logged and shown under "Error in procedure
 // subRedimDataFields of Formular <window>" and the result is false.
 bool subRedimDataFields(const SettingsRecord& record, TraceData& traces, const ModelDescription& model,

@@ -231,6 +231,12 @@ constexpr LanguageText kLanguageTexts[] = {
     {909, u8"Es sind keine gültigen Daten für die FFT ausgewählt", u8"There are no valid data for FFT selected"},
     {910, u8"Für Optionen rechts klicken", u8"For options click right"},
     {911, u8"Die Firmware ist zu alt. Bitte updaten. https://www.vorlan.example", u8"The firmware is to old. Please update your instrument. https://www.vorlan.example"},
+    // Files refused before they are loaded.
+    {960, u8"Die Datei ist beschädigt oder keine Messdatei, die dieses Programm lesen kann",
+     u8"The file is damaged or is not a measurement file that this program can read"},
+    {961, u8"Die Datei ist größer als jede Messdatei, die dieses Programm schreibt",
+     u8"The file is larger than any measurement file that this program writes"},
+    {962, u8"Die Datei ist keine gewöhnliche Datei", u8"This is not a regular file"},
 };
 
 constexpr ConstantText kConstantTexts[] = {

@@ -14,6 +14,7 @@
 #include "display/Reduction.h"
 #include "files/Container.h"
 #include "files/Exporter.h"
+#include "files/OutsideFile.h"
 #include "link/Connection.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowLink.h"
@@ -186,13 +187,8 @@ void WindowFiles::Command3_Click() {
 }
 
 bool WindowFiles::expandInto(const QString& sFile, const QString& target) {
-    QByteArray data;
-    if (expandContainer(readAll(sFile), data) != ContainerStatus::Ok) {
-        ui().messageBox(fncText(905), vbOKOnly, fncText(83));
-        return false;
-    }
-    writeWholeFileOrThrow(target, data);
-    return true;
+    // A refused file is named in one box under the Load command's title.
+    return fncExpandOutsideFile(sFile, target, fncText(85));
 }
 
 bool WindowFiles::loadMeasurement(const QString& sFile) {

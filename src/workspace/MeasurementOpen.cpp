@@ -2,13 +2,11 @@
 #include "core/ChildWindow.h"
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
-#include "core/SafeFile.h"
-#include "core/TempFolder.h"
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/Waits.h"
-#include "files/Container.h"
 #include "files/Database.h"
+#include "files/OutsideFile.h"
 #include "model/ModelDescription.h"
 #include "workspace/Framework.h"
 #include "workspace/WindowLists.h"
@@ -16,25 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace trevio {
-
-namespace {
-
-// The database held in the container sFile, written to target; false when
-// the container does not expand. A file that cannot be read or written
-// raises its error.
-bool expandMeasurement(const QString& sFile, const QString& target) {
-    QFile in(sFile);
-    if (!in.open(QIODevice::ReadOnly)) throw ProcError(53, QStringLiteral("File not found: ") + sFile);
-    if (in.size() > kContainerMaxLength) return false;
-    QByteArray data;
-    if (expandContainer(in.readAll(), data) != ContainerStatus::Ok) return false;
-    writeWholeFileOrThrow(target, data);
-    return true;
-}
-
-}  // namespace
 
 QString Framework::fncGetInstType(const QString& sFile) {
     subBusyOn();
@@ -80,12 +62,11 @@ bool Framework::fnc_ViewMeasurement(QString& sFile, int iIndex, bool boFormVisib
             return false;
         }
         // The database is expanded into a folder of its own for this open.
-        PrivateTempFolder temp(QDir::tempPath());
+        QTemporaryDir temp(QDir(QDir::tempPath()).filePath(QStringLiteral("trevio-XXXXXX")));
         if (QDir::tempPath().isEmpty() || !temp.isValid())
             throw ProcError(75, QStringLiteral("Path/File access error: no temporary folder"));
         const QString loadtemp = QDir(temp.path()).filePath(QStringLiteral("loadtemp.mdb"));
-        if (!expandMeasurement(sFile, loadtemp)) {
-            ui().messageBox(fncText(905), vbOKOnly, fncText(83));
+        if (!fncExpandOutsideFile(sFile, loadtemp, fncText(85))) {
             subBusyOff();
             return false;
         }

@@ -266,7 +266,7 @@ TEST_F(OlderFileTest, RowsAreReadByTheirIndexAndShortTracesHoldZeros) {
 TEST_F(OlderFileTest, ValuesAreReadByTheRulesOfTheirFields) {
     const QString file = write({3, block1() + block2() + block3(), true, allSamples()}, "QVDarvo",
                                {"UPDATE refmathsettings SET iSignal_Ref1_YReference = 2.5, iSignal_Ref2_YReference = 3.5, "
-                                "lSignal_Math1_ZoomDatencount = -2.5, boViewSignal_Ref4 = 5, boViewSignal_Ref5 = 0",
+                                "lSignal_Math1_ZoomDatencount = 2.5, boViewSignal_Ref4 = 5, boViewSignal_Ref5 = 0",
                                 "UPDATE settings SET sSignal_A_Coupling = 'ABCDEFGHIJKL', sSignal_B_Coupling = 'AC        ', "
                                 "sMathfunction_2 = 'x'",
                                 "ALTER TABLE settings RENAME COLUMN dTimebase_A TO DTIMEBASE_a",
@@ -275,7 +275,7 @@ TEST_F(OlderFileTest, ValuesAreReadByTheRulesOfTheirFields) {
     ASSERT_TRUE(fncLoadFileDB(profile(), file, s, {})) << test::reportedText(ui()).toStdString();
     EXPECT_EQ(s.record.Ref[1].iSignal_YReference, 2);
     EXPECT_EQ(s.record.Ref[2].iSignal_YReference, 4);
-    EXPECT_EQ(s.record.Math[1].lSignal_ZoomDatencount, -2);
+    EXPECT_EQ(s.record.Math[1].lSignal_ZoomDatencount, 2);
     EXPECT_TRUE(s.record.Ref[4].boViewSignal);
     EXPECT_FALSE(s.record.Ref[5].boViewSignal);
     EXPECT_EQ(s.record.sSignal_A_Coupling, "ABCDEFGHIJ");

@@ -225,11 +225,12 @@ TEST_P(WindowFilesTest, RefusedFilesLeaveTheWindowAsItWas) {
         QByteArray bytes;
         QString shown;  // a text of the message shown or logged
     };
+    const QString kDamaged = "The file is damaged or is not a measurement file that this program can read";
     const std::vector<Case> cases{
-        {"a damaged container", good.left(4) + QByteArray(good.size() - 4, 'x'), "Bad filename or filetype"},
-        {"a cut stream", good.left(good.size() / 2), "Bad filename or filetype"},
-        {"no database", pack(QByteArray(4096, 'q')), "Error in procedure fncLoadHeadDB"},
-        {"an empty file", QByteArray(), "Bad filename or filetype"},
+        {"a damaged container", good.left(4) + QByteArray(good.size() - 4, 'x'), kDamaged},
+        {"a cut stream", good.left(good.size() / 2), kDamaged},
+        {"no database", pack(QByteArray(4096, 'q')), kDamaged},
+        {"an empty file", QByteArray(), kDamaged},
     };
     InstrumentWindow& v = other();
     const SettingsRecord before = v.settings();

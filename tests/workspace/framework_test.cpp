@@ -452,8 +452,17 @@ TEST_F(TreeTest, MeasurementFilesThatCannotBeReadAreRefused) {
         ui().answerFile(path);
         fw->ctmOpen_Click();
         ASSERT_EQ(ui().messages().size(), 1) << name;
-        EXPECT_EQ(ui().messages()[0].text, QStringLiteral("Bad filename or filetype")) << name;
-        EXPECT_EQ(ui().messages()[0].title, QStringLiteral("Save measurements / settings")) << name;
+        // A name of the measurement type is read and found to be no
+        // measurement; another name is refused as it stands.
+        const bool measurementName = path.endsWith(QLatin1String("mes")) || path.endsWith(QLatin1String("MES"));
+        if (measurementName) {
+            EXPECT_EQ(ui().messages()[0].text,
+                      "The file is damaged or is not a measurement file that this program can read:\n" + path);
+            EXPECT_EQ(ui().messages()[0].title, QStringLiteral("Load measurements / settings")) << name;
+        } else {
+            EXPECT_EQ(ui().messages()[0].text, QStringLiteral("Bad filename or filetype")) << name;
+            EXPECT_EQ(ui().messages()[0].title, QStringLiteral("Save measurements / settings")) << name;
+        }
         EXPECT_TRUE(g().MeasurementList[1].sKey.isEmpty()) << name;
         EXPECT_EQ(node(kMeasurementRootKey)->childCount(), 0) << name;
         EXPECT_FALSE(ui().busy());

@@ -16,6 +16,7 @@
 #include "model/ModelDescription.h"
 #include "readout/TraceSizing.h"
 #include "support/ErrorLogFile.h"
+#include "support/HostileFiles.h"
 #include "window/InstrumentWindow.h"
 #include "workspace/WindowLists.h"
 #include "WorkspaceFixture.h"
@@ -144,6 +145,34 @@ TEST_F(MeasurementOpenTest, RefusedOrFailedFilesLeaveNoWindowAndTheEntryAsItWas)
         EXPECT_TRUE(g().MeasurementList[1].oWindow.isNull());
         EXPECT_EQ(node(kMeasurementRootKey)->childCount(), 0);
         EXPECT_FALSE(g().boCommBusy);
+    }
+}
+
+// Files that are no measurement file at all (a device, a FIFO, a sparse
+// giant, a container that expands past any measurement, another program's
+// database, a damaged container) get one box under the Load title that
+// names the user's file, quickly and with bounded memory, and no log entry.
+TEST_F(MeasurementOpenTest, FilesThatAreNoMeasurementGetOneBoxNamingThem) {
+    for (const test::HostileFile& f : test::makeHostileFiles(folder())) {
+        SCOPED_TRACE(f.what);
+        ui().clear();
+        test::clearErrorLog();
+        test::FifoWatchdog watchdog(f.path, 3000);
+        {
+            test::MemoryCeiling ceiling(qint64(256) << 20);
+            ui().answerFile(f.path);
+            fw->ctmOpen_Click();
+        }
+        EXPECT_FALSE(watchdog.fired()) << "the open waited on the FIFO";
+        ASSERT_EQ(ui().messages().size(), 1) << test::reportedText(ui()).toStdString();
+        EXPECT_EQ(ui().messages()[0].text, f.reason + ":\n" + f.path);
+        EXPECT_EQ(ui().messages()[0].title, "Load measurements / settings");
+        EXPECT_TRUE(test::errorLogText().isEmpty()) << test::errorLogText().toStdString();
+        EXPECT_TRUE(g().MeasurementList[1].sKey.isEmpty());
+        EXPECT_TRUE(g().MeasurementList[1].oWindow.isNull());
+        EXPECT_EQ(node(kMeasurementRootKey)->childCount(), 0);
+        EXPECT_FALSE(g().boCommBusy);
+        EXPECT_FALSE(ui().busy());
     }
 }
 

@@ -1,0 +1,197 @@
+#include "support/HostileFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <chrono>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+#include "support/TestEnv.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TREVIO_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define TREVIO_TEST_SANITIZED 1
+#endif
+#endif
+
+namespace trevio::test {
+
+namespace {
+
+QByteArray le32(int32_t v) {
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i) b[i] = char((uint32_t(v) >> (8 * i)) & 0xFF);
+    return b;
+}
+
+// A zlib stream of n zero bytes, made piece by piece.
+QByteArray zeroStream(qint64 n) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 9, Z_RLE), Z_OK);
+    std::vector<char> in(1 << 20, '\0'), out(1 << 16);
+    QByteArray stream;
+    qint64 left = n;
+    int rc = Z_OK;
+    do {
+        const qint64 piece = std::min<qint64>(left, qint64(in.size()));
+        z.next_in = reinterpret_cast<Bytef*>(in.data());
+        z.avail_in = uInt(piece);
+        left -= piece;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            rc = deflate(&z, flush);
+            stream.append(out.data(), qsizetype(out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    } while (left > 0);
+    EXPECT_EQ(rc, Z_STREAM_END);
+    deflateEnd(&z);
+    return stream;
+}
+
+qint64 dataSegmentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmData:")) return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+}  // namespace
+
+QByteArray packContainer(const QByteArray& data) {
+    uLongf n = compressBound(uLong(data.size()));
+    QByteArray z(qsizetype(n), '\0');
+    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(data.constData()),
+                       uLong(data.size())),
+              Z_OK);
+    z.resize(qsizetype(n));
+    return le32(int32_t(data.size() - 1)) + z;
+}
+
+QByteArray unpackContainer(const QByteArray& container) {
+    if (container.size() <= 4) return {};
+    const auto* b = reinterpret_cast<const unsigned char*>(container.constData());
+    const int32_t stored = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    if (stored < 0 || stored > (64 << 20)) return {};
+    QByteArray data(stored + 1, '\0');
+    uLongf n = uLongf(data.size());
+    if (uncompress(reinterpret_cast<Bytef*>(data.data()), &n, b + 4, uLong(container.size() - 4)) != Z_OK) return {};
+    return data;
+}
+
+void editContainedDatabase(const QString& path, const QStringList& sql) {
+    const QByteArray data = unpackContainer(readFileBytes(path));
+    ASSERT_FALSE(data.isEmpty()) << path.toStdString();
+    const QString db = path + QStringLiteral(".edit.sqlite");
+    writeFileBytes(db, data);
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &handle), SQLITE_OK);
+    for (const QString& statement : sql) {
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(handle, statement.toUtf8().constData(), nullptr, nullptr, &message), SQLITE_OK)
+            << statement.toStdString() << ": " << (message ? message : "");
+        sqlite3_free(message);
+    }
+    sqlite3_close(handle);
+    writeFileBytes(path, packContainer(readFileBytes(db)));
+    QFile::remove(db);
+}
+
+QByteArray jetDatabase() {
+    QByteArray page(4096, '\0');
+    const QByteArray head("\x00\x01\x00\x00Standard Jet DB\x00\x01\x00\x00\x00", 24);
+    page.replace(0, head.size(), head);
+    return page;
+}
+
+QList<HostileFile> makeHostileFiles(const QString& folder) {
+    const QString damaged =
+        QStringLiteral("The file is damaged or is not a measurement file that this program can read");
+    const QString tooLarge = QStringLiteral("The file is larger than any measurement file that this program writes");
+    const QString notRegular = QStringLiteral("This is not a regular file");
+    const auto at = [&](const char* name) { return QDir(folder).filePath(QString::fromLatin1(name)); };
+    QList<HostileFile> files;
+
+    const QString zero = at("zero.mes");
+    QFile::remove(zero);
+    EXPECT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    files.append({"a link to /dev/zero", zero, notRegular});
+
+    const QString fifo = at("fifo.mes");
+    QFile::remove(fifo);
+    EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    files.append({"a FIFO", fifo, notRegular});
+
+    const QString sparse = at("sparse.mes");
+    {
+        QFile f(sparse);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(le32(0x7FFFFFF0));
+        EXPECT_TRUE(f.resize(qint64(3) << 30));
+    }
+    files.append({"a sparse file of 3 GiB", sparse, tooLarge});
+
+    // One stream of 1 GiB of zeros, about 1 MB: once with its true length,
+    // once claiming a small one.
+    static const QByteArray bomb = zeroStream(qint64(1) << 30);
+    writeFileBytes(at("bomb.mes"), le32(int32_t((qint64(1) << 30) - 1)) + bomb);
+    files.append({"a container expanding to 1 GiB", at("bomb.mes"), tooLarge});
+    writeFileBytes(at("liar.mes"), le32(99999) + bomb);
+    files.append({"a container whose stream outgrows its length", at("liar.mes"), damaged});
+
+    writeFileBytes(at("jet.mes"), packContainer(jetDatabase()));
+    files.append({"another engine's database", at("jet.mes"), damaged});
+    writeFileBytes(at("garbage.mes"), QByteArray(4, '\x10') + QByteArray(5000, 'x'));
+    files.append({"a damaged container", at("garbage.mes"), damaged});
+    return files;
+}
+
+MemoryCeiling::MemoryCeiling(qint64 bytes) {
+#ifndef TREVIO_TEST_SANITIZED
+    const qint64 now = dataSegmentBytes();
+    if (now < 0 || getrlimit(RLIMIT_DATA, &saved_) != 0) return;
+    rlimit limit = saved_;
+    limit.rlim_cur = rlim_t(now + bytes);
+    if (saved_.rlim_max != RLIM_INFINITY && limit.rlim_cur > saved_.rlim_max) limit.rlim_cur = saved_.rlim_max;
+    set_ = setrlimit(RLIMIT_DATA, &limit) == 0;
+#else
+    (void)bytes;
+#endif
+}
+
+MemoryCeiling::~MemoryCeiling() {
+    if (set_) setrlimit(RLIMIT_DATA, &saved_);
+}
+
+FifoWatchdog::FifoWatchdog(QString fifo, int ms) : fifo_(std::move(fifo)) {
+    thread_ = std::thread([this, ms] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done_ && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done_) return;
+        // A reader waiting in open() gets its writer, then the end of the data.
+        while (!done_) {
+            const int fd = ::open(QFile::encodeName(fifo_).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                fired_ = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+}
+
+FifoWatchdog::~FifoWatchdog() {
+    done_ = true;
+    thread_.join();
+}
+
+}  // namespace trevio::test

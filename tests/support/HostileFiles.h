@@ -1,0 +1,68 @@
+// Files a user may hand to Load or Open that no measurement file is: a link
+// to /dev/zero, a FIFO, a sparse file of gigabytes, a container whose stream
+// expands to a gigabyte, another program's database in a sound container.
+// Also the container itself, packed and unpacked by zlib directly, and a
+// guard that keeps a faulty reader from taking the machine's memory.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <sys/resource.h>
+#include <thread>
+
+namespace trevio::test {
+
+// The container of data: the stored length (little-endian, length minus
+// one) and one zlib stream of the whole data.
+QByteArray packContainer(const QByteArray& data);
+// The data of a container; empty when it does not expand.
+QByteArray unpackContainer(const QByteArray& container);
+// Applies SQL statements to the database inside the container file path.
+void editContainedDatabase(const QString& path, const QStringList& sql);
+
+// The start of a Jet 4 database (the other engine's .mdb), 4096 bytes.
+QByteArray jetDatabase();
+
+struct HostileFile {
+    const char* what;
+    QString path;
+    QString reason;  // the English text of the refusal
+};
+// Makes the hostile files in folder, with names ending in ".mes".
+QList<HostileFile> makeHostileFiles(const QString& folder);
+
+// While it lives, the process may not grow its data by more than bytes (not
+// under a sanitizer, which reserves its own memory), so that a reader that
+// takes a whole endless file fails instead of taking the machine.
+class MemoryCeiling {
+public:
+    explicit MemoryCeiling(qint64 bytes);
+    ~MemoryCeiling();
+    MemoryCeiling(const MemoryCeiling&) = delete;
+    MemoryCeiling& operator=(const MemoryCeiling&) = delete;
+
+private:
+    rlimit saved_{};
+    bool set_ = false;
+};
+
+// Opens a FIFO for writing after a while and closes it again, so that a
+// reader blocked on it ends; fired() tells whether it had to.
+class FifoWatchdog {
+public:
+    FifoWatchdog(QString fifo, int ms);
+    ~FifoWatchdog();
+    FifoWatchdog(const FifoWatchdog&) = delete;
+    FifoWatchdog& operator=(const FifoWatchdog&) = delete;
+    bool fired() const { return fired_; }
+
+private:
+    QString fifo_;
+    std::atomic<bool> done_{false};
+    std::atomic<bool> fired_{false};
+    std::thread thread_;
+};
+
+}  // namespace trevio::test
