@@ -115,7 +115,7 @@ public:
     bool begin(int64_t) override { return file_.open(); }
     void store(int64_t, const char* b, int64_t n) override { file_.write(QByteArrayView(b, qsizetype(n))); }
     bool complete() override { return file_.commit(); }
-    // The failure's number and description, "" while none.
+    // The failure's number and description; number 0 while none.
     std::pair<int, QString> error() const {
         if (file_.error() == 0) return {0, QString()};
         const auto [number, description] = fileFailure(file_.error());

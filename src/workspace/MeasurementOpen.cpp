@@ -2,6 +2,7 @@
 #include "core/ChildWindow.h"
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
+#include "core/TempFolder.h"
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/Waits.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace trevio {
 
@@ -62,7 +62,7 @@ bool Framework::fnc_ViewMeasurement(QString& sFile, int iIndex, bool boFormVisib
             return false;
         }
         // The database is expanded into a folder of its own for this open.
-        QTemporaryDir temp(QDir(QDir::tempPath()).filePath(QStringLiteral("trevio-XXXXXX")));
+        PrivateTempFolder temp(QDir::tempPath());
         if (QDir::tempPath().isEmpty() || !temp.isValid())
             throw ProcError(75, QStringLiteral("Path/File access error: no temporary folder"));
         const QString loadtemp = QDir(temp.path()).filePath(QStringLiteral("loadtemp.mdb"));
