@@ -419,7 +419,15 @@ void ConnectionPanel::Text1_LostFocus() {
     errorTrapVoid(site(QStringLiteral("Text1_LostFocus")), [&] {
         auto* box = w_->control<QLineEdit>(QStringLiteral("Text1"));
         InstListEntry& e = entry();
-        e.sIPAdress = fixedField(trimBlanks(box->text()), 80);
+        const QString typed = trimBlanks(box->text());
+        // Another address names another instrument: the one recorded (found
+        // by a search) is no longer the window's, and the next open takes
+        // the instrument that answers there, whether or not it answers a search.
+        if (typed != trimBlanks(e.sIPAdress)) {
+            e.sDeviceName = fixedField(QString(), 40);
+            e.sSerialNo = fixedField(QString(), 40);
+        }
+        e.sIPAdress = fixedField(typed, 80);
         box->setText(trimBlanks(e.sIPAdress));
     });
 }

@@ -7,6 +7,7 @@
 // byte gap still ends; and each failure shows one box.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,7 +27,9 @@
 #include "support/InterfaceInstrument.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
+#include "window/AutoRead.h"
 #include "window/InstrumentWindow.h"
+#include "window/WindowActions.h"
 #include "window/WindowParts.h"
 
 namespace trevio::test {
@@ -261,6 +264,58 @@ TEST_P(BlockEnds, NoReadStartsWhileThePanelsTestWaits) {
     reported();
     readScope();
     EXPECT_EQ(reported(), QString());
+}
+
+// The instrument stops answering during "Read scope": one box, for the query
+// that got no reply; the close does not ask the error list of an instrument
+// that has gone.
+TEST_P(BlockEnds, ALostInstrumentShowsOneBox) {
+    engine().setSetting(":CHAN1:STAT", "ON");
+    connection().setTimeouts({400ms, 800ms});
+    sim::SimFaults silent;
+    silent.reply = sim::ReplyFault::Silence;
+    silent.replyFaultFor = ":TRAC:YINC?";
+    engine().setFaults(silent);
+    engine().clearLog();
+    readScope();
+    EXPECT_EQ(boxes(), 1) << reportedText(ui()).toStdString();
+    const std::vector<QByteArray> lines = engine().receivedLines();
+    const auto lost = std::find(lines.begin(), lines.end(), QByteArray(":TRAC:YINC?"));
+    ASSERT_NE(lost, lines.end());
+    EXPECT_EQ(std::find(lost, lines.end(), QByteArray(":SYST:ELIST?")), lines.end());
+    EXPECT_FALSE(connection().boLinkOpen);
+}
+
+// Auto-read whose instrument went away: unticking the box ends it without
+// opening the link again only to unlock it, and without another box.
+TEST_P(BlockEnds, UntickingADeadAutoReadOpensNoLink) {
+    engine().setSetting(":CHAN1:STAT", "ON");
+    connection().setTimeouts({400ms, 800ms});
+    auto* autoBox = w().control<QCheckBox>(QStringLiteral("ckAutoRead"));
+    QTest::mouseClick(autoBox, Qt::LeftButton, {}, QPoint(5, autoBox->height() / 2));
+    ASSERT_TRUE(autoBox->isChecked());
+    ASSERT_EQ(reported(), QString());
+    sim::SimFaults silent;
+    silent.reply = sim::ReplyFault::Silence;
+    engine().setFaults(silent);
+    // A tick that finds the instrument gone.
+    waitFor([&] { return boxes() > 0; }, 15000);
+    EXPECT_EQ(boxes(), 1) << reportedText(ui()).toStdString();
+    waitFor([&] { return !w().parts().actions()->readout().boReading; }, 3000);
+    engine().clearLog();
+    ui().clear();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(autoBox, Qt::LeftButton, {}, QPoint(5, autoBox->height() / 2));
+    waitFor([&] { return !w().AutoReadTimer()->isActive(); }, 8000);
+    EXPECT_FALSE(w().AutoReadTimer()->isActive());
+    const std::vector<QByteArray> lines = engine().receivedLines();
+    // The last tick tries once more (its failure already shown); the end
+    // opens nothing to unlock.
+    EXPECT_LE(std::count(lines.begin(), lines.end(), QByteArray("*idn?")), 1);
+    EXPECT_EQ(boxes(), 0) << reportedText(ui()).toStdString();
+    EXPECT_FALSE(connection().boLinkOpen);
+    EXPECT_FALSE(g().boCommBusy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Interfaces, BlockEnds,
