@@ -41,6 +41,8 @@ struct SimBlockFaults {
     int pauseMs = 0;
     qint64 usbStatusAt = -1;  // the USB driver's read reports usbStatus when it reaches this byte
     unsigned usbStatus = 4;   // (the test D2XX library only; the other frontends ignore it)
+    qint64 trickleFrom = -1;  // from this byte on, one byte every trickleMs
+    int trickleMs = 0;
     // The blocks affected: empty for every block, "HCOP" for the screen
     // picture, else a trace source as selected ("CH2", "ZCH1", "RE3",
     // "POD1"); and how many of them (-1: all).
@@ -51,12 +53,12 @@ struct SimBlockFaults {
     bool any() const;
     // True when a fault changes how the bytes are delivered (cut, pause,
     // USB status) rather than what they are.
-    bool affectsDelivery() const { return cutAfter >= 0 || pauseAt >= 0 || usbStatusAt >= 0; }
+    bool affectsDelivery() const { return cutAfter >= 0 || pauseAt >= 0 || usbStatusAt >= 0 || trickleFrom >= 0; }
 };
 
 // Reads faults from a text of comma-separated key=value items:
 //   cut=K  header=more[:N]|fewer[:N]|huge|zero|stray-lf|hash  pause=K:MS
-//   terminator=lfcr|cr|lf|crlf|junk  usb-status=K[:STATUS]  for=SOURCE  count=N
+//   terminator=lfcr|cr|lf|crlf|junk  usb-status=K[:STATUS]  trickle=K:MS  for=SOURCE  count=N
 // Items not given keep their value in *faults. False with *error on a bad text.
 bool parseBlockFaults(const QByteArray& spec, SimBlockFaults* faults, QString* error);
 

@@ -135,7 +135,33 @@ ReplyChunks deliverBlock(const QByteArray& reply, qsizetype start, const SimBloc
     if (pos < bytes.size()) {
         out.push_back({bytes.mid(pos), wait});
     }
-    return out;
+    if (f.trickleFrom < 0) return out;
+    // From trickleFrom on, every byte is a chunk of its own after its pause.
+    ReplyChunks trickled;
+    qint64 at = -start;
+    for (ReplyChunk& c : out) {
+        const qint64 first = at;
+        at += c.bytes.size();
+        if (at <= f.trickleFrom || c.bytes.isEmpty()) {
+            trickled.push_back(std::move(c));
+            continue;
+        }
+        const qsizetype keep = static_cast<qsizetype>(std::max<qint64>(0, f.trickleFrom - first));
+        int delay = c.delayMs;
+        if (keep > 0) {
+            ReplyChunk head = c;
+            head.bytes = c.bytes.left(keep);
+            trickled.push_back(std::move(head));
+            delay = 0;
+        }
+        for (qsizetype i = keep; i < c.bytes.size(); ++i) {
+            ReplyChunk one{c.bytes.mid(i, 1), delay + f.trickleMs};
+            if (i == keep) one.usbStatus = keep == 0 ? c.usbStatus : 0;
+            trickled.push_back(std::move(one));
+            delay = 0;
+        }
+    }
+    return trickled;
 }
 
 bool parseBlockFaults(const QByteArray& spec, SimBlockFaults* faults, QString* error) {
@@ -170,6 +196,10 @@ bool parseBlockFaults(const QByteArray& spec, SimBlockFaults* faults, QString* e
             if (!positionAndValue(value, &k, &n) || n == 0 || n > 0xffffffffLL) return fail(item);
             f.usbStatusAt = k;
             if (n > 0) f.usbStatus = static_cast<unsigned>(n);
+        } else if (key == "trickle") {
+            if (!positionAndValue(value, &k, &n) || n < 0 || n > 3600000) return fail(item);
+            f.trickleFrom = k;
+            f.trickleMs = static_cast<int>(n);
         } else if (key == "for") {
             f.source = value.toUpper();
         } else if (key == "count") {
@@ -222,6 +252,7 @@ QString blockFaultsHelp() {
         "  header=hash           a second \"#\" inside the header\n"
         "  pause=K:MS            a pause of MS milliseconds before byte K\n"
         "  terminator=lfcr|cr|lf|crlf|junk   the bytes after the data (junk: a few bytes, then CR)\n"
+        "  trickle=K:MS          from byte K on, one byte every MS milliseconds\n"
         "  usb-status=K[:STATUS] the USB driver's read reports STATUS (default 4) at byte K\n"
         "                        (test D2XX library only)\n"
         "  for=SOURCE            only blocks of this trace source (CH1, ZCH2, RE3, POD1, ...)\n"

@@ -103,6 +103,13 @@ void Connection::readErrorList(Transport* t) {
     const std::shared_ptr<bool> alive = alive_;
     const QString head = QStringLiteral("Error in procedure fnc_Communication_Close of Formular ") +
                          profile_.link.errorListForm + QStringLiteral(" - Filename: ") + g().sProjectPath;
+    if (lastQueryEnd_ == QueryEnd::Silent || lastQueryEnd_ == QueryEnd::Failed) {
+        // The instrument did not answer the last query (its failure has been
+        // reported): the list would only time out again.
+        subErrorLog(head, QStringLiteral("Errorlist (Instrument) not read: the instrument did not answer"),
+                    identity_->sInstrumentInfo, false);
+        return;
+    }
     if (t && t->outOfStep()) {
         // A reply of this link did not end: its rest may come at any time
         // (a quiet line does not prove that it will not) and must never be

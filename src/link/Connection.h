@@ -79,8 +79,9 @@ public:
     // Ends the use of the link: pending input dropped, ":SYST:LOCK OFF",
     // acquisition restart (where the model has it), ":SYST:ELIST?" (errors
     // of a complete, non-empty list logged and shown, "OUT OF RANGE" sets
-    // boOutOfRange; on a link out of step the list is not asked for, and
-    // Error.log says so), transport close. True when the link was not open or
+    // boOutOfRange; on a link out of step, or when the instrument did not
+    // answer the last query, the list is not asked for, and Error.log says
+    // so), transport close. True when the link was not open or
     // the transport closed; False when a close of this window is already
     // running.
     bool fnc_Communication_close();

@@ -17,25 +17,29 @@ struct EthSettingValues {
 };
 
 // The user's values come from the optional file "Trevio-network.ini" in the
-// program's writable folder (keys Discovery/Address and Service/Word), read
-// once on first use; a value set by the program later replaces them.
-EthSettingValues& settings() {
-    static EthSettingValues values = [] {
-        EthSettingValues v;
-        const QString path = writableFile(QStringLiteral("Trevio-network.ini"));
-        if (QFileInfo::exists(path)) {
-            QSettings file(path, QSettings::IniFormat);
-            v.discoveryAddress = file.value(QStringLiteral("Discovery/Address")).toString().trimmed();
-            v.serviceWord = file.value(QStringLiteral("Service/Word")).toString();
-        }
-        return v;
-    }();
-    return values;
+// program's writable folder (keys Discovery/Address and Service/Word).
+EthSettingValues fileSettings() {
+    EthSettingValues v;
+    const QString path = writableFile(QStringLiteral("Trevio-network.ini"));
+    if (QFileInfo::exists(path)) {
+        QSettings file(path, QSettings::IniFormat);
+        v.discoveryAddress = file.value(QStringLiteral("Discovery/Address")).toString().trimmed();
+        v.serviceWord = file.value(QStringLiteral("Service/Word")).toString();
+    }
+    return v;
 }
 
-QString& discoveryAddressSetting() { return settings().discoveryAddress; }
+// A value set by the program replaces the file's.
+QString& discoveryAddressSetting() {
+    static QString value;
+    return value;
+}
 
-QString& serviceWordSetting() { return settings().serviceWord; }
+// The service word is read once, on first use.
+QString& serviceWordSetting() {
+    static QString value = fileSettings().serviceWord;
+    return value;
+}
 
 // The default service word, kept encoded (each byte XOR 0x5A) so that it does
 // not stand in the program file as plain text. This hides it from a casual
@@ -50,7 +54,9 @@ QString defaultServiceWord() {
 }  // namespace
 
 QString ethDiscoveryAddress() {
-    const QString& v = discoveryAddressSetting();
+    // The file is read at every search, so that a changed address counts at once.
+    QString v = discoveryAddressSetting();
+    if (v.isEmpty()) v = fileSettings().discoveryAddress;
     return v.isEmpty() ? QStringLiteral("255.255.255.255") : v;
 }
 

@@ -8,8 +8,9 @@
 
 namespace trevio {
 
-// Where the discovery's "*IDN?;" datagram goes: the limited broadcast
-// address 255.255.255.255 unless set otherwise.
+// Where the discovery's "*IDN?;" datagram goes: the address the program
+// set, else the one in "Trevio-network.ini" as it reads now, else the
+// limited broadcast address 255.255.255.255.
 QString ethDiscoveryAddress();
 // Sets the discovery address; an empty text restores the default.
 void setEthDiscoveryAddress(const QString& address);

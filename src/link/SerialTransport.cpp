@@ -1,5 +1,6 @@
 #include "link/SerialTransport.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -131,6 +132,14 @@ bool SerialTransport::discardUntilQuiet(milliseconds quiet, milliseconds limit) 
         if (io == PortIo::Ok) last = Clock::now();  // discarded
         if (!poll.events(io == PortIo::Timeout)) return false;
     }
+}
+
+int64_t SerialTransport::slowestBytesPerSecond() const {
+    const InstListEntry& e = c_.entry();
+    if (e.lBaudrate <= 0) return 0;
+    // A start bit, the data bits, a parity bit and at most two stop bits.
+    const int bits = 1 + (e.bDataBits > 0 ? e.bDataBits : 8) + (e.bParity != 0 ? 1 : 0) + 2;
+    return std::max<int64_t>(1, e.lBaudrate / bits);
 }
 
 bool SerialTransport::purge() {

@@ -23,6 +23,7 @@ public:
     ReadResult readLine() override;
     ReadResult readSome(qsizetype max, std::chrono::milliseconds wait) override;
     bool broken() const override { return broken_; }
+    int64_t slowestBytesPerSecond() const override;
 
     // Opens the port and identifies the instrument; the port stays open only
     // when the instrument is one of this window's model.

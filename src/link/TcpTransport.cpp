@@ -162,8 +162,15 @@ bool TcpTransport::fnc_ETH_open() {
                                 }
                             }
                         }
-                        if (ethValue(serial) == ethValue(entry.sSerialNo) &&
-                            trimBlanks(model).toUpper() == trimBlanks(entry.sDeviceName).toUpper()) {
+                        // An entry that records no instrument (its address was
+                        // typed) takes the one that answers at the address.
+                        const bool unrecorded = trimBlanks(entry.sDeviceName).isEmpty();
+                        if (unrecorded) {
+                            entry.sDeviceName = fixedField(trimBlanks(model).toUpper(), 40);
+                            entry.sSerialNo = fixedField(trimBlanks(serial), 40);
+                        }
+                        if (unrecorded || (ethValue(serial) == ethValue(entry.sSerialNo) &&
+                                           trimBlanks(model).toUpper() == trimBlanks(entry.sDeviceName).toUpper())) {
                             resetExchangeState();
                             linkUp_ = true;
                             return true;

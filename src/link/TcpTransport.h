@@ -35,6 +35,7 @@ public:
     ReadResult readSome(qsizetype max, std::chrono::milliseconds wait) override;
     bool pendingHolds(char b, std::chrono::milliseconds wait) override;
     bool broken() const override { return broken_; }
+    int64_t slowestBytesPerSecond() const override { return kSlowestPacketRate; }
     void discardInput() override;
 
     // Connects to the entry's address and port and accepts the instrument

@@ -77,6 +77,13 @@ ReadResult Transport::readBlock(qsizetype length, const BlockProgress& progress)
     return result;
 }
 
+bool Transport::discardRestOfBlock(std::chrono::milliseconds limit) {
+    if (discardUntilQuiet(std::min(timeouts_.settle, timeouts_.byteGap), std::max(limit, timeouts_.byteGap)))
+        return true;
+    noteBlockBroken(false);
+    return false;
+}
+
 void Transport::settleBeforeQuery() {
     if (!settlePending_) return;
     settlePending_ = false;

@@ -31,6 +31,10 @@ struct TransportTimeouts {
 // bytes without ever ending its reply cannot grow it without limit).
 inline constexpr qsizetype kMaxReplyBytes = 32768;
 
+// The slowest rate assumed for the links that have no line rate of their
+// own (USB, TCP), in bytes per second: far below what either delivers.
+inline constexpr int64_t kSlowestPacketRate = 10000;
+
 enum class ReadStatus {
     Ok,
     Timeout,   // the time limit passed without a complete reply
@@ -135,6 +139,14 @@ public:
     // failed read, a closed window): the rest may still come, so the link is
     // out of step as after an incomplete reply.
     void noteBlockBroken(bool cancelled) { noteQueryEnd(cancelled ? QueryEnd::Cancelled : QueryEnd::Incomplete); }
+    // After a block that was refused or not taken whole: what is still
+    // arriving of it is discarded until the line has been quiet for
+    // timeouts().settle, at most for `limit`. True when the line went quiet
+    // (the link is in step again); false leaves the link out of step.
+    bool discardRestOfBlock(std::chrono::milliseconds limit);
+    // The slowest rate the link may deliver a reply at, in bytes per second
+    // (0: none known); it bounds a block read as a whole.
+    virtual int64_t slowestBytesPerSecond() const { return 0; }
 
     void setTimeouts(const TransportTimeouts& t) { timeouts_ = t; }
     const TransportTimeouts& timeouts() const { return timeouts_; }

@@ -27,6 +27,7 @@ public:
     ReadResult readLine() override;
     ReadResult readSome(qsizetype max, std::chrono::milliseconds wait) override;
     bool broken() const override { return broken_; }
+    int64_t slowestBytesPerSecond() const override { return kSlowestPacketRate; }
 
     // Opens the entry's device by its serial number with the model check.
     bool fnc_USB_open();

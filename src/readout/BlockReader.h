@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdint>
 
+class QObject;
+
 namespace trevio {
 
 class Transport;
@@ -41,6 +43,7 @@ enum class BlockEnd {
     ReadError,  // the port, device or socket failed
     Cancelled,  // the window closed during the read
     SinkFailed, // complete() said false
+    Overlong,   // bytes after the announced count where the terminator belongs
 };
 
 struct BlockOutcome {
@@ -55,7 +58,8 @@ struct BlockOutcome {
 enum class BlockTerminator {
     HeldCr,     // serial and USB: the last byte read is CR (the byte after the samples counts)
     CrArrived,  // Ethernet: a CR has arrived, nothing is taken
-    None,       // the screen picture: the block ends with its last byte
+    None,       // the screen picture: the block ends with its last byte; a
+                // line end may follow it, other bytes may not
 };
 
 struct BlockRules {
@@ -66,7 +70,18 @@ struct BlockRules {
     // A phase fails once more than this has passed since its mark (header
     // and samples: the last byte; terminator: its start).
     std::chrono::milliseconds limit{5000};
+    // The link's slowest rate in bytes per second (0: none known). With it
+    // the whole read has a limit as well: the block's length at that rate,
+    // plus the byte gap as a margin, so that a block whose bytes trickle in
+    // within the gap still ends.
+    int64_t slowestBytesPerSecond = 0;
+    // The window whose close (cancelWaits) ends the read, on every transport.
+    QObject* waitOwner = nullptr;
 };
+
+// The whole read's limit under rules for a block of count bytes (after its
+// header); zero when the rules give no rate.
+std::chrono::milliseconds overallBlockLimit(const BlockRules& rules, int64_t count);
 
 // Longest header the reader takes (with any "#" in it) before it gives up.
 inline constexpr int kMaxHeaderBytes = 64;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -127,6 +128,58 @@ private:
     SafeFileWriter file_;
 };
 
+// A trace counts as read only once its whole block is in: until the read is
+// committed, the window keeps the fields and samples it had, and gets them
+// back when the read fails on the way (whatever step it fails at).
+class TraceBackup {
+public:
+    TraceBackup(TraceFamily family, int n, SettingsRecord& record, TraceData& data, int podChannels)
+        : record_(record), saved_(record) {
+        switch (family) {
+        case TraceFamily::Channel:
+            if (n == 1) keep(data.iInstData_Signal_A);
+            if (n == 2) keep(data.iInstData_Signal_B);
+            if (n == 200) keep(data.iInstData_Signal_ADD1);
+            break;
+        case TraceFamily::Reference:
+        case TraceFamily::Math: {
+            SampleTable& t = family == TraceFamily::Reference ? data.iInstData_Ref : data.iInstData_Math;
+            table_ = &t;
+            tableCopy_ = t;
+            break;
+        }
+        case TraceFamily::Pod: {
+            std::vector<uint8_t>* logic[] = {&data.bInstData_Signal_C, &data.bInstData_Signal_D,
+                                             &data.bInstData_Signal_E, &data.bInstData_Signal_F};
+            for (int k = 0; k < std::clamp(podChannels, 0, 4); ++k) bytes_.push_back({logic[k], *logic[k]});
+            break;
+        }
+        case TraceFamily::Screen: break;
+        }
+    }
+    ~TraceBackup() {
+        if (committed_) return;
+        record_ = saved_;
+        for (auto& [target, copy] : words_) target->swap(copy);
+        for (auto& [target, copy] : bytes_) target->swap(copy);
+        if (table_) *table_ = std::move(*tableCopy_);
+    }
+    TraceBackup(const TraceBackup&) = delete;
+    TraceBackup& operator=(const TraceBackup&) = delete;
+    void commit() { committed_ = true; }
+
+private:
+    void keep(std::vector<int16_t>& v) { words_.push_back({&v, v}); }
+
+    SettingsRecord& record_;
+    const SettingsRecord saved_;
+    std::vector<std::pair<std::vector<int16_t>*, std::vector<int16_t>>> words_;
+    std::vector<std::pair<std::vector<uint8_t>*, std::vector<uint8_t>>> bytes_;
+    SampleTable* table_ = nullptr;
+    std::optional<SampleTable> tableCopy_;
+    bool committed_ = false;
+};
+
 }  // namespace
 
 TraceReadout::TraceReadout(ModelId model, ConnectionLink& link, SettingsReadback& readback, SettingsRecord& record,
@@ -167,6 +220,7 @@ bool TraceReadout::exchange(TraceFamily family, int n, bool bOnlySignal) {
     try {
         subBusyOn();
         const QString source = sourceText(family, n);
+        TraceBackup backup(family, n, record_, data_, model_.caps.podChannels);
         if (!link_.fnc_Communication_open()) {
             window_.clearSettingsSent();
             subBusyOff();
@@ -254,6 +308,7 @@ bool TraceReadout::exchange(TraceFamily family, int n, bool bOnlySignal) {
         // A data request that did not go out has no block to read.
         if (!link_.fnc_SendTxt(QStringLiteral(":TRAC:DATA?"))) return failEnd();
         if (!readBlock(family, n, linkKind())) return failEnd();
+        backup.commit();
         window_.clearSettingsSent();
         link_.connection().identity().sTitle = signalTitle();
         subBusyOff();
@@ -279,6 +334,8 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
         rules.terminator = link == LinkKind::Ethernet ? BlockTerminator::CrArrived : BlockTerminator::HeldCr;
         rules.countLimit = kTraceCountLimit;
         rules.limit = c.timeouts().byteGap;
+        rules.slowestBytesPerSecond = t->slowestBytesPerSecond();
+        rules.waitOwner = c.waitOwner();
 
         // Where the block goes.
         std::vector<int16_t>* channel = nullptr;
@@ -328,14 +385,24 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
         const bool header = o.phase == BlockPhase::Header, samples = o.phase == BlockPhase::Samples;
         if (o.end == BlockEnd::Timeout || o.end == BlockEnd::ReadError || o.end == BlockEnd::Cancelled)
             t->noteBlockBroken(o.end == BlockEnd::Cancelled);
+        // A block that was refused or ended other than it announced may still
+        // be arriving: the rest goes before anything else is asked (the close's
+        // error list), for as long as the largest block could take.
+        if (o.end == BlockEnd::Refused || o.end == BlockEnd::NoData || o.end == BlockEnd::Overlong)
+            t->discardRestOfBlock(overallBlockLimit(rules, rules.countLimit));
         switch (o.end) {
         case BlockEnd::Ok:
             subBusyOff();
             return true;
+        case BlockEnd::Overlong:
         case BlockEnd::Refused:
-            // Nothing is stored or allocated for a block that cannot be one;
-            // the log names what it announced, the user sees the no-data box.
-            subErrorLog(trapMessage(site), QStringLiteral("Block refused: ") + o.refusal,
+            // Nothing is kept of a block that cannot be one; the log names
+            // what it announced, the user sees the no-data box.
+            subErrorLog(trapMessage(site),
+                        QStringLiteral("Block refused: ") +
+                            (o.end == BlockEnd::Overlong
+                                 ? QStringLiteral("more bytes than the %1 announced").arg(o.count)
+                                 : o.refusal),
                         window_.instrumentInfo(), false);
             [[fallthrough]];
         case BlockEnd::NoData:

@@ -105,7 +105,10 @@ bool InstrumentActions::memoryCommand(const QString& box, const char* word, cons
 bool InstrumentActions::run(const Command& cmd) {
     // One command per link at a time: a click during another command's wait
     // is refused.
-    if (!link_.tryBeginAction()) return false;
+    if (!link_.tryBeginAction()) {
+        if (link_.testRunning()) window_.refusedWhileTesting();
+        return false;
+    }
     const TrapSite site = TrapSite::form(cmd.procedure, cmd.form, QStringLiteral("-"));
     return errorTrap(
         site,

@@ -31,6 +31,8 @@ public:
     // The fixed wait, the event loop running (sText names it in the debug
     // log); false when the window started closing meanwhile.
     virtual bool waitMs(long lMs, const QString& sText) = 0;
+    // A command refused because the connection panel's Test holds the link.
+    virtual void refusedWhileTesting() {}
 };
 
 class InstrumentActions {

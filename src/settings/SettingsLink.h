@@ -30,11 +30,19 @@ public:
         actionRunning_ = true;
         return true;
     }
-    void endAction() { actionRunning_ = false; }
+    // The connection panel's Test holds the link like any other action.
+    bool tryBeginTest() {
+        if (!tryBeginAction()) return false;
+        testRunning_ = true;
+        return true;
+    }
+    void endAction() { actionRunning_ = testRunning_ = false; }
     bool actionRunning() const { return actionRunning_; }
+    bool testRunning() const { return testRunning_; }
 
 private:
     bool actionRunning_ = false;
+    bool testRunning_ = false;
 };
 
 class ConnectionLink : public SettingsLink {

@@ -174,8 +174,10 @@ void AutoRead::end() {
     running_ = false;
     w.AutoReadTimer()->stop();
     w.subSetUserInterface(true);
+    // A link that a failure closed has been unlocked by that close; it is
+    // not opened again only to unlock.
     try {
-        link_.connection().fnc_SetKeyLock(false);
+        if (link_.connection().boLinkOpen) link_.connection().fnc_SetKeyLock(false);
     } catch (...) {
     }
     if (w.autoReadHoldsBusy) {

@@ -24,6 +24,8 @@
 #include "link/USB_Routines.h"
 #include "window/InstrumentWindow.h"
 #include "window/UsbDeviceChoice.h"
+#include "window/WindowActions.h"
+#include "window/WindowParts.h"
 
 namespace trevio {
 
@@ -69,16 +71,31 @@ QString comboText(const QComboBox* box) {
 // flag while it talks over the window's link, so that no other exchange of
 // the window starts in its waits; a search talks over no link and leaves the
 // flag alone.
+// A Test holds the window's link action as well, so that no read or command
+// of the window starts on the same link while the Test waits.
 class PanelAction {
 public:
-    PanelAction(InstrumentWindow& w, bool usesLink) : scope_(w) {
-        if (usesLink) scope_.holdCommBusy();
+    PanelAction(InstrumentWindow& w, bool usesLink) : scope_(w), w_(&w) {
+        if (!usesLink) return;
+        if (WindowActions* a = w.parts().actions()) {
+            held_ = a->link().tryBeginTest();
+            refused_ = !held_;
+        }
+        if (!refused_) scope_.holdCommBusy();
+    }
+    ~PanelAction() {
+        if (held_ && w_ && w_->parts().actions()) w_->parts().actions()->link().endAction();
     }
     PanelAction(const PanelAction&) = delete;
     PanelAction& operator=(const PanelAction&) = delete;
+    // Another action of the window holds the link.
+    bool refused() const { return refused_; }
 
 private:
     InstrumentWindow::ActionScope scope_;
+    QPointer<InstrumentWindow> w_;
+    bool held_ = false;
+    bool refused_ = false;
 };
 
 // Counts a running search for the length of its handler.
@@ -223,9 +240,7 @@ bool ConnectionPanel::refusedWhileLinkInUse() {
     // or a read waiting in the event loop, or the auto-read. A search of the
     // panel uses no link and does not count.
     if (w_->nestingDepth() <= searchesRunning_ && !w_->autoReadHoldsBusy) return false;
-    ui().messageBox(QStringLiteral("The connection of this window is in use. Try again when its running "
-                                   "instrument action has ended."),
-                    vbOKOnly | vbExclamation, w_->windowTitle());
+    w_->showLinkInUse();
     return true;
 }
 
@@ -404,7 +419,15 @@ void ConnectionPanel::Text1_LostFocus() {
     errorTrapVoid(site(QStringLiteral("Text1_LostFocus")), [&] {
         auto* box = w_->control<QLineEdit>(QStringLiteral("Text1"));
         InstListEntry& e = entry();
-        e.sIPAdress = fixedField(trimBlanks(box->text()), 80);
+        const QString typed = trimBlanks(box->text());
+        // Another address names another instrument: the one recorded (found
+        // by a search) is no longer the window's, and the next open takes
+        // the instrument that answers there, whether or not it answers a search.
+        if (typed != trimBlanks(e.sIPAdress)) {
+            e.sDeviceName = fixedField(QString(), 40);
+            e.sSerialNo = fixedField(QString(), 40);
+        }
+        e.sIPAdress = fixedField(typed, 80);
         box->setText(trimBlanks(e.sIPAdress));
     });
 }
@@ -436,6 +459,7 @@ void ConnectionPanel::comTest(QLabel* label, const QString& formOf) {
     if (!w_ || detached_ || refusedWhileLinkInUse()) return;
     InstrumentWindow& w = *w_;
     PanelAction action(w, true);
+    if (action.refused()) return w.showLinkInUse();
     const TrapSite at = siteNamed(QStringLiteral("Com Test"), formOf);
     errorTrapSteps(at, [&] {
         subBusyOn();
@@ -474,6 +498,7 @@ void ConnectionPanel::Command9_Click() {
     if (!w_ || detached_ || refusedWhileLinkInUse()) return;
     InstrumentWindow& w = *w_;
     PanelAction action(w, true);
+    if (action.refused()) return w.showLinkInUse();
     auto* label = w.control<QLabel>(QStringLiteral("Label2"));
     errorTrapSteps(site(QStringLiteral("Command9_Click")), [&] {
         label->setText(QString());

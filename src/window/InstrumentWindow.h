@@ -65,6 +65,9 @@ public:
     // Enables or disables the instrument command buttons Command6 (Read
     // scope), Command7 (Set scope) and cbAutoSet while an action runs.
     void setInstrumentCommandsEnabled(bool enabled);
+    // Tells the user that an action of this window holds its link (a command
+    // clicked while it runs is refused).
+    void showLinkInUse();
     void Form_Resize();
     void SSTab1_Click();
     void Picture1_Click();

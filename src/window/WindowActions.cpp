@@ -128,7 +128,10 @@ void WindowActions::Command16_Click() {
     InstrumentWindow::ActionScope scope(w);
     // The transfer holds the link and the program: nothing else starts while
     // it runs, also while the Ethernet reader lets the event loop run.
-    if (!link_.tryBeginAction()) return;
+    if (!link_.tryBeginAction()) {
+        if (link_.testRunning()) refusedWhileTesting();
+        return;
+    }
     scope.holdCommBusy();
     setCommandButtonsEnabled(false);
     readout_->fnc_ReadBMP(path);
@@ -137,6 +140,10 @@ void WindowActions::Command16_Click() {
         link_.endAction();
     }
     scope.releaseCommBusy();
+}
+
+void WindowActions::refusedWhileTesting() {
+    if (w_) w_->showLinkInUse();
 }
 
 void WindowActions::subViewOnlySettings() {
@@ -172,7 +179,10 @@ bool WindowActions::runRead(const QString& procedure, Before before, After after
     InstrumentWindow::ActionScope scope(w);
     // One action per link: a read does not start while Auto Set, a memory
     // command or another read waits, and none of them starts while it runs.
-    if (!link_.tryBeginAction()) return false;
+    if (!link_.tryBeginAction()) {
+        if (link_.testRunning()) refusedWhileTesting();
+        return false;
+    }
     scope.holdCommBusy();
     setCommandButtonsEnabled(false);
     // Every way out closes the link and gives the buttons and the busy flag

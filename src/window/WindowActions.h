@@ -95,6 +95,8 @@ public:
     void setCommandButtonsEnabled(bool enabled) override;
     // The window's own wait (waitLimitMs at most): its close ends it.
     bool waitMs(long lMs, const QString& sText) override;
+    // The window's message that its link is in use.
+    void refusedWhileTesting() override;
 
     // ReadoutWindow
     void subViewOnlySettings() override;

@@ -138,6 +138,9 @@ inline ConnectionSetup windowEntry(const QString& model, uint8_t mode, int usbIn
 
 // Short limits, so that an input without a line end costs little time.
 inline constexpr TransportTimeouts kShortTimeouts{std::chrono::milliseconds(10), std::chrono::milliseconds(15)};
+// For the steps that must succeed whatever the input (an open before the
+// fuzzed exchange): long enough for a machine under load.
+inline constexpr TransportTimeouts kOpenTimeouts{std::chrono::milliseconds(2000), std::chrono::milliseconds(5000)};
 
 inline const char* const kModels[] = {"QVDarvo", "QVDarvo_2", "QVBorla", "QVBorla_2",
                                       "QVFosca", "QVArlen_2", "QVCendo_2", "QVElsin_2"};

@@ -19,9 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     subUSB_FindAllDevices();
     if (g().lUsbMaxIndex != 0) std::abort();
     Connection link(windowEntry(QStringLiteral("QVDarvo"), kInterfaceUsb));
-    link.setTimeouts(kShortTimeouts);
+    // The open is no part of what is fuzzed: its identification gets the
+    // time a loaded machine may need, so that only the replies below decide.
+    link.setTimeouts(kOpenTimeouts);
     link.setPollIntervalMs(0);
     if (!link.fnc_Communication_open()) std::abort();
+    link.setTimeouts(kShortTimeouts);
 
     // Up to eight status replies, each as the instrument might send it
     // (with or without its line end, any bytes).

@@ -152,8 +152,11 @@ BlockRules rulesOf(uint8_t b) {
 void readChecked(MemoryTransport& t, const BlockRules& rules, CheckingSink& sink) {
     const BlockOutcome o = readDefiniteBlock(t, rules, sink);
     check(o.end != BlockEnd::ReadError && o.end != BlockEnd::Cancelled && o.end != BlockEnd::SinkFailed);
-    check(sink.begun() == ((o.end == BlockEnd::Ok || o.end == BlockEnd::Silent ||
+    check(sink.begun() == ((o.end == BlockEnd::Ok || o.end == BlockEnd::Silent || o.end == BlockEnd::Overlong ||
                             (o.end == BlockEnd::Timeout && o.phase != BlockPhase::Header))));
+    // Only a block that announced fewer bytes than came has bytes where its
+    // terminator belongs.
+    if (o.end == BlockEnd::Overlong) check(o.phase == BlockPhase::Terminator);
     check(o.end != BlockEnd::Silent || !sink.accepted());
     check(sink.completed() == (o.end == BlockEnd::Ok));
     if (!sink.begun()) return;
@@ -177,12 +180,19 @@ void readChecked(MemoryTransport& t, const BlockRules& rules, CheckingSink& sink
         check(t.taken().endsWith('\r'));
         check(t.taken().mid(headerBytes + sink.seen().size()).count('\r') <= 1);
         break;
-    case BlockTerminator::CrArrived:
-        check(taken == headerBytes + sink.seen().size() && t.holdsAfterTaken('\r'));
+    case BlockTerminator::CrArrived: {
+        // LF CR or a bare CR taken after the samples, nothing more.
+        const QByteArray end = t.taken().mid(headerBytes + sink.seen().size());
+        check(end == "\n\r" || end == "\r");
         break;
-    case BlockTerminator::None:
-        check(taken == headerBytes + sink.seen().size());
+    }
+    case BlockTerminator::None: {
+        // At most a line end after the picture.
+        const QByteArray end = t.taken().mid(headerBytes + sink.seen().size());
+        check(end.size() <= 2);
+        for (char c : end) check(c == '\n' || c == '\r');
         break;
+    }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include <memory>
 
 #include "core/Global.h"
+#include "core/ProgramFolder.h"
 #include "link/Connection.h"
 #include "link/EthDiscovery.h"
 #include "link/EthSettings.h"
@@ -385,6 +387,57 @@ TEST_F(PanelNetworkTest, ASearchWithoutTheRecordedInstrumentShowsNotSet) {
     click(c<QPushButton>("Command15"));
     EXPECT_EQ(list->count(), 0);
     EXPECT_EQ(list->currentText(), "   ---");
+}
+
+// The discovery address of "Trevio-network.ini" counts from the next search
+// on: a changed file needs no restart.
+TEST_F(PanelNetworkTest, TheNetworkFileIsReadWhenASearchStarts) {
+    open("QVDarvo");
+    c<QLineEdit>("Text2")->setText(QString::number(udp_->port()));
+    setEthDiscoveryAddress(QString());
+    const QString path = writableFile(QStringLiteral("Trevio-network.ini"));
+    auto writeAddress = [&](const char* address) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("[Discovery]\nAddress=") + address + "\n");
+    };
+    // An address nothing answers on, then the simulator's.
+    writeAddress("127.0.0.2");
+    // (Never a search to the broadcast address from a test.)
+    ASSERT_EQ(ethDiscoveryAddress(), QStringLiteral("127.0.0.2"));
+    click(c<QPushButton>("Command15"));
+    EXPECT_EQ(udp_->queriesReceived(), 0);
+    writeAddress("127.0.0.1");
+    ASSERT_EQ(ethDiscoveryAddress(), QStringLiteral("127.0.0.1"));
+    click(c<QPushButton>("Command15"));
+    EXPECT_EQ(udp_->queriesReceived(), 1);
+    EXPECT_EQ(c<QComboBox>("coEthInfo")->count(), 1);
+    QFile::remove(path);
+}
+
+// An address typed into the panel names the instrument at that address: the
+// Test reaches it although it does not answer the network search, and the
+// entry then records it.
+TEST_F(PanelNetworkTest, ATypedAddressConnectsWithoutASearchAnswer) {
+    udp_->setSilent(true);
+    // The entry still records another instrument at another address.
+    entry().sIPAdress = field("127.0.0.9", 80);
+    entry().sDeviceName = field("QVBORLA", 40);
+    entry().sSerialNo = field("999", 40);
+    open("QVDarvo");
+    auto* address = c<QLineEdit>("Text1");
+    address->setFocus();
+    address->selectAll();
+    QTest::keyClicks(address, "127.0.0.1");
+    c<QLineEdit>("Text2")->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(entry().sIPAdress.trimmed(), "127.0.0.1");
+    click(c<QPushButton>("Command9"));
+    EXPECT_EQ(c<QLabel>("Label2")->text(), QString::fromLatin1(engine_->identification()));
+    EXPECT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+    EXPECT_EQ(udp_->queriesReceived(), 0);
+    EXPECT_EQ(entry().sDeviceName.trimmed(), "QVDARVO");
+    EXPECT_EQ(entry().sSerialNo.trimmed(), QString::fromLatin1(engine_->identification().split(',').value(2)));
 }
 
 class PanelUsbTest : public PanelUserTest {

@@ -1,0 +1,326 @@
+// How a block read ends when the instrument's block is not what its header
+// says, through "Read scope" and "BMP" of a real window over the serial line,
+// loopback TCP and the test D2XX library: a refused block leaves nothing of
+// itself on the line for the close's error list or the next read; bytes
+// between the announced end and the terminator fail the read; a read that
+// fails keeps the traces the window had; a block that trickles in within the
+// byte gap still ends; and each failure shows one box.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+
+#include "core/Global.h"
+#include "link/Connection.h"
+#include "settings/SettingsRecord.h"
+#include "SimEngine.h"
+#include "support/ErrorLogFile.h"
+#include "support/InterfaceInstrument.h"
+#include "support/SimWindow.h"
+#include "support/TestEnv.h"
+#include "window/AutoRead.h"
+#include "window/InstrumentWindow.h"
+#include "window/WindowActions.h"
+#include "window/WindowParts.h"
+
+namespace trevio::test {
+namespace {
+
+using namespace std::chrono_literals;
+constexpr int kSlot = 2;
+
+class BlockEnds : public TrevioTest, public ::testing::WithParamInterface<Interface> {
+protected:
+    void SetUp() override {
+        TrevioTest::SetUp();
+        sim_ = std::make_unique<SimWindow>(GetParam(), ModelId::QVDarvo, kSlot, folder());
+        ASSERT_TRUE(sim_->ready());
+        connection().setTimeouts({400ms, 3000ms});
+    }
+    void TearDown() override {
+        sim_.reset();
+        TrevioTest::TearDown();
+    }
+    InstrumentWindow& w() { return sim_->window(); }
+    Connection& connection() { return sim_->connection(); }
+    sim::SimEngine& engine() { return sim_->engine(); }
+    void click(const char* name) { w().control<QPushButton>(QString::fromLatin1(name))->click(); }
+    void readScope() { click("Command6"); }
+    // Every box shown and every entry logged since the last call.
+    QString reported() {
+        const QString r = reportedText(ui());
+        ui().clear();
+        clearErrorLog();
+        return r;
+    }
+    int boxes() { return static_cast<int>(ui().messages().size()); }
+    bool noDataBox() {
+        const auto m = ui().messages();
+        return m.size() == 1 && m.front().text == QLatin1String("Read signal data") &&
+               m.front().title == QLatin1String("No valid data received");
+    }
+
+    std::unique_ptr<SimWindow> sim_;
+};
+
+// "Read scope" once, whole: the traces the window holds afterwards.
+struct Held {
+    int32_t countA = 0, countB = 0;
+    double yIncA = 0, xIncA = 0;
+    std::vector<int16_t> a, b;
+};
+
+Held held(InstrumentWindow& w) {
+    const SettingsRecord& r = w.settings();
+    const TraceData& d = w.parts().traces();
+    return {r.lSignal_A_Datencount, r.lSignal_B_Datencount, r.dSignal_A_YIncrement, r.dSignal_A_XIncrement,
+            d.iInstData_Signal_A, d.iInstData_Signal_B};
+}
+
+void expectSame(const Held& was, const Held& now) {
+    EXPECT_EQ(now.countA, was.countA);
+    EXPECT_EQ(now.countB, was.countB);
+    EXPECT_DOUBLE_EQ(now.yIncA, was.yIncA);
+    EXPECT_DOUBLE_EQ(now.xIncA, was.xIncA);
+    EXPECT_TRUE(now.a == was.a) << "channel 1 changed";
+    EXPECT_TRUE(now.b == was.b) << "channel 2 changed";
+}
+
+// A long pod block refused (one byte over the 1048576 a trace may have, or
+// a stray byte before its "#") goes by whole before the close asks for the
+// instrument's error list: one box, the error list read, and the next read
+// whole.
+TEST_P(BlockEnds, ARefusedLongBlockLeavesNothingOnTheLine) {
+    constexpr int kLength = 300000;
+    engine().traces().setRecordLength(kLength);
+    engine().setSetting(":POD1:STAT", "ON");
+    const QByteArray over = "header=more:" + QByteArray::number(1048577 - kLength) + ",for=POD1,count=1";
+    for (const QByteArray& faults : {over, QByteArray("header=stray-lf,for=POD1,count=1")}) {
+        SCOPED_TRACE(faults.toStdString());
+        reported();
+        spoilBlocks(engine(), faults);
+        engine().clearLog();
+        readScope();
+        EXPECT_FALSE(connection().boLinkOpen);
+        // The no-data box alone; the close asked for the error list after the block.
+        EXPECT_TRUE(noDataBox()) << reportedText(ui()).toStdString();
+        const std::vector<QByteArray> lines = engine().receivedLines();
+        const auto data = std::find(lines.begin(), lines.end(), QByteArray(":TRAC:DATA?"));
+        EXPECT_NE(std::find(data, lines.end(), QByteArray(":SYST:ELIST?")), lines.end());
+        const QString log = errorLogText();
+        EXPECT_FALSE(log.contains(QStringLiteral("Reply longer"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("not read"))) << log.toStdString();
+        reported();
+        readScope();
+        EXPECT_TRUE(ui().messages().isEmpty()) << reportedText(ui()).toStdString();
+        EXPECT_TRUE(errorLogEntries().isEmpty()) << errorLogText().toStdString();
+        EXPECT_EQ(w().settings().lSignal_C_Datencount, kLength);
+    }
+}
+
+// The header announces ten bytes fewer than the instrument sends: the read
+// fails with the no-data box and the window keeps the trace it had; the next
+// read is whole.
+TEST_P(BlockEnds, BytesBeyondTheAnnouncedCountFailTheRead) {
+    engine().setSetting(":CHAN1:STAT", "ON");
+    engine().setSetting(":CHAN2:STAT", "ON");
+    readScope();
+    ASSERT_EQ(reported(), QString());
+    const Held before = held(w());
+    for (const char* faults : {"header=fewer,for=CH1,count=1", "terminator=junk,for=CH1,count=1"}) {
+        SCOPED_TRACE(faults);
+        spoilBlocks(engine(), faults);
+        readScope();
+        EXPECT_TRUE(noDataBox()) << reportedText(ui()).toStdString();
+        EXPECT_FALSE(connection().boLinkOpen);
+        expectSame(before, held(w()));
+        reported();
+    }
+    readScope();
+    EXPECT_EQ(reported(), QString());
+}
+
+// The screen picture announced ten bytes short: no file is left that lacks
+// them, and the user is told once.
+TEST_P(BlockEnds, AScreenPictureLongerThanAnnouncedIsNotSaved) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("screen.bmp"));
+    spoilBlocks(engine(), "header=fewer,for=HCOP");
+    ui().answerFile(path);
+    click("Command16");
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(boxes(), 1) << reportedText(ui()).toStdString();
+    EXPECT_FALSE(connection().boLinkOpen);
+    reported();
+    engine().setBlockFaults({});
+    ui().answerFile(path);
+    click("Command16");
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(reported(), QString());
+}
+
+// A block that fails half-way, wherever in the read: the window keeps every
+// trace as the last whole read left it.
+TEST_P(BlockEnds, AReadThatFailsPartWayKeepsTheTracesItHad) {
+    engine().setSetting(":CHAN1:STAT", "ON");
+    engine().setSetting(":CHAN2:STAT", "ON");
+    readScope();
+    ASSERT_EQ(reported(), QString());
+    const Held before = held(w());
+    engine().traces().setRecordLength(1500);
+    for (const char* faults : {"cut=500,for=CH1,count=1", "cut=3,for=CH2,count=1"}) {
+        SCOPED_TRACE(faults);
+        spoilBlocks(engine(), faults);
+        readScope();
+        EXPECT_EQ(boxes(), 1) << reportedText(ui()).toStdString();
+        if (std::string(faults).find("CH1") != std::string::npos) expectSame(before, held(w()));
+        else EXPECT_TRUE(held(w()).b == before.b);
+        reported();
+        waitFor([] { return false; }, 100);
+    }
+}
+
+// One byte every 30 ms, within the 400 ms byte gap: the read ends once the
+// block's length at the link's slowest rate (plus the gap) has passed, with
+// one box; the window keeps its trace.
+TEST_P(BlockEnds, ABlockThatTricklesEnds) {
+    engine().traces().setRecordLength(2000);
+    engine().setSetting(":CHAN1:STAT", "ON");
+    readScope();
+    ASSERT_EQ(reported(), QString());
+    const Held before = held(w());
+    engine().traces().setRecordLength(1500);
+    spoilBlocks(engine(), "trickle=20:30,for=CH1,count=1");
+    QElapsedTimer clock;
+    clock.start();
+    readScope();
+    // 2000 bytes at 30 ms would take a minute.
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_EQ(boxes(), 1) << reportedText(ui()).toStdString();
+    EXPECT_FALSE(connection().boLinkOpen);
+    expectSame(before, held(w()));
+}
+
+// Closing the window ends a trickling read on every transport.
+TEST_P(BlockEnds, ClosingTheWindowEndsATricklingRead) {
+    engine().setSetting(":CHAN1:STAT", "ON");
+    spoilBlocks(engine(), "trickle=20:30,for=CH1");
+    connection().setTimeouts({3000ms, 3000ms});
+    QPointer<InstrumentWindow> window(&w());
+    bool closed = false;
+    QTimer::singleShot(500, window, [&] {
+        closed = true;
+        window->close();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    readScope();
+    EXPECT_TRUE(closed);
+    // The whole block would take a minute, its limit more than three seconds.
+    EXPECT_LT(clock.elapsed(), 2500);
+}
+
+// "Read scope" clicked while the panel's Test waits for a reply:
+// the read is refused with the window's busy message and nothing of it goes
+// out; the Test shows the instrument.
+TEST_P(BlockEnds, NoReadStartsWhileThePanelsTestWaits) {
+    engine().setSetting(":CHAN1:STAT", "ON");
+    sim::SimFaults late;
+    late.reply = sim::ReplyFault::Late;
+    late.pauseMs = 600;
+    late.replyFaultFor = ":SYST:ELIST?";
+    late.replyFaultCount = 1;
+    engine().setFaults(late);
+    const char* test = GetParam() == Interface::Serial ? "Command2" : GetParam() == Interface::Usb ? "Command12" : "Command9";
+    const char* label = GetParam() == Interface::Serial ? "Label4" : GetParam() == Interface::Usb ? "lbUSB_Test" : "Label2";
+    std::size_t lines = 0;
+    QTimer::singleShot(200, &w(), [&] {
+        lines = engine().receivedLines().size();
+        QTest::mouseClick(w().control<QPushButton>(QStringLiteral("Command6")), Qt::LeftButton);
+    });
+    connection().setTimeouts({2000ms, 3000ms});
+    QTest::mouseClick(w().control<QPushButton>(QString::fromLatin1(test)), Qt::LeftButton);
+    ASSERT_GT(lines, 0u) << reportedText(ui()).toStdString() << engine().receivedLines().size();
+    const auto m = ui().messages();
+    ASSERT_EQ(m.size(), 1u) << reportedText(ui()).toStdString();
+    EXPECT_EQ(m.front().text, QStringLiteral("The connection of this window is in use. Try again when its running "
+                                             "instrument action has ended."));
+    EXPECT_EQ(w().control<QLabel>(QString::fromLatin1(label))->text(), QString::fromLatin1(engine().identification()));
+    const std::vector<QByteArray> all = engine().receivedLines();
+    EXPECT_EQ(std::count(all.begin(), all.end(), QByteArray(":TRAC:DATA?")), 0);
+    EXPECT_EQ(errorLogEntries(), QStringList());
+    EXPECT_FALSE(connection().boLinkOpen);
+    // Once the Test has ended, the read runs.
+    engine().setFaults({});
+    reported();
+    readScope();
+    EXPECT_EQ(reported(), QString());
+}
+
+// The instrument stops answering during "Read scope": one box, for the query
+// that got no reply; the close does not ask the error list of an instrument
+// that has gone.
+TEST_P(BlockEnds, ALostInstrumentShowsOneBox) {
+    engine().setSetting(":CHAN1:STAT", "ON");
+    connection().setTimeouts({400ms, 800ms});
+    sim::SimFaults silent;
+    silent.reply = sim::ReplyFault::Silence;
+    silent.replyFaultFor = ":TRAC:YINC?";
+    engine().setFaults(silent);
+    engine().clearLog();
+    readScope();
+    EXPECT_EQ(boxes(), 1) << reportedText(ui()).toStdString();
+    const std::vector<QByteArray> lines = engine().receivedLines();
+    const auto lost = std::find(lines.begin(), lines.end(), QByteArray(":TRAC:YINC?"));
+    ASSERT_NE(lost, lines.end());
+    EXPECT_EQ(std::find(lost, lines.end(), QByteArray(":SYST:ELIST?")), lines.end());
+    EXPECT_FALSE(connection().boLinkOpen);
+}
+
+// Auto-read whose instrument went away: unticking the box ends it without
+// opening the link again only to unlock it, and without another box.
+TEST_P(BlockEnds, UntickingADeadAutoReadOpensNoLink) {
+    engine().setSetting(":CHAN1:STAT", "ON");
+    connection().setTimeouts({400ms, 800ms});
+    auto* autoBox = w().control<QCheckBox>(QStringLiteral("ckAutoRead"));
+    QTest::mouseClick(autoBox, Qt::LeftButton, {}, QPoint(5, autoBox->height() / 2));
+    ASSERT_TRUE(autoBox->isChecked());
+    ASSERT_EQ(reported(), QString());
+    sim::SimFaults silent;
+    silent.reply = sim::ReplyFault::Silence;
+    engine().setFaults(silent);
+    // A tick that finds the instrument gone.
+    waitFor([&] { return boxes() > 0; }, 15000);
+    EXPECT_EQ(boxes(), 1) << reportedText(ui()).toStdString();
+    waitFor([&] { return !w().parts().actions()->readout().boReading; }, 3000);
+    engine().clearLog();
+    ui().clear();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(autoBox, Qt::LeftButton, {}, QPoint(5, autoBox->height() / 2));
+    waitFor([&] { return !w().AutoReadTimer()->isActive(); }, 8000);
+    EXPECT_FALSE(w().AutoReadTimer()->isActive());
+    const std::vector<QByteArray> lines = engine().receivedLines();
+    // The last tick tries once more (its failure already shown); the end
+    // opens nothing to unlock.
+    EXPECT_LE(std::count(lines.begin(), lines.end(), QByteArray("*idn?")), 1);
+    EXPECT_EQ(boxes(), 0) << reportedText(ui()).toStdString();
+    EXPECT_FALSE(connection().boLinkOpen);
+    EXPECT_FALSE(g().boCommBusy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, BlockEnds,
+                         ::testing::Values(Interface::Serial, Interface::Ethernet, Interface::Usb),
+                         [](const auto& info) { return std::string(interfaceName(info.param)); });
+
+}  // namespace
+}  // namespace trevio::test
