@@ -55,6 +55,7 @@
 #include "window/CaptionTable.h"
 #include "window/ConnectionPanel.h"
 #include "window/ControlInventory.h"
+#include "window/PositionBar.h"
 #include "window/ToolbarTable.h"
 #include "window/UsbDeviceChoice.h"
 #include "window/WindowActions.h"
@@ -587,9 +588,8 @@ void InstrumentWindow::buildSettingsTab(int tabIndex, int role) {
                     break;
                 }
                 case ControlKind::ScrollV: {
-                    auto* sb = new QScrollBar(Qt::Vertical, box);
+                    auto* sb = new PositionBar(box);
                     sb->setRange(-11971, 11473);
-                    sb->setInvertedAppearance(true);
                     sb->setSingleStep(10);
                     sb->setPageStep(1000);
                     w = sb;
