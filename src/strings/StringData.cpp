@@ -231,6 +231,11 @@ constexpr LanguageText kLanguageTexts[] = {
     {909, u8"Es sind keine gültigen Daten für die FFT ausgewählt", u8"There are no valid data for FFT selected"},
     {910, u8"Für Optionen rechts klicken", u8"For options click right"},
     {911, u8"Die Firmware ist zu alt. Bitte updaten. https://www.vorlan.example", u8"The firmware is to old. Please update your instrument. https://www.vorlan.example"},
+    // The manual that could not be opened (%1 the file, %2 its folder).
+    {975, u8"Das Handbuch \"%1\" wurde im Ordner \"%2\" nicht gefunden.",
+     u8"The manual \"%1\" was not found in the folder \"%2\"."},
+    {976, u8"Das Handbuch \"%1\" im Ordner \"%2\" konnte nicht geöffnet werden: Es ist kein Programm zum Anzeigen von PDF-Dateien eingerichtet.",
+     u8"The manual \"%1\" in the folder \"%2\" could not be opened: no program for viewing PDF files is set up."},
 };
 
 constexpr ConstantText kConstantTexts[] = {

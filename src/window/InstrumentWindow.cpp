@@ -37,6 +37,7 @@
 #include "core/ErrorLog.h"
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
+#include "core/Manual.h"
 #include "core/ProgramFolder.h"
 #include "core/Texts.h"
 #include "core/Twips.h"
@@ -938,7 +939,7 @@ void InstrumentWindow::Command4_Click() {
         // The manual is opened by the desktop's handler for PDF files; no shell
         // is involved, so the folder and the file name need no quoting.
         const QString file = programFolder() + QLatin1Char('/') + requireText(profile_.manualText).trimmed();
-        ui().openUrl(QUrl::fromLocalFile(file).toString());
+        openManual(file, QUrl::fromLocalFile(file).toString());
         subBusyOff();
     } catch (const std::exception& e) {
         subBusyOff();
