@@ -123,6 +123,7 @@ WritePlan borla(ModelId m) {
     for (const char* k : {":INST:SEL", ":hor:main:scal", ":hor:b:scal", ":hor:b:stat", ":hor:zoom:pos",
                           ":hor:zoom:scal", ":hor:zoom:stat", ":CHAN1:STAT", ":CHAN2:STAT"})
         add(p, k);
+    p.modeOptionsWriteOnClick = original;
     add(p, ":CHAN1:BWL", "ckCHBWLim");
     addChannel(p, 1);
     addChannel(p, 2);

@@ -53,6 +53,10 @@ struct WritePlan {
     // boxes starts a write.
     bool channelFrameClickWrites = true;
     std::vector<WriteStep> steps;
+    // The mode options start a write on every click, one made by an arrow
+    // key included; elsewhere only a mouse button released over one of
+    // them starts a write.
+    bool modeOptionsWriteOnClick = false;
 };
 
 // The plan of a model; nullptr while the model's write is not built.

@@ -237,6 +237,11 @@ constexpr LanguageText kLanguageTexts[] = {
     {961, u8"Die Datei ist größer als jede Messdatei, die dieses Programm schreibt",
      u8"The file is larger than any measurement file that this program writes"},
     {962, u8"Die Datei ist keine gewöhnliche Datei", u8"This is not a regular file"},
+    // The manual that could not be opened (%1 the file, %2 its folder).
+    {975, u8"Das Handbuch \"%1\" wurde im Ordner \"%2\" nicht gefunden.",
+     u8"The manual \"%1\" was not found in the folder \"%2\"."},
+    {976, u8"Das Handbuch \"%1\" im Ordner \"%2\" konnte nicht geöffnet werden: Es ist kein Programm zum Anzeigen von PDF-Dateien eingerichtet.",
+     u8"The manual \"%1\" in the folder \"%2\" could not be opened: no program for viewing PDF files is set up."},
 };
 
 constexpr ConstantText kConstantTexts[] = {

@@ -33,11 +33,13 @@ constexpr int kShortestTickMs = 500;     // the period 0
 QCheckBox* box(InstrumentWindow& w) { return w.control<QCheckBox>(QStringLiteral("ckAutoRead")); }
 QLineEdit* periodBox(InstrumentWindow& w) { return w.control<QLineEdit>(QStringLiteral("txtAutoRefresh")); }
 
-// The number of a typed text, read with the decimal separator of the
-// number locale; nullopt for a text that is no number.
+// The number of a typed text; a "." or a "," stands for the decimal
+// separator, as typed numbers do everywhere in the program. nullopt for a
+// text that is no number.
 std::optional<double> typedNumber(const QString& text) {
     QString t = text.trimmed();
     t.replace(QString(formatLocale().decimalPoint()), QStringLiteral("."));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (!ok || !std::isfinite(v)) return std::nullopt;
@@ -194,7 +196,8 @@ void AutoRead::setPeriod(double seconds) {
     if (!w_) return;
     double s = std::min(seconds, kLongestPeriod);
     s = std::max(s, double(g().bMinAutoRefreshTime));
-    w_->settings().lAutoRefreshTime = int32_t(std::lround(s));
+    // Whole seconds, a half to the even neighbour (2.5 gives 2).
+    w_->settings().lAutoRefreshTime = int32_t(std::nearbyint(s));
     showPeriod();
 }
 

@@ -3,11 +3,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/Global.h"
@@ -56,9 +59,9 @@ std::vector<ControlBinding> controlBindings(const WritePlan& plan, const QString
             continue;
         }
         if (isOptionGroup(rule)) {
-            const ControlEvent e = rule == WriteRule::TriggerType && plan.triggerTypeSwitchesControls
-                                       ? ControlEvent::TriggerType
-                                       : ControlEvent::Clicked;
+            ControlEvent e = ControlEvent::Clicked;
+            if (rule == WriteRule::TriggerType && plan.triggerTypeSwitchesControls) e = ControlEvent::TriggerType;
+            if (rule == WriteRule::Mode && !plan.modeOptionsWriteOnClick) e = ControlEvent::Released;
             for (int i = 0; i < kMaxOptionMembers; ++i) add(arrayMember(step.controlName(), i), f, e);
         } else if (!step.controlName().isEmpty()) {
             add(step.controlName(), f, eventOf(step.controlName()));
@@ -128,6 +131,16 @@ bool ControlBindings::eventFilter(QObject* watched, QEvent* event) {
         controlChanged();
         return false;
     }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* option = qobject_cast<QWidget*>(watched);
+        if (option && releaseOptions_.contains(option) && option->isEnabled() &&
+            option->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+            // The toolkit selects the option in its own release handler: the
+            // write follows once that has run.
+            QTimer::singleShot(0, this, [this] { controlChanged(); });
+        }
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* box = qobject_cast<QLineEdit*>(watched);
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -145,26 +158,67 @@ bool ControlBindings::eventFilter(QObject* watched, QEvent* event) {
 void ControlBindings::connectBar(const SingleValueBar& b) {
     auto* bar = w_->control<QScrollBar>(b.bar);
     if (!bar) return;
-    // Change: every new value, set by the user or by code.
-    connect(bar, &QScrollBar::valueChanged, this, [this, b](int v) { barChanged(b, v); });
+    // Change: every new value, set by the user or by code; a dragged thumb
+    // changes the value once, when it is released.
+    bar->setTracking(false);
+    const size_t index = size_t(&b - bars_.data());
+    connect(bar, &QScrollBar::valueChanged, this, [this, index] { barChanged(index); });
     // Scroll: the position's text box follows a dragged thumb in any state.
     if (auto* box = w_->control<QLineEdit>(b.textBox))
         connect(bar, &QScrollBar::sliderMoved, box,
                 [box](int v) { box->setText(formatNumber(v / 1000.0, QStringLiteral("#0.00"))); });
 }
 
-void ControlBindings::barChanged(const SingleValueBar& b, int value) {
-    if (!w_ || w_->closing() || g().boCommBusy || w_->boViewOnly || w_->boSendingSettings) return;
-    if (writer_ && writer_->running()) return;
-    auto* box = w_->control<QLineEdit>(b.textBox);
-    if (box) box->setText(formatNumber(value / 1000.0, QStringLiteral("#0.00")));
+bool ControlBindings::barMaySend() const {
+    if (!w_ || w_->closing() || g().boCommBusy || w_->boViewOnly || w_->boSendingSettings) return false;
+    return !(writer_ && writer_->running());
+}
+
+void ControlBindings::barChanged(size_t index) {
+    if (!barMaySend()) return;
+    const SingleValueBar& b = bars_[index];
+    auto* bar = w_->control<QScrollBar>(b.bar);
+    if (!bar) return;
+    if (auto* box = w_->control<QLineEdit>(b.textBox))
+        box->setText(formatNumber(bar->value() / 1000.0, QStringLiteral("#0.00")));
+    // While a bar's exchange waits for the instrument, further steps (a key
+    // held down) are not sent in the middle of it: the exchange sends the
+    // value shown once its link is open, and a bar that has moved on after
+    // that sends its newest value once the exchange has ended.
+    if (barExchange_) {
+        if (std::find(pendingBars_.begin(), pendingBars_.end(), index) == pendingBars_.end())
+            pendingBars_.push_back(index);
+        return;
+    }
+    // Another command of the window holds the link: the change is not sent.
+    if (!link_.tryBeginAction()) return;
     InstrumentWindow::ActionScope scope(*w_);
-    if (!link_.fnc_Communication_open()) return;
+    barExchange_ = true;
+    std::vector<std::pair<size_t, int>> sent;  // each bar's value as it went out
+    if (std::optional<int> v = sendBar(b)) sent.emplace_back(index, *v);
+    while (!pendingBars_.empty() && barMaySend()) {
+        const size_t next = pendingBars_.front();
+        pendingBars_.erase(pendingBars_.begin());
+        auto* nextBar = w_->control<QScrollBar>(bars_[next].bar);
+        const auto last = std::find_if(sent.rbegin(), sent.rend(), [next](const auto& s) { return s.first == next; });
+        if (!nextBar || (last != sent.rend() && last->second == nextBar->value())) continue;
+        if (std::optional<int> v = sendBar(bars_[next])) sent.emplace_back(next, *v);
+    }
+    pendingBars_.clear();
+    barExchange_ = false;
+    link_.endAction();
+}
+
+std::optional<int> ControlBindings::sendBar(const SingleValueBar& b) {
+    if (!link_.fnc_Communication_open()) return std::nullopt;
+    auto* bar = w_ ? w_->control<QScrollBar>(b.bar) : nullptr;
+    if (!bar) return std::nullopt;
+    const int value = bar->value();
     try {
         if (b.holdOff) {
             link_.fnc_SendTxt(b.header + (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) +
                               QString::number(std::abs(value)));
-        } else if (box) {
+        } else if (auto* box = w_ ? w_->control<QLineEdit>(b.textBox) : nullptr) {
             // The value sent is the one the box shows, read back by the
             // program's locale.
             const QString t = box->text().trimmed();
@@ -182,6 +236,7 @@ void ControlBindings::barChanged(const SingleValueBar& b, int value) {
         link_.fnc_Communication_close();
     } catch (...) {
     }
+    return value;
 }
 
 ControlBindings::~ControlBindings() = default;
@@ -203,6 +258,14 @@ void ControlBindings::connectControl(const ControlBinding& b) {
         if (auto* bt = qobject_cast<QAbstractButton*>(c)) {
             const int index = b.control.section(QLatin1Char('('), 1).chopped(1).toInt();
             connect(bt, &QAbstractButton::clicked, this, [this, index] { switchTriggerControls(index); });
+        }
+        break;
+    case ControlEvent::Released:
+        // Any mouse button released over the option; the selection a left
+        // click makes is in place by then.
+        if (c) {
+            c->installEventFilter(this);
+            releaseOptions_ << c;
         }
         break;
     case ControlEvent::CoupledPod:

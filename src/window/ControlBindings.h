@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "settings/SettingsControls.h"
@@ -30,6 +31,7 @@ enum class ControlEvent {
     Enter,       // Enter in a text box (QLineEdit::returnPressed)
     CoupledPod,  // a logic-channel box: the other box follows, then one write
     TriggerType, // a trigger-type option that only switches the trigger controls
+    Released,    // a mouse button released over a mode option (not a keyboard move)
 };
 
 struct ControlBinding {
@@ -99,7 +101,12 @@ private:
     // link opened and closed for it; nothing while an instrument action
     // runs, in a view-only window, while a write exchanges with the
     // instrument, or while the control refresh sets the bar.
-    void barChanged(const SingleValueBar& b, int value);
+    void barChanged(size_t index);
+    bool barMaySend() const;
+    // One bar's command on a link opened and closed for it, with the value
+    // the bar has once the link is open; that value, nullopt when the link
+    // did not open.
+    std::optional<int> sendBar(const SingleValueBar& b);
     void setCommandButtonsEnabled(bool enabled);
 
     QPointer<InstrumentWindow> w_;
@@ -111,7 +118,10 @@ private:
     std::vector<SingleValueBar> bars_;
     QStringList separatorBoxes_;     // the text boxes that take the locale's separator
     QPointer<QWidget> channelFrame_;  // the frame whose own click writes
+    QList<QWidget*> releaseOptions_;   // the options whose mouse release writes
     bool fallbackGuard_ = false;
+    bool barExchange_ = false;          // a bar's exchange runs
+    std::vector<size_t> pendingBars_;   // bars changed meanwhile, sent after it
 };
 
 }  // namespace trevio

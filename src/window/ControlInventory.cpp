@@ -254,8 +254,10 @@ std::vector<FrameSpec> timebaseTab(const ModelDescription& p) {
                    c(QStringLiteral("udSaveRecall"), K::UpDown)},
                   {c(QStringLiteral("cbReadset"), K::Button, QStringLiteral("Recall")),
                    c(QStringLiteral("cbSaveset"), K::Button, QStringLiteral("Save"))}}});
+    // The reference-memory frame stands hidden where the instrument keeps
+    // no reference memories: its commands would have nothing to reach.
     if (p.caps.references)
-        v.push_back({QStringLiteral("frmReference"), T, 0, QStringLiteral("Reference"), true,
+        v.push_back({QStringLiteral("frmReference"), T, 0, QStringLiteral("Reference"), p.caps.referenceMemories,
                      {{c(QStringLiteral("lbReference"), K::Label, QStringLiteral("Memory")),
                        c(QStringLiteral("txtreference"), K::TextBox, QStringLiteral("1")),
                        c(QStringLiteral("udReference"), K::UpDown)},

@@ -24,6 +24,8 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QLayout>
+#include <algorithm>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -37,6 +39,7 @@
 #include "core/ErrorLog.h"
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
+#include "core/Manual.h"
 #include "core/ProgramFolder.h"
 #include "core/Texts.h"
 #include "core/Twips.h"
@@ -55,6 +58,7 @@
 #include "window/CaptionTable.h"
 #include "window/ConnectionPanel.h"
 #include "window/ControlInventory.h"
+#include "window/PositionBar.h"
 #include "window/ToolbarTable.h"
 #include "window/UsbDeviceChoice.h"
 #include "window/WindowActions.h"
@@ -453,7 +457,6 @@ void InstrumentWindow::buildToolbar() {
         case ToolbarItem::TextButton: {
             auto* b = new QPushButton(QString::fromLatin1(e.caption), Picture1_);
             b->setFixedHeight(h);
-            b->setMinimumWidth(e.minimumWidth);
             made = b;
             break;
         }
@@ -475,6 +478,7 @@ void InstrumentWindow::buildToolbar() {
             made->hide();
     }
     control(QStringLiteral("buWaitfortrigger"))->setStyleSheet(QStringLiteral("background-color: rgb(255,128,128);"));
+    fitToolbarCaptions();
     control(QStringLiteral("imOutOfRange"))->setToolTip(QStringLiteral("Scope Error: Out of range"));
 
     connect(control<QPushButton>(QStringLiteral("Command4")), &QPushButton::clicked, this,
@@ -593,9 +597,8 @@ void InstrumentWindow::buildSettingsTab(int tabIndex, int role) {
                     break;
                 }
                 case ControlKind::ScrollV: {
-                    auto* sb = new QScrollBar(Qt::Vertical, box);
+                    auto* sb = new PositionBar(box);
                     sb->setRange(-11971, 11473);
-                    sb->setInvertedAppearance(true);
                     sb->setSingleStep(10);
                     sb->setPageStep(1000);
                     w = sb;
@@ -867,7 +870,32 @@ void InstrumentWindow::subChange_Language() {
                 throw ProcError(438, QStringLiteral("Object doesn't support this property or method"));
             }
         }
+        fitToolbarCaptions();
     });
+}
+
+void InstrumentWindow::fitToolbarCaptions() {
+    // A text button is as wide as its caption in the current language needs,
+    // and never narrower than its design width.
+    for (const ToolbarEntry& e : toolbarTable()) {
+        if (e.item != ToolbarItem::TextButton) continue;
+        auto* b = control<QPushButton>(QString::fromLatin1(e.name));
+        if (!b) continue;
+        const QStyle* st = b->style();
+        const int margins =
+            st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) + 2 * st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+        const int text = b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width();
+        b->setFixedWidth(std::max(e.minimumWidth, text + margins + 4));
+    }
+    fitMinimumWidth();
+}
+
+void InstrumentWindow::fitMinimumWidth() {
+    // The window is never narrower than its toolbar's shown buttons need.
+    const int design = twipsToPx(profile_.layout.minWidth - 120);
+    const int strip = Picture1_ && Picture1_->layout() ? Picture1_->layout()->minimumSize().width() : 0;
+    const int needed = std::max(design, strip);
+    if (minimumWidth() != needed) setMinimumWidth(needed);
 }
 
 void InstrumentWindow::subChange_Color() {
@@ -944,7 +972,7 @@ void InstrumentWindow::Command4_Click() {
         // The manual is opened by the desktop's handler for PDF files; no shell
         // is involved, so the folder and the file name need no quoting.
         const QString file = programFolder() + QLatin1Char('/') + requireText(profile_.manualText).trimmed();
-        ui().openUrl(QUrl::fromLocalFile(file).toString());
+        openManual(file, QUrl::fromLocalFile(file).toString());
         subBusyOff();
     } catch (const std::exception& e) {
         subBusyOff();
@@ -1055,6 +1083,8 @@ bool InstrumentWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    // A toolbar button shown, hidden or recaptioned: the strip may need more room.
+    if (watched == Picture1_ && event->type() == QEvent::LayoutRequest) fitMinimumWidth();
     if (watched == Picture1_ && event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton && Picture1_->rect().contains(me->position().toPoint()))

@@ -141,6 +141,8 @@ private:
     void Form_Unload();
     void buildUi();
     void buildToolbar();
+    void fitToolbarCaptions();
+    void fitMinimumWidth();
     void buildSettingsTab(int tabIndex, int role);
     void buildNotesTab();
     void setGroupEnabled(const QStringList& names, bool enabled);

@@ -29,6 +29,7 @@
 #include "core/DrawnIcons.h"
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
+#include "core/Manual.h"
 #include "core/ProgramFolder.h"
 #include "core/TempFolder.h"
 #include "core/Texts.h"
@@ -877,7 +878,8 @@ void Framework::mnumanual_Click() {
     errorTrapVoid(frameworkSite(QStringLiteral("mnumanual_Click")), [&] {
         subBusyOn();
         // The document is opened by the desktop's handler; no shell runs.
-        ui().openUrl(programFolder() + QLatin1Char('/') + fncText(18).trimmed());
+        const QString file = programFolder() + QLatin1Char('/') + fncText(18).trimmed();
+        openManual(file, file);
         subBusyOff();
     });
 }

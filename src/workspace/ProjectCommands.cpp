@@ -87,6 +87,8 @@ void Framework::subSetProjectState(ProjectState state) {
     menuItem(QStringLiteral("mnuprosaveas"))->setEnabled(open);
     projectState_ = state;
     applyRootColors();
+    // The caption names the project that is open now (none after a close).
+    subSetCaption();
 }
 
 void Framework::subProNew() {
@@ -150,6 +152,7 @@ bool Framework::subProSaveAs() {
         }
         g().sProjectPath = name;
         subProSave();
+        subSetCaption();
         saved = true;
     });
     return saved;

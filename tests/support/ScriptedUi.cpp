@@ -55,7 +55,10 @@ bool ScriptedUi::selectPrinter(QPrinter*) {
 bool ScriptedUi::openUrl(const QString& url) {
     shown_.append({RecordedDialog::Url, url, {}, 0, {}});
     urls_ << url;
-    return true;
+    if (urlAnswers_.empty()) return true;
+    const bool opens = urlAnswers_.front();
+    urlAnswers_.pop_front();
+    return opens;
 }
 
 void ScriptedUi::setBusyCursor(bool busy) {
@@ -78,6 +81,7 @@ void ScriptedUi::clear() {
     fileAnswers_.clear();
     colorAnswers_.clear();
     printerAnswers_.clear();
+    urlAnswers_.clear();
     urls_.clear();
 }
 

@@ -40,6 +40,8 @@ public:
     void answerFile(QString path) { fileAnswers_.push_back(std::move(path)); }
     void answerColor(std::optional<int32_t> color) { colorAnswers_.push_back(color); }
     void answerPrinter(bool accept) { printerAnswers_.push_back(accept); }
+    // Whether the desktop opens a document (it does without an answer).
+    void answerUrl(bool opens) { urlAnswers_.push_back(opens); }
 
     const QList<RecordedDialog>& shown() const { return shown_; }
     QList<RecordedDialog> messages() const;
@@ -55,6 +57,7 @@ private:
     std::deque<QString> fileAnswers_;
     std::deque<std::optional<int32_t>> colorAnswers_;
     std::deque<bool> printerAnswers_;
+    std::deque<bool> urlAnswers_;
     QStringList urls_;
     bool busy_ = false;
     int busyChanges_ = 0;

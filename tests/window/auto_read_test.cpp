@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "core/Global.h"
+#include "core/ValueText.h"
 #include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"
 #include "support/SimWindow.h"
@@ -349,7 +350,35 @@ TEST_P(PeriodBox, EnterAndLeavingTheBoxStoreTheBoundedPeriod) {
     EXPECT_TRUE(ui().messages().isEmpty());
 }
 
+// A period with a fraction is rounded to whole seconds, a half to the even
+// neighbour; "." and "," both stand for the decimal separator, whatever the
+// locale's is.
+class PeriodRounding : public AutoReadWindow {};
+
+TEST_P(PeriodRounding, TypedFractionsRoundHalfToEvenWithEitherSeparator) {
+    struct Case { const char* locale; const char* typed; int stored; };
+    const Case cases[] = {{"C", "2.5", 2},     {"C", "3.5", 4},     {"C", "2,5", 2},  {"C", "2.6", 3},
+                          {"de_DE", "2,5", 2}, {"de_DE", "2.5", 2}, {"de_DE", "4,5", 4}, {"de_DE", "7", 7}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.locale) + " " + k.typed);
+        setFormatLocale(QLocale(QString::fromLatin1(k.locale)));
+        period()->setFocus();
+        period()->selectAll();
+        QTest::keyClick(period(), Qt::Key_Backspace);
+        QTest::keyClicks(period(), QString::fromLatin1(k.typed));
+        QTest::keyClick(period(), Qt::Key_Return);
+        EXPECT_EQ(w().settings().lAutoRefreshTime, k.stored);
+        EXPECT_EQ(period()->text().trimmed(), QString::number(k.stored));
+    }
+    resetFormatLocale();
+    EXPECT_TRUE(ui().messages().isEmpty());
+    EXPECT_TRUE(test::errorLogEntries().isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, PeriodBox, ::testing::Values(ModelId::QVDarvo), test::modelName);
+INSTANTIATE_TEST_SUITE_P(Models, PeriodRounding,
+                         ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2, ModelId::QVFosca, ModelId::QVBorla_2),
+                         test::modelName);
 
 }  // namespace
 }  // namespace trevio

@@ -3,6 +3,10 @@
 // written from the window designs (the reference window's table and the
 // differences of the other windows), independent of the window's own table.
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabBar>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabWidget>
@@ -178,6 +182,51 @@ INSTANTIATE_TEST_SUITE_P(AllModels, CaptionTest,
                          ::testing::Values("QVDarvo", "QVDarvo_2", "QVBorla", "QVBorla_2", "QVFosca", "QVArlen_2",
                                            "QVCendo_2", "QVElsin_2"),
                          [](const auto& info) { return std::string(info.param); });
+
+// Every caption of the toolbar's buttons and of the tabs is shown whole, in
+// both languages and after a switch either way, with the window at its
+// smallest size, the tabs of a read window shown and the wait button up.
+TEST_P(CaptionTest, ToolbarButtonsAndTabsShowTheirWholeCaption) {
+    const QString model = QString::fromLatin1(GetParam());
+    g().iLanguageOffset = 2000;
+    InstrumentWindow w(*findModel(model));
+    w.show();
+    for (int i = 0; i < w.tabs()->count(); ++i) w.tabs()->setTabVisible(i, true);
+    w.control(QStringLiteral("buWaitfortrigger"))->show();
+    for (int offset : {1000, 2000, 1000}) {
+        g().iLanguageOffset = int16_t(offset);
+        w.subChange_Language();
+        QApplication::processEvents();
+        w.resize(w.minimumSize());
+        QApplication::processEvents();
+        SCOPED_TRACE(model.toStdString() + " offset " + std::to_string(offset));
+        int buttons = 0;
+        for (QAbstractButton* b : w.control(QStringLiteral("Picture1"))->findChildren<QAbstractButton*>()) {
+            if (!b->isVisible() || b->text().isEmpty()) continue;
+            ++buttons;
+            // A push button's label has its width less the frame and margin;
+            // a check box needs its whole size hint.
+            int needed = b->sizeHint().width();
+            if (qobject_cast<QPushButton*>(b)) {
+                const QStyle* st = b->style();
+                needed = b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width() +
+                         st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) +
+                         2 * st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+            }
+            EXPECT_GE(b->width(), needed) << b->objectName().toStdString() << " \"" << b->text().toStdString() << "\"";
+            EXPECT_LE(b->geometry().right(), w.width()) << b->objectName().toStdString();
+        }
+        EXPECT_GE(buttons, 2);
+        QTabBar* bar = w.tabs()->tabBar();
+        const int padding = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+        for (int i = 0; i < w.tabs()->count(); ++i) {
+            const QString text = w.tabs()->tabText(i);
+            EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(text) + padding)
+                << "tab " << i << " \"" << text.toStdString() << "\"";
+            EXPECT_LE(bar->tabRect(i).right(), w.tabs()->width()) << "tab " << i;
+        }
+    }
+}
 
 TEST(CaptionTableTest, ReferenceWindowMakes125AssignmentsFrom88Texts) {
     const auto rows = captionTable(*findModel("QVDarvo"));

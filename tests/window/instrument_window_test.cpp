@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -170,10 +172,12 @@ TEST_P(WindowEveryModel, LoadsWithItsTextsTabsManualAndInformation) {
     EXPECT_TRUE(w->boWaitForData());
 
     ui().clear();
+    test::writeFileBytes(programFolder() + "/" + m.manual, "%PDF-1.4\n");
     QTest::mouseClick(w->control<QPushButton>("Command4"), Qt::LeftButton);
     ASSERT_EQ(ui().openedUrls().size(), 1);
     EXPECT_EQ(ui().openedUrls()[0], QUrl::fromLocalFile(programFolder() + "/" + m.manual).toString());
     EXPECT_FALSE(ui().busy());
+    EXPECT_TRUE(ui().messages().isEmpty());
 
     setWindowHost(&workspace);
     QTest::mouseClick(w->control<QPushButton>("Command5"), Qt::LeftButton);
@@ -198,9 +202,42 @@ TEST_F(WindowTest, InformationWithoutWorkspaceAboutBoxShowsThePlaceholderModeles
 TEST_F(WindowTest, ManualFollowsTheLanguage) {
     g().iLanguageOffset = 1000;
     InstrumentWindow w(profile("QVFosca"));
+    test::writeFileBytes(programFolder() + "/qvfosca_ger.pdf", "%PDF-1.4\n");
     QTest::mouseClick(w.control<QPushButton>("Command4"), Qt::LeftButton);
     ASSERT_EQ(ui().openedUrls().size(), 1);
     EXPECT_TRUE(ui().openedUrls()[0].endsWith("/qvfosca_ger.pdf"));
+}
+
+// A manual that is missing, or that nothing on the desktop opens, is told in
+// one box that names the file and the folder, in the interface's language.
+TEST_F(WindowTest, ManualThatCannotBeOpenedIsToldWithItsFileAndFolder) {
+    const QString folder = QDir::toNativeSeparators(programFolder());
+    struct Case { int offset; bool present; const char* expected; };
+    const Case cases[] = {
+        {2000, false, "The manual \"qvdarvo_eng.pdf\" was not found in the folder \"%1\"."},
+        {1000, false, "Das Handbuch \"qvdarvo_ger.pdf\" wurde im Ordner \"%1\" nicht gefunden."},
+        {2000, true, "The manual \"qvdarvo_eng.pdf\" in the folder \"%1\" could not be opened: no program for "
+                     "viewing PDF files is set up."},
+        {1000, true, "Das Handbuch \"qvdarvo_ger.pdf\" im Ordner \"%1\" konnte nicht geöffnet werden: Es ist kein "
+                     "Programm zum Anzeigen von PDF-Dateien eingerichtet."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.expected);
+        g().iLanguageOffset = k.offset;
+        const QString file = programFolder() + (k.offset == 1000 ? "/qvdarvo_ger.pdf" : "/qvdarvo_eng.pdf");
+        QFile::remove(file);
+        if (k.present) test::writeFileBytes(file, "%PDF-1.4\n");
+        InstrumentWindow w(profile("QVDarvo"));
+        ui().clear();
+        if (k.present) ui().answerUrl(false);  // no desktop handler opens it
+        QTest::mouseClick(w.control<QPushButton>("Command4"), Qt::LeftButton);
+        const auto shown = ui().messages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].text, QString::fromUtf8(k.expected).arg(folder));
+        EXPECT_EQ(ui().openedUrls().size(), k.present ? 1 : 0);
+        EXPECT_FALSE(ui().busy());
+        EXPECT_TRUE(test::errorLogEntries().isEmpty());
+    }
 }
 
 // Controls the settings and refresh code of each design names, and controls a

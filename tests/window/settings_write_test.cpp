@@ -7,6 +7,7 @@
 // other than H, L and X and texts that are no number send nothing at all.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,9 +15,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "core/Global.h"
@@ -489,7 +494,8 @@ TEST_P(SettingsWriteReference, NeitherLogicBoxTickedSendsPodOff) {
 }
 
 TEST_P(SettingsWriteReference, ClickedOptionsAndTheChannel1LevelGiveTheirCommands) {
-    c<QRadioButton>("opScopeMode(1)")->click();
+    QTest::mouseClick(c<QRadioButton>("opScopeMode(1)"), Qt::LeftButton);
+    QCoreApplication::processEvents();
     Lines commands = gold_.commands;
     commands[0] = ":INST:SEL AO";
     Lines wire = lines();
@@ -803,6 +809,214 @@ TEST_P(SingleValueBars, LogicAndHoldOffBarsSendTheirOwnCommands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, SingleValueBars, everyModel(), modelName);
+
+// The thumb of a bar as the toolkit's style places it.
+QRect thumbRect(QScrollBar* bar) {
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+}
+
+class PositionBarUse : public SingleValueBars {
+protected:
+    // The channel tab after a read, in a window large enough for the bars.
+    QScrollBar* shownBar(const char* name) {
+        w().resize(1400, 1000);
+        QTest::mouseClick(c<QPushButton>("Command6"), Qt::LeftButton);
+        EXPECT_TRUE(w().tabs()->isTabVisible(w().profile().tabs.channels));
+        w().tabs()->setCurrentIndex(w().profile().tabs.channels);
+        QApplication::processEvents();
+        sim_->engine().clearLog();
+        auto* bar = c<QScrollBar>(name);
+        EXPECT_NE(bar, nullptr);
+        if (bar) EXPECT_TRUE(bar->isVisible());
+        return bar;
+    }
+};
+
+// Up raises: the upper arrow, the Up and Page Up keys and the trough above
+// the thumb move the thumb up and send the higher position; the lower ones
+// lower it.
+TEST_P(PositionBarUse, UpRaisesThePositionDownLowersIt) {
+    QScrollBar* bar = shownBar("scCh1YPos");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GE(bar->height(), 60);
+    bar->setValue(1000);
+    QApplication::processEvents();
+    const int x = bar->width() / 2;
+    const int arrow = bar->width();  // the arrows are square
+    // A single step moves the thumb by less than a pixel: only a page step
+    // must move it visibly.
+    const struct { const char* step; std::function<void()> act; const char* shown; const char* sent; bool up; } steps[] = {
+        {"upper arrow", [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, 2)); }, "1.01", ":CHAN1:POS 1.01", true},
+        {"Up key", [&] { QTest::keyClick(bar, Qt::Key_Up); }, "1.02", ":CHAN1:POS 1.02", true},
+        {"trough above", [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, (arrow + thumbRect(bar).top()) / 2)); }, "2.02",
+         ":CHAN1:POS 2.02", true},
+        {"Page Up key", [&] { QTest::keyClick(bar, Qt::Key_PageUp); }, "3.02", ":CHAN1:POS 3.02", true},
+        {"Down key", [&] { QTest::keyClick(bar, Qt::Key_Down); }, "3.01", ":CHAN1:POS 3.01", false},
+        {"lower arrow", [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, bar->height() - 3)); }, "3.00",
+         ":CHAN1:POS 3", false},
+        {"trough below",
+         [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, (thumbRect(bar).bottom() + bar->height() - arrow) / 2)); },
+         "2.00",
+         ":CHAN1:POS 2", false},
+    };
+    for (const auto& k : steps) {
+        SCOPED_TRACE(k.step);
+        sim_->engine().clearLog();
+        const int thumbTop = thumbRect(bar).top();
+        k.act();
+        QApplication::processEvents();
+        EXPECT_EQ(c<QLineEdit>("txtch1YposValue")->text(), QString::fromLatin1(k.shown));
+        EXPECT_EQ(lowerFirst(lines()), alone(k.sent));
+        const bool page = std::string(k.step).find("trough") != std::string::npos ||
+                          std::string(k.step).find("Page") != std::string::npos;
+        if (k.up) {
+            EXPECT_LE(thumbRect(bar).top(), thumbTop - (page ? 1 : 0));
+        } else {
+            EXPECT_GE(thumbRect(bar).top(), thumbTop + (page ? 1 : 0));
+        }
+    }
+    EXPECT_TRUE(ui().messages().isEmpty());
+}
+
+// A drag of the thumb over eight steps: the text box follows every step,
+// and one command goes out, on release, with the position shown.
+TEST_P(PositionBarUse, ADragSendsOneCommandOnRelease) {
+    QScrollBar* bar = shownBar("scCh1YPos");
+    ASSERT_NE(bar, nullptr);
+    QPoint p = thumbRect(bar).center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, p);
+    QStringList shown;
+    for (int i = 0; i < 8; ++i) {
+        p.ry() -= 2;
+        QTest::mouseMove(bar, p);
+        QApplication::processEvents();
+        shown << c<QLineEdit>("txtch1YposValue")->text();
+    }
+    EXPECT_TRUE(lines().empty());
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, p);
+    QApplication::processEvents();
+    const QString last = c<QLineEdit>("txtch1YposValue")->text();
+    EXPECT_EQ(shown.size(), 8);
+    EXPECT_EQ(shown.last(), last);
+    EXPECT_EQ(shown.removeDuplicates(), 0) << "the box follows every step";
+    EXPECT_GT(bar->value(), 0);
+    bool ok = false;
+    const double shownValue = last.toDouble(&ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(lowerFirst(lines()), alone((":CHAN1:POS " + Connection::fncValueText(shownValue)).toLatin1().constData()));
+    EXPECT_TRUE(ui().messages().isEmpty());
+}
+
+// A key held down: the steps that arrive while the first step's link opens
+// go out as one command, the position shown once it is open; nothing
+// enters the exchange that runs.
+TEST_P(PositionBarUse, StepsDuringAnExchangeFollowItAsOneCommand) {
+    QScrollBar* bar = shownBar("scCh1YPos");
+    ASSERT_NE(bar, nullptr);
+    bar->setValue(1000);
+    QApplication::processEvents();
+    sim_->engine().clearLog();
+    int repeats = 0;
+    QTimer::singleShot(1, bar, [&] {
+        for (; repeats < 7; ++repeats) QTest::keyClick(bar, Qt::Key_Up, {}, -1);
+    });
+    QTest::keyClick(bar, Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_EQ(repeats, 7);
+    EXPECT_EQ(bar->value(), 1080);
+    EXPECT_EQ(c<QLineEdit>("txtch1YposValue")->text(), QStringLiteral("1.08"));
+    EXPECT_EQ(lowerFirst(lines()), alone(":CHAN1:POS 1.08"));
+
+    // Steps after that exchange send their own commands again.
+    sim_->engine().clearLog();
+    QTest::keyClick(bar, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(lowerFirst(lines()), alone(":CHAN1:POS 1.07"));
+    EXPECT_TRUE(ui().messages().isEmpty());
+    EXPECT_FALSE(connection().boLinkOpen);
+    EXPECT_FALSE(g().ComPortTable[kPort].boInUse);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, PositionBarUse, everyModel(), modelName);
+
+// The mode options: a keyboard move of the selection sends nothing; a
+// mouse button released over an option starts one write with the mode
+// shown. (The QVBorla window's options answer every click.)
+class ModeOptionKeys : public SettingsWrite {
+protected:
+    // The writes on a wire: each sends the mode once.
+    static long writes(const Lines& wire) {
+        return std::count_if(wire.begin(), wire.end(), [](const QByteArray& l) { return l.startsWith(":INST:SEL "); });
+    }
+};
+
+TEST_P(ModeOptionKeys, ArrowKeysMoveTheSelectionWithoutAWrite) {
+    if (GetParam() == ModelId::QVBorla) GTEST_SKIP() << "its mode options write on every click";
+    w().resize(1400, 1000);
+    QTest::mouseClick(c<QPushButton>("Command6"), Qt::LeftButton);
+    ASSERT_TRUE(w().tabs()->isTabVisible(w().profile().tabs.channels));
+    w().tabs()->setCurrentIndex(w().profile().tabs.channels);
+    QApplication::processEvents();
+    sim_->engine().clearLog();
+    std::vector<QRadioButton*> usable;
+    for (int i = 0; i < 4; ++i)
+        if (auto* o = c<QRadioButton>(QStringLiteral("opScopeMode(%1)").arg(i).toLatin1().constData()))
+            if (o->isVisible() && o->isEnabled()) usable.push_back(o);
+    ASSERT_GE(usable.size(), 2u);
+    // A click writes the mode it selects.
+    const int first = usable[0]->objectName().section(QLatin1Char('('), 1).chopped(1).toInt();
+    const char* const modeCommand[] = {":INST:SEL DSO", ":INST:SEL AO", ":INST:SEL CT"};
+    ASSERT_LT(first, 3);
+    QTest::mouseClick(usable[0], Qt::LeftButton, {}, QPoint(8, usable[0]->height() / 2));  // on its button
+    QApplication::processEvents();
+    Lines wire = lines();
+    EXPECT_EQ(writes(wire), 1);
+    EXPECT_NE(std::find(wire.begin(), wire.end(), QByteArray(modeCommand[first])), wire.end());
+
+    sim_->engine().clearLog();
+    w().activateWindow();
+    (void)QTest::qWaitForWindowActive(&w());
+    usable[0]->setFocus();
+    auto key = [&](Qt::Key k) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : usable[0], k);
+        QApplication::processEvents();
+    };
+    key(Qt::Key_Down);
+    if (usable[0]->isChecked()) key(Qt::Key_Right);  // options side by side
+    EXPECT_TRUE(std::any_of(usable.begin() + 1, usable.end(), [](QRadioButton* o) { return o->isChecked(); }))
+        << "the key moved the selection";
+    key(Qt::Key_Up);
+    key(Qt::Key_Right);
+    EXPECT_TRUE(lines().empty());
+
+    // A right-button release over the selected option writes the mode unchanged.
+    QRadioButton* selected = nullptr;
+    for (QRadioButton* o : usable)
+        if (o->isChecked()) selected = o;
+    ASSERT_NE(selected, nullptr);
+    QTest::mouseClick(selected, Qt::RightButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(selected->isChecked());
+    wire = lines();
+    EXPECT_EQ(writes(wire), 1);
+    EXPECT_TRUE(ui().messages().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ModeOptionKeys, everyModel(), modelName);
+
+
 
 // ---------------------------------------------------------------- FFT mode
 

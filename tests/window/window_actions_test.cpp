@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -440,6 +441,37 @@ TEST_F(ActionWindowTest, ReferenceMemoriesOfTheQVFoscaWindow) {
     c<QPushButton>("cbSaveRef")->click();
     EXPECT_TRUE(lines().empty());
     EXPECT_TRUE(ui().messages().isEmpty());
+}
+
+// After Read scope the timebase and trigger tab offers the reference
+// memory frame only where the instrument keeps reference memories.
+TEST_F(ActionWindowTest, ReferenceFrameShowsAfterAReadOnlyWhereTheInstrumentKeepsReferences) {
+    const struct { const char* tag; sim::ModelTag sim; bool offered; } cases[] = {
+        {"QVDarvo", sim::ModelTag::QVDarvo, false},   {"QVDarvo_2", sim::ModelTag::QVDarvo_2, false},
+        {"QVBorla", sim::ModelTag::QVBorla, false},   {"QVBorla_2", sim::ModelTag::QVBorla_2, false},
+        {"QVFosca", sim::ModelTag::QVFosca, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.tag);
+        startSim(k.sim);
+        open(QString::fromLatin1(k.tag));
+        c<QPushButton>("Command6")->click();
+        QWidget* frame = w().control(QStringLiteral("frmReference"));
+        ASSERT_NE(frame, nullptr);
+        QTabWidget* tabs = w().tabs();
+        ASSERT_TRUE(tabs->isTabVisible(w().profile().tabs.timebase));
+        tabs->setCurrentIndex(w().profile().tabs.timebase);
+        QApplication::processEvents();
+        EXPECT_EQ(frame->isVisible(), k.offered);
+        if (k.offered) {
+            // Its buttons reach the instrument.
+            sim_->engine().clearLog();
+            QTest::mouseClick(c<QPushButton>("cbReadRef"), Qt::LeftButton);
+            EXPECT_TRUE(contains(lines(), ":TRAC:REF:REC 1"));
+        }
+        EXPECT_TRUE(ui().messages().isEmpty());
+        delete window_.data();
+        sim_.reset();
+    }
 }
 
 TEST_F(ActionWindowTest, WithoutAnInstrumentNothingWaitsAndEverythingIsRestored) {

@@ -1,6 +1,8 @@
 // Language and colour broadcasts, the help and settings menu items and the
 // about box.
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -112,6 +114,7 @@ TEST_F(MenusTest, ColourBroadcastVisitsTheWindowsInLoadingOrderOnly) {
 }
 
 TEST_F(MenusTest, ManualOpensTheDocumentOfTheLanguageWithoutAShell) {
+    for (int n : {2018, 1018}) test::writeFileBytes(programFolder() + QLatin1Char('/') + LoadResString(n).trimmed(), "%PDF");
     const int busyBefore = ui().busyChanges();
     fw->mnumanual_Click();
     g().iLanguageOffset = 1000;
@@ -120,6 +123,18 @@ TEST_F(MenusTest, ManualOpensTheDocumentOfTheLanguageWithoutAShell) {
                                               programFolder() + QLatin1Char('/') + LoadResString(1018).trimmed()}));
     EXPECT_FALSE(ui().busy());
     EXPECT_EQ(ui().busyChanges() - busyBefore, 4);
+}
+
+TEST_F(MenusTest, ManualThatIsMissingIsToldWithItsFileAndFolder) {
+    const QString file = LoadResString(2018).trimmed();
+    QFile::remove(programFolder() + QLatin1Char('/') + file);
+    fw->menuItem(QStringLiteral("mnumanual"))->trigger();
+    const auto shown = ui().messages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text, QStringLiteral("The manual \"%1\" was not found in the folder \"%2\".")
+                                 .arg(file, QDir::toNativeSeparators(programFolder())));
+    EXPECT_TRUE(ui().openedUrls().isEmpty());
+    EXPECT_FALSE(ui().busy());
 }
 
 TEST_F(MenusTest, ComSettingsItemShowsTheReport) {

@@ -79,13 +79,44 @@ protected:
 };
 
 TEST_F(ProjectTest, NewOpensAnEmptyProjectWithoutAFile) {
-    const QString caption = fw->windowTitle();
     fw->mnupronew_Click();
     EXPECT_EQ(g().sProjectPath, QStringLiteral("New_Project"));
     expectProjectState(Framework::ProjectState::New);
-    EXPECT_EQ(fw->windowTitle(), caption);
+    EXPECT_EQ(fw->windowTitle(), QStringLiteral("Trevio - V1.08 - New_Project"));
     EXPECT_TRUE(ui().shown().isEmpty());
     EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.prd")}).isEmpty());
+}
+
+// The caption names the project that is open: none after Close, the new
+// one after New, the chosen file after Save as.
+TEST_F(ProjectTest, TheCaptionFollowsCloseNewAndSaveAs) {
+    ProjectData data;
+    data.InstrumentList[1] = record(1, QStringLiteral("instQVDarvo"));
+    const QString path = writeProject(QStringLiteral("bench.prd"), data);
+    openProject(path);
+    EXPECT_EQ(fw->windowTitle(), QStringLiteral("Trevio - V1.08 - ") + path);
+
+    ui().answerMessage(vbNo);
+    fw->menuItem(QStringLiteral("mnuproclose"))->trigger();
+    flush();
+    EXPECT_EQ(fw->windowTitle(), QStringLiteral("Trevio - V1.08 - "));
+
+    openProject(path);
+    ui().answerMessage(vbNo);
+    fw->menuItem(QStringLiteral("mnupronew"))->trigger();
+    flush();
+    EXPECT_EQ(fw->windowTitle(), QStringLiteral("Trevio - V1.08 - New_Project"));
+
+    const QString target = folder() + QStringLiteral("/other.prd");
+    ui().answerFile(target);
+    fw->menuItem(QStringLiteral("mnuprosaveas"))->trigger();
+    EXPECT_EQ(fw->windowTitle(), QStringLiteral("Trevio - V1.08 - ") + target);
+
+    g().iLanguageOffset = 1000;  // the caption reads the same in German
+    ui().answerMessage(vbNo);
+    fw->menuItem(QStringLiteral("mnuproclose"))->trigger();
+    flush();
+    EXPECT_EQ(fw->windowTitle(), QStringLiteral("Trevio - V1.08 - "));
 }
 
 TEST_F(ProjectTest, CloseAnsweredYesThenCancelledSavesNothingAndStillCloses) {
