@@ -12,6 +12,7 @@
 #include "core/UiServices.h"
 #include "core/Waits.h"
 #include "display/Reduction.h"
+#include "display/SettingsPanel.h"
 #include "files/Container.h"
 #include "files/Exporter.h"
 #include "files/OutsideFile.h"
@@ -57,10 +58,7 @@ bool isSettingsFile(const QString& path) {
 WindowFiles::WindowFiles(InstrumentWindow& window, const FileProfile& profile, QPlainTextEdit& TxtBoxNotes)
     : w_(window), profile_(profile), notes_(TxtBoxNotes) {}
 
-InstrumentIdentity& WindowFiles::identity() {
-    if (WindowLink* link = w_.parts().link()) return link->connection().identity();
-    return ownIdentity_;
-}
+InstrumentIdentity& WindowFiles::identity() { return w_.parts().identity(); }
 
 QString WindowFiles::withModelSuffix(const QString& path, const QString& ext, const QString& modelName) {
     const QFileInfo info(path);
@@ -95,7 +93,7 @@ MeasurementState WindowFiles::current() {
     s.record = w_.settings();
     s.traces = w_.parts().traces();
     s.identity = identity();
-    s.notes = notes_.toPlainText();
+    s.notes = notesText(notes_);
     s.iLoadedDBVersion = iLoadedDBVersion_;
     return s;
 }
@@ -107,7 +105,7 @@ void WindowFiles::apply(const MeasurementState& s) {
     const QString info = id.sInstrumentInfo;
     id = s.identity;
     id.sInstrumentInfo = info;
-    notes_.setPlainText(s.notes);
+    setNotesText(notes_, s.notes);
     iLoadedDBVersion_ = s.iLoadedDBVersion;
 }
 
