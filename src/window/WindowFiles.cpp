@@ -16,9 +16,7 @@
 #include "files/Container.h"
 #include "files/Exporter.h"
 #include "files/OutsideFile.h"
-#include "link/Connection.h"
 #include "window/InstrumentWindow.h"
-#include "window/WindowLink.h"
 
 namespace trevio {
 
