@@ -148,6 +148,26 @@ void Connection::abortWait() {
     boWaitForData = false;
 }
 
+Connection::StoppableRead::StoppableRead(Connection& connection)
+    : c_(connection), alive_(connection.alive_), start_(std::chrono::steady_clock::now()) {
+    c_.boWaitForData = true;
+}
+
+Connection::StoppableRead::~StoppableRead() {
+    if (!*alive_) return;
+    if (shown_) c_.showButton(false);
+    c_.boWaitForData = true;
+}
+
+bool Connection::StoppableRead::stopRequested() {
+    if (!*alive_) return true;
+    if (!shown_ && std::chrono::steady_clock::now() - start_ >= std::chrono::milliseconds(kOfferStopAfterMs)) {
+        shown_ = true;
+        c_.showButton(true);
+    }
+    return !c_.boWaitForData;
+}
+
 namespace {
 
 // The error trap of an operation: the context is the window's
