@@ -115,7 +115,7 @@ void Connection::readErrorList(Transport* t) {
         // (a quiet line does not prove that it will not) and must never be
         // taken as the error list, so the list is not asked for.
         const QString why = t->lastQuery() == QueryEnd::Cancelled
-                                ? QStringLiteral("the window closed while a reply was coming")
+                                ? QStringLiteral("the read was ended while a reply was coming")
                                 : QStringLiteral("a reply of the instrument did not end in time");
         subErrorLog(head, QStringLiteral("Errorlist (Instrument) not read: ") + why, identity_->sInstrumentInfo,
                     false);

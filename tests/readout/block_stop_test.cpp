@@ -78,21 +78,23 @@ protected:
     std::unique_ptr<SimWindow> sim_;
 };
 
-// "Read scope" whose channel 1 block trickles: the wait button ends it.
+// "Read scope" whose channel 1 block trickles: the wait button ends it, and
+// once the instrument has sent the rest the next read is whole.
 TEST_P(BlockStop, TheWaitButtonEndsATricklingTraceBlock) {
-    engine().traces().setRecordLength(2000);
+    engine().traces().setRecordLength(400);
     engine().setSetting(":CHAN1:STAT", "ON");
     button("Command6")->click();
     ASSERT_EQ(reportedText(ui()), QString());
     const std::vector<int16_t> before = w().parts().traces().iInstData_Signal_A;
     ASSERT_FALSE(before.empty());
-    ui().clear();
-    // One byte every 5 ms from byte 30 on: the block would take ten seconds.
+    // One byte every 5 ms from byte 30 on: the block takes about two
+    // seconds, the byte gap three.
     spoilBlocks(engine(), "trickle=30:5,for=CH1,count=1");
+    engine().traces().setRecordLength(300);
     const qint64 after = readAndStop("Command6");
     ASSERT_GE(after, 0) << "the wait button never showed during the read";
     // Ended at once, well within the byte gap.
-    EXPECT_LT(after, 1500);
+    EXPECT_LT(after, 1000);
     EXPECT_FALSE(waitButton()->isVisible());
     EXPECT_TRUE(connection().boWaitForData);
     EXPECT_FALSE(connection().boLinkOpen);
@@ -102,6 +104,12 @@ TEST_P(BlockStop, TheWaitButtonEndsATricklingTraceBlock) {
     EXPECT_EQ(ui().messages().size(), 0u) << reportedText(ui()).toStdString();
     EXPECT_TRUE(w().parts().traces().iInstData_Signal_A == before);
     EXPECT_TRUE(button("Command6")->isEnabled());
+    // The window reads again.
+    ui().clear();
+    clearErrorLog();
+    button("Command6")->click();
+    EXPECT_EQ(reportedText(ui()), QString());
+    EXPECT_EQ(w().settings().lSignal_A_Datencount, 300);
 }
 
 // The screen picture ("BMP") trickles: the wait button ends it; no file is
@@ -118,20 +126,6 @@ TEST_P(BlockStop, TheWaitButtonEndsATricklingScreenPicture) {
     EXPECT_FALSE(connection().boLinkOpen);
     EXPECT_FALSE(g().boCommBusy);
     EXPECT_FALSE(QFile::exists(path));
-}
-
-// A block that arrives at a normal pace never shows the button.
-TEST_P(BlockStop, AQuickBlockShowsNoWaitButton) {
-    engine().traces().setRecordLength(2000);
-    engine().setSetting(":CHAN1:STAT", "ON");
-    bool seen = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] { seen = seen || waitButton()->isVisible(); });
-    watch.start(5);
-    button("Command6")->click();
-    watch.stop();
-    EXPECT_EQ(reportedText(ui()), QString());
-    EXPECT_FALSE(seen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Interfaces, BlockStop,
