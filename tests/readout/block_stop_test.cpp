@@ -33,22 +33,10 @@ namespace {
 using namespace std::chrono_literals;
 constexpr int kSlot = 3;
 
-class BlockStop : public TrevioTest, public ::testing::WithParamInterface<Interface> {
+// The byte gap is long: only the button can end the read soon.
+class BlockStop : public SimWindowTest {
 protected:
-    void SetUp() override {
-        TrevioTest::SetUp();
-        sim_ = std::make_unique<SimWindow>(GetParam(), ModelId::QVDarvo, kSlot, folder());
-        ASSERT_TRUE(sim_->ready());
-        // The byte gap is long: only the button can end the read soon.
-        connection().setTimeouts({3000ms, 3000ms});
-    }
-    void TearDown() override {
-        sim_.reset();
-        TrevioTest::TearDown();
-    }
-    InstrumentWindow& w() { return sim_->window(); }
-    Connection& connection() { return sim_->connection(); }
-    sim::SimEngine& engine() { return sim_->engine(); }
+    BlockStop() : SimWindowTest(kSlot, 3000ms, 3000ms) {}
     QPushButton* button(const char* name) { return w().control<QPushButton>(QString::fromLatin1(name)); }
     QPushButton* waitButton() { return button("buWaitfortrigger"); }
 
@@ -74,8 +62,6 @@ protected:
         polling = false;
         return clickedAt < 0 ? -1 : clock.elapsed() - clickedAt;
     }
-
-    std::unique_ptr<SimWindow> sim_;
 };
 
 // "Read scope" whose channel 1 block trickles: the wait button ends it, and

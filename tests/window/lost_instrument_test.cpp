@@ -30,29 +30,20 @@ namespace {
 using namespace std::chrono_literals;
 constexpr int kSlot = 4;
 
-class LostInstrument : public TrevioTest, public ::testing::WithParamInterface<Interface> {
+class LostInstrument : public SimWindowTest {
 protected:
+    LostInstrument() : SimWindowTest(kSlot, 400ms, 800ms) {}
     void SetUp() override {
-        TrevioTest::SetUp();
-        sim_ = std::make_unique<SimWindow>(GetParam(), ModelId::QVDarvo, kSlot, folder());
-        ASSERT_TRUE(sim_->ready());
-        connection().setTimeouts({400ms, 800ms});
-        engine().setSetting(":CHAN1:STAT", "ON");
+        SimWindowTest::SetUp();
+        if (!HasFatalFailure()) engine().setSetting(":CHAN1:STAT", "ON");
     }
-    void TearDown() override {
-        sim_.reset();
-        TrevioTest::TearDown();
-    }
-    InstrumentWindow& w() { return sim_->window(); }
-    Connection& connection() { return sim_->connection(); }
-    sim::SimEngine& engine() { return sim_->engine(); }
     QCheckBox* autoBox() { return w().control<QCheckBox>(QStringLiteral("ckAutoRead")); }
     void clickAuto() { QTest::mouseClick(autoBox(), Qt::LeftButton, {}, QPoint(5, autoBox()->height() / 2)); }
     // The window has nothing running: no read, no command, no tick.
     bool idle() {
         return !w().parts().actions()->readout().boReading && !connection().boLinkOpen;
     }
-    // Silence from the first query that matches pattern on (empty: every query).
+    // No reply to any query that matches pattern (empty: every query).
     void silenceFrom(const QByteArray& pattern) {
         sim::SimFaults f;
         f.reply = sim::ReplyFault::Silence;
@@ -62,13 +53,12 @@ protected:
     QString address() const {
         return QStringLiteral("127.0.0.1:%1").arg(sim_->connection().entry().lIPPort);
     }
-
-    std::unique_ptr<SimWindow> sim_;
 };
 
 // The instrument stops answering as auto-read starts, at a step of its
-// start (the open, the acquisition stop, the trace preamble): one box in all, also after the user unticks the box; the untick
-// opens no link to unlock keys that the failure's close has freed.
+// start (the open, the acquisition stop, the trace preamble): one box in
+// all, also after the user unticks the box; the untick opens no link to
+// unlock keys that the failure's close has freed.
 TEST_P(LostInstrument, AFailureAsAutoReadStartsShowsOneBox) {
     const char* steps[] = {"", ":ACQ:STAT?", ":TRAC:YINC?"};
     for (const char* step : steps) {
