@@ -115,6 +115,7 @@ std::vector<int> listedNumbers() {
     range(900, 911);
     range(960, 962);                                 // files refused before they are loaded
     for (int n : {975, 976}) ns.push_back(n);  // the manual that could not be opened
+    range(980, 986);                                 // the Ethernet instrument that was not reached
     return ns;
 }
 
