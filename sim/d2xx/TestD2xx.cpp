@@ -88,6 +88,10 @@ struct State {
     Failure listFailure;
     int listCalls = 0;
     int readWaitCapMs = -1;
+    // The bus: at most this many bytes a read (0: no limit), each read that
+    // delivers bytes lasting at least readMs.
+    int bytesPerRead = 0;
+    int readMs = 0;
 };
 
 State& state() {
@@ -233,6 +237,8 @@ D2XX_EXPORT void TrevioD2xx_Reset(void) {
     s.listFailure = {};
     s.listCalls = 0;
     s.readWaitCapMs = -1;
+    s.bytesPerRead = 0;
+    s.readMs = 0;
 }
 
 D2XX_EXPORT int TrevioD2xx_AddDevice(const char* model, const char* serial, int serialLen, const char* description) {
@@ -316,6 +322,12 @@ D2XX_EXPORT void TrevioD2xx_SetRecordLength(int index, int length) {
 D2XX_EXPORT void TrevioD2xx_SetPod(int index, int on) {
     std::lock_guard lock(state().mutex);
     if (Device* d = device(index)) trevio::sim::setPodOnArlenDesign(*d->engine, on != 0);
+}
+
+D2XX_EXPORT void TrevioD2xx_SetTransfer(int bytesPerRead, int readMs) {
+    std::lock_guard lock(state().mutex);
+    state().bytesPerRead = std::max(bytesPerRead, 0);
+    state().readMs = std::max(readMs, 0);
 }
 
 D2XX_EXPORT void TrevioD2xx_SetReadWaitCap(int ms) {
@@ -452,6 +464,7 @@ D2XX_EXPORT Status FT_Read(void* h, void* buffer, Dword toRead, Dword* got) {
     const int waitMs = s.readWaitCapMs < 0 ? timeout : std::min(timeout, s.readWaitCapMs);
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     char* out = static_cast<char*>(buffer);
+    if (s.bytesPerRead > 0) toRead = std::min<Dword>(toRead, static_cast<Dword>(s.bytesPerRead));
     while (*got < toRead) {
         // A status waiting at this point of the stream: the bytes before it
         // go out first, then one read reports it.
@@ -483,6 +496,11 @@ D2XX_EXPORT Status FT_Read(void* h, void* buffer, Dword toRead, Dword* got) {
         lock.lock();
         d = deviceOf(h);
         if (!d) return kInvalidHandle;
+    }
+    if (*got > 0 && s.readMs > 0) {
+        const int ms = s.readMs;
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
     return kOk;
 }
