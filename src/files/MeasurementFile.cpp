@@ -10,6 +10,7 @@
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/Waits.h"
+#include "core/WorkerJob.h"
 #include "files/Database.h"
 #include "readout/TraceSizing.h"
 #include "settings/SettingsMembers.h"
@@ -235,7 +236,9 @@ template <typename Body>
 bool trapped(const FileProfile& profile, const char* procedure, const QString& context, Body&& body) {
     const TrapSite site = TrapSite::form(QString::fromLatin1(procedure), profile.errorForm, context);
     subBusyOn();
-    const bool ok = errorTrap(site, [&] { body(); return true; }, false);
+    // The database work runs off the event loop when the window allows it;
+    // its failure is trapped and reported here.
+    const bool ok = errorTrap(site, [&] { WorkerJob::run([&] { body(); }); return true; }, false);
     subBusyOff();
     return ok;
 }

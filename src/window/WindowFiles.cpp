@@ -11,6 +11,7 @@
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/Waits.h"
+#include "core/WorkerJob.h"
 #include "display/Reduction.h"
 #include "files/Container.h"
 #include "files/Exporter.h"
@@ -127,6 +128,11 @@ bool WindowFiles::saveDatabase(const QString& target, bool withData) {
     const QString T = tempPath(QStringLiteral("savetemp.mdb"));
     const MeasurementState s = current();
     const QString& info = w_.sInstrumentInfo;
+    // The database is built and compressed off the event loop, the window's
+    // commands held meanwhile as during a read.
+    InstrumentWindow::ActionScope scope(w_);
+    scope.holdCommBusy();
+    const WorkerJob::OffEventLoop offLoop;
     if (!fncGenerateDB(profile_, T, info)) return false;
     if (withData && !fncSaveDataDB(profile_, T, s, info)) return false;
     if (!fncSaveSetDB(profile_, T, s, info) || !fncSaveHeadDB(profile_, T, s, info)) return false;
@@ -240,7 +246,12 @@ void WindowFiles::Command1_Click() {
         const QString type = chosenType(chosen, {QStringLiteral("MES"), QStringLiteral("SET")});
         if (type.isEmpty()) return;
         scope.holdCommBusy();
-        const bool loaded = type == QLatin1String("MES") ? loadMeasurement(chosen) : loadSettings(chosen);
+        bool loaded = false;
+        {
+            // The file is expanded and read off the event loop.
+            const WorkerJob::OffEventLoop offLoop;
+            loaded = type == QLatin1String("MES") ? loadMeasurement(chosen) : loadSettings(chosen);
+        }
         scope.releaseCommBusy();
         if (!loaded) return;
         recordPath(chosen);
