@@ -11,12 +11,12 @@
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/Waits.h"
-#include "core/WorkerJob.h"
 #include "display/Reduction.h"
 #include "files/Container.h"
 #include "files/Exporter.h"
 #include "files/OutsideFile.h"
 #include "link/Connection.h"
+#include "window/FileCommandHold.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowLink.h"
 
@@ -130,9 +130,7 @@ bool WindowFiles::saveDatabase(const QString& target, bool withData) {
     const QString& info = w_.sInstrumentInfo;
     // The database is built and compressed off the event loop, the window's
     // commands held meanwhile as during a read.
-    InstrumentWindow::ActionScope scope(w_);
-    scope.holdCommBusy();
-    const WorkerJob::OffEventLoop offLoop;
+    const FileCommandHold hold(w_);
     if (!fncGenerateDB(profile_, T, info)) return false;
     if (withData && !fncSaveDataDB(profile_, T, s, info)) return false;
     if (!fncSaveSetDB(profile_, T, s, info) || !fncSaveHeadDB(profile_, T, s, info)) return false;
@@ -249,7 +247,7 @@ void WindowFiles::Command1_Click() {
         bool loaded = false;
         {
             // The file is expanded and read off the event loop.
-            const WorkerJob::OffEventLoop offLoop;
+            const FileCommandHold hold(w_);
             loaded = type == QLatin1String("MES") ? loadMeasurement(chosen) : loadSettings(chosen);
         }
         scope.releaseCommBusy();
