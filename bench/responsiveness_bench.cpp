@@ -69,8 +69,6 @@ public:
 private:
     void tick() {
         const qint64 now = clock_.nsecsElapsed();
-        if (qEnvironmentVariableIsSet("BEAT_DEBUG") && now - last_ > 30000000)
-            fprintf(stderr, "gap %.1f ms ending at %.1f ms\n", double(now - last_) / 1e6, double(now) / 1e6);
         longest_ = std::max(longest_, now - last_);
         last_ = now;
     }
@@ -114,7 +112,6 @@ void Responsiveness(benchmark::State& state) {
         readGap = std::max(readGap, beat.during([&] { w.control<QPushButton>(QStringLiteral("Command6"))->click(); }, &ms));
         readMs += ms;
         ok = ok && w.settings().lSignal_A_Datencount == kSamples && w.settings().lSignal_B_Datencount == kSamples;
-        if (qEnvironmentVariableIsSet("BEAT_READ_ONLY")) continue;
         QDir folder(programFolder());
         for (const QString& old : folder.entryList({QStringLiteral("beat*.mes")})) folder.remove(old);
         ui->answerFile(file);
@@ -128,8 +125,6 @@ void Responsiveness(benchmark::State& state) {
         loadMs += ms;
         ok = ok && w.settings().lSignal_B_Datencount == kSamples;
         ok = ok && ui->messages().isEmpty();
-        // A command that hands its work to a thread returns before it ends:
-        // the heartbeat runs until the window is free again.
     }
     if (!ok) {
         state.SkipWithError("a command did not do its work, or reported a failure");
