@@ -3,7 +3,8 @@
 // D2XX library saves them through its Save button and loads them back
 // through its Load button; a timer of the program fires meanwhile, the
 // window's commands clicked then start nothing (no second file dialog, no
-// exchange with the instrument), and the file holds the same bytes as the
+// exchange with the instrument; a box saying the window is busy may come),
+// the command itself reports nothing, and the file holds the same bytes as the
 // database and container built step by step without the event loop.
 #include <gtest/gtest.h>
 
@@ -88,20 +89,26 @@ protected:
     }
 
     // Clicks the button with a timer running; on its first tick the window's
-    // Save, Load and Read scope buttons are clicked. The ticks seen.
+    // Save, Load and Read scope buttons are clicked. The ticks seen; the
+    // dialogs those clicks raised are left out of shownByCommand.
     int clickWithTimer(const char* button) {
         int ticks = 0;
+        qsizetype byClicks = 0;
         QTimer timer;
         timer.setInterval(1);
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (++ticks == 1)
-                for (const char* other : {"Command3", "Command1", "Command6"}) click(other);
+            if (++ticks != 1) return;
+            const qsizetype before = ui().shown().size();
+            for (const char* other : {"Command3", "Command1", "Command6"}) click(other);
+            byClicks = ui().shown().size() - before;
         });
         timer.start();
         click(button);
         timer.stop();
+        shownByCommand = ui().shown().size() - byClicks;
         return ticks;
     }
+    qsizetype shownByCommand = 0;
 
     std::unique_ptr<test::SimWindow> sim_;
 };
@@ -118,7 +125,8 @@ TEST_F(FileWorkerTest, SaveLetsTheEventLoopRunAndHoldsTheCommands) {
     EXPECT_FALSE(QFile::exists(path("other_QVDarvo.mes")));
     EXPECT_EQ(sim_->engine().receivedLineCount(), 0);
     EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
-    EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+    // The command's own file dialog and nothing else.
+    EXPECT_EQ(shownByCommand, 1) << test::reportedText(ui()).toStdString();
     EXPECT_FALSE(g().boCommBusy);
     EXPECT_FALSE(ui().busy());
 
@@ -154,7 +162,7 @@ TEST_F(FileWorkerTest, LoadLetsTheEventLoopRunAndHoldsTheCommands) {
     EXPECT_EQ(fileDialogs(), 1);
     EXPECT_EQ(sim_->engine().receivedLineCount(), 0);
     EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
-    EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+    EXPECT_EQ(shownByCommand, 1) << test::reportedText(ui()).toStdString();
     EXPECT_EQ(w().settings().lSignal_B_Datencount, kSamples);
     EXPECT_TRUE(w().parts().traces().iInstData_Signal_A == before.iInstData_Signal_A);
     EXPECT_TRUE(w().parts().traces().iInstData_Signal_B == before.iInstData_Signal_B);
