@@ -91,6 +91,8 @@ void Statement::reset() {
     sqlite3_clear_bindings(stmt_);
 }
 
+void Statement::rewind() { sqlite3_reset(stmt_); }
+
 int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
 
 QString Statement::columnName(int column) const {
