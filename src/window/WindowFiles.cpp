@@ -16,6 +16,8 @@
 #include "files/Container.h"
 #include "files/Exporter.h"
 #include "files/OutsideFile.h"
+#include "link/Connection.h"
+#include "window/FileCommandHold.h"
 #include "window/InstrumentWindow.h"
 
 namespace trevio {
@@ -123,6 +125,9 @@ bool WindowFiles::saveDatabase(const QString& target, bool withData) {
     const QString T = tempPath(QStringLiteral("savetemp.mdb"));
     const MeasurementState s = current();
     const QString& info = w_.sInstrumentInfo;
+    // The database is built and compressed off the event loop, the window's
+    // commands held meanwhile as during a read.
+    const FileCommandHold hold(w_);
     if (!fncGenerateDB(profile_, T, info)) return false;
     if (withData && !fncSaveDataDB(profile_, T, s, info)) return false;
     if (!fncSaveSetDB(profile_, T, s, info) || !fncSaveHeadDB(profile_, T, s, info)) return false;
@@ -236,7 +241,12 @@ void WindowFiles::Command1_Click() {
         const QString type = chosenType(chosen, {QStringLiteral("MES"), QStringLiteral("SET")});
         if (type.isEmpty()) return;
         scope.holdCommBusy();
-        const bool loaded = type == QLatin1String("MES") ? loadMeasurement(chosen) : loadSettings(chosen);
+        bool loaded = false;
+        {
+            // The file is expanded and read off the event loop.
+            const FileCommandHold hold(w_);
+            loaded = type == QLatin1String("MES") ? loadMeasurement(chosen) : loadSettings(chosen);
+        }
         scope.releaseCommBusy();
         if (!loaded) return;
         recordPath(chosen);
