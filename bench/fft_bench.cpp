@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchMode.h"
 #include "fft/Transform.h"
 
 #ifdef TREVIO_HAVE_FFTW
@@ -24,6 +25,8 @@
 namespace {
 
 using namespace trevio::fft;
+using trevio::bench::repeats;
+using trevio::bench::sized;
 
 struct Work {
     std::vector<double> re, im, outRe, outIm, mag;
@@ -74,25 +77,25 @@ void TransformAgainstPlainDft(benchmark::State& state) {
     Work w(n);
     double fft = 0, dft = 0;
     for (auto _ : state) {
-        fft = secondsOf([&] { w.transform(); }, 200);
-        dft = secondsOf([&] { plainDft(w.re, w.outRe, w.outIm); }, 20);
+        fft = secondsOf([&] { w.transform(); }, repeats(200));
+        dft = secondsOf([&] { plainDft(w.re, w.outRe, w.outIm); }, repeats(20));
     }
     state.counters["fft_us"] = fft * 1e6;
     state.counters["dft_us"] = dft * 1e6;
     state.counters["dft_over_fft"] = dft / fft;
 }
-BENCHMARK(TransformAgainstPlainDft)->RangeMultiplier(2)->Range(1 << 4, 1 << 10)->Iterations(1)->UseRealTime();
+BENCHMARK(TransformAgainstPlainDft)->RangeMultiplier(2)->Range(1 << 4, sized(1 << 10, 1 << 4))->Iterations(1)->UseRealTime();
 
 void TransformScaling(benchmark::State& state) {
     const std::size_t n = std::size_t(state.range(0));
     Work w(n);
-    const int repeats = std::max(1, int((1 << 22) / n));
+    const int times = repeats(std::max(1, int((1 << 22) / n)));
     double t = 0;
-    for (auto _ : state) t = secondsOf([&] { w.transform(); }, repeats);
+    for (auto _ : state) t = secondsOf([&] { w.transform(); }, times);
     state.counters["ms"] = t * 1e3;
     state.counters["ns_per_n_log2n"] = t * 1e9 / (double(n) * std::log2(double(n)));
 }
-BENCHMARK(TransformScaling)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->Iterations(1)->UseRealTime();
+BENCHMARK(TransformScaling)->RangeMultiplier(2)->Range(1 << 10, sized(1 << 20, 1 << 10))->Iterations(1)->UseRealTime();
 
 #ifdef TREVIO_HAVE_FFTW
 void AgainstFftw(benchmark::State& state) {
@@ -105,20 +108,20 @@ void AgainstFftw(benchmark::State& state) {
         in[i][0] = w.re[i];
         in[i][1] = 0;
     }
-    const int repeats = std::max(1, int((1 << 22) / n));
+    const int times = repeats(std::max(1, int((1 << 22) / n)));
     double ours = 0, theirs = 0;
     for (auto _ : state) {
-        ours = secondsOf([&] { w.transform(); }, repeats);
-        theirs = secondsOf([&] { fftw_execute(plan); }, repeats);
+        ours = secondsOf([&] { w.transform(); }, times);
+        theirs = secondsOf([&] { fftw_execute(plan); }, times);
     }
     fftw_destroy_plan(plan);
     fftw_free(in);
     fftw_free(out);
     state.counters["ours_over_fftw"] = ours / theirs;
 }
-BENCHMARK(AgainstFftw)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->Iterations(1)->UseRealTime();
+BENCHMARK(AgainstFftw)->RangeMultiplier(2)->Range(1 << 10, sized(1 << 20, 1 << 10))->Iterations(1)->UseRealTime();
 #endif
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return trevio::bench::runBenchmarks(argc, argv); }
