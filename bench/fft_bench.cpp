@@ -6,7 +6,9 @@
 //    transform over N·log2 N, which should stay flat as N grows.
 //  - AgainstFftw/N (N = 2^10 .. 2^20, only where FFTW 3 is installed): the
 //    ratio of our time to that of FFTW's estimate plan for the same complex
-//    input; the goal is at most 2 from 2^12 on.
+//    input (ours_over_fftw); the goal is at most 2 at every N.
+// Neither side's preparation is timed: FFTW's plan, our first transform of
+// a length, which makes the factors of its stages.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -75,6 +77,7 @@ void plainDft(const std::vector<double>& re, std::vector<double>& outRe, std::ve
 void TransformAgainstPlainDft(benchmark::State& state) {
     const std::size_t n = std::size_t(state.range(0));
     Work w(n);
+    w.transform();
     double fft = 0, dft = 0;
     for (auto _ : state) {
         fft = secondsOf([&] { w.transform(); }, repeats(200));
@@ -90,6 +93,9 @@ void TransformScaling(benchmark::State& state) {
     const std::size_t n = std::size_t(state.range(0));
     Work w(n);
     const int times = repeats(std::max(1, int((1 << 22) / n)));
+    // The first transform of a length makes its factors, once, as FFTW
+    // makes its plan before it is timed.
+    w.transform();
     double t = 0;
     for (auto _ : state) t = secondsOf([&] { w.transform(); }, times);
     state.counters["ms"] = t * 1e3;
@@ -109,6 +115,7 @@ void AgainstFftw(benchmark::State& state) {
         in[i][1] = 0;
     }
     const int times = repeats(std::max(1, int((1 << 22) / n)));
+    w.transform();
     double ours = 0, theirs = 0;
     for (auto _ : state) {
         ours = secondsOf([&] { w.transform(); }, times);
