@@ -11,6 +11,7 @@
 // a length, which makes the factors of its stages.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -117,9 +118,13 @@ void AgainstFftw(benchmark::State& state) {
     const int times = repeats(std::max(1, int((1 << 22) / n)));
     w.transform();
     double ours = 0, theirs = 0;
+    // On a loaded machine each side's best of a few alternating rounds.
     for (auto _ : state) {
-        ours = secondsOf([&] { w.transform(); }, times);
-        theirs = secondsOf([&] { fftw_execute(plan); }, times);
+        ours = theirs = 1e30;
+        for (int round = 0; round < repeats(5); ++round) {
+            ours = std::min(ours, secondsOf([&] { w.transform(); }, times));
+            theirs = std::min(theirs, secondsOf([&] { fftw_execute(plan); }, times));
+        }
     }
     fftw_destroy_plan(plan);
     fftw_free(in);

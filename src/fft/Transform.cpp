@@ -124,19 +124,27 @@ void firstStages(double* __restrict re, double* __restrict im, std::size_t from,
     }
 }
 
+// One radix-2 butterfly: a and b become a + w·b and a − w·b, w = c + i·s.
+struct Butterfly {
+    double sumR, sumI, diffR, diffI;
+};
+inline Butterfly butterfly(double c, double s, double ar, double ai, double br, double bi) {
+    const double tr = c * br - s * bi;
+    const double ti = s * br + c * bi;
+    return {ar + tr, ai + ti, ar - tr, ai - ti};
+}
+
 // The butterflies of one block: its two halves of half values and the
 // stage's factors, each in a row.
 template <bool Inverse>
 inline void butterflies(double* __restrict r0, double* __restrict i0, double* __restrict r1, double* __restrict i1,
                         const double* __restrict wr, const double* __restrict wi, std::size_t half) {
     for (std::size_t j = 0; j < half; ++j) {
-        const double c = wr[j], s = Inverse ? -wi[j] : wi[j];
-        const double tr = c * r1[j] - s * i1[j];
-        const double ti = s * r1[j] + c * i1[j];
-        r1[j] = r0[j] - tr;
-        i1[j] = i0[j] - ti;
-        r0[j] += tr;
-        i0[j] += ti;
+        const Butterfly x = butterfly(wr[j], Inverse ? -wi[j] : wi[j], r0[j], i0[j], r1[j], i1[j]);
+        r0[j] = x.sumR;
+        i0[j] = x.sumI;
+        r1[j] = x.diffR;
+        i1[j] = x.diffI;
     }
 }
 
@@ -152,41 +160,87 @@ inline void twoStagesOfBlock(double* __restrict r0, double* __restrict i0, doubl
                              const double* __restrict wi, const double* __restrict vr,
                              const double* __restrict vi, std::size_t h) {
     for (std::size_t j = 0; j < h; ++j) {
-        double c = wr[j], s = Inverse ? -wi[j] : wi[j];
-        double tr = c * r1[j] - s * i1[j];
-        double ti = s * r1[j] + c * i1[j];
-        const double a0r = r0[j] + tr, a0i = i0[j] + ti;
-        const double a1r = r0[j] - tr, a1i = i0[j] - ti;
-        tr = c * r3[j] - s * i3[j];
-        ti = s * r3[j] + c * i3[j];
-        const double a2r = r2[j] + tr, a2i = i2[j] + ti;
-        const double a3r = r2[j] - tr, a3i = i2[j] - ti;
-        c = vr[j];
-        s = Inverse ? -vi[j] : vi[j];
-        tr = c * a2r - s * a2i;
-        ti = s * a2r + c * a2i;
-        r0[j] = a0r + tr;
-        i0[j] = a0i + ti;
-        r2[j] = a0r - tr;
-        i2[j] = a0i - ti;
-        c = vr[h + j];
-        s = Inverse ? -vi[h + j] : vi[h + j];
-        tr = c * a3r - s * a3i;
-        ti = s * a3r + c * a3i;
-        r1[j] = a1r + tr;
-        i1[j] = a1i + ti;
-        r3[j] = a1r - tr;
-        i3[j] = a1i - ti;
+        const double c = wr[j], s = Inverse ? -wi[j] : wi[j];
+        const Butterfly a = butterfly(c, s, r0[j], i0[j], r1[j], i1[j]);
+        const Butterfly b = butterfly(c, s, r2[j], i2[j], r3[j], i3[j]);
+        const Butterfly x = butterfly(vr[j], Inverse ? -vi[j] : vi[j], a.sumR, a.sumI, b.sumR, b.sumI);
+        const Butterfly y = butterfly(vr[h + j], Inverse ? -vi[h + j] : vi[h + j], a.diffR, a.diffI, b.diffR, b.diffI);
+        r0[j] = x.sumR;
+        i0[j] = x.sumI;
+        r2[j] = x.diffR;
+        i2[j] = x.diffI;
+        r1[j] = y.sumR;
+        i1[j] = y.sumI;
+        r3[j] = y.diffR;
+        i3[j] = y.diffI;
     }
 }
 
-// The stages of blocks of m, 2m, ... up to `last` over [from, to), two at a
-// time while two are left.
+// Three stages in one pass, blocks of m, 2m and 4m, over a block of 4m at
+// r, i in eighths q0 .. q7 of h = m/2 values: the stage of m joins q0 with
+// q1, q2 with q3 and so on by w_m(j); that of 2m q0 with q2 and q4 with q6
+// by w_2m(j), q1 with q3 and q5 with q7 by w_2m(h + j); that of 4m q0 .. q3
+// with q4 .. q7 by w_4m(j), w_4m(h + j), w_4m(2h + j), w_4m(3h + j).
+template <bool Inverse>
+inline void threeStagesOfBlock(double* __restrict r, double* __restrict i, const Twiddles& t, std::size_t h) {
+    const double* __restrict w1r = t.re.data() + h;
+    const double* __restrict w1i = t.im.data() + h;
+    const double* __restrict w2r = t.re.data() + 2 * h;
+    const double* __restrict w2i = t.im.data() + 2 * h;
+    const double* __restrict w4r = t.re.data() + 4 * h;
+    const double* __restrict w4i = t.im.data() + 4 * h;
+    auto w = [](const double* wr, const double* wi, std::size_t k, double& c, double& s) {
+        c = wr[k];
+        s = Inverse ? -wi[k] : wi[k];
+    };
+#if defined(__clang__)
+#pragma clang loop vectorize(assume_safety)
+#elif defined(__GNUC__)
+#pragma GCC ivdep
+#endif
+    for (std::size_t j = 0; j < h; ++j) {
+        double c, s;
+        w(w1r, w1i, j, c, s);
+        const Butterfly a0 = butterfly(c, s, r[j], i[j], r[h + j], i[h + j]);
+        const Butterfly a1 = butterfly(c, s, r[2 * h + j], i[2 * h + j], r[3 * h + j], i[3 * h + j]);
+        const Butterfly a2 = butterfly(c, s, r[4 * h + j], i[4 * h + j], r[5 * h + j], i[5 * h + j]);
+        const Butterfly a3 = butterfly(c, s, r[6 * h + j], i[6 * h + j], r[7 * h + j], i[7 * h + j]);
+        w(w2r, w2i, j, c, s);
+        const Butterfly b0 = butterfly(c, s, a0.sumR, a0.sumI, a1.sumR, a1.sumI);
+        const Butterfly b2 = butterfly(c, s, a2.sumR, a2.sumI, a3.sumR, a3.sumI);
+        w(w2r, w2i, h + j, c, s);
+        const Butterfly b1 = butterfly(c, s, a0.diffR, a0.diffI, a1.diffR, a1.diffI);
+        const Butterfly b3 = butterfly(c, s, a2.diffR, a2.diffI, a3.diffR, a3.diffI);
+        // b0 holds q0 and q2, b1 q1 and q3, b2 q4 and q6, b3 q5 and q7.
+        w(w4r, w4i, j, c, s);
+        const Butterfly x0 = butterfly(c, s, b0.sumR, b0.sumI, b2.sumR, b2.sumI);
+        w(w4r, w4i, h + j, c, s);
+        const Butterfly x1 = butterfly(c, s, b1.sumR, b1.sumI, b3.sumR, b3.sumI);
+        w(w4r, w4i, 2 * h + j, c, s);
+        const Butterfly x2 = butterfly(c, s, b0.diffR, b0.diffI, b2.diffR, b2.diffI);
+        w(w4r, w4i, 3 * h + j, c, s);
+        const Butterfly x3 = butterfly(c, s, b1.diffR, b1.diffI, b3.diffR, b3.diffI);
+        r[j] = x0.sumR, i[j] = x0.sumI, r[4 * h + j] = x0.diffR, i[4 * h + j] = x0.diffI;
+        r[h + j] = x1.sumR, i[h + j] = x1.sumI, r[5 * h + j] = x1.diffR, i[5 * h + j] = x1.diffI;
+        r[2 * h + j] = x2.sumR, i[2 * h + j] = x2.sumI, r[6 * h + j] = x2.diffR, i[6 * h + j] = x2.diffI;
+        r[3 * h + j] = x3.sumR, i[3 * h + j] = x3.sumI, r[7 * h + j] = x3.diffR, i[7 * h + j] = x3.diffI;
+    }
+}
+
+// The stages of blocks of m, 2m, ... up to `last` over [from, to): three at
+// a time while three are left and their eighths fill a vector, else two,
+// else the last alone.
 template <bool Inverse>
 void stagesFrom(double* re, double* im, std::size_t from, std::size_t to, std::size_t m, std::size_t last,
                 const Twiddles& t) {
     for (; m <= last; m <<= 1) {
         const std::size_t h = m / 2;
+        if (4 * m <= last && h >= 8) {
+            for (std::size_t start = from; start < to; start += 4 * m)
+                threeStagesOfBlock<Inverse>(re + start, im + start, t, h);
+            m <<= 2;
+            continue;
+        }
         if (2 * m > last) {
             const double* wr = t.re.data() + h;
             const double* wi = t.im.data() + h;
