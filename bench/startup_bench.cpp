@@ -1,11 +1,12 @@
 // The program's start until its workspace window is shown, against a bare
-// Qt program that shows an empty MDI window. Both run as processes of their
-// own (this benchmark started again with --shown-child=workspace or
-// --shown-child=bare, on Qt's offscreen platform), timed from the start of
-// the process until it reports its window shown: the window exposed and
-// the events that its showing queued handled. The workspace child runs the
-// program's start as main() does, in a temporary program folder of its own
-// with the first-start marker in place and a private instance lock.
+// Qt program that shows an empty MDI window (bare/bare_mdi_window.cpp,
+// linked with Qt Widgets alone). Both run as processes of their own on Qt's
+// offscreen platform, timed from the start of the process until it reports
+// its window shown: the window exposed and the events that its showing
+// queued handled (ShownReport.h). The workspace is this benchmark started
+// again with --workspace-child, which runs the program's start as main()
+// does, in a temporary program folder of its own with the first-start
+// marker in place and a private instance lock.
 // Reports the median of each (workspace_ms, bare_ms) over alternating starts
 // and their ratio (workspace_over_bare, goal at most 1.5).
 #include <benchmark/benchmark.h>
@@ -13,10 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QTemporaryDir>
-#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +29,7 @@
 #include <unistd.h>
 
 #include "BenchMode.h"
+#include "ShownReport.h"
 #include "core/ProgramFolder.h"
 #include "workspace/ProgramStart.h"
 
@@ -40,25 +39,7 @@ namespace {
 
 using namespace trevio;
 
-constexpr char kChildFlag[] = "--shown-child=";
-constexpr char kShown[] = "shown\n";
-
-// Handles events until the window is exposed, then what its showing queued;
-// tells the parent.
-int reportShown(QWidget& window) {
-    while (!window.windowHandle() || !window.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    QCoreApplication::processEvents();
-    return ::write(STDOUT_FILENO, kShown, sizeof kShown - 1) == ssize_t(sizeof kShown - 1) ? 0 : 1;
-}
-
-int bareChild(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setCentralWidget(new QMdiArea);
-    window.showMaximized();
-    return reportShown(window);
-}
+constexpr char kChildFlag[] = "--workspace-child";
 
 int workspaceChild(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -72,18 +53,22 @@ int workspaceChild(int argc, char** argv) {
     setInstanceLockPath(QDir(folder.path()).filePath(QStringLiteral("instance.lock")));
     const std::unique_ptr<Framework> workspace = startProgram();
     if (!workspace) return 1;
-    const int rc = reportShown(*workspace);
+    const int rc = bench::reportShown(*workspace);
     workspace->close();
     return rc;
 }
 
-// Starts this program as a child of the kind; the milliseconds until it
-// reported its window shown, or a negative number when it did not.
-double timedStart(const char* kind) {
-    const std::string flag = std::string(kChildFlag) + kind;
+// Starts the workspace (this program again) or the bare program; the
+// milliseconds until it reported its window shown, or a negative number
+// when it did not.
+double timedStart(bool workspace) {
     char self[4096] = {};
     if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return -1;
-    char* args[] = {self, const_cast<char*>(flag.c_str()), nullptr};
+    char bare[] = TREVIO_BARE_MDI_WINDOW;
+    char flag[sizeof kChildFlag];
+    std::memcpy(flag, kChildFlag, sizeof kChildFlag);
+    char* program = workspace ? self : bare;
+    char* args[] = {program, workspace ? flag : nullptr, nullptr};
     int out[2];
     if (::pipe(out) != 0) return -1;
     posix_spawn_file_actions_t actions;
@@ -92,7 +77,7 @@ double timedStart(const char* kind) {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self, &actions, nullptr, args, environ);
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, args, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     double ms = -1;
@@ -100,12 +85,12 @@ double timedStart(const char* kind) {
         std::string got;
         char buf[64];
         pollfd p{out[0], POLLIN, 0};
-        while (got.find(kShown) == std::string::npos && ::poll(&p, 1, 30000) == 1) {
+        while (got.find(bench::kShownLine) == std::string::npos && ::poll(&p, 1, 30000) == 1) {
             const ssize_t n = ::read(out[0], buf, sizeof buf);
             if (n <= 0) break;
             got.append(buf, std::size_t(n));
         }
-        if (got.find(kShown) != std::string::npos)
+        if (got.find(bench::kShownLine) != std::string::npos)
             ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -124,7 +109,7 @@ void WorkspaceShown(benchmark::State& state) {
     std::vector<double> workspace, bare;
     for (auto _ : state) {
         for (int k = 0; k < bench::repeats(9); ++k) {
-            const double b = timedStart("bare"), w = timedStart("workspace");
+            const double b = timedStart(false), w = timedStart(true);
             if (b < 0 || w < 0) {
                 state.SkipWithError(b < 0 ? "the bare program showed no window" : "the workspace was not shown");
                 return;
@@ -143,10 +128,7 @@ BENCHMARK(WorkspaceShown)->Iterations(1)->Unit(benchmark::kMillisecond)->UseReal
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], kChildFlag, sizeof kChildFlag - 1) != 0) continue;
-        const char* kind = argv[i] + sizeof kChildFlag - 1;
-        return std::strcmp(kind, "bare") == 0 ? bareChild(argc, argv) : workspaceChild(argc, argv);
-    }
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], kChildFlag) == 0) return workspaceChild(argc, argv);
     return trevio::bench::runBenchmarks(argc, argv);
 }
