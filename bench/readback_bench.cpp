@@ -6,12 +6,14 @@
 // instrument) as cpu_us_per_exchange; wall_us_per_exchange includes the
 // simulator's work and the trips through the kernel.
 //
-// The natural baseline, on the same simulator and link once the program has
-// closed its own: a bare client of a few lines of POSIX socket or termios
-// code that sends "*idn?" and reads the reply up to its LF CR, as often as
-// the readbacks had exchanges (bare_us_per_exchange). wall_over_bare is the
-// program's wall time per exchange over the bare client's (goal: at most
-// 1.3).
+// The natural baseline, on the same simulator and link: a bare client of a
+// few lines of POSIX socket or termios code that sends "*idn?" and reads the
+// reply up to its LF CR, as often as the readbacks had exchanges
+// (bare_us_per_exchange). Over TCP it has a connection of its own and takes
+// its turn after each readback; the terminal takes one user at a time, so
+// there it follows the readbacks, once the program has closed its side.
+// wall_over_bare is the program's wall time per exchange over the bare
+// client's (goal: at most 1.3).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -151,6 +153,15 @@ void runReadback(benchmark::State& state, ModelId model, Wire wire) {
     double cpuUs = 0;
     double wallUs = 0;
     double exchanges = 0;
+    double bareUs = 0;
+    std::unique_ptr<BareClient> alongside;
+    if (wire == Wire::Tcp) {
+        alongside = std::make_unique<BareClient>(*b.instrument);
+        if (!alongside->ok() || !alongside->exchange()) {
+            state.SkipWithError("the bare client reached no instrument");
+            return;
+        }
+    }
     for (auto _ : state) {
         b.engine->clearLog();
         const auto wall0 = std::chrono::steady_clock::now();
@@ -162,30 +173,45 @@ void runReadback(benchmark::State& state, ModelId model, Wire wire) {
             state.SkipWithError("readback failed");
             break;
         }
-        exchanges += static_cast<double>(b.engine->receivedLineCount());
+        const std::size_t lines = b.engine->receivedLineCount();
+        exchanges += static_cast<double>(lines);
+        if (alongside) {
+            state.PauseTiming();
+            const auto bare0 = std::chrono::steady_clock::now();
+            bool bareOk = true;
+            for (std::size_t i = 0; i < lines && bareOk; ++i) bareOk = alongside->exchange();
+            bareUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - bare0).count();
+            state.ResumeTiming();
+            if (!bareOk) {
+                state.SkipWithError("the bare client's exchange failed");
+                break;
+            }
+        }
     }
+    if (state.error_occurred()) return;
     if (exchanges <= 0) return;
     state.counters["exchanges_per_readback"] = exchanges / static_cast<double>(state.iterations());
     state.counters["cpu_us_per_exchange"] = cpuUs / exchanges;
     state.counters["wall_us_per_exchange"] = wallUs / exchanges;
 
-    // The bare client on the same link, once the program's side is closed.
-    b.conn->fnc_Communication_close();
-    BareClient bare(*b.instrument);
-    // A first exchange takes whatever the close left on the line.
-    if (!bare.ok() || !(bare.exchange() || bare.exchange())) {
-        state.SkipWithError("the bare client reached no instrument");
-        return;
-    }
-    const int count = int(exchanges);
-    const auto bare0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < count; ++i)
-        if (!bare.exchange()) {
-            state.SkipWithError("the bare client's exchange failed");
+    if (!alongside) {
+        // The bare client on the terminal, once the program's side is closed.
+        b.conn->fnc_Communication_close();
+        BareClient bare(*b.instrument);
+        // A first exchange takes whatever the close left on the line.
+        if (!bare.ok() || !(bare.exchange() || bare.exchange())) {
+            state.SkipWithError("the bare client reached no instrument");
             return;
         }
-    const double bareUs =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - bare0).count() / count;
+        const auto bare0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < int(exchanges); ++i)
+            if (!bare.exchange()) {
+                state.SkipWithError("the bare client's exchange failed");
+                return;
+            }
+        bareUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - bare0).count();
+    }
+    bareUs /= exchanges;
     state.counters["bare_us_per_exchange"] = bareUs;
     state.counters["wall_over_bare"] = wallUs / exchanges / bareUs;
 }
