@@ -1,6 +1,7 @@
 #include "fft/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <memory>
@@ -70,15 +71,18 @@ struct Twiddles {
     std::vector<double> re, im;
 };
 
-// The table for transforms up to n points, made once and kept; a longer
-// transform makes a longer one in its place (the shorter stays with whoever
-// still holds it).
-std::shared_ptr<const Twiddles> twiddlesFor(std::size_t n) {
+// The table for transforms up to n points, made once and kept. A longer
+// transform makes a longer one; the shorter ones stay (together less than
+// the longest), so that a table in use never goes away and the common case
+// takes no lock.
+const Twiddles& twiddlesFor(std::size_t n) {
+    static std::atomic<const Twiddles*> current{nullptr};
+    if (const Twiddles* t = current.load(std::memory_order_acquire); t && t->size >= n) return *t;
     static std::mutex lock;
-    static std::shared_ptr<const Twiddles> kept;
+    static std::vector<std::unique_ptr<const Twiddles>> kept;
     const std::lock_guard<std::mutex> hold(lock);
-    if (kept && kept->size >= n) return kept;
-    auto t = std::make_shared<Twiddles>();
+    if (const Twiddles* t = current.load(std::memory_order_acquire); t && t->size >= n) return *t;
+    auto t = std::make_unique<Twiddles>();
     t->size = n;
     t->re.assign(n, 1.0);
     t->im.assign(n, 0.0);
@@ -98,8 +102,9 @@ std::shared_ptr<const Twiddles> twiddlesFor(std::size_t n) {
             t->im[half + j] = t->im[top + j * step];
         }
     }
-    kept = std::move(t);
-    return kept;
+    kept.push_back(std::move(t));
+    current.store(kept.back().get(), std::memory_order_release);
+    return *kept.back();
 }
 
 // The first two stages together, blocks of 2 and of 4, whose factors are 1
@@ -294,7 +299,30 @@ struct Work {
     const double *reIn, *imIn;
     double *re, *im, *mag;
     const Twiddles* twiddles;
+    double* peak;
+    int32_t* peakBin;
 };
+
+// The largest of mag[1 .. count) and the lowest bin that holds it; 0 and 0
+// when none is above 0. The maximum first, in eight lanes that the
+// compiler turns into vector code, then the bin.
+inline void findPeak(const double* __restrict mag, std::size_t count, double& peak, int32_t& bin) {
+    constexpr std::size_t kLanes = 8;
+    double lane[kLanes] = {};
+    std::size_t i = 1;
+    for (; i + kLanes <= count; i += kLanes)
+        for (std::size_t k = 0; k < kLanes; ++k) lane[k] = mag[i + k] > lane[k] ? mag[i + k] : lane[k];
+    double top = 0;
+    for (; i < count; ++i) top = mag[i] > top ? mag[i] : top;
+    for (const double v : lane) top = v > top ? v : top;
+    peak = 0;
+    bin = 0;
+    if (!(top > 0)) return;
+    for (i = 1; mag[i] != top; ++i) {
+    }
+    peak = top;
+    bin = int32_t(i);
+}
 
 template <bool Inverse>
 inline void compute(const Work& w) {
@@ -312,6 +340,7 @@ inline void compute(const Work& w) {
     }
     // |X| / √2 as √(|X|² / 2): halving is exact, and one root is all.
     for (std::size_t i = 0; i < w.n / 2; ++i) mag[i] = std::sqrt(0.5 * (re[i] * re[i] + im[i] * im[i]));
+    findPeak(mag, w.n / 2, *w.peak, *w.peakBin);
 }
 
 // The same code for each kind of vector unit: the loops above are written
@@ -402,19 +431,10 @@ bool subFourierTransform(int32_t NumSamples, std::span<const double> Realin, std
     const std::size_t n = std::size_t(NumSamples);
     if (Realin.size() < n || Imagein.size() < n || realout.size() < n || ImagOut.size() < n || vector.size() < n)
         return false;
-    const std::shared_ptr<const Twiddles> twiddles = twiddlesFor(n);
+    const Twiddles& twiddles = twiddlesFor(n);
     static const ComputeFn computeHere = computeForThisProcessor();
     computeHere({n, fncNumberOfBitsNeeded(NumSamples), InverseTransform, Realin.data(), Imagein.data(),
-                 realout.data(), ImagOut.data(), vector.data(), twiddles.get()});
-    const double* mag = vector.data();
-    MaxVector = 0;
-    MaxVectorIndex = 0;
-    for (std::size_t i = 1; i < n / 2; ++i) {
-        if (mag[i] > MaxVector) {
-            MaxVector = mag[i];
-            MaxVectorIndex = int32_t(i);
-        }
-    }
+                 realout.data(), ImagOut.data(), vector.data(), &twiddles, &MaxVector, &MaxVectorIndex});
     return true;
 }
 
