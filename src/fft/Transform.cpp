@@ -198,9 +198,7 @@ inline void threeStagesOfBlock(double* __restrict r, double* __restrict i, const
         c = wr[k];
         s = Inverse ? -wi[k] : wi[k];
     };
-#if defined(__clang__)
-#pragma clang loop vectorize(assume_safety)
-#elif defined(__GNUC__)
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC ivdep
 #endif
     for (std::size_t j = 0; j < h; ++j) {
