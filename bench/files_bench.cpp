@@ -31,7 +31,7 @@ namespace {
 
 using namespace trevio;
 
-constexpr int32_t kSamples = 1000000;
+const int32_t kSamples = bench::sized(1000000, 1000);
 
 double millisecondsOf(const auto& work) {
     const auto t0 = std::chrono::steady_clock::now();
