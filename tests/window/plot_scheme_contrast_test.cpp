@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <memory>
 
@@ -24,7 +25,10 @@
 #include "support/ModelParams.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
+#include "fft/frmFFTchart.h"
 #include "window/InstrumentWindow.h"
+#include "workspace/Framework.h"
+#include "workspace/WindowLists.h"
 
 namespace trevio {
 namespace {
@@ -132,6 +136,58 @@ private:
     std::unique_ptr<test::SimWindow> sim_;
 };
 
+// Checks every text of a painted picture against the background it stands
+// on: a plain text (in none of the scheme's trace and cursor colours) shows
+// pixels of a contrast of 4.5 or more that are no line of the scheme; a
+// coloured one shows pixels other than its background. Gives back the plain
+// texts seen.
+QStringList expectTextsStandOut(const QImage& image, const std::vector<TextSpot>& spots, const ColorScheme& s) {
+    auto coloured = [&](ColorValue c) {
+        for (int k : {kColorSignal1, kColorSignal2, kColorSignal3, kColorSignal4, kColorMemoryA, kColorMemoryB,
+                      kColorCursorA, kColorCursorB})
+            if ((s.lScreenColor[std::size_t(k)] & 0xFFFFFF) == (c & 0xFFFFFF)) return true;
+        return false;
+    };
+    auto schemeColour = [&](QRgb p) {
+        for (int k = 0; k < kColorSlotsUsed; ++k)
+            if (rgbOf(s.lScreenColor[std::size_t(k)]) == p) return true;
+        return false;
+    };
+    QStringList plainSeen;
+    for (const TextSpot& t : spots) {
+        if (t.text.trimmed().isEmpty()) continue;
+        SCOPED_TRACE(t.text.toStdString());
+        const QRect band = t.box.intersected(image.rect());
+        EXPECT_FALSE(band.isEmpty());
+        if (band.isEmpty()) continue;
+        // The background of the text: the band's most frequent colour.
+        std::map<QRgb, int> counts;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x) ++counts[image.pixel(x, y)];
+        const QRgb background =
+            std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })
+                ->first;
+        const bool plain = !coloured(t.color);
+        int standOut = 0;
+        for (const auto& [colour, n] : counts) {
+            if (colour == background) continue;
+            if (!plain || (!schemeColour(colour) && contrast(colour, background) >= 4.5)) standOut += n;
+        }
+        EXPECT_GE(standOut, 4) << "pixels " << band.left() << "," << band.top() << " to " << band.right() << ","
+                               << band.bottom() << ", background " << std::hex << background << ", text colour "
+                               << t.color;
+        if (plain) plainSeen << t.text.trimmed();
+    }
+    return plainSeen;
+}
+
+void expectAmongThem(const QStringList& seen, std::initializer_list<const char*> starts) {
+    for (const char* want : starts)
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                                [&](const QString& t) { return t.startsWith(QLatin1String(want)); }))
+            << want << " in " << seen.join('|').toStdString();
+}
+
 TEST_P(PlotSchemeContrast, EveryTextOfThePlotStandsOutFromItsBackground) {
     w().control<QPushButton>(QStringLiteral("Command6"))->click();
     ASSERT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
@@ -143,55 +199,81 @@ TEST_P(PlotSchemeContrast, EveryTextOfThePlotStandsOutFromItsBackground) {
     // size, which takes the text's place and extent in pixels as it draws.
     TextSpots spots(image.size());
     w().parts().plot().subPaintGrafik(spots, false);
-
-    // The colours the scheme gives traces and cursors; any other text colour
-    // is the plot's own plain one.
-    const ColorScheme& s = g().ColorSchemeTable[3];
-    auto coloured = [&](ColorValue c) {
-        for (int k : {kColorSignal1, kColorSignal2, kColorSignal3, kColorSignal4, kColorMemoryA, kColorMemoryB,
-                      kColorCursorA, kColorCursorB})
-            if ((s.lScreenColor[std::size_t(k)] & 0xFFFFFF) == (c & 0xFFFFFF)) return true;
-        return false;
-    };
-
-    QStringList plainSeen;
-    int texts = 0;
-    for (const TextSpot& t : spots.spots) {
-        if (t.text.trimmed().isEmpty()) continue;
-        const QRect band = t.box.intersected(image.rect());
-        ASSERT_FALSE(band.isEmpty()) << t.text.toStdString();
-        const int x0 = band.left(), y0 = band.top(), x1 = band.right(), y1 = band.bottom();
-        // The background of the text: the band's most frequent colour.
-        std::map<QRgb, int> counts;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) ++counts[image.pixel(x, y)];
-        const QRgb background =
-            std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })
-                ->first;
-        const bool plain = !coloured(t.color);
-        // A plain text's pixels are neither the background nor a line of the
-        // scheme (a frame or grid line crossing the band).
-        auto schemeColour = [&](QRgb p) {
-            for (int k = 0; k < kColorSlotsUsed; ++k)
-                if (rgbOf(s.lScreenColor[std::size_t(k)]) == p) return true;
-            return false;
-        };
-        int standOut = 0;
-        for (const auto& [colour, n] : counts) {
-            if (colour == background) continue;
-            if (!plain || (!schemeColour(colour) && contrast(colour, background) >= 4.5)) standOut += n;
-        }
-        SCOPED_TRACE(t.text.toStdString());
-        EXPECT_GE(standOut, 4) << "pixels " << x0 << "," << y0 << " to " << x1 << "," << y1 << ", background " << std::hex << background << " text colour " << t.color;
-        ++texts;
-        if (plain) plainSeen << t.text.trimmed();
-    }
-    EXPECT_GT(texts, 5);
-    for (const char* want : {"Cursor 1-2", "dt:", "1/dt:"})
-        EXPECT_TRUE(std::any_of(plainSeen.begin(), plainSeen.end(),
-                                [&](const QString& t) { return t.startsWith(QLatin1String(want)); }))
-            << want << " in " << plainSeen.join('|').toStdString();
+    ASSERT_GT(spots.spots.size(), 5u);
+    const QStringList plain = expectTextsStandOut(image, spots.spots, g().ColorSchemeTable[3]);
+    EXPECT_GE(plain.size(), 6) << plain.join('|').toStdString();
+    expectAmongThem(plain, {"Cursor 1-2", "dt:", "1/dt:"});
 }
+
+// The FFT window opened by "View FFT" of a QVBorla window draws its title,
+// its info column and its cursor readout on the same backgrounds.
+class FftSchemeContrast : public test::TrevioTest, public ::testing::WithParamInterface<UserScheme> {
+protected:
+    void SetUp() override {
+        TrevioTest::SetUp();
+        subBuildColorSchemes();
+        useScheme(GetParam());
+        registerFftWindow();
+        test::writeFileBytes(folder() + QStringLiteral("/trevio.dat"), QByteArray());
+        setInstanceLockPath(folder() + QStringLiteral("/run/trevio.lock"));
+        fw_ = std::make_unique<Framework>();
+        ASSERT_EQ(fw_->MDIForm_Load(), StartResult::Running);
+        fw_->subProNew();
+        fw_->resize(1200, 900);
+        fw_->show();
+        // The workspace builds its schemes at start-up: the user's comes after.
+        useScheme(GetParam());
+        sim_ = std::make_unique<test::SimWindow>(test::Interface::Serial, ModelId::QVBorla, kSlot, folder());
+        ASSERT_TRUE(sim_->ready());
+        const QString owner = QStringLiteral("%1inst%2").arg(kSlot).arg(model(ModelId::QVBorla).tag);
+        g().InstrumentList[kSlot].sKey = owner;
+        g().InstrumentList[kSlot].bFftWindowFunction = 1;
+        g().InstrumentList[kSlot].bFftOption = 0;
+        fw_->addTreeNode(kInstrumentRootKey, owner, QStringLiteral("%1 scope").arg(kSlot), kPicWindow);
+        sim_->engine().setSetting(":CHAN1:STAT", "ON");
+        sim_->engine().setSetting(":CHAN2:STAT", "ON");
+    }
+    void TearDown() override {
+        sim_.reset();
+        fw_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setInstanceLockPath(QString());
+        TrevioTest::TearDown();
+    }
+    static void useScheme(const UserScheme& u) {
+        ColorScheme user = g().ColorSchemeTable[1];
+        user.sName = QStringLiteral("user");
+        user.lScreenColor[kColorSignalBackground] = u.signalBackground;
+        user.lScreenColor[kColorInfoBackground] = u.infoBackground;
+        g().ColorSchemeTable[3] = user;
+        g().iColorScheme = 3;
+    }
+    InstrumentWindow& w() { return sim_->window(); }
+    frmFFTchart* fft() { return qobject_cast<frmFFTchart*>(g().InstrumentList[kSlot].FftWindowSlot.oWindow.data()); }
+
+private:
+    std::unique_ptr<Framework> fw_;
+    std::unique_ptr<test::SimWindow> sim_;
+};
+
+TEST_P(FftSchemeContrast, EveryTextOfTheSpectrumStandsOutFromItsBackground) {
+    w().control<QPushButton>(QStringLiteral("Command6"))->click();
+    w().control<QPushButton>(QStringLiteral("Command14"))->click();
+    QApplication::processEvents();
+    frmFFTchart* f = fft();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
+    const QImage image = f->Picture1->picture().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull());
+    TextSpots spots(image.size());
+    f->subFFT_PaintGrafik(spots, false);
+    ASSERT_GT(spots.spots.size(), 3u);
+    const QStringList plain = expectTextsStandOut(image, spots.spots, g().ColorSchemeTable[3]);
+    expectAmongThem(plain, {"f/div:", "Cursor 1-2", "df:"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, FftSchemeContrast, ::testing::ValuesIn(kSchemes),
+                         [](const ::testing::TestParamInfo<UserScheme>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Schemes, PlotSchemeContrast, ::testing::ValuesIn(everyCase()), caseName);
 
