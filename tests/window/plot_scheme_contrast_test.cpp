@@ -78,6 +78,9 @@ protected:
     }
 };
 
+// The user's cursor colours, used by no other slot.
+constexpr ColorValue kCursorA = 0x40C0FF, kCursorB = 0xFFC040;
+
 struct UserScheme {
     const char* name;
     ColorValue signalBackground;
@@ -119,6 +122,8 @@ protected:
         user.sName = QStringLiteral("user");
         user.lScreenColor[kColorSignalBackground] = GetParam().scheme.signalBackground;
         user.lScreenColor[kColorInfoBackground] = GetParam().scheme.infoBackground;
+        user.lScreenColor[kColorCursorA] = kCursorA;
+        user.lScreenColor[kColorCursorB] = kCursorB;
         g().ColorSchemeTable[3] = user;
         g().iColorScheme = 3;
         sim_ = std::make_unique<test::SimWindow>(test::Interface::Serial, GetParam().model, kSlot, folder());
@@ -203,6 +208,23 @@ TEST_P(PlotSchemeContrast, EveryTextOfThePlotStandsOutFromItsBackground) {
     const QStringList plain = expectTextsStandOut(image, spots.spots, g().ColorSchemeTable[3]);
     EXPECT_GE(plain.size(), 6) << plain.join('|').toStdString();
     expectAmongThem(plain, {"Cursor 1-2", "dt:", "1/dt:"});
+
+    // Both cursor lines run through the signal area in their own colours,
+    // never in the colour a not-xor pen makes of them over the background.
+    for (ColorValue cursor : {kCursorA, kCursorB}) {
+        SCOPED_TRACE(cursor);
+        const QRgb wrong = rgbOf(~(cursor ^ GetParam().scheme.signalBackground));
+        // The signal area: page heights 2 to 2440 of the page's 2533 to -26.
+        const auto row = [&](double y) { return int((2533.0 - y) / 2559.0 * image.height()); };
+        int own = 0, inverted = 0;
+        for (int y = row(2440); y <= row(2); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                own += image.pixel(x, y) == rgbOf(cursor);
+                inverted += image.pixel(x, y) == wrong;
+            }
+        EXPECT_GT(own, image.height() / 4);
+        if (wrong != rgbOf(cursor)) EXPECT_EQ(inverted, 0);
+    }
 }
 
 // The FFT window opened by "View FFT" of a QVBorla window draws its title,
