@@ -20,6 +20,7 @@
 #include "core/Global.h"
 #include "model/ModelDescription.h"
 #include "support/ModelParams.h"
+#include "support/CaptionFit.h"
 #include "support/ErrorLogFile.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"
@@ -82,25 +83,16 @@ TEST_F(CaptionsAfterMenuSwitch, EveryToolbarButtonAndTabShowsItsWholeCaption) {
             for (QAbstractButton* b : w->control(QStringLiteral("Picture1"))->findChildren<QAbstractButton*>()) {
                 if (!b->isVisible() || b->text().isEmpty()) continue;
                 ++buttons;
-                int needed = b->sizeHint().width();
-                if (qobject_cast<QPushButton*>(b)) {
-                    const QStyle* st = b->style();
-                    needed = b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width() +
-                             st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) +
-                             2 * st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
-                }
-                EXPECT_GE(b->width(), needed) << b->objectName().toStdString() << " \"" << b->text().toStdString()
+                EXPECT_GE(b->width(), test::captionWidthNeeded(b)) << b->objectName().toStdString() << " \"" << b->text().toStdString()
                                               << "\"";
                 EXPECT_LE(b->mapTo(w, QPoint(b->width(), 0)).x(), w->width()) << b->objectName().toStdString();
             }
             EXPECT_GE(buttons, 2);
             QTabBar* bar = w->tabs()->tabBar();
-            const int padding = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
             for (int i = 0; i < w->tabs()->count(); ++i) {
                 if (!w->tabs()->isTabVisible(i)) continue;
-                const QString text = w->tabs()->tabText(i);
-                EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(text) + padding)
-                    << "tab " << i << " \"" << text.toStdString() << "\"";
+                EXPECT_GE(bar->tabRect(i).width(), test::tabWidthNeeded(bar, i))
+                    << "tab " << i << " \"" << w->tabs()->tabText(i).toStdString() << "\"";
             }
         }
     }
