@@ -52,7 +52,23 @@ int16_t screenFontSize(double textScale) {
     return int16_t(size);
 }
 
+// One sRGB channel (0..255) in linear light.
+double linearChannel(int value) {
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
 }  // namespace
+
+ColorValue textColorOn(ColorValue background) {
+    const double luminance = 0.2126 * linearChannel(background & 0xFF) +
+                             0.7152 * linearChannel((background >> 8) & 0xFF) +
+                             0.0722 * linearChannel((background >> 16) & 0xFF);
+    // Contrast ratios (L1 + 0.05) / (L2 + 0.05) against white (1) and black (0).
+    const double onWhite = 1.05 / (luminance + 0.05);
+    const double onBlack = (luminance + 0.05) / 0.05;
+    return onWhite > onBlack ? ColorValue(0xFFFFFF) : ColorValue(0);
+}
 
 PlotButtonsEnabled subPaintSet(PaintStyle& style, bool boScreen, const PaintSetWindow& window) {
     PlotButtonsEnabled buttons;

@@ -30,9 +30,10 @@ struct PaintStyle {
 };
 
 // The colour of the plot's plain texts (title, info column, cursor readout)
-// on a background: black, or white on a black background, so that a text
-// never vanishes into a dark scheme.
-inline ColorValue textColorOn(ColorValue background) { return (background & 0xFFFFFF) == 0 ? 0xFFFFFF : 0; }
+// on a background: black or white, whichever contrasts more with it by
+// relative luminance, so that a text stays readable on a light, a dark, a
+// near-black or a dark-blue scheme alike.
+ColorValue textColorOn(ColorValue background);
 
 // What the loader needs of its window.
 struct PaintSetWindow {

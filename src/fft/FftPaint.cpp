@@ -18,7 +18,6 @@ namespace trevio {
 
 namespace {
 
-constexpr ColorValue kBlack = 0;
 // The display modes.
 constexpr int kModeA = 0, kModeB = 1, kModeAB = 2, kModeAminusB = 3, kModeBminusA = 4;
 
@@ -166,7 +165,7 @@ void frmFFTchart::paintGrafik(Canvas& c, bool boprint) {
     c.setDrawMode(kDrawModeCopyPen);
     c.setDrawWidth(1);
     c.FilledBox(T.lLeft, T.lTop, T.lLeft + T.lWidth, T.lTop + T.lHeight, paintStyle.lColor[kColorInfoBackground]);
-    c.setForeColor(kBlack);
+    c.setForeColor(textColorOn(paintStyle.lColor[kColorInfoBackground]));
     c.setFontSize(paintStyle.iFontSizeLabel);
     c.setCurrentX(roundHalfEven(T.lWidth * 0.01));
     c.setCurrentY(T.lTop + T.lHeight - 0.25 * paintStyle.dTextScale);
@@ -469,7 +468,7 @@ void frmFFTchart::subFFT_PaintCursText(Canvas& c) {
         c.setFontSize(paintStyle.iFontSizeInfo);
         line(QString());
         block(1, lFftCursorB);
-        c.setForeColor(kBlack);
+        c.setForeColor(textColorOn(paintStyle.lColor[kColorSignalBackground]));
         line(QString());
         line(QStringLiteral("Cursor 1-2"));
         const bool aColoured = (mode == kModeB || mode == kModeAB || mode == kModeAminusB) && boFftViewSignalA;
@@ -480,7 +479,7 @@ void frmFFTchart::subFFT_PaintCursText(Canvas& c) {
             c.setForeColor(paintStyle.lColor[kColorSignal2]);
             line(QStringLiteral("Div B:") + diff(Q[0] - Q[1]));
         }
-        c.setForeColor(kBlack);
+        c.setForeColor(textColorOn(paintStyle.lColor[kColorSignalBackground]));
         line(QString());
         line(QStringLiteral("df:") + fncFreqToText(f[0] - f[1]));
     });

@@ -36,6 +36,9 @@ const QString kSignal2 = QStringLiteral("#130000");
 const QString kCursorA = QStringLiteral("#180000");
 const QString kCursorB = QStringLiteral("#190000");
 const QString kBlack = QStringLiteral("#000000");
+// The plain texts' colour: the test scheme's backgrounds are near black, so
+// the readout's own texts are white.
+const QString kPlain = QStringLiteral("#ffffff");
 
 // Channel traces as a readout leaves them: 0 V at code 128, 10 mV a count,
 // 25 counts a division, the record starting at the screen's left edge with a
@@ -153,8 +156,8 @@ TEST_F(CursorPlot, ReadoutOfChannelOneAtBothCursors) {
     cursors(2000, 0);
     const std::vector<Line> expected = {
         {"Cursor 1:", kCursorA}, {"CH1:1.0V", kCursorA}, {"", kCursorB}, {"Cursor 2:", kCursorB},
-        {"CH1:0V", kCursorB},    {"", kBlack},           {"Cursor 1-2", kBlack}, {"CH1:1.0V", kSignal1},
-        {"", kBlack},            {"dt:5.0ms", kBlack},   {"1/dt:200.0Hz", kBlack}};
+        {"CH1:0V", kCursorB},    {"", kPlain},           {"Cursor 1-2", kPlain}, {"CH1:1.0V", kSignal1},
+        {"", kPlain},            {"dt:5.0ms", kPlain},   {"1/dt:200.0Hz", kPlain}};
     EXPECT_EQ(readout(), expected);
     EXPECT_TRUE(test::errorLogEntries().isEmpty());
 }
@@ -230,9 +233,9 @@ TEST_F(CursorPlot, SumTraceTakesThePlaceOfBothChannels) {
     put(TraceSource::ADD1, sum, oneVoltAt(1000, 75));
     cursors(300, 2000);
     std::vector<Line> expected = {{"Cursor 1:", kCursorA}, {"ADD:1.0V", kCursorA}, {"", kCursorB},
-                                  {"Cursor 2:", kCursorB}, {"ADD:0V", kCursorB},   {"", kBlack},
-                                  {"Cursor 1-2", kBlack},  {"ADD:1.0V", kSignal2}, {"", kBlack},
-                                  {"dt:-4.25ms", kBlack},  {"1/dt:235.294Hz", kBlack}};
+                                  {"Cursor 2:", kCursorB}, {"ADD:0V", kCursorB},   {"", kPlain},
+                                  {"Cursor 1-2", kPlain},  {"ADD:1.0V", kSignal2}, {"", kPlain},
+                                  {"dt:-4.25ms", kPlain},  {"1/dt:235.294Hz", kPlain}};
     EXPECT_EQ(readout(), expected);
     // Channels 1 and 2 get no marks either: cursor A marks the sum alone.
     EXPECT_EQ(cursorLines(*canvas_).filter(QRegularExpression(QStringLiteral("^Line 220 "))),
@@ -247,8 +250,8 @@ TEST_F(CursorPlot, SumTraceTakesThePlaceOfBothChannels) {
     put(TraceSource::ADD1, sum, oneVoltAt(1000, 75));
     cursors(300, 4000);
     expected = {{"Cursor 1:", kCursorA}, {"ADD:1.0V", kCursorA}, {"", kCursorB},     {"Cursor 2:", kCursorB},
-                {"ADD: NAN", kCursorB},  {"", kBlack},           {"Cursor 1-2", kBlack}, {"ADD: NAN", kBlack},
-                {"", kBlack},            {"dt:-9.25ms", kBlack}, {"1/dt:108.108Hz", kBlack}};
+                {"ADD: NAN", kCursorB},  {"", kPlain},           {"Cursor 1-2", kPlain}, {"ADD: NAN", kPlain},
+                {"", kPlain},            {"dt:-9.25ms", kPlain}, {"1/dt:108.108Hz", kPlain}};
     EXPECT_EQ(readout(), expected);
 }
 

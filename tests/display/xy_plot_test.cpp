@@ -656,12 +656,13 @@ TEST_F(XyPlotTest, PartsPaintedAlone) {
         EXPECT_FALSE(hasCall(c, QStringLiteral("Cls")));
         EXPECT_EQ(c.describe({CanvasOp::FilledBox}), cs.fills);
     }
-    // The title: trimmed, black, at the strip's upper edge.
+    // The title: trimmed, at the strip's upper edge, white on the test
+    // scheme's near-black strip.
     const RecordingCanvas& c = paint(kTitleOnly);
     const QString title = QStringLiteral("Print 40 %1 'Bench supply ripple' end")
                               .arg(2508 - 0.25 * plot().style().dTextScale, 0, 'g', 7);
     EXPECT_EQ(c.describe({CanvasOp::Print}), QStringList({title}));
-    EXPECT_TRUE(hasCall(c, QStringLiteral("ForeColor #000000")));
+    EXPECT_TRUE(hasCall(c, QStringLiteral("ForeColor #ffffff")));
 }
 
 // The other windows name themselves in the error text.

@@ -983,9 +983,10 @@ TEST_F(YtPlotTest, TitleOnlyRepaintClearsNothingAndDrawsOnlyTheTitleStrip) {
     ASSERT_GE(title, 0);
     EXPECT_NEAR(c.calls()[title].y1, 2508, 0.5);
     calls[title] = QStringLiteral("Print (title)");
+    // The test scheme's strip is near black: the title is white on it.
     EXPECT_EQ(calls, QStringList({"DrawMode 13", "DrawStyle 0", "FontName Courier New", "Scale -50 2533 4950 -26",
                                   "DrawMode 13", "DrawWidth 1", "FilledBox 0 2444 4000 2508 #1c0000",
-                                  "ForeColor #000000", "FontSize 7", "Print (title)", "DrawWidth 1",
+                                  "ForeColor #ffffff", "FontSize 7", "Print (title)", "DrawWidth 1",
                                   "Box 0 2444 4000 2508 #110000"}));
 }
 

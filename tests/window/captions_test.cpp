@@ -16,6 +16,7 @@
 
 #include "core/Global.h"
 #include "strings/StringTable.h"
+#include "support/CaptionFit.h"
 #include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"
 #include "support/TestEnv.h"
@@ -204,25 +205,14 @@ TEST_P(CaptionTest, ToolbarButtonsAndTabsShowTheirWholeCaption) {
         for (QAbstractButton* b : w.control(QStringLiteral("Picture1"))->findChildren<QAbstractButton*>()) {
             if (!b->isVisible() || b->text().isEmpty()) continue;
             ++buttons;
-            // A push button's label has its width less the frame and margin;
-            // a check box needs its whole size hint.
-            int needed = b->sizeHint().width();
-            if (qobject_cast<QPushButton*>(b)) {
-                const QStyle* st = b->style();
-                needed = b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width() +
-                         st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) +
-                         2 * st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
-            }
-            EXPECT_GE(b->width(), needed) << b->objectName().toStdString() << " \"" << b->text().toStdString() << "\"";
+            EXPECT_GE(b->width(), test::captionWidthNeeded(b)) << b->objectName().toStdString() << " \"" << b->text().toStdString() << "\"";
             EXPECT_LE(b->geometry().right(), w.width()) << b->objectName().toStdString();
         }
         EXPECT_GE(buttons, 2);
         QTabBar* bar = w.tabs()->tabBar();
-        const int padding = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
         for (int i = 0; i < w.tabs()->count(); ++i) {
-            const QString text = w.tabs()->tabText(i);
-            EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(text) + padding)
-                << "tab " << i << " \"" << text.toStdString() << "\"";
+            EXPECT_GE(bar->tabRect(i).width(), test::tabWidthNeeded(bar, i))
+                << "tab " << i << " \"" << w.tabs()->tabText(i).toStdString() << "\"";
             EXPECT_LE(bar->tabRect(i).right(), w.tabs()->width()) << "tab " << i;
         }
     }
