@@ -137,6 +137,17 @@ public:
         double left, sx;
     };
     virtual std::optional<RunColumns> runColumns() const { return std::nullopt; }
+    // How filled boxes drawn now reach the device: a box covers the pixels
+    // from floor((x − left) × sx) and floor((y − top) × sy) of its nearer
+    // corner less lo to those of its farther corner plus hi, on both axes,
+    // and boxes of one colour give the same pixels in any order and however
+    // often a pixel is covered. nullopt: every box counts (the recording, the
+    // not-xor pen).
+    struct BoxPixels {
+        double left, top, sx, sy;
+        double lo, hi;
+    };
+    virtual std::optional<BoxPixels> boxPixels() const { return std::nullopt; }
 
     // Writes a text at the current position in the current font and text
     // colour; CR, LF or CR LF inside it end a line. With LineEnd::End the

@@ -197,6 +197,15 @@ std::optional<Canvas::RunColumns> PainterCanvas::runColumns() const {
     return RunColumns{map.left, map.sx};
 }
 
+std::optional<Canvas::BoxPixels> PainterCanvas::boxPixels() const {
+    if (DrawMode() == kDrawModeNotXorPen) return std::nullopt;
+    const DeviceMap map = deviceMap();
+    // As drawBox grows a filled box: by the pen, unless it is transparent.
+    const bool noPen = DrawStyle() == kDrawStyleTransparent;
+    const double lo = noPen ? 0 : (DrawWidth() - 1) / 2, hi = noPen ? 0 : DrawWidth() / 2;
+    return BoxPixels{map.left, map.top, map.sx, map.sy, lo, hi};
+}
+
 void PainterCanvas::drawRun(const Call& c) {
     if (DrawStyle() == kDrawStyleTransparent) return;
     const std::size_t n = c.xs.size();

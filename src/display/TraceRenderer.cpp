@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "display/ColumnBoxes.h"
+
 namespace trevio {
 
 namespace {
@@ -281,12 +283,12 @@ private:
 };
 
 // The filled boxes of the min/max variant, cut off at x a and b.
-void clippedBox(Canvas& c, float x1, float y1, float x2, float y2, ColorValue color, float a, float b) {
+void clippedBox(ColumnBoxes& boxes, float x1, float y1, float x2, float y2, float a, float b) {
     float l = std::min(x1, x2), r = std::max(x1, x2);
     if (r < a || l > b) return;
     l = std::max(l, a);
     r = std::min(r, b);
-    c.FilledBox(l, y1, r, y2, color);
+    boxes.add(l, y1, r, y2);
 }
 
 TraceFault divisionFault(const QString& what) { return {kErrDivision, what}; }
@@ -482,9 +484,11 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
         above = below = false;
 
         if (minMax) {
+            // Many boxes share a device column: they reach the target merged.
+            ColumnBoxes boxes(c, color);
             float x2 = xp.x(i + 2);
             float y2 = clampY(y(i + 1));
-            if (!zoom || (x2 > 0 && x1 < Wf)) clippedBox(c, x1, y1, x2, y2, color, xMin, xMax);
+            if (!zoom || (x2 > 0 && x1 < Wf)) clippedBox(boxes, x1, y1, x2, y2, xMin, xMax);
             float pY1 = y1, pY2 = y2;
             for (i += 2; i <= end; i += 2) {
                 x1 = xp.x(i);
@@ -499,11 +503,11 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
                 }
                 if (!zoom || (x2 > 0 && x1 < Wf)) {
                     if (inside(y1) && inside(y2)) {
-                        clippedBox(c, x1, y1, x2, y2, color, xMin, xMax);
+                        clippedBox(boxes, x1, y1, x2, y2, xMin, xMax);
                     } else if (inside(y1) || inside(y2)) {
                         y1 = clampY(y1);
                         y2 = clampY(y2);
-                        clippedBox(c, x1, y1, x2, y2, color, xMin, xMax);
+                        clippedBox(boxes, x1, y1, x2, y2, xMin, xMax);
                     }
                 }
                 pY1 = y1;

@@ -9,6 +9,7 @@
 #include "core/ErrorTrap.h"
 #include "core/ValueText.h"
 #include "core/Waits.h"
+#include "display/ColumnBoxes.h"
 #include "display/YtPlot.h"
 #include "readout/TraceSizing.h"
 
@@ -188,10 +189,11 @@ void XyPlot::figure(Canvas& c) {
         return;
     }
     // (minimum, maximum) pairs: one box per two pairs, spanning both.
+    ColumnBoxes boxes(c, color);
     for (int64_t k = 0; k + 1 < n; k += 2) {
         const auto [a0, a1] = std::minmax(a[std::size_t(k)], a[std::size_t(k + 1)]);
         const auto [b0, b1] = std::minmax(b[std::size_t(k)], b[std::size_t(k + 1)]);
-        c.FilledBox(x(a0), y(b0), x(a1), y(b1), color);
+        boxes.add(x(a0), y(b0), x(a1), y(b1));
     }
 }
 
