@@ -2,8 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace trevio {
+
+namespace {
+
+// floor(v), without the library call where v is small enough for a whole
+// number of 64 bits; the same value in every case.
+double floorOf(double v) {
+    if (!(std::abs(v) < 4503599627370496.0)) return std::floor(v);
+    const double t = double(int64_t(v));
+    return t > v ? t - 1 : t;
+}
+
+}  // namespace
 
 ColumnBoxes::ColumnBoxes(Canvas& c, ColorValue color) : c_(c), color_(color), px_(c.boxPixels()) {
     if (px_) join_ = px_->lo + px_->hi + 1;
@@ -19,8 +32,8 @@ void ColumnBoxes::add(double x1, double y1, double x2, double y2) {
     added_ = true;
     lastX_ = x2;
     lastY_ = y2;
-    const double ax = std::floor((x1 - px_->left) * px_->sx), bx = std::floor((x2 - px_->left) * px_->sx);
-    const double ay = std::floor((y1 - px_->top) * px_->sy), by = std::floor((y2 - px_->top) * px_->sy);
+    const double ax = floorOf((x1 - px_->left) * px_->sx), bx = floorOf((x2 - px_->left) * px_->sx);
+    const double ay = floorOf((y1 - px_->top) * px_->sy), by = floorOf((y2 - px_->top) * px_->sy);
     // A box the target cannot place draws nothing.
     if (!std::isfinite(ax) || !std::isfinite(bx) || !std::isfinite(ay) || !std::isfinite(by)) return;
     const double l = std::min(ax, bx), r = std::max(ax, bx);

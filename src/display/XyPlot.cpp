@@ -41,6 +41,20 @@ void batchedRun(Canvas& c, int64_t n, ColorValue color, PointAt point) {
     }
 }
 
+// Whether each sample pair from .. from + kSteady − 1 repeats the pair
+// before it: one pass over a block of fixed length, which the compiler turns
+// into vector code.
+constexpr int64_t kSteady = 32;
+bool steady(const int16_t* a, const int16_t* b, int64_t from) {
+    uint16_t differs[8] = {};
+    for (int64_t j = 0; j < kSteady; j += 8)
+        for (int l = 0; l < 8; ++l)
+            differs[l] |= uint16_t((a[from + j + l] ^ a[from + j + l - 1]) | (b[from + j + l] ^ b[from + j + l - 1]));
+    uint16_t any = 0;
+    for (int l = 0; l < 8; ++l) any |= differs[l];
+    return any == 0;
+}
+
 // One channel over time in the zoom strip, from its display buffer.
 struct Overview {
     const std::vector<int16_t>& display;
@@ -181,19 +195,60 @@ void XyPlot::figure(Canvas& c) {
     const auto x = [&](int16_t code) { return float(L + double(float(code) * kx)); };
     const auto y = [&](int16_t code) { return float(B + double(float(code) * ky)); };
     const ColorValue color = f_.style().lColor[kColorSignal1];
+    const int16_t* pa = a.data();
+    const int16_t* pb = b.data();
     if (!r.boSignal_A_DatenMinMax) {
-        batchedRun(c, n, color, [&](int64_t k, float& px, float& py) {
-            px = x(a[std::size_t(k)]);
-            py = y(b[std::size_t(k)]);
+        if (!c.runColumns()) {
+            batchedRun(c, n, color, [&](int64_t k, float& px, float& py) {
+                px = x(pa[k]);
+                py = y(pb[k]);
+            });
+            return;
+        }
+        // A target that draws the line by columns gets each point that
+        // differs from the one before: a repeated point adds nothing to the
+        // line. The last point stays, so a figure of one place still shows.
+        std::vector<int32_t> kept;
+        if (n > 0) kept.push_back(0);
+        for (int64_t k = 1; k < n;) {
+            if (k + kSteady <= n && steady(pa, pb, k)) {
+                k += kSteady;
+                continue;
+            }
+            // A block with a change goes point by point.
+            for (const int64_t stop = std::min(n, k + kSteady); k < stop; ++k)
+                if (pa[k] != pa[k - 1] || pb[k] != pb[k - 1]) kept.push_back(int32_t(k));
+        }
+        if (n > 1 && kept.back() != n - 1) kept.push_back(int32_t(n - 1));
+        batchedRun(c, int64_t(kept.size()), color, [&](int64_t j, float& px, float& py) {
+            px = x(pa[kept[std::size_t(j)]]);
+            py = y(pb[kept[std::size_t(j)]]);
         });
         return;
     }
-    // (minimum, maximum) pairs: one box per two pairs, spanning both.
+    // (minimum, maximum) pairs: one box per two pairs, spanning both. Where
+    // the target merges boxes, a box equal to the one before is left out.
     ColumnBoxes boxes(c, color);
-    for (int64_t k = 0; k + 1 < n; k += 2) {
-        const auto [a0, a1] = std::minmax(a[std::size_t(k)], a[std::size_t(k + 1)]);
-        const auto [b0, b1] = std::minmax(b[std::size_t(k)], b[std::size_t(k + 1)]);
-        boxes.add(x(a0), y(b0), x(a1), y(b1));
+    const bool merged = c.boxPixels().has_value();
+    int16_t last[4] = {0, 0, 0, 0};
+    for (int64_t k = 0; k + 1 < n;) {
+        // Samples k − 2 .. k + kSteady − 2 all alike: so are the boxes that
+        // start at k .. k + kSteady − 4.
+        if (merged && k >= 2 && k + kSteady + 1 <= n && steady(pa, pb, k - 1)) {
+            k += kSteady - 2;
+            continue;
+        }
+        // A block with a change goes box by box.
+        for (const int64_t stop = merged ? std::min(n - 1, k + kSteady) : n - 1; k < stop; k += 2) {
+            const auto [a0, a1] = std::minmax(pa[k], pa[k + 1]);
+            const auto [b0, b1] = std::minmax(pb[k], pb[k + 1]);
+            if (merged && k >= 2 && a0 == last[0] && a1 == last[1] && b0 == last[2] && b1 == last[3]) continue;
+            last[0] = a0;
+            last[1] = a1;
+            last[2] = b0;
+            last[3] = b1;
+            boxes.add(x(a0), y(b0), x(a1), y(b1));
+        }
     }
 }
 
