@@ -198,7 +198,8 @@ public:
         const auto txOf = [&](int64_t k) { return (double(xOf(k)) - left) * sx; };
         // Device columns per sample over the whole stretch, for a first
         // guess at a column's end.
-        const double perSample = i < end ? (txOf(end) - txOf(i)) / double(end - i) : 1;
+        if (perSample_ == 0) perSample_ = i < end ? (txOf(end) - txOf(i)) / double(end - i) : 1;
+        const double perSample = perSample_;
         if (!(perSample > 0)) return i;
         // The first k in (i, last] with txOf(k) >= hi, or last + 1: from the
         // guess outward in growing steps, then halving the interval.
@@ -259,8 +260,12 @@ public:
                 continue;
             }
             // The points i .. k − 1 of the open column.
-            const int64_t k0 = columnEnd(i, i + std::max<int64_t>(1, int64_t((hi - tx) / perSample)), stop, hi);
-            int64_t k = k0;
+            // A column's end, once found, serves every pass through it.
+            if (!(endOf_ == lo && columnEnd_ > i)) {
+                columnEnd_ = columnEnd(i, i + std::max<int64_t>(1, int64_t((hi - tx) / perSample)), end, hi);
+                endOf_ = lo;
+            }
+            int64_t k = std::min(columnEnd_, stop + 1);
             if (xOf(k - 1) > b_) {
                 // Up to the cut-off only.
                 int64_t good = i, bad = k - 1;
@@ -366,6 +371,11 @@ private:
     float px_ = 0, py_ = 0;
     std::vector<float> xs_, ys_;
     std::optional<Canvas::RunColumns> columns_;
+    // Device columns per sample of the trace (0: not yet known), and the
+    // first sample past the column that begins at endOf_.
+    double perSample_ = 0;
+    int64_t columnEnd_ = 0;
+    double endOf_ = std::numeric_limits<double>::quiet_NaN();
     double column_ = std::numeric_limits<double>::quiet_NaN();
     Point least_{}, greatest_{}, last_{};
     bool pending_ = false;
