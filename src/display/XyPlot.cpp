@@ -6,6 +6,10 @@
 #include <span>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/ErrorTrap.h"
 #include "core/ValueText.h"
 #include "core/Waits.h"
@@ -41,18 +45,22 @@ void batchedRun(Canvas& c, int64_t n, ColorValue color, PointAt point) {
     }
 }
 
-// Whether each sample pair from .. from + kSteady − 1 repeats the pair
-// before it: one pass over a block of fixed length, which the compiler turns
-// into vector code.
-constexpr int64_t kSteady = 32;
-bool steady(const int16_t* a, const int16_t* b, int64_t from) {
-    uint16_t differs[8] = {};
-    for (int64_t j = 0; j < kSteady; j += 8)
-        for (int l = 0; l < 8; ++l)
-            differs[l] |= uint16_t((a[from + j + l] ^ a[from + j + l - 1]) | (b[from + j + l] ^ b[from + j + l - 1]));
-    uint16_t any = 0;
-    for (int l = 0; l < 8; ++l) any |= differs[l];
-    return any == 0;
+// The first k in [from, n) whose sample pair differs from the pair before
+// it, or n; from is 1 or more. Eight pairs at a time where the vector
+// instructions allow.
+int64_t firstChange(const int16_t* a, const int16_t* b, int64_t from, int64_t n) {
+    int64_t k = from;
+#if defined(__SSE2__)
+    for (; k + 8 <= n; k += 8) {
+        const auto at = [](const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi16(at(a + k), at(a + k - 1)), _mm_cmpeq_epi16(at(b + k), at(b + k - 1)));
+        const int mask = _mm_movemask_epi8(same);
+        if (mask != 0xFFFF) return k + __builtin_ctz(unsigned(~mask) & 0xFFFFu) / 2;
+    }
+#endif
+    for (; k < n; ++k)
+        if (a[k] != a[k - 1] || b[k] != b[k - 1]) return k;
+    return n;
 }
 
 // One channel over time in the zoom strip, from its display buffer.
@@ -210,15 +218,8 @@ void XyPlot::figure(Canvas& c) {
         // line. The last point stays, so a figure of one place still shows.
         std::vector<int32_t> kept;
         if (n > 0) kept.push_back(0);
-        for (int64_t k = 1; k < n;) {
-            if (k + kSteady <= n && steady(pa, pb, k)) {
-                k += kSteady;
-                continue;
-            }
-            // A block with a change goes point by point.
-            for (const int64_t stop = std::min(n, k + kSteady); k < stop; ++k)
-                if (pa[k] != pa[k - 1] || pb[k] != pb[k - 1]) kept.push_back(int32_t(k));
-        }
+        for (int64_t k = firstChange(pa, pb, 1, n); k < n; k = firstChange(pa, pb, k + 1, n))
+            kept.push_back(int32_t(k));
         if (n > 1 && kept.back() != n - 1) kept.push_back(int32_t(n - 1));
         batchedRun(c, int64_t(kept.size()), color, [&](int64_t j, float& px, float& py) {
             px = x(pa[kept[std::size_t(j)]]);
@@ -231,24 +232,22 @@ void XyPlot::figure(Canvas& c) {
     ColumnBoxes boxes(c, color);
     const bool merged = c.boxPixels().has_value();
     int16_t last[4] = {0, 0, 0, 0};
-    for (int64_t k = 0; k + 1 < n;) {
-        // Samples k − 2 .. k + kSteady − 2 all alike: so are the boxes that
-        // start at k .. k + kSteady − 4.
-        if (merged && k >= 2 && k + kSteady + 1 <= n && steady(pa, pb, k - 1)) {
-            k += kSteady - 2;
-            continue;
+    for (int64_t k = 0; k + 1 < n; k += 2) {
+        if (merged && k >= 2) {
+            // Samples k − 2 .. change − 1 all alike: so are the boxes that
+            // start before change − 1.
+            const int64_t change = firstChange(pa, pb, k - 1, n);
+            if (change - 1 > k) k += 2 * ((change - k) / 2);
+            if (k + 1 >= n) break;
         }
-        // A block with a change goes box by box.
-        for (const int64_t stop = merged ? std::min(n - 1, k + kSteady) : n - 1; k < stop; k += 2) {
-            const auto [a0, a1] = std::minmax(pa[k], pa[k + 1]);
-            const auto [b0, b1] = std::minmax(pb[k], pb[k + 1]);
-            if (merged && k >= 2 && a0 == last[0] && a1 == last[1] && b0 == last[2] && b1 == last[3]) continue;
-            last[0] = a0;
-            last[1] = a1;
-            last[2] = b0;
-            last[3] = b1;
-            boxes.add(x(a0), y(b0), x(a1), y(b1));
-        }
+        const auto [a0, a1] = std::minmax(pa[k], pa[k + 1]);
+        const auto [b0, b1] = std::minmax(pb[k], pb[k + 1]);
+        if (merged && k >= 2 && a0 == last[0] && a1 == last[1] && b0 == last[2] && b1 == last[3]) continue;
+        last[0] = a0;
+        last[1] = a1;
+        last[2] = b0;
+        last[3] = b1;
+        boxes.add(x(a0), y(b0), x(a1), y(b1));
     }
 }
 
