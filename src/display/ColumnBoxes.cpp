@@ -2,21 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 namespace trevio {
 
-namespace {
-
-// floor(v), without the library call where v is small enough for a whole
-// number of 64 bits; the same value in every case.
-double floorOf(double v) {
-    if (!(std::abs(v) < 4503599627370496.0)) return std::floor(v);
-    const double t = double(int64_t(v));
-    return t > v ? t - 1 : t;
-}
-
-}  // namespace
 
 ColumnBoxes::ColumnBoxes(Canvas& c, ColorValue color) : c_(c), color_(color), px_(c.boxPixels()) {
     if (px_) join_ = px_->lo + px_->hi + 1;

@@ -242,7 +242,7 @@ void PainterCanvas::drawRun(const Call& c) {
     Column col{};
     bool open = false;
     const auto closeColumn = [&] {
-        if (open && col.points > 1) line(col.x, std::floor(col.least), col.x, std::floor(col.greatest));
+        if (open && col.points > 1) line(col.x, floorOf(col.least), col.x, floorOf(col.greatest));
         open = false;
     };
     for (std::size_t k = 0; k < n; ++k) {
@@ -255,14 +255,14 @@ void PainterCanvas::drawRun(const Call& c) {
             ++col.points;
             continue;
         }
-        const double x = std::floor(tx), y = std::floor(ty);
+        const double x = floorOf(tx), y = floorOf(ty);
         if (!std::isfinite(x) || !std::isfinite(y)) {
             closeColumn();
             continue;
         }
         if (open) {
             closeColumn();
-            line(col.x, std::floor(col.last), x, y);
+            line(col.x, floorOf(col.last), x, y);
         }
         col = Column{x, ty, ty, ty, 1};
         open = true;

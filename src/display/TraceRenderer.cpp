@@ -150,8 +150,8 @@ public:
         // the step between them stays inside one pixel, which the open run
         // has drawn.
         if (columns_ && y == py_ && (xs_.size() >= 2 || pending_) && x >= a_ && x <= b_ && px_ >= a_ &&
-            px_ <= b_ && std::floor((double(x) - columns_->left) * columns_->sx) ==
-                             std::floor((double(px_) - columns_->left) * columns_->sx)) {
+            px_ <= b_ && floorOf((double(x) - columns_->left) * columns_->sx) ==
+                             floorOf((double(px_) - columns_->left) * columns_->sx)) {
             to(x, y);
             return;
         }
@@ -177,7 +177,7 @@ public:
                     return;
                 }
                 emitColumn();
-                column_ = std::floor(tx);
+                column_ = floorOf(tx);
                 least_ = greatest_ = last_ = {x, y};
             }
             xs_.push_back(x);
@@ -251,7 +251,7 @@ public:
                     }
                     pending = false;
                 }
-                lo = std::floor(tx);
+                lo = floorOf(tx);
                 hi = lo + 1;
                 least = greatest = last = {x, y};
                 xs_.push_back(x);
