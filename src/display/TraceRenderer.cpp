@@ -45,6 +45,12 @@ struct ValueBand {
     bool holds(int v) const { return v >= lo && v <= hi; }
 };
 
+// The clip levels of a region and the sample values on either side of them.
+struct ClipBands {
+    float top, bottom;
+    ValueBand belowTop, aboveBottom, between;
+};
+
 // The values whose y satisfies a condition that holds on one side of a
 // level: y(v) is monotonic in v (each step of the transform keeps the order
 // or turns it round), so they are one range of the 16-bit codes.
@@ -187,12 +193,16 @@ public:
         cut(x, y);
     }
     // Draws on through the points k = i, i + 1, … end while each lies
-    // strictly between the clip levels (its sample in `inside`) and inside
-    // the cut-offs, as to() would one by one on a target that draws by
-    // columns; returns the first point not taken. x grows with k.
+    // strictly between the clip levels and inside the cut-offs, as to()
+    // would one by one on a target that draws by columns, and through the
+    // trips beyond one clip level that come back between them in the same
+    // device column (the trace drawn along the level meanwhile, which within
+    // one column is the level's pixel); returns the first point not taken.
+    // x grows with k.
     template <typename XOf, typename YOfValue>
     int64_t along(int64_t i, int64_t end, const XOf& xOf, const SampleView& s, const YOfValue& yOfValue,
-                  const ValueBand& inside) {
+                  const ClipBands& clip) {
+        const ValueBand& inside = clip.between;
         if (!columns_ || xs_.empty() || px_ < a_ || px_ > b_ || i > end) return i;
         const double left = columns_->left, sx = columns_->sx;
         const auto txOf = [&](int64_t k) { return (double(xOf(k)) - left) * sx; };
@@ -276,17 +286,37 @@ public:
                 }
                 k = good + 1;
             }
-            const BandScan scan = scanBand(s, i, k, inside);
-            if (scan.stop > i) {
-                const float ya = yOfValue(scan.least), yb = yOfValue(scan.greatest);
-                const float yLeast = std::min(ya, yb), yGreatest = std::max(ya, yb);
-                if (yLeast < least.y) least = {x, yLeast};
-                if (yGreatest > greatest.y) greatest = {x, yGreatest};
-                last = {xOf(scan.stop - 1), yOfValue(s.at(scan.stop - 1))};
+            bool leftColumn = false;
+            while (i < k) {
+                const BandScan scan = scanBand(s, i, k, inside);
+                if (scan.stop > i) {
+                    const float ya = yOfValue(scan.least), yb = yOfValue(scan.greatest);
+                    const float yLeast = std::min(ya, yb), yGreatest = std::max(ya, yb);
+                    if (yLeast < least.y) least = {x, yLeast};
+                    if (yGreatest > greatest.y) greatest = {x, yGreatest};
+                    last = {xOf(scan.stop - 1), yOfValue(s.at(scan.stop - 1))};
+                    pending = true;
+                    i = scan.stop;
+                }
+                if (i >= k) break;
+                // Sample i lies beyond a clip level: the trip counts here
+                // when it comes back between the levels inside this column.
+                const bool up = !clip.belowTop.holds(s.at(i));
+                const int64_t back = findInBand(s, i, k, up ? clip.belowTop : clip.aboveBottom);
+                if (back >= k || !inside.holds(s.at(back))) {
+                    leftColumn = true;
+                    break;
+                }
+                const float level = up ? clip.top : clip.bottom;
+                last = {xOf(back), yOfValue(s.at(back))};
+                for (const float y : {level, last.y}) {
+                    if (y < least.y) least = {x, y};
+                    if (y > greatest.y) greatest = {x, y};
+                }
                 pending = true;
-                i = scan.stop;
+                i = back + 1;
             }
-            if (scan.stop < k) break;
+            if (leftColumn || i < k) break;
         }
         column_ = lo;
         least_ = least;
@@ -624,17 +654,18 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
             const bool bands = !zoom && U < T;
             const ValueBand belowTop = bands ? bandWhere(yOfValue, [&](float v) { return v < T; }) : ValueBand{};
             const ValueBand aboveBottom = bands ? bandWhere(yOfValue, [&](float v) { return v > U; }) : ValueBand{};
-            const ValueBand between{std::max(belowTop.lo, aboveBottom.lo), std::min(belowTop.hi, aboveBottom.hi)};
+            const ClipBands clip{T, U, belowTop, aboveBottom,
+                                 ValueBand{std::max(belowTop.lo, aboveBottom.lo), std::min(belowTop.hi, aboveBottom.hi)}};
             for (i += 2; i <= end; ++i) {
                 // The stretches inside the area go on in one tight pass.
                 if (bands && !above && !below) {
-                    i = runs.along(i, end, [&](int64_t k) { return xp.x(k); }, s, yOfValue, between);
+                    i = runs.along(i, end, [&](int64_t k) { return xp.x(k); }, s, yOfValue, clip);
                     if (i > end) break;
                 }
                 // Samples that stay beyond the level the trace left by draw
                 // nothing.
                 if (bands && above != below) {
-                    i = findInBand(s, i, end + 1, above ? belowTop : aboveBottom);
+                    i = findInBand(s, i, end + 1, above ? clip.belowTop : clip.aboveBottom);
                     if (i > end) break;
                 }
                 x2 = xp.x(i);
