@@ -84,19 +84,25 @@ BandScan scanBand(const SampleView& s, int64_t i, int64_t end, const ValueBand& 
         const __m128i lo = _mm_set1_epi16(int16_t(band.lo)), hi = _mm_set1_epi16(int16_t(band.hi));
         __m128i least = _mm_set1_epi16(std::numeric_limits<int16_t>::max());
         __m128i greatest = _mm_set1_epi16(std::numeric_limits<int16_t>::min());
+        bool wide = false;
         for (; i + 8 <= end; i += 8) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             const __m128i out = _mm_or_si128(_mm_cmplt_epi16(v, lo), _mm_cmpgt_epi16(v, hi));
             if (_mm_movemask_epi8(out)) break;
             least = _mm_min_epi16(least, v);
             greatest = _mm_max_epi16(greatest, v);
+            wide = true;
         }
-        alignas(16) int16_t l[8], g[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(l), least);
-        _mm_store_si128(reinterpret_cast<__m128i*>(g), greatest);
-        for (int k = 0; k < 8; ++k) {
-            mn = std::min<int>(mn, l[k]);
-            mx = std::max<int>(mx, g[k]);
+        if (wide) {
+            // The eight lanes folded into the first.
+            least = _mm_min_epi16(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));
+            greatest = _mm_max_epi16(greatest, _mm_shuffle_epi32(greatest, _MM_SHUFFLE(1, 0, 3, 2)));
+            least = _mm_min_epi16(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(2, 3, 0, 1)));
+            greatest = _mm_max_epi16(greatest, _mm_shuffle_epi32(greatest, _MM_SHUFFLE(2, 3, 0, 1)));
+            least = _mm_min_epi16(least, _mm_shufflelo_epi16(least, _MM_SHUFFLE(2, 3, 0, 1)));
+            greatest = _mm_max_epi16(greatest, _mm_shufflelo_epi16(greatest, _MM_SHUFFLE(2, 3, 0, 1)));
+            mn = int16_t(_mm_extract_epi16(least, 0));
+            mx = int16_t(_mm_extract_epi16(greatest, 0));
         }
 #endif
         for (; i < end; ++i) {
