@@ -85,6 +85,17 @@ BandScan scanBand(const SampleView& s, int64_t i, int64_t end, const ValueBand& 
         __m128i least = _mm_set1_epi16(std::numeric_limits<int16_t>::max());
         __m128i greatest = _mm_set1_epi16(std::numeric_limits<int16_t>::min());
         bool wide = false;
+        // Sixteen at a time while they stay in the band, then eight.
+        for (; i + 16 <= end; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+            const __m128i out = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, lo), _mm_cmpgt_epi16(v, hi)),
+                                             _mm_or_si128(_mm_cmplt_epi16(w, lo), _mm_cmpgt_epi16(w, hi)));
+            if (_mm_movemask_epi8(out)) break;
+            least = _mm_min_epi16(least, _mm_min_epi16(v, w));
+            greatest = _mm_max_epi16(greatest, _mm_max_epi16(v, w));
+            wide = true;
+        }
         for (; i + 8 <= end; i += 8) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             const __m128i out = _mm_or_si128(_mm_cmplt_epi16(v, lo), _mm_cmpgt_epi16(v, hi));
