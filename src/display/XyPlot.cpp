@@ -233,16 +233,15 @@ void XyPlot::figure(Canvas& c) {
     const bool merged = c.boxPixels().has_value();
     int16_t last[4] = {0, 0, 0, 0};
     for (int64_t k = 0; k + 1 < n; k += 2) {
-        if (merged && k >= 2) {
-            // Samples k − 2 .. change − 1 all alike: so are the boxes that
-            // start before change − 1.
-            const int64_t change = firstChange(pa, pb, k - 1, n);
-            if (change - 1 > k) k += 2 * ((change - k) / 2);
-            if (k + 1 >= n) break;
-        }
         const auto [a0, a1] = std::minmax(pa[k], pa[k + 1]);
         const auto [b0, b1] = std::minmax(pb[k], pb[k + 1]);
-        if (merged && k >= 2 && a0 == last[0] && a1 == last[1] && b0 == last[2] && b1 == last[3]) continue;
+        if (merged && k >= 2 && a0 == last[0] && a1 == last[1] && b0 == last[2] && b1 == last[3]) {
+            // Samples k − 2 .. change − 1 all alike: so are the boxes that
+            // start before change − 1, which are passed over.
+            const int64_t change = firstChange(pa, pb, k - 1, n);
+            if (change - 1 > k) k += 2 * ((change - k) / 2) - 2;
+            continue;
+        }
         last[0] = a0;
         last[1] = a1;
         last[2] = b0;
