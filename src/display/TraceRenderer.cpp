@@ -151,6 +151,61 @@ int64_t findInBand(const SampleView& s, int64_t i, int64_t end, const ValueBand&
     return i;
 }
 
+// Whether the samples s[i .. k) of one device column can be taken as one:
+// its last sample between the clip levels and no step straight from beyond
+// one level to beyond the other, so that every trip beyond a level comes
+// back between them inside the column. Gives their least and greatest.
+bool wholeColumn(const SampleView& s, int64_t i, int64_t k, const ClipBands& clip, int& least, int& greatest) {
+    if (k <= i || !clip.between.holds(s.at(k - 1))) return false;
+    const auto above = [&](int v) { return !clip.belowTop.holds(v); };
+    const auto below = [&](int v) { return !clip.aboveBottom.holds(v); };
+    int mn = s.at(i), mx = mn;
+    int64_t j = i;
+#if defined(__SSE2__)
+    if (s.i16) {
+        const int16_t* p = s.i16;
+        const auto outside = [](__m128i v, const ValueBand& b) {
+            return _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(int16_t(std::clamp(b.lo, -32768, 32767)))),
+                                _mm_cmpgt_epi16(v, _mm_set1_epi16(int16_t(std::clamp(b.hi, -32768, 32767)))));
+        };
+        // An empty band holds no value: every sample lies beyond it.
+        const bool noneBelowTop = clip.belowTop.lo > clip.belowTop.hi;
+        const bool noneAboveBottom = clip.aboveBottom.lo > clip.aboveBottom.hi;
+        if (!noneBelowTop && !noneAboveBottom) {
+            __m128i lo = _mm_set1_epi16(int16_t(mn)), hi = lo;
+            for (; j + 9 <= k; j += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j + 1));
+                const __m128i jump = _mm_or_si128(_mm_and_si128(outside(v, clip.belowTop), outside(w, clip.aboveBottom)),
+                                                  _mm_and_si128(outside(v, clip.aboveBottom), outside(w, clip.belowTop)));
+                if (_mm_movemask_epi8(jump)) return false;
+                lo = _mm_min_epi16(lo, v);
+                hi = _mm_max_epi16(hi, v);
+            }
+            alignas(16) int16_t l[8], g[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(l), lo);
+            _mm_store_si128(reinterpret_cast<__m128i*>(g), hi);
+            for (int m = 0; m < 8; ++m) {
+                mn = std::min<int>(mn, l[m]);
+                mx = std::max<int>(mx, g[m]);
+            }
+        }
+    }
+#endif
+    for (; j < k; ++j) {
+        const int v = s.at(j);
+        mn = std::min(mn, v);
+        mx = std::max(mx, v);
+        if (j + 1 < k) {
+            const int w = s.at(j + 1);
+            if ((above(v) && below(w)) || (below(v) && above(w))) return false;
+        }
+    }
+    least = mn;
+    greatest = mx;
+    return true;
+}
+
 // The polyline of the line variant, cut off at x a and b and handed to the
 // canvas as point runs: start() begins a run at a point without drawing,
 // to() draws on from the last point.
@@ -316,6 +371,22 @@ public:
                     i = scan.stop;
                 }
                 if (i >= k) break;
+                // The rest of a column whose trips beyond a level all come
+                // back inside it is its samples held at the levels.
+                int mn = 0, mx = 0;
+                if (k - i >= 32 && wholeColumn(s, i, k, clip, mn, mx)) {
+                    const auto held = [&](float y) {
+                        return y >= clip.top ? clip.top : (y <= clip.bottom ? clip.bottom : y);
+                    };
+                    last = {xOf(k - 1), yOfValue(s.at(k - 1))};
+                    for (const float y : {held(yOfValue(mn)), held(yOfValue(mx))}) {
+                        if (y < least.y) least = {x, y};
+                        if (y > greatest.y) greatest = {x, y};
+                    }
+                    pending = true;
+                    i = k;
+                    break;
+                }
                 // Sample i lies beyond a clip level: the trip counts here
                 // when it comes back between the levels inside this column.
                 const bool up = !clip.belowTop.holds(s.at(i));
