@@ -228,24 +228,32 @@ void XyPlot::figure(Canvas& c) {
         return;
     }
     // (minimum, maximum) pairs: one box per two pairs, spanning both. Where
-    // the target merges boxes, a box equal to the one before is left out.
+    // the target merges boxes, a box inside the last one drawn adds nothing
+    // and is left out (x and y keep the order of the codes).
     ColumnBoxes boxes(c, color);
     const bool merged = c.boxPixels().has_value();
-    int16_t last[4] = {0, 0, 0, 0};
+    int16_t previous[4] = {0, 0, 0, 0}, drawn[4] = {0, 0, 0, 0};
     for (int64_t k = 0; k + 1 < n; k += 2) {
         const auto [a0, a1] = std::minmax(pa[k], pa[k + 1]);
         const auto [b0, b1] = std::minmax(pb[k], pb[k + 1]);
-        if (merged && k >= 2 && a0 == last[0] && a1 == last[1] && b0 == last[2] && b1 == last[3]) {
-            // Samples k − 2 .. change − 1 all alike: so are the boxes that
-            // start before change − 1, which are passed over.
-            const int64_t change = firstChange(pa, pb, k - 1, n);
-            if (change - 1 > k) k += 2 * ((change - k) / 2) - 2;
-            continue;
+        if (merged && k >= 2) {
+            if (a0 == previous[0] && a1 == previous[1] && b0 == previous[2] && b1 == previous[3]) {
+                // Samples k − 2 .. change − 1 all alike: so are the boxes
+                // that start before change − 1, which are passed over.
+                const int64_t change = firstChange(pa, pb, k - 1, n);
+                if (change - 1 > k) k += 2 * ((change - k) / 2) - 2;
+                continue;
+            }
+            previous[0] = a0;
+            previous[1] = a1;
+            previous[2] = b0;
+            previous[3] = b1;
+            if (a0 >= drawn[0] && a1 <= drawn[1] && b0 >= drawn[2] && b1 <= drawn[3]) continue;
         }
-        last[0] = a0;
-        last[1] = a1;
-        last[2] = b0;
-        last[3] = b1;
+        previous[0] = drawn[0] = a0;
+        previous[1] = drawn[1] = a1;
+        previous[2] = drawn[2] = b0;
+        previous[3] = drawn[3] = b1;
         boxes.add(x(a0), y(b0), x(a1), y(b1));
     }
 }
