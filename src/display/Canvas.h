@@ -18,6 +18,15 @@
 
 namespace trevio {
 
+// floor(v), the same value in every case, without the library call where v
+// is small enough for a whole number of 64 bits (the device mapping of every
+// point of a long trace takes one).
+inline double floorOf(double v) {
+    if (!(std::abs(v) < 4503599627370496.0)) return std::floor(v);
+    const double t = double(static_cast<long long>(v));
+    return t > v ? t - 1 : t;
+}
+
 // Drawing modes: the plain copy pen, and the not-xor pen, with which every
 // pixel becomes the inverse of (pen colour XOR pixel), so that drawing the
 // same figure twice gives back the pixels that were there.
@@ -137,6 +146,17 @@ public:
         double left, sx;
     };
     virtual std::optional<RunColumns> runColumns() const { return std::nullopt; }
+    // How filled boxes drawn now reach the device: a box covers the pixels
+    // from floor((x − left) × sx) and floor((y − top) × sy) of its nearer
+    // corner less lo to those of its farther corner plus hi, on both axes,
+    // and boxes of one colour give the same pixels in any order and however
+    // often a pixel is covered. nullopt: every box counts (the recording, the
+    // not-xor pen).
+    struct BoxPixels {
+        double left, top, sx, sy;
+        double lo, hi;
+    };
+    virtual std::optional<BoxPixels> boxPixels() const { return std::nullopt; }
 
     // Writes a text at the current position in the current font and text
     // colour; CR, LF or CR LF inside it end a line. With LineEnd::End the
@@ -179,8 +199,8 @@ protected:
     // (floor of the mapped coordinates, kept as doubles).
     struct DeviceMap {
         double left, top, sx, sy;
-        double x(double v) const { return std::floor((v - left) * sx); }
-        double y(double v) const { return std::floor((v - top) * sy); }
+        double x(double v) const { return floorOf((v - left) * sx); }
+        double y(double v) const { return floorOf((v - top) * sy); }
     };
     DeviceMap deviceMap() const;
     double deviceX(double x) const { return deviceMap().x(x); }

@@ -197,6 +197,15 @@ std::optional<Canvas::RunColumns> PainterCanvas::runColumns() const {
     return RunColumns{map.left, map.sx};
 }
 
+std::optional<Canvas::BoxPixels> PainterCanvas::boxPixels() const {
+    if (DrawMode() == kDrawModeNotXorPen) return std::nullopt;
+    const DeviceMap map = deviceMap();
+    // As drawBox grows a filled box: by the pen, unless it is transparent.
+    const bool noPen = DrawStyle() == kDrawStyleTransparent;
+    const double lo = noPen ? 0 : (DrawWidth() - 1) / 2, hi = noPen ? 0 : DrawWidth() / 2;
+    return BoxPixels{map.left, map.top, map.sx, map.sy, lo, hi};
+}
+
 void PainterCanvas::drawRun(const Call& c) {
     if (DrawStyle() == kDrawStyleTransparent) return;
     const std::size_t n = c.xs.size();
@@ -233,7 +242,7 @@ void PainterCanvas::drawRun(const Call& c) {
     Column col{};
     bool open = false;
     const auto closeColumn = [&] {
-        if (open && col.points > 1) line(col.x, std::floor(col.least), col.x, std::floor(col.greatest));
+        if (open && col.points > 1) line(col.x, floorOf(col.least), col.x, floorOf(col.greatest));
         open = false;
     };
     for (std::size_t k = 0; k < n; ++k) {
@@ -246,14 +255,14 @@ void PainterCanvas::drawRun(const Call& c) {
             ++col.points;
             continue;
         }
-        const double x = std::floor(tx), y = std::floor(ty);
+        const double x = floorOf(tx), y = floorOf(ty);
         if (!std::isfinite(x) || !std::isfinite(y)) {
             closeColumn();
             continue;
         }
         if (open) {
             closeColumn();
-            line(col.x, std::floor(col.last), x, y);
+            line(col.x, floorOf(col.last), x, y);
         }
         col = Column{x, ty, ty, ty, 1};
         open = true;

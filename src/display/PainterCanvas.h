@@ -50,6 +50,7 @@ protected:
 
 public:
     std::optional<RunColumns> runColumns() const override;
+    std::optional<BoxPixels> boxPixels() const override;
 
 protected:
     // Draws the lines of point runs still held back (see pendingLines_).

@@ -5,6 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "display/ColumnBoxes.h"
+
 namespace trevio {
 
 namespace {
@@ -33,36 +39,171 @@ double quietDMod(double a, double b) {
     return m;
 }
 
-// The least and greatest sample of s[i .. k − 1].
-std::pair<int, int> valueRange(const SampleView& s, int64_t i, int64_t k) {
-    int mn = s.at(i), mx = mn;
-    if (s.i16) {
-        // Eight lanes side by side, which the compiler turns into vector
-        // minimum and maximum instructions.
-        constexpr int kLanes = 8;
-        int16_t lo[kLanes], hi[kLanes];
-        for (int l = 0; l < kLanes; ++l) lo[l] = hi[l] = s.i16[i];
-        int64_t j = i + 1;
-        for (; j + kLanes <= k; j += kLanes)
-            for (int l = 0; l < kLanes; ++l) {
-                lo[l] = std::min(lo[l], s.i16[j + l]);
-                hi[l] = std::max(hi[l], s.i16[j + l]);
-            }
-        for (int l = 0; l < kLanes; ++l) {
-            mn = std::min<int>(mn, lo[l]);
-            mx = std::max<int>(mx, hi[l]);
+// A range of sample values lo .. hi (empty when lo > hi).
+struct ValueBand {
+    int lo = 1, hi = 0;
+    bool holds(int v) const { return v >= lo && v <= hi; }
+};
+
+// The clip levels of a region and the sample values on either side of them.
+struct ClipBands {
+    float top, bottom;
+    ValueBand belowTop, aboveBottom, between;
+};
+
+// The values whose y satisfies a condition that holds on one side of a
+// level: y(v) is monotonic in v (each step of the transform keeps the order
+// or turns it round), so they are one range of the 16-bit codes.
+template <typename YOfValue, typename Holds>
+ValueBand bandWhere(const YOfValue& yOf, const Holds& holds) {
+    constexpr int kLeast = std::numeric_limits<int16_t>::min(), kGreatest = std::numeric_limits<int16_t>::max();
+    // The condition holds from one end of the codes up to a boundary.
+    const int from = holds(yOf(kLeast)) ? kLeast : holds(yOf(kGreatest)) ? kGreatest : 0;
+    if (!holds(yOf(from))) return {};
+    // The last code, going from `from` inward, for which it still holds.
+    int good = from, bad = from == kLeast ? kGreatest + 1 : kLeast - 1;
+    while (std::abs(bad - good) > 1) {
+        const int mid = good + (bad - good) / 2;
+        (holds(yOf(mid)) ? good : bad) = mid;
+    }
+    return from == kLeast ? ValueBand{kLeast, good} : ValueBand{good, kGreatest};
+}
+
+// The first k in [i, end) whose sample lies outside the band, with the
+// least and greatest sample of s[i .. k) (meaningful when k > i).
+struct BandScan {
+    int64_t stop;
+    int least, greatest;
+};
+BandScan scanBand(const SampleView& s, int64_t i, int64_t end, const ValueBand& band) {
+    int mn = std::numeric_limits<int>::max(), mx = std::numeric_limits<int>::min();
+    if (s.i16 && band.lo <= band.hi) {
+#if defined(__SSE2__)
+        // Eight samples at a time while none leaves the band.
+        const int16_t* p = s.i16;
+        const __m128i lo = _mm_set1_epi16(int16_t(band.lo)), hi = _mm_set1_epi16(int16_t(band.hi));
+        __m128i least = _mm_set1_epi16(std::numeric_limits<int16_t>::max());
+        __m128i greatest = _mm_set1_epi16(std::numeric_limits<int16_t>::min());
+        bool wide = false;
+        // Sixteen at a time while they stay in the band, then eight.
+        for (; i + 16 <= end; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+            const __m128i out = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, lo), _mm_cmpgt_epi16(v, hi)),
+                                             _mm_or_si128(_mm_cmplt_epi16(w, lo), _mm_cmpgt_epi16(w, hi)));
+            if (_mm_movemask_epi8(out)) break;
+            least = _mm_min_epi16(least, _mm_min_epi16(v, w));
+            greatest = _mm_max_epi16(greatest, _mm_max_epi16(v, w));
+            wide = true;
         }
-        for (; j < k; ++j) {
-            mn = std::min<int>(mn, s.i16[j]);
-            mx = std::max<int>(mx, s.i16[j]);
+        for (; i + 8 <= end; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i out = _mm_or_si128(_mm_cmplt_epi16(v, lo), _mm_cmpgt_epi16(v, hi));
+            if (_mm_movemask_epi8(out)) break;
+            least = _mm_min_epi16(least, v);
+            greatest = _mm_max_epi16(greatest, v);
+            wide = true;
         }
-    } else {
-        for (int64_t j = i + 1; j < k; ++j) {
-            mn = std::min<int>(mn, s.u8[j]);
-            mx = std::max<int>(mx, s.u8[j]);
+        if (wide) {
+            // The eight lanes folded into the first.
+            least = _mm_min_epi16(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));
+            greatest = _mm_max_epi16(greatest, _mm_shuffle_epi32(greatest, _MM_SHUFFLE(1, 0, 3, 2)));
+            least = _mm_min_epi16(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(2, 3, 0, 1)));
+            greatest = _mm_max_epi16(greatest, _mm_shuffle_epi32(greatest, _MM_SHUFFLE(2, 3, 0, 1)));
+            least = _mm_min_epi16(least, _mm_shufflelo_epi16(least, _MM_SHUFFLE(2, 3, 0, 1)));
+            greatest = _mm_max_epi16(greatest, _mm_shufflelo_epi16(greatest, _MM_SHUFFLE(2, 3, 0, 1)));
+            mn = int16_t(_mm_extract_epi16(least, 0));
+            mx = int16_t(_mm_extract_epi16(greatest, 0));
+        }
+#endif
+        for (; i < end; ++i) {
+            const int v = p[i];
+            if (v < band.lo || v > band.hi) break;
+            mn = std::min(mn, v);
+            mx = std::max(mx, v);
+        }
+        return {i, mn, mx};
+    }
+    for (; i < end; ++i) {
+        const int v = s.at(i);
+        if (!band.holds(v)) break;
+        mn = std::min(mn, v);
+        mx = std::max(mx, v);
+    }
+    return {i, mn, mx};
+}
+
+// The first k in [i, end) whose sample lies inside the band.
+int64_t findInBand(const SampleView& s, int64_t i, int64_t end, const ValueBand& band) {
+#if defined(__SSE2__)
+    if (s.i16 && band.lo <= band.hi) {
+        const int16_t* p = s.i16;
+        const __m128i lo = _mm_set1_epi16(int16_t(band.lo)), hi = _mm_set1_epi16(int16_t(band.hi));
+        for (; i + 8 <= end; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i out = _mm_or_si128(_mm_cmplt_epi16(v, lo), _mm_cmpgt_epi16(v, hi));
+            if (_mm_movemask_epi8(out) != 0xFFFF) break;
         }
     }
-    return {mn, mx};
+#endif
+    for (; i < end; ++i)
+        if (band.holds(s.at(i))) break;
+    return i;
+}
+
+// Whether the samples s[i .. k) of one device column can be taken as one:
+// its last sample between the clip levels and no step straight from beyond
+// one level to beyond the other, so that every trip beyond a level comes
+// back between them inside the column. Gives their least and greatest.
+bool wholeColumn(const SampleView& s, int64_t i, int64_t k, const ClipBands& clip, int& least, int& greatest) {
+    if (k <= i || !clip.between.holds(s.at(k - 1))) return false;
+    const auto above = [&](int v) { return !clip.belowTop.holds(v); };
+    const auto below = [&](int v) { return !clip.aboveBottom.holds(v); };
+    int mn = s.at(i), mx = mn;
+    int64_t j = i;
+#if defined(__SSE2__)
+    if (s.i16) {
+        const int16_t* p = s.i16;
+        const auto outside = [](__m128i v, const ValueBand& b) {
+            return _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(int16_t(std::clamp(b.lo, -32768, 32767)))),
+                                _mm_cmpgt_epi16(v, _mm_set1_epi16(int16_t(std::clamp(b.hi, -32768, 32767)))));
+        };
+        // An empty band holds no value: every sample lies beyond it.
+        const bool noneBelowTop = clip.belowTop.lo > clip.belowTop.hi;
+        const bool noneAboveBottom = clip.aboveBottom.lo > clip.aboveBottom.hi;
+        if (!noneBelowTop && !noneAboveBottom) {
+            __m128i lo = _mm_set1_epi16(int16_t(mn)), hi = lo;
+            for (; j + 9 <= k; j += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j + 1));
+                const __m128i jump = _mm_or_si128(_mm_and_si128(outside(v, clip.belowTop), outside(w, clip.aboveBottom)),
+                                                  _mm_and_si128(outside(v, clip.aboveBottom), outside(w, clip.belowTop)));
+                if (_mm_movemask_epi8(jump)) return false;
+                lo = _mm_min_epi16(lo, v);
+                hi = _mm_max_epi16(hi, v);
+            }
+            alignas(16) int16_t l[8], g[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(l), lo);
+            _mm_store_si128(reinterpret_cast<__m128i*>(g), hi);
+            for (int m = 0; m < 8; ++m) {
+                mn = std::min<int>(mn, l[m]);
+                mx = std::max<int>(mx, g[m]);
+            }
+        }
+    }
+#endif
+    for (; j < k; ++j) {
+        const int v = s.at(j);
+        mn = std::min(mn, v);
+        mx = std::max(mx, v);
+        if (j + 1 < k) {
+            const int w = s.at(j + 1);
+            if ((above(v) && below(w)) || (below(v) && above(w))) return false;
+        }
+    }
+    least = mn;
+    greatest = mx;
+    return true;
 }
 
 // The polyline of the line variant, cut off at x a and b and handed to the
@@ -82,6 +223,16 @@ public:
         // the same line, without a break (a trace out of the region for one
         // sample comes back from the point where it left).
         if (!xs_.empty() && x == px_ && y == py_) return;
+        // On a target that draws by columns, a run that begins at the level
+        // where the open one ended, in the same device column, goes on too:
+        // the step between them stays inside one pixel, which the open run
+        // has drawn.
+        if (columns_ && y == py_ && (xs_.size() >= 2 || pending_) && x >= a_ && x <= b_ && px_ >= a_ &&
+            px_ <= b_ && floorOf((double(x) - columns_->left) * columns_->sx) ==
+                             floorOf((double(px_) - columns_->left) * columns_->sx)) {
+            to(x, y);
+            return;
+        }
         flush();
         px_ = x;
         py_ = y;
@@ -104,7 +255,7 @@ public:
                     return;
                 }
                 emitColumn();
-                column_ = std::floor(tx);
+                column_ = floorOf(tx);
                 least_ = greatest_ = last_ = {x, y};
             }
             xs_.push_back(x);
@@ -114,79 +265,146 @@ public:
         cut(x, y);
     }
     // Draws on through the points k = i, i + 1, … end while each lies
-    // strictly between the clip levels u and t and inside the cut-offs, as
-    // to() would one by one on a target that draws by columns; returns the
-    // first point not taken.
+    // strictly between the clip levels and inside the cut-offs, as to()
+    // would one by one on a target that draws by columns, and through the
+    // trips beyond one clip level that come back between them in the same
+    // device column (the trace drawn along the level meanwhile, which within
+    // one column is the level's pixel); returns the first point not taken.
+    // x grows with k.
     template <typename XOf, typename YOfValue>
-    int64_t along(int64_t i, int64_t end, const XOf& xOf, const SampleView& s, const YOfValue& yOfValue, float t,
-                  float u) {
-        if (!columns_ || xs_.empty() || px_ < a_ || px_ > b_) return i;
+    int64_t along(int64_t i, int64_t end, const XOf& xOf, const SampleView& s, const YOfValue& yOfValue,
+                  const ClipBands& clip) {
+        const ValueBand& inside = clip.between;
+        if (!columns_ || xs_.empty() || px_ < a_ || px_ > b_ || i > end) return i;
         const double left = columns_->left, sx = columns_->sx;
         const auto txOf = [&](int64_t k) { return (double(xOf(k)) - left) * sx; };
-        // Device columns per sample: with many samples to a column the rest
-        // of an open column is taken whole (x grows with the index).
-        const double perSample = i < end ? txOf(i + 1) - txOf(i) : 0;
-        const bool blocks = perSample > 0 && perSample < 0.125;
+        // Device columns per sample over the whole stretch, for a first
+        // guess at a column's end.
+        if (perSample_ == 0) perSample_ = i < end ? (txOf(end) - txOf(i)) / double(end - i) : 1;
+        const double perSample = perSample_;
+        if (!(perSample > 0)) return i;
+        // The first k in (i, last] with txOf(k) >= hi, or last + 1: from the
+        // guess outward in growing steps, then halving the interval.
+        const auto columnEnd = [&](int64_t from, int64_t guess, int64_t last, double hi) {
+            int64_t below = from, above = last + 1;  // txOf(below) < hi; above: txOf >= hi or past last
+            guess = std::clamp<int64_t>(guess, from + 1, last + 1);
+            if (guess <= last && txOf(guess) < hi) {
+                below = guess;
+                for (int64_t step = 1; below + step <= last; step *= 2) {
+                    if (txOf(below + step) >= hi) {
+                        above = below + step;
+                        break;
+                    }
+                    below += step;
+                }
+            } else {
+                above = guess;
+                for (int64_t step = 1; above - step > from; step *= 2) {
+                    if (txOf(above - step) < hi) {
+                        below = above - step;
+                        break;
+                    }
+                    above -= step;
+                }
+            }
+            while (above - below > 1) {
+                const int64_t mid = below + (above - below) / 2;
+                (txOf(mid) >= hi ? above : below) = mid;
+            }
+            return above;
+        };
         // The open column is kept in locals while the pass runs.
         double lo = column_, hi = column_ + 1;
         Point least = least_, greatest = greatest_, last = last_;
         bool pending = pending_;
-        const int64_t stop = std::min<int64_t>(end, i + int64_t(kChunk) - int64_t(xs_.size()));
-        for (; i <= stop; ++i) {
-            if (blocks && i >= singlesUntil_) {
-                const float x = xOf(i);
-                const double tx = (double(x) - left) * sx;
-                if (tx >= lo && tx < hi) {
-                    // The samples i .. k − 1 of this column: they lie between
-                    // the clip levels when their least and greatest do.
-                    int64_t k = std::min<int64_t>(stop + 1, i + std::max<int64_t>(1, int64_t((hi - tx) / perSample)));
-                    while (k > i + 1 && txOf(k - 1) >= hi) --k;
-                    while (k <= stop && txOf(k) < hi) ++k;
-                    // A column that reaches a clip level is taken in short
-                    // pieces, and only the pieces that do go sample by sample.
-                    if (i < crossingUntil_) k = std::min(k, i + kPiece);
-                    const auto [mn, mx] = valueRange(s, i, k);
-                    const float ya = yOfValue(mn), yb = yOfValue(mx);
-                    const float yLeast = std::min(ya, yb), yGreatest = std::max(ya, yb);
-                    const float xLast = xOf(k - 1);
-                    if (yLeast > u && yGreatest < t && x >= a_ && xLast <= b_) {
-                        if (yLeast < least.y) least = {x, yLeast};
-                        if (yGreatest > greatest.y) greatest = {x, yGreatest};
-                        last = {xLast, yOfValue(s.at(k - 1))};
-                        pending = true;
-                        i = k - 1;
-                        continue;
-                    }
-                    if (i >= crossingUntil_ && k - i > kPiece) {
-                        crossingUntil_ = k;
-                        --i;
-                        continue;
-                    }
-                    singlesUntil_ = k;
-                }
-            }
-            const float x = xOf(i), y = yOfValue(s.at(i));
-            if (!(y < t && y > u) || x < a_ || x > b_) break;
+        // Each column adds at most four points to the run.
+        const int64_t stop = std::min<int64_t>(end, i + (int64_t(kChunk) - int64_t(xs_.size())) / 4);
+        while (i <= stop) {
+            const float x = xOf(i);
             const double tx = (double(x) - left) * sx;
-            if (tx >= lo && tx < hi) {
-                if (y < least.y) least = {x, y};
-                if (y > greatest.y) greatest = {x, y};
-                last = {x, y};
-                pending = true;
+            if (!(tx >= lo && tx < hi)) {
+                // Point i begins a new column.
+                const float y = yOfValue(s.at(i));
+                if (!inside.holds(s.at(i)) || x < a_ || x > b_) break;
+                if (pending) {
+                    for (const Point& p : {least, greatest, last}) {
+                        xs_.push_back(p.x);
+                        ys_.push_back(p.y);
+                    }
+                    pending = false;
+                }
+                lo = floorOf(tx);
+                hi = lo + 1;
+                least = greatest = last = {x, y};
+                xs_.push_back(x);
+                ys_.push_back(y);
+                ++i;
                 continue;
             }
-            if (pending) {
-                for (const Point& p : {least, greatest, last}) {
-                    xs_.push_back(p.x);
-                    ys_.push_back(p.y);
-                }
-                pending = false;
+            // The points i .. k − 1 of the open column.
+            // A column's end, once found, serves every pass through it.
+            if (!(endOf_ == lo && columnEnd_ > i)) {
+                columnEnd_ = columnEnd(i, i + std::max<int64_t>(1, int64_t((hi - tx) / perSample)), end, hi);
+                endOf_ = lo;
             }
-            lo = std::floor(tx);
-            hi = lo + 1;
-            least = greatest = last = {x, y};
-            xs_.push_back(x);
-            ys_.push_back(y);
+            int64_t k = std::min(columnEnd_, stop + 1);
+            if (xOf(k - 1) > b_) {
+                // Up to the cut-off only.
+                int64_t good = i, bad = k - 1;
+                if (xOf(good) > b_) break;
+                while (bad - good > 1) {
+                    const int64_t mid = good + (bad - good) / 2;
+                    (xOf(mid) > b_ ? bad : good) = mid;
+                }
+                k = good + 1;
+            }
+            bool leftColumn = false;
+            while (i < k) {
+                const BandScan scan = scanBand(s, i, k, inside);
+                if (scan.stop > i) {
+                    const float ya = yOfValue(scan.least), yb = yOfValue(scan.greatest);
+                    const float yLeast = std::min(ya, yb), yGreatest = std::max(ya, yb);
+                    if (yLeast < least.y) least = {x, yLeast};
+                    if (yGreatest > greatest.y) greatest = {x, yGreatest};
+                    last = {xOf(scan.stop - 1), yOfValue(s.at(scan.stop - 1))};
+                    pending = true;
+                    i = scan.stop;
+                }
+                if (i >= k) break;
+                // The rest of a column whose trips beyond a level all come
+                // back inside it is its samples held at the levels.
+                int mn = 0, mx = 0;
+                if (k - i >= 32 && wholeColumn(s, i, k, clip, mn, mx)) {
+                    const auto held = [&](float y) {
+                        return y >= clip.top ? clip.top : (y <= clip.bottom ? clip.bottom : y);
+                    };
+                    last = {xOf(k - 1), yOfValue(s.at(k - 1))};
+                    for (const float y : {held(yOfValue(mn)), held(yOfValue(mx))}) {
+                        if (y < least.y) least = {x, y};
+                        if (y > greatest.y) greatest = {x, y};
+                    }
+                    pending = true;
+                    i = k;
+                    break;
+                }
+                // Sample i lies beyond a clip level: the trip counts here
+                // when it comes back between the levels inside this column.
+                const bool up = !clip.belowTop.holds(s.at(i));
+                const int64_t back = findInBand(s, i, k, up ? clip.belowTop : clip.aboveBottom);
+                if (back >= k || !inside.holds(s.at(back))) {
+                    leftColumn = true;
+                    break;
+                }
+                const float level = up ? clip.top : clip.bottom;
+                last = {xOf(back), yOfValue(s.at(back))};
+                for (const float y : {level, last.y}) {
+                    if (y < least.y) least = {x, y};
+                    if (y > greatest.y) greatest = {x, y};
+                }
+                pending = true;
+                i = back + 1;
+            }
+            if (leftColumn || i < k) break;
         }
         column_ = lo;
         least_ = least;
@@ -271,22 +489,23 @@ private:
     float px_ = 0, py_ = 0;
     std::vector<float> xs_, ys_;
     std::optional<Canvas::RunColumns> columns_;
+    // Device columns per sample of the trace (0: not yet known), and the
+    // first sample past the column that begins at endOf_.
+    double perSample_ = 0;
+    int64_t columnEnd_ = 0;
+    double endOf_ = std::numeric_limits<double>::quiet_NaN();
     double column_ = std::numeric_limits<double>::quiet_NaN();
     Point least_{}, greatest_{}, last_{};
     bool pending_ = false;
-    // A column that crosses a clip level goes sample by sample up to here.
-    int64_t singlesUntil_ = 0;
-    int64_t crossingUntil_ = 0;
-    static constexpr int64_t kPiece = 128;
 };
 
 // The filled boxes of the min/max variant, cut off at x a and b.
-void clippedBox(Canvas& c, float x1, float y1, float x2, float y2, ColorValue color, float a, float b) {
+void clippedBox(ColumnBoxes& boxes, float x1, float y1, float x2, float y2, float a, float b) {
     float l = std::min(x1, x2), r = std::max(x1, x2);
     if (r < a || l > b) return;
     l = std::max(l, a);
     r = std::min(r, b);
-    c.FilledBox(l, y1, r, y2, color);
+    boxes.add(l, y1, r, y2);
 }
 
 TraceFault divisionFault(const QString& what) { return {kErrDivision, what}; }
@@ -482,9 +701,11 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
         above = below = false;
 
         if (minMax) {
+            // Many boxes share a device column: they reach the target merged.
+            ColumnBoxes boxes(c, color);
             float x2 = xp.x(i + 2);
             float y2 = clampY(y(i + 1));
-            if (!zoom || (x2 > 0 && x1 < Wf)) clippedBox(c, x1, y1, x2, y2, color, xMin, xMax);
+            if (!zoom || (x2 > 0 && x1 < Wf)) clippedBox(boxes, x1, y1, x2, y2, xMin, xMax);
             float pY1 = y1, pY2 = y2;
             for (i += 2; i <= end; i += 2) {
                 x1 = xp.x(i);
@@ -499,11 +720,11 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
                 }
                 if (!zoom || (x2 > 0 && x1 < Wf)) {
                     if (inside(y1) && inside(y2)) {
-                        clippedBox(c, x1, y1, x2, y2, color, xMin, xMax);
+                        clippedBox(boxes, x1, y1, x2, y2, xMin, xMax);
                     } else if (inside(y1) || inside(y2)) {
                         y1 = clampY(y1);
                         y2 = clampY(y2);
-                        clippedBox(c, x1, y1, x2, y2, color, xMin, xMax);
+                        clippedBox(boxes, x1, y1, x2, y2, xMin, xMax);
                     }
                 }
                 pY1 = y1;
@@ -516,10 +737,23 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
             float runStartX = x1;
             runs.start(x1, y1);
             if (!zoom || (x2 > 0 && x1 < Wf)) runs.to(x2, y2);
+            // The samples whose y lies below the upper clip level, above the
+            // lower one, and between them.
+            const bool bands = !zoom && U < T;
+            const ValueBand belowTop = bands ? bandWhere(yOfValue, [&](float v) { return v < T; }) : ValueBand{};
+            const ValueBand aboveBottom = bands ? bandWhere(yOfValue, [&](float v) { return v > U; }) : ValueBand{};
+            const ClipBands clip{T, U, belowTop, aboveBottom,
+                                 ValueBand{std::max(belowTop.lo, aboveBottom.lo), std::min(belowTop.hi, aboveBottom.hi)}};
             for (i += 2; i <= end; ++i) {
                 // The stretches inside the area go on in one tight pass.
-                if (!zoom && !above && !below) {
-                    i = runs.along(i, end, [&](int64_t k) { return xp.x(k); }, s, yOfValue, T, U);
+                if (bands && !above && !below) {
+                    i = runs.along(i, end, [&](int64_t k) { return xp.x(k); }, s, yOfValue, clip);
+                    if (i > end) break;
+                }
+                // Samples that stay beyond the level the trace left by draw
+                // nothing.
+                if (bands && above != below) {
+                    i = findInBand(s, i, end + 1, above ? clip.belowTop : clip.aboveBottom);
                     if (i > end) break;
                 }
                 x2 = xp.x(i);

@@ -6,9 +6,14 @@
 #include <span>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/ErrorTrap.h"
 #include "core/ValueText.h"
 #include "core/Waits.h"
+#include "display/ColumnBoxes.h"
 #include "display/YtPlot.h"
 #include "readout/TraceSizing.h"
 
@@ -38,6 +43,24 @@ void batchedRun(Canvas& c, int64_t n, ColorValue color, PointAt point) {
                    color);
         next = start + m;
     }
+}
+
+// The first k in [from, n) whose sample pair differs from the pair before
+// it, or n; from is 1 or more. Eight pairs at a time where the vector
+// instructions allow.
+int64_t firstChange(const int16_t* a, const int16_t* b, int64_t from, int64_t n) {
+    int64_t k = from;
+#if defined(__SSE2__)
+    for (; k + 8 <= n; k += 8) {
+        const auto at = [](const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi16(at(a + k), at(a + k - 1)), _mm_cmpeq_epi16(at(b + k), at(b + k - 1)));
+        const int mask = _mm_movemask_epi8(same);
+        if (mask != 0xFFFF) return k + __builtin_ctz(unsigned(~mask) & 0xFFFFu) / 2;
+    }
+#endif
+    for (; k < n; ++k)
+        if (a[k] != a[k - 1] || b[k] != b[k - 1]) return k;
+    return n;
 }
 
 // One channel over time in the zoom strip, from its display buffer.
@@ -180,18 +203,58 @@ void XyPlot::figure(Canvas& c) {
     const auto x = [&](int16_t code) { return float(L + double(float(code) * kx)); };
     const auto y = [&](int16_t code) { return float(B + double(float(code) * ky)); };
     const ColorValue color = f_.style().lColor[kColorSignal1];
+    const int16_t* pa = a.data();
+    const int16_t* pb = b.data();
     if (!r.boSignal_A_DatenMinMax) {
-        batchedRun(c, n, color, [&](int64_t k, float& px, float& py) {
-            px = x(a[std::size_t(k)]);
-            py = y(b[std::size_t(k)]);
+        if (!c.runColumns()) {
+            batchedRun(c, n, color, [&](int64_t k, float& px, float& py) {
+                px = x(pa[k]);
+                py = y(pb[k]);
+            });
+            return;
+        }
+        // A target that draws the line by columns gets each point that
+        // differs from the one before: a repeated point adds nothing to the
+        // line. The last point stays, so a figure of one place still shows.
+        std::vector<int32_t> kept;
+        if (n > 0) kept.push_back(0);
+        for (int64_t k = firstChange(pa, pb, 1, n); k < n; k = firstChange(pa, pb, k + 1, n))
+            kept.push_back(int32_t(k));
+        if (n > 1 && kept.back() != n - 1) kept.push_back(int32_t(n - 1));
+        batchedRun(c, int64_t(kept.size()), color, [&](int64_t j, float& px, float& py) {
+            px = x(pa[kept[std::size_t(j)]]);
+            py = y(pb[kept[std::size_t(j)]]);
         });
         return;
     }
-    // (minimum, maximum) pairs: one box per two pairs, spanning both.
+    // (minimum, maximum) pairs: one box per two pairs, spanning both. Where
+    // the target merges boxes, a box inside the last one drawn adds nothing
+    // and is left out (x and y keep the order of the codes).
+    ColumnBoxes boxes(c, color);
+    const bool merged = c.boxPixels().has_value();
+    int16_t previous[4] = {0, 0, 0, 0}, drawn[4] = {0, 0, 0, 0};
     for (int64_t k = 0; k + 1 < n; k += 2) {
-        const auto [a0, a1] = std::minmax(a[std::size_t(k)], a[std::size_t(k + 1)]);
-        const auto [b0, b1] = std::minmax(b[std::size_t(k)], b[std::size_t(k + 1)]);
-        c.FilledBox(x(a0), y(b0), x(a1), y(b1), color);
+        const auto [a0, a1] = std::minmax(pa[k], pa[k + 1]);
+        const auto [b0, b1] = std::minmax(pb[k], pb[k + 1]);
+        if (merged && k >= 2) {
+            if (a0 == previous[0] && a1 == previous[1] && b0 == previous[2] && b1 == previous[3]) {
+                // Samples k − 2 .. change − 1 all alike: so are the boxes
+                // that start before change − 1, which are passed over.
+                const int64_t change = firstChange(pa, pb, k - 1, n);
+                if (change - 1 > k) k += 2 * ((change - k) / 2) - 2;
+                continue;
+            }
+            previous[0] = a0;
+            previous[1] = a1;
+            previous[2] = b0;
+            previous[3] = b1;
+            if (a0 >= drawn[0] && a1 <= drawn[1] && b0 >= drawn[2] && b1 <= drawn[3]) continue;
+        }
+        previous[0] = drawn[0] = a0;
+        previous[1] = drawn[1] = a1;
+        previous[2] = drawn[2] = b0;
+        previous[3] = drawn[3] = b1;
+        boxes.add(x(a0), y(b0), x(a1), y(b1));
     }
 }
 

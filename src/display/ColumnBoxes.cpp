@@ -1,0 +1,80 @@
+#include "display/ColumnBoxes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace trevio {
+
+
+ColumnBoxes::ColumnBoxes(Canvas& c, ColorValue color) : c_(c), color_(color), px_(c.boxPixels()) {
+    if (px_) join_ = px_->lo + px_->hi + 1;
+}
+
+ColumnBoxes::~ColumnBoxes() { flush(); }
+
+void ColumnBoxes::add(double x1, double y1, double x2, double y2) {
+    if (!px_) {
+        c_.FilledBox(x1, y1, x2, y2, color_);
+        return;
+    }
+    added_ = true;
+    lastX_ = x2;
+    lastY_ = y2;
+    const double ax = floorOf((x1 - px_->left) * px_->sx), bx = floorOf((x2 - px_->left) * px_->sx);
+    const double ay = floorOf((y1 - px_->top) * px_->sy), by = floorOf((y2 - px_->top) * px_->sy);
+    // A box the target cannot place draws nothing.
+    if (!std::isfinite(ax) || !std::isfinite(bx) || !std::isfinite(ay) || !std::isfinite(by)) return;
+    const double l = std::min(ax, bx), r = std::max(ax, bx);
+    if (!open_ || l != l_ || r != r_) {
+        drawHeld();
+        open_ = true;
+        l_ = l;
+        r_ = r;
+        xl_ = ax <= bx ? x1 : x2;
+        xr_ = ax <= bx ? x2 : x1;
+    }
+    insert(ay <= by ? Span{ay, by, y1, y2} : Span{by, ay, y2, y1});
+}
+
+void ColumnBoxes::insert(const Span& span) {
+    Span n = span;
+    // The spans are kept in order, apart from each other: the first that
+    // may touch the new one, and all after it that do, become one.
+    const auto first = std::lower_bound(spans_.begin(), spans_.end(), n.t,
+                                        [&](const Span& s, double t) { return s.b + join_ < t; });
+    auto end = first;
+    for (; end != spans_.end() && end->t <= n.b + join_; ++end) {
+        if (end->t < n.t) {
+            n.t = end->t;
+            n.yt = end->yt;
+        }
+        if (end->b > n.b) {
+            n.b = end->b;
+            n.yb = end->yb;
+        }
+    }
+    if (first == end) {
+        spans_.insert(first, n);
+        return;
+    }
+    *first = n;
+    spans_.erase(first + 1, end);
+}
+
+void ColumnBoxes::drawHeld() {
+    for (const Span& s : spans_) c_.FilledBox(xl_, s.yt, xr_, s.yb, color_);
+    spans_.clear();
+    open_ = false;
+}
+
+void ColumnBoxes::flush() {
+    if (!px_) return;
+    drawHeld();
+    if (added_) {
+        c_.setCurrentX(lastX_);
+        c_.setCurrentY(lastY_);
+    }
+    added_ = false;
+}
+
+}  // namespace trevio
