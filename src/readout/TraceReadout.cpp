@@ -147,10 +147,12 @@ public:
             SampleTable& t = family == TraceFamily::Reference ? data.iInstData_Ref : data.iInstData_Math;
             table_ = &t;
             tableWidth_ = t.width();
-            if (n >= 0 && n < t.rows()) {
+            if (n >= 0 && n < t.rows() && t.holds(n)) {
                 row_ = n;
-                rowCopy_.assign(t.row(n), t.row(n) + t.width());
+                const SampleTable& held = t;
+                rowCopy_.assign(held.row(n), held.row(n) + t.width());
             }
+            tableRow_ = n;
             break;
         }
         case TraceFamily::Pod: {
@@ -170,6 +172,7 @@ public:
         if (table_) {
             table_->resizeKeeping(tableWidth_);
             if (row_ >= 0) std::copy(rowCopy_.begin(), rowCopy_.end(), table_->row(row_));
+            else if (tableRow_ >= 0 && tableRow_ < table_->rows()) table_->release(tableRow_);
         }
     }
     TraceBackup(const TraceBackup&) = delete;
@@ -185,7 +188,8 @@ private:
     std::vector<std::pair<std::vector<uint8_t>*, std::vector<uint8_t>>> bytes_;
     SampleTable* table_ = nullptr;
     int64_t tableWidth_ = 0;
-    int row_ = -1;
+    int row_ = -1;       // the row read, when it held samples before
+    int tableRow_ = -1;  // the row read
     std::vector<int16_t> rowCopy_;
     bool committed_ = false;
 };

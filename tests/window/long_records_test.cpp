@@ -133,6 +133,26 @@ TEST_F(LongRecords, ARecordPastTheOldLimitGoesToTheFftAndIntoAFile) {
     EXPECT_TRUE(samplesAre(samples));
 }
 
+TEST_F(LongRecords, ALongReferenceTakesTheMemoryOfItsOwnSamples) {
+    constexpr int kLength = 1100000;
+    engine().setSetting(":REF3:STAT", "ON");
+    engine().traces().setRecordLength(kLength);
+    ASSERT_TRUE(sim::saveReferenceTrace(engine(), 3));
+    readScope();
+    ASSERT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+    const SampleTable& refs = w().parts().traces().iInstData_Ref;
+    const int32_t n = w().settings().Ref[3].lSignal_Datencount;
+    ASSERT_EQ(n, kLength);
+    const std::optional<sim::TraceBlock> want = sim::traceFor(engine(), "RE3");
+    ASSERT_TRUE(want);
+    for (int32_t i = 0; i < n; ++i) ASSERT_EQ(refs.at(3, i), uint8_t(want->samples[i])) << i;
+    // Reference 3's row alone, not one as long for each of the ten.
+    EXPECT_EQ(refs.width(), int64_t(n) + 3);
+    EXPECT_EQ(refs.heldCells(), int64_t(n) + 3);
+    EXPECT_EQ(refs.at(5, n - 1), 0);
+    EXPECT_TRUE(w().boSignalPainted);
+}
+
 // What the window holds of channels 1 and 2 and reference 3.
 struct Held {
     SettingsRecord record;
