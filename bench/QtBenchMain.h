@@ -1,7 +1,8 @@
 // The main of the benchmarks that drive the program against the simulator:
 // an offscreen Qt application, and a temporary folder of the run's own as
 // the program folder, so that the files the program writes (the error log,
-// the port links, the settings files) never reach the real one.
+// the port links, the settings files) never reach the real one. It ends
+// with an error when a benchmark reported one (BenchMode.h).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 
+#include "BenchMode.h"
 #include "core/ProgramFolder.h"
 
 namespace trevio::bench {
@@ -27,11 +29,7 @@ inline int runQtBenchmarks(int argc, char** argv, void (*registerBenchmarks)()) 
     }
     setProgramFolderOverride(folder.path());
     registerBenchmarks();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
 
 }  // namespace trevio::bench

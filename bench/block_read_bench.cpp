@@ -39,7 +39,7 @@ using bench::Clock;
 using bench::usSince;
 
 constexpr ModelId kModel = ModelId::QVDarvo;
-constexpr int kSamples = 1000000;
+const int kSamples = bench::sized(1000000, 1000);
 
 // Keeps the block's bytes, as the trace sinks do, without decoding them.
 class CopySink : public BlockSink {
@@ -158,7 +158,7 @@ void registerBenchmarks() {
         benchmark::RegisterBenchmark(name.c_str(), [w](benchmark::State& s) { runBlockRead(s, w); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
-            ->Iterations(20);
+            ->Iterations(bench::repeats(20));
     }
 }
 

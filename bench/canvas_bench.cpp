@@ -10,13 +10,14 @@
 #include <random>
 #include <vector>
 
+#include "BenchMode.h"
 #include "display/PainterCanvas.h"
 
 namespace {
 
 using namespace trevio;
 
-constexpr std::size_t kSamples = 1000000;
+const std::size_t kSamples = bench::sized<std::size_t>(1000000, 1000);
 
 double millisecondsOf(const auto& draw) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -62,9 +63,5 @@ BENCHMARK(PointRunAgainstSegments)->Iterations(1)->Unit(benchmark::kMillisecond)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return trevio::bench::runBenchmarks(argc, argv);
 }

@@ -21,10 +21,10 @@ namespace {
 
 using namespace trevio;
 
-constexpr std::size_t kLarge = 1000000;
+const std::size_t kLarge = bench::sized<std::size_t>(1000000, 2000);
 constexpr std::size_t kSmall = 1000;
-constexpr int kSteps = 50;
-constexpr int kRepaints = 5;
+const int kSteps = bench::repeats(50);
+const int kRepaints = bench::repeats(5);
 
 double millisecondsOf(const auto& work) {
     const auto t0 = std::chrono::steady_clock::now();

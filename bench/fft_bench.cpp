@@ -6,15 +6,19 @@
 //    transform over N·log2 N, which should stay flat as N grows.
 //  - AgainstFftw/N (N = 2^10 .. 2^20, only where FFTW 3 is installed): the
 //    ratio of our time to that of FFTW's estimate plan for the same complex
-//    input; the goal is at most 2 from 2^12 on.
+//    input (ours_over_fftw); the goal is at most 2 at every N.
+// Neither side's preparation is timed: FFTW's plan, our first transform of
+// a length, which makes the factors of its stages.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
 #include <random>
 #include <vector>
 
+#include "BenchMode.h"
 #include "fft/Transform.h"
 
 #ifdef TREVIO_HAVE_FFTW
@@ -24,6 +28,8 @@
 namespace {
 
 using namespace trevio::fft;
+using trevio::bench::repeats;
+using trevio::bench::sized;
 
 struct Work {
     std::vector<double> re, im, outRe, outIm, mag;
@@ -72,27 +78,31 @@ void plainDft(const std::vector<double>& re, std::vector<double>& outRe, std::ve
 void TransformAgainstPlainDft(benchmark::State& state) {
     const std::size_t n = std::size_t(state.range(0));
     Work w(n);
+    w.transform();
     double fft = 0, dft = 0;
     for (auto _ : state) {
-        fft = secondsOf([&] { w.transform(); }, 200);
-        dft = secondsOf([&] { plainDft(w.re, w.outRe, w.outIm); }, 20);
+        fft = secondsOf([&] { w.transform(); }, repeats(200));
+        dft = secondsOf([&] { plainDft(w.re, w.outRe, w.outIm); }, repeats(20));
     }
     state.counters["fft_us"] = fft * 1e6;
     state.counters["dft_us"] = dft * 1e6;
     state.counters["dft_over_fft"] = dft / fft;
 }
-BENCHMARK(TransformAgainstPlainDft)->RangeMultiplier(2)->Range(1 << 4, 1 << 10)->Iterations(1)->UseRealTime();
+BENCHMARK(TransformAgainstPlainDft)->RangeMultiplier(2)->Range(1 << 4, sized(1 << 10, 1 << 4))->Iterations(1)->UseRealTime();
 
 void TransformScaling(benchmark::State& state) {
     const std::size_t n = std::size_t(state.range(0));
     Work w(n);
-    const int repeats = std::max(1, int((1 << 22) / n));
+    const int times = repeats(std::max(1, int((1 << 22) / n)));
+    // The first transform of a length makes its factors, once, as FFTW
+    // makes its plan before it is timed.
+    w.transform();
     double t = 0;
-    for (auto _ : state) t = secondsOf([&] { w.transform(); }, repeats);
+    for (auto _ : state) t = secondsOf([&] { w.transform(); }, times);
     state.counters["ms"] = t * 1e3;
     state.counters["ns_per_n_log2n"] = t * 1e9 / (double(n) * std::log2(double(n)));
 }
-BENCHMARK(TransformScaling)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->Iterations(1)->UseRealTime();
+BENCHMARK(TransformScaling)->RangeMultiplier(2)->Range(1 << 10, sized(1 << 20, 1 << 10))->Iterations(1)->UseRealTime();
 
 #ifdef TREVIO_HAVE_FFTW
 void AgainstFftw(benchmark::State& state) {
@@ -105,20 +115,25 @@ void AgainstFftw(benchmark::State& state) {
         in[i][0] = w.re[i];
         in[i][1] = 0;
     }
-    const int repeats = std::max(1, int((1 << 22) / n));
+    const int times = repeats(std::max(1, int((1 << 22) / n)));
+    w.transform();
     double ours = 0, theirs = 0;
+    // On a loaded machine each side's best of a few alternating rounds.
     for (auto _ : state) {
-        ours = secondsOf([&] { w.transform(); }, repeats);
-        theirs = secondsOf([&] { fftw_execute(plan); }, repeats);
+        ours = theirs = 1e30;
+        for (int round = 0; round < repeats(5); ++round) {
+            ours = std::min(ours, secondsOf([&] { w.transform(); }, times));
+            theirs = std::min(theirs, secondsOf([&] { fftw_execute(plan); }, times));
+        }
     }
     fftw_destroy_plan(plan);
     fftw_free(in);
     fftw_free(out);
     state.counters["ours_over_fftw"] = ours / theirs;
 }
-BENCHMARK(AgainstFftw)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->Iterations(1)->UseRealTime();
+BENCHMARK(AgainstFftw)->RangeMultiplier(2)->Range(1 << 10, sized(1 << 20, 1 << 10))->Iterations(1)->UseRealTime();
 #endif
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return trevio::bench::runBenchmarks(argc, argv); }

@@ -17,7 +17,7 @@
 //   the frame (the preambles, the block reads and their decoding, the
 //   reduction and the drawing of the traces) over the link time.
 // Each frame must show both traces on the plot box, and the read without
-// traces neither. exchanges counts the lines the instrument received in one
+// traces neither (counted in the signal area and the zoom strip only). exchanges counts the lines the instrument received in one
 // frame, and frame_cpu_ms is the frame's CPU time on the program's thread
 // (the simulator answers on threads of its own in this process).
 #include <benchmark/benchmark.h>
@@ -31,6 +31,7 @@
 #include <memory>
 
 #include "BenchClock.h"
+#include "display/PlotLayout.h"
 #include "display/PlotPicture.h"
 #include "link/Connection.h"
 #include "link/InstrumentIdentity.h"
@@ -53,7 +54,7 @@ using bench::Wire;
 
 constexpr ModelId kModel = ModelId::QVDarvo;
 constexpr int kEntry = 1;
-constexpr int kSamples = 1000000;
+const int kSamples = bench::sized(1000000, 1000);
 const std::array<QByteArray, 2> kChannels = {QByteArrayLiteral("CH1"), QByteArrayLiteral("CH2")};
 
 // The window and its simulated instrument, which shows channels 1 and 2
@@ -105,22 +106,38 @@ struct Bench {
     }
     bool dialogsShown() const { return !scope.ui->messages().isEmpty(); }
     // Whether the plot box's picture shows the traces of channels 1 and 2
-    // (each one's paint colour in most columns of the picture) or nothing of
-    // either (not one pixel in their colours).
+    // (each one's paint colour in more than half of the signal area's
+    // columns) or nothing of either (its colour in fewer than a tenth of
+    // them). Only the signal area and the zoom strip above it count: the
+    // cursor readout beside them writes in the channels' colours, and a
+    // cursor's line may share a channel's colour (on the screen, cursor 2
+    // is drawn in channel 1's green), but a trace runs across the whole
+    // width.
     bool showsTraces(bool both) {
         const auto& colours = scope.window->parts().plot().style().lColor;
+        const PlotPicture& box = *scope.window->plot();
         const QImage& image = scope.window->plot()->picture();
+        const PlotLayout layout = computePlotLayout();
+        const double left = layout.SignalArea.lLeft, right = left + layout.SignalArea.lWidth;
+        const double bottom = layout.SignalArea.lTop, top = layout.ZoomStrip.lTop + layout.ZoomStrip.lHeight;
         for (ColorSlot slot : {kColorSignal1, kColorSignal2}) {
             const ColorValue c = colours[slot];
             const QRgb want = qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+            int areaColumns = 0;
             int columns = 0;
-            for (int x = 0; x < image.width(); ++x)
-                for (int y = 0; y < image.height(); ++y)
-                    if (image.pixel(x, y) == want) {
+            for (int x = 0; x < image.width(); ++x) {
+                const double u = box.toPlotUnits(QPointF(x + 0.5, 0)).x();
+                if (u < left || u > right) continue;
+                ++areaColumns;
+                for (int y = 0; y < image.height(); ++y) {
+                    const double v = box.toPlotUnits(QPointF(x + 0.5, y + 0.5)).y();
+                    if (v >= bottom && v <= top && image.pixel(x, y) == want) {
                         ++columns;
                         break;
                     }
-            if (both ? columns <= image.width() / 2 : columns > 0) return false;
+                }
+            }
+            if (areaColumns == 0 || (both ? columns <= areaColumns / 2 : columns >= areaColumns / 10)) return false;
         }
         return true;
     }
@@ -221,7 +238,7 @@ void registerBenchmarks() {
     benchmark::RegisterBenchmark("ReadScopeTcp/QVDarvo", runReadScope)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
-        ->Iterations(10);
+        ->Iterations(bench::repeats(10));
 }
 
 }  // namespace

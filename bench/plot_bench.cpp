@@ -36,9 +36,9 @@ using bench::loadChannel1;
 using bench::millisecondsOf;
 using bench::prepareProgram;
 
-constexpr std::size_t kLarge = 1000000;
+const std::size_t kLarge = bench::sized<std::size_t>(1000000, 2000);
 constexpr std::size_t kSmall = 1000;
-constexpr int kRepaints = 5;
+const int kRepaints = bench::repeats(5);
 
 struct PlotWindow {
     PlotWindow(std::size_t n, int amplitude) : w(model(ModelId::QVDarvo)) {

@@ -20,8 +20,8 @@ namespace {
 
 using namespace trevio;
 
-constexpr std::size_t kSamples = 1000000;
-constexpr int kRuns = 20;
+const std::size_t kSamples = bench::sized<std::size_t>(1000000, 2000);
+const int kRuns = bench::repeats(20);
 
 double millisecondsOf(const auto& work) {
     const auto t0 = std::chrono::steady_clock::now();

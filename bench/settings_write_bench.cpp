@@ -121,7 +121,7 @@ void registerBenchmarks() {
     benchmark::RegisterBenchmark("ListChangeTcp/QVDarvo", runListChange)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
-        ->Iterations(5);
+        ->Iterations(bench::repeats(5));
 }
 
 }  // namespace

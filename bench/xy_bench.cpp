@@ -23,9 +23,9 @@ namespace {
 using namespace trevio;
 using bench::prepareProgram;
 
-constexpr std::size_t kLarge = 1000000;
+const std::size_t kLarge = bench::sized<std::size_t>(1000000, 2000);
 constexpr std::size_t kSmall = 1000;
-constexpr int kRepaints = 5;
+const int kRepaints = bench::repeats(5);
 
 // A Lissajous figure of n pairs: channel 2 at one and a half times channel
 // 1's frequency, a little ahead of it, both well inside the code range.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Trevio needs to build and test, when missing.
+# Installs the Debian packages Trevio needs to build and test, when missing
+# (FFTW only for the transform benchmark to compare with; nothing else links it).
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev zlib1g-dev libsqlite3-dev
-          libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-dev xvfb xauth)
+          libgtest-dev libgmock-dev googletest libbenchmark-dev libfftw3-dev clang libclang-rt-dev xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

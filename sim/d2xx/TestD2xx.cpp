@@ -64,7 +64,14 @@ struct Device {
     bool silent = false;
     int dropPosition = TREVIO_D2XX_NO_DROP;
     std::deque<QByteArray> scripted;
-    std::deque<std::pair<Clock::time_point, char>> queue;
+    // Replies queued for reading, each with the moment it arrives; bytes of
+    // the front one may already be taken.
+    struct Pending {
+        Clock::time_point at;
+        QByteArray bytes;
+        qsizetype taken = 0;
+    };
+    std::deque<Pending> queue;
     // Driver statuses that a read reports once it has taken every byte
     // queued before them: (position in the stream of queued bytes, status).
     std::deque<std::pair<std::uint64_t, Status>> statuses;
@@ -81,6 +88,10 @@ struct State {
     Failure listFailure;
     int listCalls = 0;
     int readWaitCapMs = -1;
+    // The bus: at most this many bytes a read (0: no limit), each read that
+    // delivers bytes lasting at least readMs.
+    int bytesPerRead = 0;
+    int readMs = 0;
 };
 
 State& state() {
@@ -122,10 +133,10 @@ Status injected(Device& d, int call) { return injected(d.failures[static_cast<si
 
 void enqueue(Device& d, const QByteArray& bytes, int delayMs, Status status = kOk) {
     Clock::time_point at = Clock::now();
-    if (!d.queue.empty() && d.queue.back().first > at) at = d.queue.back().first;
+    if (!d.queue.empty() && d.queue.back().at > at) at = d.queue.back().at;
     at += std::chrono::milliseconds(delayMs);
     if (status != kOk) d.statuses.emplace_back(d.queuedTotal, status);
-    for (char c : bytes) d.queue.emplace_back(at, c);
+    if (!bytes.isEmpty()) d.queue.push_back({at, bytes});
     d.queuedTotal += static_cast<std::uint64_t>(bytes.size());
 }
 
@@ -167,9 +178,9 @@ void deliver(Device& d, const QByteArray& bytes) {
 size_t availableNow(const Device& d) {
     const auto now = Clock::now();
     size_t n = 0;
-    for (const auto& [at, c] : d.queue) {
-        if (at > now) break;
-        ++n;
+    for (const Device::Pending& p : d.queue) {
+        if (p.at > now) break;
+        n += static_cast<size_t>(p.bytes.size() - p.taken);
     }
     return n;
 }
@@ -226,6 +237,8 @@ D2XX_EXPORT void TrevioD2xx_Reset(void) {
     s.listFailure = {};
     s.listCalls = 0;
     s.readWaitCapMs = -1;
+    s.bytesPerRead = 0;
+    s.readMs = 0;
 }
 
 D2XX_EXPORT int TrevioD2xx_AddDevice(const char* model, const char* serial, int serialLen, const char* description) {
@@ -311,6 +324,12 @@ D2XX_EXPORT void TrevioD2xx_SetPod(int index, int on) {
     if (Device* d = device(index)) trevio::sim::setPodOnArlenDesign(*d->engine, on != 0);
 }
 
+D2XX_EXPORT void TrevioD2xx_SetTransfer(int bytesPerRead, int readMs) {
+    std::lock_guard lock(state().mutex);
+    state().bytesPerRead = std::max(bytesPerRead, 0);
+    state().readMs = std::max(readMs, 0);
+}
+
 D2XX_EXPORT void TrevioD2xx_SetReadWaitCap(int ms) {
     std::lock_guard lock(state().mutex);
     state().readWaitCapMs = ms;
@@ -342,7 +361,11 @@ D2XX_EXPORT int TrevioD2xx_Info(int index, int what) {
     case TREVIO_D2XX_INFO_LATENCY: return d->latency;
     case TREVIO_D2XX_INFO_READ_TIMEOUT: return d->readTimeout;
     case TREVIO_D2XX_INFO_WRITE_TIMEOUT: return d->writeTimeout;
-    case TREVIO_D2XX_INFO_PENDING: return static_cast<int>(d->queue.size());
+    case TREVIO_D2XX_INFO_PENDING: {
+        qsizetype n = 0;
+        for (const Device::Pending& p : d->queue) n += p.bytes.size() - p.taken;
+        return static_cast<int>(n);
+    }
     default: break;
     }
     const int call = what - TREVIO_D2XX_INFO_CALLS_BASE;
@@ -441,6 +464,7 @@ D2XX_EXPORT Status FT_Read(void* h, void* buffer, Dword toRead, Dword* got) {
     const int waitMs = s.readWaitCapMs < 0 ? timeout : std::min(timeout, s.readWaitCapMs);
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     char* out = static_cast<char*>(buffer);
+    if (s.bytesPerRead > 0) toRead = std::min<Dword>(toRead, static_cast<Dword>(s.bytesPerRead));
     while (*got < toRead) {
         // A status waiting at this point of the stream: the bytes before it
         // go out first, then one read reports it.
@@ -451,20 +475,32 @@ D2XX_EXPORT Status FT_Read(void* h, void* buffer, Dword toRead, Dword* got) {
             return st;
         }
         const auto now = Clock::now();
-        if (!d->queue.empty() && d->queue.front().first <= now) {
-            out[(*got)++] = d->queue.front().second;
-            d->queue.pop_front();
-            ++d->takenTotal;
+        if (!d->queue.empty() && d->queue.front().at <= now) {
+            // As many bytes as are wanted, up to the next status.
+            Device::Pending& p = d->queue.front();
+            qsizetype n = std::min<qsizetype>(p.bytes.size() - p.taken, qsizetype(toRead - *got));
+            if (!d->statuses.empty())
+                n = std::min<qsizetype>(n, qsizetype(d->statuses.front().first - d->takenTotal));
+            std::memcpy(out + *got, p.bytes.constData() + p.taken, std::size_t(n));
+            p.taken += n;
+            *got += static_cast<Dword>(n);
+            d->takenTotal += static_cast<std::uint64_t>(n);
+            if (p.taken == p.bytes.size()) d->queue.pop_front();
             continue;
         }
         if (now >= deadline) break;
         auto until = deadline;
-        if (!d->queue.empty() && d->queue.front().first < until) until = d->queue.front().first;
+        if (!d->queue.empty() && d->queue.front().at < until) until = d->queue.front().at;
         lock.unlock();
         std::this_thread::sleep_until(std::min(until, now + std::chrono::milliseconds(5)));
         lock.lock();
         d = deviceOf(h);
         if (!d) return kInvalidHandle;
+    }
+    if (*got > 0 && s.readMs > 0) {
+        const int ms = s.readMs;
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
     return kOk;
 }

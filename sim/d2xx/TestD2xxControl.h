@@ -90,6 +90,10 @@ void TrevioD2xx_SetPod(int device, int on);
 // Longest wait of a read call that finds no byte, in ms (default: the read
 // time-out the program set). Tests set it low to keep silent devices fast.
 void TrevioD2xx_SetReadWaitCap(int ms);
+// The bus of every device: a read takes at most bytesPerRead bytes (0: all
+// that wait), and one that takes any lasts at least readMs, as over a slow
+// USB link whose data keeps arriving. Reset sets both to 0.
+void TrevioD2xx_SetTransfer(int bytesPerRead, int readMs);
 
 // Bytes the program wrote to the device: copies at most size bytes into
 // buffer (which may be null) and returns the total count.

@@ -18,17 +18,19 @@ constexpr int kTextNotesHeading = 105;     // "Notes:"
 // Ends the printed line: the position goes one line of the current font down.
 void endLine(Canvas& c) { c.Print(QString(), LineEnd::End); }
 
-// Prints a text by the block's line rule: a CR ends the line and the next one
-// starts at x; characters above code 13 are printed at the position; the
-// other control characters (LF, TAB, ...) are dropped. Runs of printed
-// characters go out as one text, which leaves the position where printing
-// them one by one would.
+// Prints a text by the block's line rule: a line break (CR LF, CR or LF
+// alone) ends the line and the next one starts at x; characters above code
+// 13 are printed at the position; the other control characters (TAB, ...)
+// are dropped. Runs of printed characters go out as one text, which leaves
+// the position where printing them one by one would.
 void printByLineRule(Canvas& c, const QString& text, double x) {
     QString run;
     const qsizetype length = text.size();
     for (qsizetype i = 0; i < length; ++i) {
         const QChar ch = text[i];
-        if (ch.unicode() == 13) {
+        if (ch.unicode() == 13 || ch.unicode() == 10) {
+            // CR LF is one line break.
+            if (ch.unicode() == 13 && i + 1 < length && text[i + 1].unicode() == 10) ++i;
             c.Print(run, LineEnd::End);
             run.clear();
             c.setCurrentX(x);

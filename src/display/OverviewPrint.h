@@ -35,9 +35,9 @@ OverviewPrintOptions globalPrintOptions(int32_t lPrnBlockX, int32_t lPrnBlockY, 
 // overview under the bold heading "Settings overview:" (text 106) followed by
 // one empty line, when its text without its outer blanks is longer than 3
 // characters and boPrnSettings is set; then the notes under "Notes:" (text
-// 105) by the same test with boPrnNotes. Each CR of a text ends a printed
-// line, which starts again at lPrnBlockX; other characters below code 14 are
-// dropped. No page or document is begun or ended. A heading missing from the
+// 105) by the same test with boPrnNotes. Each line break of a text (CR LF, CR
+// or LF) ends a printed line, which starts again at lPrnBlockX; other
+// characters below code 14 are dropped. No page or document is begun or ended. A heading missing from the
 // string table throws ProcError 326; failures of the target pass through.
 void printOverviewBlock(Canvas& hZiel, const QString& settingsText, const QString& notesText,
                         const OverviewPrintOptions& options);

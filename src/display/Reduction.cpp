@@ -74,10 +74,16 @@ void minMaxOf(const In* s, int64_t n, In& lo, In& hi) {
 // samples of raw[0 .. n) to out[0 .. 2Q); returns 2Q. A pair whose minimum
 // lies above the stored maximum before it starts at that maximum; else one
 // whose maximum lies below the stored minimum before it reaches up to that
-// minimum. The samples of a last, incomplete bucket are left out.
+// minimum. The samples of a last, incomplete bucket are left out. With
+// order, the raw pairs of all n samples are put in order in the same pass:
+// each bucket's pairs right after its minimum and maximum were taken, while
+// its samples are still in the cache. A pair that reaches into the next
+// bucket waits for that one: an ordered pair keeps its two values, but the
+// bucket's edge would fall between them.
 template <typename Out, typename In>
-int64_t reducePairs(const In* raw, int64_t n, int64_t k, Out* out, int64_t& held) {
+int64_t reducePairs(In* raw, int64_t n, int64_t k, Out* out, int64_t& held, bool order) {
     const int64_t q = n / k;
+    int64_t ordered = 0;  // raw[0 .. ordered) is in order; always even
     for (int64_t p = 0; p < q; ++p) {
         In lo, hi;
         minMaxOf(raw + p * k, k, lo, hi);
@@ -90,7 +96,13 @@ int64_t reducePairs(const In* raw, int64_t n, int64_t k, Out* out, int64_t& held
         }
         out[2 * p] = mn;
         out[2 * p + 1] = mx;
+        if (order) {
+            const int64_t end = ((p + 1) * k) & ~int64_t(1);
+            orderPairsOf(raw + ordered, end - ordered);
+            ordered = end;
+        }
     }
+    if (order) orderPairsOf(raw + ordered, n - ordered);
     return 2 * q;
 }
 
@@ -102,14 +114,16 @@ int64_t bucketFor(int64_t n, int32_t zoomSize) { return n <= zoomSize ? 0 : buck
 int64_t displayCount(int64_t n, int64_t k) { return k ? 2 * (n / k) : n; }
 
 // Fills out[0 .. displayCount) from n raw samples, copied (k = 0) or in
-// buckets of k; returns the display count.
+// buckets of k, and with order puts the raw pairs in order in the same
+// pass; returns the display count.
 template <typename Out, typename In>
-int32_t fillDisplay(const In* raw, int64_t n, int64_t k, Out* out, int64_t& held) {
+int32_t fillDisplay(In* raw, int64_t n, int64_t k, Out* out, int64_t& held, bool order) {
     if (k == 0) {
         for (int64_t i = 0; i < n; ++i) out[i] = toDisplay<Out>(raw[i], held);
+        if (order) orderPairsOf(raw, n);
         return int32_t(n);
     }
-    return int32_t(reducePairs(raw, n, k, out, held));
+    return int32_t(reducePairs(raw, n, k, out, held, order));
 }
 
 // The fields of one trace that the reduction reads and writes.
@@ -132,7 +146,7 @@ public:
     explicit Reducer(int32_t zoomSize) : zoomSize_(zoomSize) {}
 
     // A single trace: its display buffer replaced when it is shown, its raw
-    // pairs then ordered.
+    // pairs ordered in the same pass.
     template <typename Out, typename In>
     void single(const TraceFields& t, std::vector<In>& raw, std::vector<Out>& display) {
         if (!t.shown) return;
@@ -142,10 +156,9 @@ public:
         const int64_t k = bucketFor(n, zoomSize_);
         std::vector<Out> out(std::size_t(displayCount(n, k) + 3), Out(0));
         int64_t held = 0;
-        const int32_t zoomCount = fillDisplay(raw.data(), n, k, out.data(), held);
+        const int32_t zoomCount = fillDisplay(raw.data(), n, k, out.data(), held, t.minMax);
         display.swap(out);
         t.zoomCount = zoomCount;
-        if (t.minMax) orderPairsOf(raw.data(), n);
         noteHeld(t.name, held);
     }
 
@@ -178,10 +191,11 @@ public:
             if (t.boViewSignal) {
                 int64_t held = 0;
                 // The table is at least zoomSize + 3 wide, more than either form writes.
-                t.lSignal_ZoomDatencount =
-                    fillDisplay(samples, count, bucketFor(count, zoomSize_), display.row(n), held);
+                t.lSignal_ZoomDatencount = fillDisplay(samples, count, bucketFor(count, zoomSize_), display.row(n),
+                                                       held, t.boSignal_DatenMinMax);
+            } else if (t.boSignal_DatenMinMax) {
+                orderPairsOf(samples, count);
             }
-            if (t.boSignal_DatenMinMax) orderPairsOf(samples, count);
         }
     }
 

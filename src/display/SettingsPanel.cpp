@@ -13,6 +13,23 @@
 
 namespace trevio {
 
+namespace {
+
+// The text with each line break (CR LF, CR or LF) as one LF.
+QString withLf(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+}  // namespace
+
+QString notesText(const QPlainTextEdit& TxtBoxNotes) {
+    return withLf(TxtBoxNotes.toPlainText()).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+void setNotesText(QPlainTextEdit& TxtBoxNotes, const QString& notes) { TxtBoxNotes.setPlainText(withLf(notes)); }
+
 SettingsPanel::SettingsPanel(const SettingsPanelWindow& window) : w_(window) {}
 
 bool SettingsPanel::paint(const OverviewPrintRequest* print) {
@@ -29,7 +46,7 @@ bool SettingsPanel::subPaintSettings() {
 }
 
 bool SettingsPanel::printSettings(Canvas& hZiel, const OverviewPrintOptions& options) {
-    const OverviewPrintRequest request{hZiel, w_.TxtBoxNotes.toPlainText(), options};
+    const OverviewPrintRequest request{hZiel, notesText(w_.TxtBoxNotes), options};
     return paint(&request);
 }
 

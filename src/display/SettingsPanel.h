@@ -23,6 +23,12 @@ namespace trevio {
 class PlotPicture;
 class YtPlot;
 
+// The notes box's text with every line ending in CR LF, as the files and the
+// printed block take it; the box itself separates its lines with LF.
+QString notesText(const QPlainTextEdit& TxtBoxNotes);
+// Shows notes in the box; their lines may end in CR LF, CR or LF.
+void setNotesText(QPlainTextEdit& TxtBoxNotes, const QString& notes);
+
 // The window members the panel reads and writes.
 struct SettingsPanelWindow {
     ModelId model;

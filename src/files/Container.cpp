@@ -14,6 +14,7 @@
 #include "core/ErrorTrap.h"
 #include "core/SafeFile.h"
 #include "core/Waits.h"
+#include "core/WorkerJob.h"
 #include "files/FixedRecord.h"
 
 namespace trevio {
@@ -201,13 +202,17 @@ ContainerStatus expandContainer(QByteArrayView container, QByteArray& data) {
 bool fncCompressFile(const QString& sSource, const QString& sTarget) {
     subBusyOn();
     const bool ok = errorTrap(globalSite("fncCompressFile"), [&] {
-        const QByteArray source = readWholeFile(sSource);
-        QByteArray container;
-        const ContainerStatus status = compressContainer(source, container);
-        if (status == ContainerStatus::CompressFailed) return false;
-        throwFor(status);
-        writeWholeFileOrThrow(targetName(sTarget), container);
-        return true;
+        bool written = false;
+        WorkerJob::run([&] {
+            const QByteArray source = readWholeFile(sSource);
+            QByteArray container;
+            const ContainerStatus status = compressContainer(source, container);
+            if (status == ContainerStatus::CompressFailed) return;
+            throwFor(status);
+            writeWholeFileOrThrow(targetName(sTarget), container);
+            written = true;
+        });
+        return written;
     }, false);
     subBusyOff();
     return ok;
@@ -216,13 +221,17 @@ bool fncCompressFile(const QString& sSource, const QString& sTarget) {
 bool fncUnCompressFile(const QString& sSource, const QString& sTarget) {
     subBusyOn();
     const bool ok = errorTrap(globalSite("fncUnCompressFile"), [&] {
-        const QByteArray container = readWholeFile(sSource);
-        QByteArray data;
-        const ContainerStatus status = expandContainer(container, data);
-        if (status == ContainerStatus::DamagedStream) return false;
-        throwFor(status);
-        writeWholeFileOrThrow(targetName(sTarget), data);
-        return true;
+        bool written = false;
+        WorkerJob::run([&] {
+            const QByteArray container = readWholeFile(sSource);
+            QByteArray data;
+            const ContainerStatus status = expandContainer(container, data);
+            if (status == ContainerStatus::DamagedStream) return;
+            throwFor(status);
+            writeWholeFileOrThrow(targetName(sTarget), data);
+            written = true;
+        });
+        return written;
     }, false);
     subBusyOff();
     return ok;

@@ -22,7 +22,8 @@ sqlite3* openHandle(const QString& path, int flags) {
     // URI, whatever the library's default.
     const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
+    // A database is used by one thread at a time: no locking per call.
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
@@ -89,6 +90,8 @@ void Statement::reset() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
 }
+
+void Statement::rewind() { sqlite3_reset(stmt_); }
 
 int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
 

@@ -41,6 +41,8 @@ public:
     bool step();
     // Ready for another run with fresh bindings.
     void reset();
+    // Ready for another run; the values bound stay bound.
+    void rewind();
 
     int columnCount() const;
     QString columnName(int column) const;

@@ -11,6 +11,7 @@
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/Waits.h"
+#include "core/WorkerJob.h"
 #include "files/Database.h"
 #include "readout/TraceSizing.h"
 #include "settings/SettingsMembers.h"
@@ -236,7 +237,9 @@ template <typename Body>
 bool trapped(const FileProfile& profile, const char* procedure, const QString& context, Body&& body) {
     const TrapSite site = TrapSite::form(QString::fromLatin1(procedure), profile.errorForm, context);
     subBusyOn();
-    const bool ok = errorTrap(site, [&] { body(); return true; }, false);
+    // The database work runs off the event loop when the window allows it;
+    // its failure is trapped and reported here.
+    const bool ok = errorTrap(site, [&] { WorkerJob::run([&] { body(); }); return true; }, false);
     subBusyOff();
     return ok;
 }
@@ -276,16 +279,23 @@ void writeDataRows(const FileProfile& profile, Database& db, const SettingsRecor
     }
     db.exec(QStringLiteral("BEGIN"));
     Statement insert = db.prepare(insertSql(dataTable(profile)));
+    // A column above its trace's count stays Null in every later row: it
+    // is bound once, and the binding kept from row to row.
+    std::vector<bool> nulled(buffers.size(), false);
     for (int32_t i = 0; i <= last; ++i) {
         insert.bindInt(1, i);
         for (std::size_t k = 0; k < buffers.size(); ++k) {
             // A trace that was never read may count past its buffer: those
             // samples are stored as 0, as a buffer sized for the count holds.
-            if (i > counts[k]) insert.bindNull(int(k + 2));
-            else insert.bindInt(int(k + 2), i < buffers[k].size() ? buffers[k].get(i) : 0);
+            if (i > counts[k]) {
+                if (!nulled[k]) insert.bindNull(int(k + 2));
+                nulled[k] = true;
+            } else {
+                insert.bindInt(int(k + 2), i < buffers[k].size() ? buffers[k].get(i) : 0);
+            }
         }
         insert.step();
-        insert.reset();
+        insert.rewind();
     }
     db.exec(QStringLiteral("COMMIT"));
 }

@@ -6,6 +6,7 @@
 #include "core/ErrorTrap.h"
 #include "core/Texts.h"
 #include "core/UiServices.h"
+#include "core/WorkerJob.h"
 #include "files/Container.h"
 #include "files/Database.h"
 #include "files/FileSchema.h"
@@ -42,20 +43,24 @@ qint64 largestMeasurementDatabase() {
 
 bool fncExpandOutsideFile(const QString& sFile, const QString& target, const QString& title) {
     int refusal = 0;
-    switch (expandContainerFile(sFile, target, largestMeasurementDatabase())) {
-    case ContainerStatus::Ok: break;
-    case ContainerStatus::NotRegularFile: refusal = kTextNotRegularFile; break;
-    case ContainerStatus::TooLarge: refusal = kTextTooLarge; break;
-    default: refusal = kTextNotMeasurementFile; break;
-    }
-    if (refusal == 0) {
-        // Another program's database, or none at all, in a sound container.
-        try {
-            Database::openOutside(target);
-        } catch (const ProcError&) {
-            refusal = kTextNotMeasurementFile;
+    // The expansion runs off the event loop when the window allows it; the
+    // refusal is shown here.
+    WorkerJob::run([&] {
+        switch (expandContainerFile(sFile, target, largestMeasurementDatabase())) {
+        case ContainerStatus::Ok: break;
+        case ContainerStatus::NotRegularFile: refusal = kTextNotRegularFile; break;
+        case ContainerStatus::TooLarge: refusal = kTextTooLarge; break;
+        default: refusal = kTextNotMeasurementFile; break;
         }
-    }
+        if (refusal == 0) {
+            // Another program's database, or none at all, in a sound container.
+            try {
+                Database::openOutside(target);
+            } catch (const ProcError&) {
+                refusal = kTextNotMeasurementFile;
+            }
+        }
+    });
     if (refusal == 0) return true;
     ui().messageBox(fncText(refusal) + QStringLiteral(":\n") + QDir::toNativeSeparators(sFile), vbOKOnly | vbExclamation,
                     title);

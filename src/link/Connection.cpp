@@ -115,7 +115,7 @@ void Connection::readErrorList(Transport* t) {
         // (a quiet line does not prove that it will not) and must never be
         // taken as the error list, so the list is not asked for.
         const QString why = t->lastQuery() == QueryEnd::Cancelled
-                                ? QStringLiteral("the window closed while a reply was coming")
+                                ? QStringLiteral("the read was ended while a reply was coming")
                                 : QStringLiteral("a reply of the instrument did not end in time");
         subErrorLog(head, QStringLiteral("Errorlist (Instrument) not read: ") + why, identity_->sInstrumentInfo,
                     false);
@@ -146,6 +146,26 @@ void Connection::showButton(bool visible) {
 void Connection::abortWait() {
     abortWait_ = true;
     boWaitForData = false;
+}
+
+Connection::StoppableRead::StoppableRead(Connection& connection)
+    : c_(connection), alive_(connection.alive_), start_(std::chrono::steady_clock::now()) {
+    c_.boWaitForData = true;
+}
+
+Connection::StoppableRead::~StoppableRead() {
+    if (!*alive_) return;
+    if (shown_) c_.showButton(false);
+    c_.boWaitForData = true;
+}
+
+bool Connection::StoppableRead::stopRequested() {
+    if (!*alive_) return true;
+    if (!shown_ && std::chrono::steady_clock::now() - start_ >= std::chrono::milliseconds(kOfferStopAfterMs)) {
+        shown_ = true;
+        c_.showButton(true);
+    }
+    return !c_.boWaitForData;
 }
 
 namespace {

@@ -40,6 +40,7 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -110,6 +111,29 @@ public:
     void buWaitfortrigger_Click() { boWaitForData = false; }
     // Ends a running acquisition wait with False (the window is closing).
     void abortWait();
+
+    // A read that may take long (a block that arrives slowly): once it has
+    // run for kOfferStopAfterMs it shows the wait button, and a click on the
+    // button (boWaitForData cleared) asks it to stop. The button is hidden
+    // again and boWaitForData set when the read ends; nothing of the
+    // Connection is touched once it was destroyed during the read.
+    class StoppableRead {
+    public:
+        explicit StoppableRead(Connection& connection);
+        ~StoppableRead();
+        StoppableRead(const StoppableRead&) = delete;
+        StoppableRead& operator=(const StoppableRead&) = delete;
+        // True once the user pressed the wait button during the read; shows
+        // the button when the read has run long enough.
+        bool stopRequested();
+
+    private:
+        Connection& c_;
+        std::shared_ptr<bool> alive_;
+        std::chrono::steady_clock::time_point start_;
+        bool shown_ = false;
+    };
+    static constexpr int kOfferStopAfterMs = 500;
 
     // The value text of fnc_SendValue_dbl: "." as decimal point, at most 15
     // significant digits, exponent as E-09; throws for a value that is not a

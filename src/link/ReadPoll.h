@@ -5,7 +5,6 @@
 // transport ends the read at the next poll.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <memory>
 
@@ -23,8 +22,9 @@ public:
     ReadPoll(const ReadPoll&) = delete;
     ReadPoll& operator=(const ReadPoll&) = delete;
 
-    // Runs the pending events when a poll interval has passed since they
-    // last ran (or always, with force). False: end the read now.
+    // Runs the pending events when a poll interval has passed since a read
+    // of this thread last ran them (or always, with force). False: end the
+    // read now.
     bool events(bool force = false);
     // Sleeps in the event loop until an event comes (at most one tick), then
     // runs the pending events. False: end the read now.
@@ -45,7 +45,6 @@ private:
     WaitScope scope_;
     std::shared_ptr<bool> alive_;
     QTimer tick_;
-    QElapsedTimer sinceEvents_;
 };
 
 }  // namespace trevio

@@ -173,12 +173,17 @@ bool SerialTransport::fnc_Com_open() {
     std::pair<int, QString> failure;
     try {
         const InstListEntry& e = c_.entry();
+        // The link before ended inside a reply or block (a read that was
+        // stopped or timed out): the instrument may still be sending it.
+        const bool restMayCome = outOfStep();
         if (!fnc_Com_Sio_open(c_.ownerToken(), e.bComPort, e.lBaudrate, e.bDataBits, e.bParity, e.bStopBits,
                               e.boXonXoff, e.boCtsRts)) {
             return false;
         }
         broken_ = false;
         resetExchangeState();
+        // What is still coming of it goes before the identification.
+        if (restMayCome) discardUntilQuiet(std::min(timeouts_.settle, timeouts_.byteGap), timeouts_.byteGap);
         const int p = e.bComPort;
         const QString query = QStringLiteral("*idn?") + g().sCr;
         const QString before = id.sInstrumentInfo;

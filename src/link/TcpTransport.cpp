@@ -10,7 +10,9 @@
 #include "core/ErrorLog.h"
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
+#include "core/Texts.h"
 #include "core/UiServices.h"
+#include "core/Version.h"
 #include "core/Waits.h"
 #include "link/Connection.h"
 #include "link/EthCommon.h"
@@ -29,6 +31,9 @@ void trace(const QString& label, const QString& data) {
     if (g().boDebugInfo) subViewDebugInfo(label, maskServiceWord(data), false);
 }
 
+// A time limit as the messages give it, in seconds ("5", "0.8").
+QString secondsText(std::chrono::milliseconds limit) { return QString::number(limit.count() / 1000.0, 'g', 3); }
+
 // Sets a flag for the length of a scope.
 struct HoldFlag {
     bool& flag;
@@ -45,6 +50,19 @@ TcpTransport::~TcpTransport() = default;
 QString TcpTransport::procText(const QString& procedure) const {
     return QStringLiteral("Error in procedure ") + procedure + QStringLiteral(" of Formular ") +
            c_.profile().formName + QStringLiteral(" - Filename: ") + g().sProjectPath;
+}
+
+QString TcpTransport::where() const {
+    const InstListEntry& e = c_.entry();
+    return trimBlanks(e.sIPAdress) + QLatin1Char(':') + QString::number(e.lIPPort);
+}
+
+QString TcpTransport::connectFailure() const {
+    if (TCPSocket && TCPSocket->state() == QAbstractSocket::UnconnectedState) {
+        if (TCPSocket->error() == QAbstractSocket::ConnectionRefusedError) return fncText(983);
+        return TCPSocket->errorString();
+    }
+    return fncText(984).arg(secondsText(timeouts_.total));
 }
 
 bool TcpTransport::connected() const {
@@ -105,11 +123,14 @@ bool TcpTransport::fnc_ETH_open() {
             lossReported_ = false;
             resetExchangeState();
             int reconnects = 0;
+            // Why the last attempt did not reach the recorded instrument.
+            QString cause;
             QPointer<TcpTransport> self(this);
             for (;;) {
                 resetSocket();
                 checkEthPort(entry.lIPPort);
                 const QString address = trimBlanks(entry.sIPAdress);
+                const QString at = where();
                 TCPSocket = std::make_unique<QTcpSocket>();
                 TCPSocket->setProxy(QNetworkProxy::NoProxy);  // an instrument is reached directly
                 connect(TCPSocket.get(), &QTcpSocket::readyRead, this, &TcpTransport::onDataArrival);
@@ -125,11 +146,17 @@ bool TcpTransport::fnc_ETH_open() {
                     QString reply;
                     {
                         HoldFlag hold(c_.boLinkOpen);
+                        // A failed identification is logged here and told
+                        // once, with its cause, should the instrument stay
+                        // out of reach.
+                        const HeldMessageBoxes told;
                         reply = c_.fnc_Sendcmd(QStringLiteral("*idn?") + g().sCr);
                     }
                     if (!self) return false;
                     broken_ = false;
                     if (reply.isEmpty()) {
+                        cause = connected() ? fncText(985).arg(secondsText(timeouts_.total))
+                                            : (TCPSocket ? TCPSocket->errorString() : QString());
                         rediscover = true;
                     } else {
                         QString rest = reply;
@@ -175,9 +202,11 @@ bool TcpTransport::fnc_ETH_open() {
                             linkUp_ = true;
                             return true;
                         }
+                        cause = fncText(986).arg(trimBlanks(model), trimBlanks(serial));
                         rediscover = true;
                     }
                 } else {
+                    cause = connectFailure();
                     resetSocket();
                     if (ethValue(entry.sSerialNo) == 0) {
                         const int answer =
@@ -199,9 +228,12 @@ bool TcpTransport::fnc_ETH_open() {
                         ++reconnects;
                         continue;
                     }
-                    subErrorLog(procText(QStringLiteral("fnc_ETH_open")), QStringLiteral(" Instrument not found"),
-                                trimBlanks(c_.identity().sSerial), true);
+                    // The box says where the instrument was not reached,
+                    // why, and that the search did not help.
                     resetSocket();
+                    logAndTell(QStringLiteral("fnc_ETH_open"), QStringLiteral(" Instrument not found"),
+                               trimBlanks(c_.identity().sSerial),
+                               fncText(980).arg(at, cause) + QLatin1Char(' ') + fncText(found ? 982 : 981));
                     return false;
                 }
             }
@@ -241,12 +273,21 @@ void TcpTransport::discardInput() {
     TCPSocket->readAll();
 }
 
+void TcpTransport::logAndTell(const QString& procedure, const QString& detail, const QString& context,
+                              const QString& told) const {
+    subErrorLog(procText(procedure), detail, context, false);
+    if (!messageBoxesHeld())
+        ui().messageBox(told + QStringLiteral("\r\n\r\nError logged in File: ") + errorLogPath(), vbOKOnly,
+                        QLatin1String(kProgramTitle));
+}
+
 bool TcpTransport::reportLoss(const QString& procedure) {
     if (!linkUp_ || lossReported_ || connected()) return false;
     lossReported_ = true;
     const QString cause = TCPSocket ? TCPSocket->errorString() : QString();
-    subErrorLog(procText(procedure), QStringLiteral(" Connection lost: ") + cause, c_.identity().sInstrumentInfo,
-                true);
+    subErrorLog(procText(procedure), QStringLiteral(" Connection lost: ") + cause + QStringLiteral(" (") + where() +
+                    QLatin1Char(')'),
+                c_.identity().sInstrumentInfo, true);
     return true;
 }
 
@@ -317,8 +358,10 @@ QString TcpTransport::fnc_ETH_Sendcmd(const QString& stext) {
                 }
                 if (clock.elapsed() > timeouts_.total.count()) {
                     noteQueryEnd(sEthReceive_.isEmpty() ? QueryEnd::Silent : QueryEnd::Incomplete);
-                    subErrorLog(procText(QStringLiteral("fnc_ETH_Sendcmd")), QStringLiteral(" Timeout Error"),
-                                c_.identity().sInstrumentInfo, true);
+                    logAndTell(QStringLiteral("fnc_ETH_Sendcmd"), QStringLiteral(" Timeout Error"),
+                               c_.identity().sInstrumentInfo,
+                               QStringLiteral("Timeout Error: no answer from ") + where() + QStringLiteral(" within ") +
+                                   secondsText(timeouts_.total) + QStringLiteral(" s"));
                     return QString();
                 }
                 // A dropped connection ends the wait once the bytes it left

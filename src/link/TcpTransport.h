@@ -82,6 +82,15 @@ private:
     enum class Wait { Data, Timeout, Closed };
     Wait waitForData(std::chrono::milliseconds gap, qsizetype have);
     QString procText(const QString& procedure) const;
+    // The entry's address and port, as "127.0.0.1:50000".
+    QString where() const;
+    // Why the connection wait ended without a connection: refused, another
+    // failure of the socket, or none within the limit.
+    QString connectFailure() const;
+    // Logs an entry with the procedure's own detail text, without its box,
+    // and shows `told` in its place: the failure with its cause and where.
+    void logAndTell(const QString& procedure, const QString& detail, const QString& context,
+                    const QString& told) const;
 
     Connection& c_;
     std::unique_ptr<QTcpSocket> TCPSocket;

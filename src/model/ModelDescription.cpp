@@ -146,8 +146,9 @@ std::array<ModelDescription, 8> buildModels() {
                                  "fnc_USB_ReadRefData", "fnc_ETH_ReadRefData", "fnc_ReadMathData",
                                  "fnc_Com_ReadMathData", "fnc_USB_ReadMathData", "fnc_ETH_ReadMathData"})
             m.errorFormNameOf.push_back({QString::fromLatin1(proc), QStringLiteral("frmQVBorla")});
-        // So do its cursor drawing and readout.
-        for (const char* proc : {"subPaintCursor", "subPaintCursText"})
+        // So do its cursor drawing and readout, and its screen picture.
+        for (const char* proc : {"subPaintCursor", "subPaintCursText", "fnc_ReadBMP", "fnc_Com_ReadBMP",
+                                 "fnc_USB_ReadBMP", "fnc_ETH_ReadBMP"})
             m.errorFormNameOf.push_back({QString::fromLatin1(proc), QStringLiteral("frmQVBorla")});
         m.caps.podChannels = 0;
         m.sizingClearsMathDisplay = true;

@@ -70,8 +70,9 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         whole.at = start + l;
     };
     limitWhole(0);
-    // A close of the window ends the read between two calls as well.
+    // A close of the window, or the user's stop, ends the read between two calls.
     const WaitScope scope(rules.waitOwner);
+    auto ended = [&] { return scope.cancelled() || (rules.stopRequested && rules.stopRequested()); };
     const BlockOutcome cancelled{BlockEnd::Cancelled, BlockPhase::Header};
     // Header: every byte but "#" joins the header text; it is complete when
     // it is one longer than its first character's digit value (a first
@@ -84,7 +85,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         for (;;) {
             if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Header};
             const ReadResult r = t.readSome(1, phase.slice());
-            if (scope.cancelled()) return cancelled;
+            if (ended()) return cancelled;
             if (!r.ok()) return failed(r, BlockPhase::Header, 0);
             if (r.data.isEmpty()) continue;
             phase.mark();
@@ -134,7 +135,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         while (got < want) {
             if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Samples, 0, count};
             const ReadResult r = t.readSome(std::min(want - got, kChunk), phase.slice());
-            if (scope.cancelled()) return {BlockEnd::Cancelled, BlockPhase::Samples, 0, count};
+            if (ended()) return {BlockEnd::Cancelled, BlockPhase::Samples, 0, count};
             if (!r.ok()) return failed(r, BlockPhase::Samples, count);
             if (r.data.isEmpty()) continue;
             phase.mark();
@@ -156,7 +157,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         if (rules.storesByteAfterSamples && !lineEnd(end)) return overlong;
         for (int i = rules.storesByteAfterSamples ? 1 : 0; i < 2 && end != '\r'; ++i) {
             const ReadResult r = t.readSome(1, look);
-            if (scope.cancelled()) return {BlockEnd::Cancelled, BlockPhase::Terminator, 0, count};
+            if (ended()) return {BlockEnd::Cancelled, BlockPhase::Terminator, 0, count};
             if (!r.ok()) return failed(r, BlockPhase::Terminator, count);
             if (r.data.isEmpty()) break;
             if (!lineEnd(r.data[0])) return overlong;
@@ -171,7 +172,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         while (held != '\r') {
             if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Terminator, 0, count};
             const ReadResult r = t.readSome(1, phase.slice());
-            if (scope.cancelled()) return {BlockEnd::Cancelled, BlockPhase::Terminator, 0, count};
+            if (ended()) return {BlockEnd::Cancelled, BlockPhase::Terminator, 0, count};
             if (!r.ok()) return failed(r, BlockPhase::Terminator, count);
             if (r.data.isEmpty()) continue;
             if (r.data[0] != '\r') return overlong;
@@ -184,7 +185,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         for (;;) {
             if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Terminator, 0, count};
             const ReadResult r = t.readSome(1, phase.slice());
-            if (scope.cancelled()) return {BlockEnd::Cancelled, BlockPhase::Terminator, 0, count};
+            if (ended()) return {BlockEnd::Cancelled, BlockPhase::Terminator, 0, count};
             if (!r.ok()) return failed(r, BlockPhase::Terminator, count);
             if (r.data.isEmpty()) continue;
             const char b = r.data[0];

@@ -9,6 +9,7 @@
 #include <QString>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 class QObject;
 
@@ -42,7 +43,7 @@ enum class BlockEnd {
     Silent,     // the sink took nothing (begin said false); the block went by
     Timeout,
     ReadError,  // the port, device or socket failed
-    Cancelled,  // the window closed during the read
+    Cancelled,  // the window closed during the read, or the user stopped it
     SinkFailed, // complete() said false
     Overlong,   // bytes after the announced count where the terminator belongs
 };
@@ -78,6 +79,9 @@ struct BlockRules {
     int64_t slowestBytesPerSecond = 0;
     // The window whose close (cancelWaits) ends the read, on every transport.
     QObject* waitOwner = nullptr;
+    // Asked between two calls of the transport: true ends the read as
+    // Cancelled (the user stopped it).
+    std::function<bool()> stopRequested;
 };
 
 // The whole read's limit under rules for a block of count bytes (after its

@@ -350,6 +350,9 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
         rules.limit = c.timeouts().byteGap;
         rules.slowestBytesPerSecond = t->slowestBytesPerSecond();
         rules.waitOwner = c.waitOwner();
+        // A block that takes long offers the wait button, whose click ends it.
+        Connection::StoppableRead stoppable(c);
+        rules.stopRequested = [&stoppable] { return stoppable.stopRequested(); };
 
         // Where the block goes.
         std::vector<int16_t>* channel = nullptr;

@@ -4,6 +4,21 @@
 
 namespace trevio {
 
+namespace {
+
+// How many of n bytes from index at fit into size elements.
+int64_t fitting(int64_t at, int64_t n, int64_t size) { return at < 0 || at >= size ? 0 : std::min(n, size - at); }
+
+// The bytes as unsigned samples, in one pass that the compiler turns into
+// vector code.
+template <typename T>
+void widen(const char* b, int64_t n, T* out) {
+    const auto* u = reinterpret_cast<const uint8_t*>(b);
+    for (int64_t i = 0; i < n; ++i) out[i] = static_cast<T>(u[i]);
+}
+
+}  // namespace
+
 bool ChannelSink::begin(int64_t n) {
     count_ = static_cast<int32_t>(n);
     // Made anew: a shorter record after a long one keeps no room of the long one.
@@ -12,8 +27,8 @@ bool ChannelSink::begin(int64_t n) {
 }
 
 void ChannelSink::store(int64_t at, const char* b, int64_t n) {
-    for (int64_t i = 0; i < n && at + i < static_cast<int64_t>(samples_.size()); ++i)
-        samples_[static_cast<std::size_t>(at + i)] = static_cast<uint8_t>(b[i]);
+    const int64_t m = fitting(at, n, static_cast<int64_t>(samples_.size()));
+    if (m > 0) widen(b, m, samples_.data() + at);
 }
 
 bool TableSink::begin(int64_t n) {
@@ -25,8 +40,8 @@ bool TableSink::begin(int64_t n) {
 }
 
 void TableSink::store(int64_t at, const char* b, int64_t n) {
-    for (int64_t i = 0; i < n && at + i < table_.width(); ++i)
-        table_.at(row_, at + i) = static_cast<uint8_t>(b[i]);
+    const int64_t m = fitting(at, n, table_.width());
+    if (m > 0) widen(b, m, table_.row(row_) + at);
 }
 
 bool PodSink::begin(int64_t n) {
@@ -40,8 +55,11 @@ bool PodSink::begin(int64_t n) {
 void PodSink::store(int64_t at, const char* b, int64_t n) {
     for (std::size_t k = 0; k < channels_.size(); ++k) {
         std::vector<uint8_t>& s = *channels_[k].samples;
-        for (int64_t i = 0; i < n && at + i < static_cast<int64_t>(s.size()); ++i)
-            s[static_cast<std::size_t>(at + i)] = (static_cast<uint8_t>(b[i]) >> k) & 1;
+        const int64_t m = fitting(at, n, static_cast<int64_t>(s.size()));
+        if (m <= 0) continue;
+        const auto* u = reinterpret_cast<const uint8_t*>(b);
+        uint8_t* out = s.data() + at;
+        for (int64_t i = 0; i < m; ++i) out[i] = (u[i] >> k) & 1;
     }
 }
 

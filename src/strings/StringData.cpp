@@ -245,6 +245,17 @@ constexpr LanguageText kLanguageTexts[] = {
      u8"The manual \"%1\" was not found in the folder \"%2\"."},
     {976, u8"Das Handbuch \"%1\" im Ordner \"%2\" konnte nicht geöffnet werden: Es ist kein Programm zum Anzeigen von PDF-Dateien eingerichtet.",
      u8"The manual \"%1\" in the folder \"%2\" could not be opened: no program for viewing PDF files is set up."},
+    // The Ethernet instrument that was not reached, though a search was made
+    // for it (%1 address and port, %2 the cause, one of 983 to 986).
+    {980, u8"Das Gerät dieses Fensters wurde unter %1 nicht erreicht: %2.",
+     u8"The instrument of this window was not reached at %1: %2."},
+    {981, u8"Eine Suche im Netzwerk hat es nicht gefunden.", u8"A search of the network did not find it."},
+    {982, u8"Eine Suche im Netzwerk hat es wiedergefunden, aber auch unter der gefundenen Adresse wurde es nicht erreicht.",
+     u8"A search of the network found it again, but it was not reached at the address found either."},
+    {983, u8"Verbindung abgewiesen", u8"connection refused"},
+    {984, u8"keine Verbindung innerhalb von %1 s", u8"no connection within %1 s"},
+    {985, u8"keine Antwort auf die Identifikation innerhalb von %1 s", u8"no answer to the identification within %1 s"},
+    {986, u8"dort antwortet ein anderes Gerät (%1, Seriennummer %2)", u8"another instrument answers there (%1, serial number %2)"},
 };
 
 constexpr ConstantText kConstantTexts[] = {

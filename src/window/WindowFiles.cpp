@@ -12,12 +12,13 @@
 #include "core/UiServices.h"
 #include "core/Waits.h"
 #include "display/Reduction.h"
+#include "display/SettingsPanel.h"
 #include "files/Container.h"
 #include "files/Exporter.h"
 #include "files/OutsideFile.h"
 #include "link/Connection.h"
+#include "window/FileCommandHold.h"
 #include "window/InstrumentWindow.h"
-#include "window/WindowLink.h"
 
 namespace trevio {
 
@@ -57,10 +58,7 @@ bool isSettingsFile(const QString& path) {
 WindowFiles::WindowFiles(InstrumentWindow& window, const FileProfile& profile, QPlainTextEdit& TxtBoxNotes)
     : w_(window), profile_(profile), notes_(TxtBoxNotes) {}
 
-InstrumentIdentity& WindowFiles::identity() {
-    if (WindowLink* link = w_.parts().link()) return link->connection().identity();
-    return ownIdentity_;
-}
+InstrumentIdentity& WindowFiles::identity() { return w_.parts().identity(); }
 
 QString WindowFiles::withModelSuffix(const QString& path, const QString& ext, const QString& modelName) {
     const QFileInfo info(path);
@@ -95,7 +93,7 @@ MeasurementState WindowFiles::current() {
     s.record = w_.settings();
     s.traces = w_.parts().traces();
     s.identity = identity();
-    s.notes = notes_.toPlainText();
+    s.notes = notesText(notes_);
     s.iLoadedDBVersion = iLoadedDBVersion_;
     return s;
 }
@@ -107,7 +105,7 @@ void WindowFiles::apply(const MeasurementState& s) {
     const QString info = id.sInstrumentInfo;
     id = s.identity;
     id.sInstrumentInfo = info;
-    notes_.setPlainText(s.notes);
+    setNotesText(notes_, s.notes);
     iLoadedDBVersion_ = s.iLoadedDBVersion;
 }
 
@@ -127,6 +125,9 @@ bool WindowFiles::saveDatabase(const QString& target, bool withData) {
     const QString T = tempPath(QStringLiteral("savetemp.mdb"));
     const MeasurementState s = current();
     const QString& info = w_.sInstrumentInfo;
+    // The database is built and compressed off the event loop, the window's
+    // commands held meanwhile as during a read.
+    const FileCommandHold hold(w_);
     if (!fncGenerateDB(profile_, T, info)) return false;
     if (withData && !fncSaveDataDB(profile_, T, s, info)) return false;
     if (!fncSaveSetDB(profile_, T, s, info) || !fncSaveHeadDB(profile_, T, s, info)) return false;
@@ -240,7 +241,12 @@ void WindowFiles::Command1_Click() {
         const QString type = chosenType(chosen, {QStringLiteral("MES"), QStringLiteral("SET")});
         if (type.isEmpty()) return;
         scope.holdCommBusy();
-        const bool loaded = type == QLatin1String("MES") ? loadMeasurement(chosen) : loadSettings(chosen);
+        bool loaded = false;
+        {
+            // The file is expanded and read off the event loop.
+            const FileCommandHold hold(w_);
+            loaded = type == QLatin1String("MES") ? loadMeasurement(chosen) : loadSettings(chosen);
+        }
         scope.releaseCommBusy();
         if (!loaded) return;
         recordPath(chosen);

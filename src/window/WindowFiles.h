@@ -46,9 +46,7 @@ public:
     // the window is set up; the caption names it.
     bool reloadSettings(const QString& sFile);
 
-    // The identification and plot title: the connection's once the window is
-    // bound to an instrument, else the window's own (a view-only window's,
-    // from its file).
+    // The window's identification and plot title (its parts own them).
     InstrumentIdentity& identity();
     int16_t iLoadedDBVersion() const { return iLoadedDBVersion_; }
 
@@ -71,7 +69,6 @@ private:
     InstrumentWindow& w_;
     const FileProfile& profile_;
     QPlainTextEdit& notes_;
-    InstrumentIdentity ownIdentity_;
     int16_t iLoadedDBVersion_ = 0;
     // Made at the first save or load, in the system's temporary folder.
     std::optional<PrivateTempFolder> temp_;

@@ -10,7 +10,7 @@
 
 namespace trevio {
 
-WindowLink::WindowLink(InstrumentWindow& window) : w_(&window) {
+WindowLink::WindowLink(InstrumentWindow& window) : w_(&window), identity_(window.parts().identity()) {
     setObjectName(QStringLiteral("WindowLink"));
     const ModelDescription& p = window.profile();
     identity_.sInstrumentInfo = window.sInstrumentInfo;

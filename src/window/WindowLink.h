@@ -1,5 +1,5 @@
 // The link of an instrument window: its connection layer, its Ethernet
-// discovery, its connection panel and the instrument identity they share,
+// discovery and its connection panel, over the window's instrument identity,
 // made for a window bound to its instrument entry. The window's parts own
 // it (WindowParts); the window's close releases it.
 #pragma once
@@ -27,6 +27,7 @@ public:
     EthDiscovery& discovery() { return *discovery_; }
     const EthDiscovery& discovery() const { return *discovery_; }
     ConnectionPanel& panel() { return *panel_; }
+    // The window's identity (WindowParts owns it), which the link fills.
     InstrumentIdentity& identity() { return identity_; }
 
     // The window closes: the panel lets go of the window's controls. With
@@ -39,7 +40,7 @@ private:
     QPointer<InstrumentWindow> w_;
     bool released_ = false;  // the window has closed: its controls are not touched again
     bool closed_ = false;    // the close exchange has run
-    InstrumentIdentity identity_;
+    InstrumentIdentity& identity_;
     std::unique_ptr<Connection> connection_;
     std::unique_ptr<EthDiscovery> discovery_;
     std::unique_ptr<ConnectionPanel> panel_;

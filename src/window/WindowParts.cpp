@@ -36,12 +36,12 @@ void WindowParts::makePanel(InstrumentWindow& window, QPlainTextEdit& TxtBoxSett
         window.boSignalPainted, window.boGraphPainted, window.boViewOnly, window.iInstListIndex,
         window.sInstrumentInfo, *panel_});
     panel_->setPlot(plot_.get());
+    plot_->setTitle(&identity_.sTitle);
     fftHandOff_ = std::make_unique<FftHandOff>(FftHandOffWindow{
         window.boSignalPainted, window.boViewOnly, window.iInstListIndex, settings_, traces_});
     plot_->setFftSender(*fftHandOff_);
     if (const FileProfile* profile = fileProfile(window.profile().id)) {
         files_ = std::make_unique<WindowFiles>(window, *profile, TxtBoxNotes);
-        plot_->setTitle(&files_->identity().sTitle);
     }
 }
 
@@ -52,7 +52,6 @@ void WindowParts::assemble(InstrumentWindow& window) {
     link_ = std::make_unique<WindowLink>(window);
     actions_ = std::make_unique<WindowActions>(window, *link_, settings_);
     panel_->setOutOfRangeFlag(&link_->connection().boOutOfRange);
-    plot_->setTitle(&link_->connection().identity().sTitle);
 }
 
 }  // namespace trevio

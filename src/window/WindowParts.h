@@ -1,7 +1,8 @@
 // The parts of an instrument window, each a typed member made in one place:
-// the settings record (from the window's load on) and, once the window is
-// bound to an instrument entry, its link (connection, discovery, connection
-// panel, identity) and its actions (settings readback, Auto Set and the
+// the settings record (from the window's load on), the instrument's
+// identification and plot title, and, once the window is bound to an
+// instrument entry, its link (connection, discovery, connection panel) and
+// its actions (settings readback, Auto Set and the
 // memory commands). The window reaches its parts only through this object.
 //
 // Every window, view-only too, has its settings controls as the refresh
@@ -14,6 +15,7 @@
 #include "display/SettingsPanel.h"
 #include "display/YtPlot.h"
 #include "window/FftHandOff.h"
+#include "link/InstrumentIdentity.h"
 #include "readout/TraceData.h"
 #include "settings/ScopeModeTables.h"
 #include "settings/SettingsRecord.h"
@@ -41,6 +43,11 @@ public:
     // The instrument's settings as the window knows them.
     SettingsRecord& settings() { return settings_; }
     const SettingsRecord& settings() const { return settings_; }
+    // The identification and plot title of the window's instrument: filled
+    // by the identification reply, by a loaded file and by the trace reads,
+    // saved with the files; the link, the files and the plot share it.
+    InstrumentIdentity& identity() { return identity_; }
+    const InstrumentIdentity& identity() const { return identity_; }
     // The raw samples of the traces, as the readout leaves them.
     TraceData& traces() { return traces_; }
     const TraceData& traces() const { return traces_; }
@@ -69,6 +76,7 @@ public:
 
 private:
     // Declared in the order they are made: each part may use those above it.
+    InstrumentIdentity identity_;
     SettingsRecord settings_;
     ScopeModeTables modeTables_;
     TraceData traces_;

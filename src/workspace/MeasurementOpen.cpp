@@ -94,6 +94,10 @@ bool Framework::fnc_ViewMeasurement(QString& sFile, int iIndex, bool boFormVisib
         window->setWindowTitle(entry.sNodeText.trimmed());
         child->subFormDataSetup(iIndex);
         if (!child->fncLoadFileDB(loadtemp)) {
+            // The entry is free again before the window goes: its unload
+            // looks for no node, since none was added.
+            entry.sKey.clear();
+            entry.sNodeText.clear();
             unloadWindow(window);
             entry = before;
             entry.oWindow = nullptr;

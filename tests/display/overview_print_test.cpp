@@ -20,37 +20,11 @@
 #include "display/RecordingCanvas.h"
 #include "support/ModelParams.h"
 #include "support/PdfPages.h"
+#include "support/PrintedLines.h"
 #include "support/TestEnv.h"
 
 namespace trevio {
 namespace {
-
-// One printed line: where its first text went, its font, and its text (the
-// texts printed up to the line's end, joined).
-struct PrintedLine {
-    double x = 0, y = 0;
-    bool bold = false;
-    double size = 0;
-    QString text;
-};
-
-std::vector<PrintedLine> printedLines(const RecordingCanvas& c) {
-    std::vector<PrintedLine> out;
-    bool open = false;
-    for (const RecordedCall& call : c.calls()) {
-        if (call.op != CanvasOp::Print) continue;
-        if (!open) out.push_back({call.x1, call.y1, call.bold, call.value, QString()});
-        open = !call.flag;
-        out.back().text += call.text;
-    }
-    return out;
-}
-
-QStringList textsOf(const std::vector<PrintedLine>& lines) {
-    QStringList t;
-    for (const PrintedLine& l : lines) t << l.text;
-    return t;
-}
 
 // A landscape plot page with room on its right, as the plot routine scales it.
 void landscapeScale(Canvas& c) { c.Scale(-50, 2660.95, 7950, -26); }
@@ -72,13 +46,14 @@ TEST(OverviewPrintBlock, BothBlocksLineByLineAtTheBlockEdge) {
     RecordingCanvas c;
     landscapeScale(c);
     c.setFontSize(7);
-    printOverviewBlock(c, kOverview, QStringLiteral("Probe on TP3\r\nsecond\tline\nrun on\r\n  last  "),
+    // CR LF, LF alone and CR alone each end one line; a tab is dropped.
+    printOverviewBlock(c, kOverview, QStringLiteral("Probe on TP3\r\nsecond\tline\nrun on\rend\r\n  last  "),
                        options(true, true, 4950, 2533));
     const auto lines = printedLines(c);
     EXPECT_EQ(textsOf(lines), QStringList({"Settings overview:", "TB A:1.0ms", "",
                                            "CH1:500.0mV +DC Probe:10 YPos:0.00 BW Limit OFF", "", "Notes:",
-                                           "Probe on TP3", "secondlinerun on", "  last  "}));
-    ASSERT_EQ(lines.size(), 9u);
+                                           "Probe on TP3", "secondline", "run on", "end", "  last  "}));
+    ASSERT_EQ(lines.size(), 11u);
     // Every line starts at the block's left edge, the first at its top; the
     // block grows downward one text line at a time.
     const double step = lines[1].y - lines[0].y;

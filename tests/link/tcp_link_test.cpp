@@ -164,7 +164,14 @@ TEST_F(TcpLinkTest, NothingListeningWithRecordedSerialRediscoversWithoutAsking) 
     EXPECT_FALSE(tcp().fnc_ETH_open());
     const auto messages = ui().messages();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Instrument not found\r\n\r\nError logged in File: ")));
+    // The box says where the instrument was not reached, why, and that the
+    // search for it found nothing.
+    const int port = g().InstrumentList[1].lIPPort;
+    EXPECT_TRUE(messages[0].text.startsWith(
+        QStringLiteral("The instrument of this window was not reached at 127.0.0.3:%1: connection refused. A search "
+                       "of the network did not find it.\r\n\r\nError logged in File: ")
+            .arg(port)))
+        << messages[0].text.toStdString();
     EXPECT_TRUE(errorLogText().contains(QStringLiteral("\tInstrument not found\t")));
     EXPECT_FALSE(tcp().connected());
 }

@@ -47,4 +47,16 @@ bool SimWindow::ready() const { return instrument_->ready() && window_ && window
 
 Connection& SimWindow::connection() { return window_->parts().link()->connection(); }
 
+void SimWindowTest::SetUp() {
+    TrevioTest::SetUp();
+    sim_ = std::make_unique<SimWindow>(GetParam(), ModelId::QVDarvo, slot_, folder());
+    ASSERT_TRUE(sim_->ready());
+    connection().setTimeouts({byteGap_, total_});
+}
+
+void SimWindowTest::TearDown() {
+    sim_.reset();
+    TrevioTest::TearDown();
+}
+
 }  // namespace trevio::test

@@ -4,13 +4,17 @@
 // time-outs short. The serial settle wait is short while it lives.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 #include "model/ModelDescription.h"
 #include "support/InterfaceInstrument.h"
+#include "support/TestEnv.h"
 
 namespace trevio {
 class Connection;
@@ -39,6 +43,26 @@ public:
 private:
     std::unique_ptr<InterfaceInstrument> instrument_;
     QPointer<InstrumentWindow> window_;
+};
+
+// A test of a QVDarvo window on list entry `slot`, its instrument on the
+// interface of the test's parameter, the link's byte gap and total limit
+// as given.
+class SimWindowTest : public TrevioTest, public ::testing::WithParamInterface<Interface> {
+protected:
+    SimWindowTest(int slot, std::chrono::milliseconds byteGap, std::chrono::milliseconds total)
+        : slot_(slot), byteGap_(byteGap), total_(total) {}
+    void SetUp() override;
+    void TearDown() override;
+    InstrumentWindow& w() { return sim_->window(); }
+    Connection& connection() { return sim_->connection(); }
+    sim::SimEngine& engine() { return sim_->engine(); }
+
+    std::unique_ptr<SimWindow> sim_;
+
+private:
+    int slot_;
+    std::chrono::milliseconds byteGap_, total_;
 };
 
 }  // namespace trevio::test

@@ -38,6 +38,7 @@ struct TestD2xx {
     decltype(&TrevioD2xx_Push) push = nullptr;
     decltype(&TrevioD2xx_ScriptReply) scriptReply = nullptr;
     decltype(&TrevioD2xx_SetReadWaitCap) setReadWaitCap = nullptr;
+    decltype(&TrevioD2xx_SetTransfer) setTransfer = nullptr;
     decltype(&TrevioD2xx_SetBlockFaults) setBlockFaults = nullptr;
     decltype(&TrevioD2xx_Written) writtenFn = nullptr;
     decltype(&TrevioD2xx_ClearWritten) clearWritten = nullptr;
@@ -80,6 +81,7 @@ struct TestD2xx {
             get(c.push, "TrevioD2xx_Push");
             get(c.scriptReply, "TrevioD2xx_ScriptReply");
             get(c.setReadWaitCap, "TrevioD2xx_SetReadWaitCap");
+            get(c.setTransfer, "TrevioD2xx_SetTransfer");
             get(c.setBlockFaults, "TrevioD2xx_SetBlockFaults");
             get(c.writtenFn, "TrevioD2xx_Written");
             get(c.clearWritten, "TrevioD2xx_ClearWritten");

@@ -440,6 +440,43 @@ TEST_F(PanelNetworkTest, ATypedAddressConnectsWithoutASearchAnswer) {
     EXPECT_EQ(entry().sSerialNo.trimmed(), QString::fromLatin1(engine_->identification().split(',').value(2)));
 }
 
+// A typed address where nothing answers: the program asks, searches the
+// network on Yes, and its one box then says that the instrument was not
+// reached at the typed address, why, and that the search did not find it,
+// in German and in English.
+TEST_F(PanelNetworkTest, ATypedAddressThatDoesNotAnswerSaysTheSearchFoundNothing) {
+    udp_->setSilent(true);
+    const struct {
+        int language;
+        const char* told;
+    } cases[] = {
+        {2000, "The instrument of this window was not reached at 127.0.0.5:%1: connection refused. A search of the "
+               "network did not find it."},
+        {1000, "Das Gerät dieses Fensters wurde unter 127.0.0.5:%1 nicht erreicht: Verbindung abgewiesen. Eine Suche "
+               "im Netzwerk hat es nicht gefunden."},
+    };
+    open("QVDarvo");
+    auto* address = c<QLineEdit>("Text1");
+    address->setFocus();
+    address->selectAll();
+    QTest::keyClicks(address, "127.0.0.5");
+    c<QLineEdit>("Text2")->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(entry().sIPAdress.trimmed(), "127.0.0.5");
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.language);
+        g().iLanguageOffset = k.language;
+        ui().clear();
+        ui().answerMessage(vbYes);
+        click(c<QPushButton>("Command9"));
+        const auto m = ui().messages();
+        ASSERT_EQ(m.size(), 2u);
+        EXPECT_EQ(m[0].text, QStringLiteral("Instrument not found. IP: 127.0.0.5 Search for it?"));
+        EXPECT_TRUE(m[1].text.startsWith(QString::fromUtf8(k.told).arg(tcp_->port()))) << m[1].text.toStdString();
+    }
+    g().iLanguageOffset = 2000;
+}
+
 class PanelUsbTest : public PanelUserTest {
 protected:
     void SetUp() override {

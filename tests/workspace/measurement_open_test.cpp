@@ -176,6 +176,27 @@ TEST_F(MeasurementOpenTest, FilesThatAreNoMeasurementGetOneBoxNamingThem) {
     }
 }
 
+// A measurement whose samples cannot be loaded is reported once, by the
+// loader that found the cause; discarding its window reports nothing more.
+TEST_F(MeasurementOpenTest, AFailedLoadShowsOnlyItsCause) {
+    const QString file =
+        measurement(ModelId::QVDarvo, "nullrow.mes", {"UPDATE data SET iInstData_Signal_A = NULL WHERE lIndex = 7"});
+    ui().clear();
+    test::clearErrorLog();
+    open(file);
+    ASSERT_EQ(ui().messages().size(), 1) << test::reportedText(ui()).toStdString();
+    EXPECT_TRUE(ui().messages()[0].text.contains("Invalid use of Null")) << ui().messages()[0].text.toStdString();
+    const QStringList entries = test::errorLogEntries();
+    ASSERT_EQ(entries.size(), 1) << entries.join('\n').toStdString();
+    EXPECT_TRUE(entries[0].contains("Error in procedure fncLoadDataDB of Formular frmQVDarvo"));
+    EXPECT_FALSE(test::errorLogText().contains("35601")) << test::errorLogText().toStdString();
+    EXPECT_FALSE(test::errorLogText().contains("Element not found"));
+    EXPECT_FALSE(test::errorLogText().contains("Form_Unload"));
+    EXPECT_TRUE(g().MeasurementList[1].sKey.isEmpty());
+    EXPECT_TRUE(g().MeasurementList[1].oWindow.isNull());
+    EXPECT_EQ(node(kMeasurementRootKey)->childCount(), 0);
+}
+
 TEST_F(MeasurementOpenTest, AProjectRecordWhoseFileFailsKeepsItsPlace) {
     MeasListEntry& e = g().MeasurementList[3];
     e.sKey = "3instMeasure";

@@ -19,6 +19,7 @@
 #include "files/MeasurementFile.h"
 #include "window/InstrumentWindow.h"
 #include "ProjectFixtures.h"
+#include "SettingsFiles.h"
 #include "workspace/AboutBox.h"
 #include "workspace/colordef.h"
 #include "workspace/IniFile.h"
@@ -394,18 +395,13 @@ TEST_F(ProjectTest, MeasurementRecordWhoseFileIsGoneIsKeptWithoutAWindowWhenTheL
 TEST_F(ProjectTest, InstrumentWindowOfAProjectLoadsItsSettingsFileAgain) {
     registerInstrumentWindows();
     // A settings file of the QVDarvo window: its settings and head rows.
-    const FileProfile& profile = *fileProfile(ModelId::QVDarvo);
     MeasurementState s;
     s.record.dTimebase_A = 0.0005;
     s.record.boTimebaseAOn = true;
     s.record.sTrigger_A_Mode = QStringLiteral("NORM");
     s.notes = QStringLiteral("bench settings");
-    const QString db = folder() + QStringLiteral("/build.mdb");
-    ASSERT_TRUE(fncGenerateDB(profile, db, {}) && fncSaveSetDB(profile, db, s, {}) && fncSaveHeadDB(profile, db, s, {}));
-    QByteArray container;
-    ASSERT_EQ(compressContainer(test::readFileBytes(db), container), ContainerStatus::Ok);
     const QString set = folder() + QStringLiteral("/bench_QVDarvo.set");
-    test::writeFileBytes(set, container);
+    ASSERT_TRUE(test::writeSettingsFile(ModelId::QVDarvo, s, folder() + QStringLiteral("/build.mdb"), set));
 
     ProjectData data;
     data.InstrumentList[2] = record(2, QStringLiteral("instQVDarvo"));
@@ -433,7 +429,6 @@ TEST_F(ProjectTest, SecondGenerationWindowsLoadTheirSettingsFilesAgain) {
     ProjectData data;
     for (std::size_t k = 0; k < models.size(); ++k) {
         const int i = int(k) + 1;
-        const FileProfile& profile = *fileProfile(models[k].first);
         MeasurementState s;
         s.record.dTimebase_A = 0.0005 * i;
         s.record.boTimebaseAOn = true;
@@ -442,13 +437,8 @@ TEST_F(ProjectTest, SecondGenerationWindowsLoadTheirSettingsFilesAgain) {
         s.record.boTrigger_B_On = true;
         s.record.sTrigger_B_Slope = QStringLiteral("NEG");
         s.record.dTrigger_B_Level = -1.5;
-        const QString db = folder() + QStringLiteral("/build.mdb");
-        ASSERT_TRUE(fncGenerateDB(profile, db, {}) && fncSaveSetDB(profile, db, s, {}) &&
-                    fncSaveHeadDB(profile, db, s, {}));
-        QByteArray container;
-        ASSERT_EQ(compressContainer(test::readFileBytes(db), container), ContainerStatus::Ok);
         const QString set = folder() + QStringLiteral("/bench_%1.set").arg(i);
-        test::writeFileBytes(set, container);
+        ASSERT_TRUE(test::writeSettingsFile(models[k].first, s, folder() + QStringLiteral("/build.mdb"), set));
         data.InstrumentList[size_t(i)] = record(i, QStringLiteral("inst") + models[k].second);
         data.InstrumentList[size_t(i)].sFilePath = set;
     }

@@ -1,0 +1,148 @@
+// How long the window's event loop goes without running while the window
+// works: a 10 ms heartbeat timer runs during a "Read scope" of two channels
+// of 1,000,000 samples from the simulator over the test D2XX library, and
+// during the Save and the Load of that measurement (a .mes file through the
+// window's Save and Load buttons). Reported: the longest gap between two
+// heartbeats (and from the start of the command to the first one, and from
+// the last one to its end) of each command, in ms, and that gap over the
+// 100 ms a user still takes for an instant answer (gap_over_goal: at most 1
+// when the window never freezes longer). The time each command took is
+// reported beside it.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "core/Global.h"
+#include "core/ProgramFolder.h"
+#include "core/UiServices.h"
+#include "link/Connection.h"
+#include "model/ModelDescription.h"
+#include "QtBenchMain.h"
+#include "SimEngine.h"
+#include "SimInstrument.h"
+#include "SimTraces.h"
+#include "support/ScriptedUi.h"
+#include "support/SimWindow.h"
+#include "support/TestEnv.h"
+#include "window/InstrumentWindow.h"
+
+namespace {
+
+using namespace trevio;
+using namespace std::chrono_literals;
+
+constexpr ModelId kModel = ModelId::QVDarvo;
+constexpr int kEntry = 1;
+constexpr int kSamples = 1000000;
+constexpr double kGoalMs = 100;
+
+// The heartbeat: the longest time between two of its ticks while it runs.
+class Heartbeat {
+public:
+    Heartbeat() {
+        timer_.setInterval(10);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    }
+    // Runs work with the heartbeat going; the longest gap in ms.
+    double during(const std::function<void()>& work, double* tookMs) {
+        clock_.start();
+        last_ = 0;
+        longest_ = 0;
+        timer_.start();
+        work();
+        tick();
+        timer_.stop();
+        if (tookMs) *tookMs = double(clock_.nsecsElapsed()) / 1e6;
+        return double(longest_) / 1e6;
+    }
+
+private:
+    void tick() {
+        const qint64 now = clock_.nsecsElapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0, longest_ = 0;
+};
+
+void Responsiveness(benchmark::State& state) {
+    resetGlobal();
+    subBuildColorSchemes();
+    auto scripted = std::make_unique<ScriptedUi>();
+    ScriptedUi* ui = scripted.get();
+    setUiServices(std::move(scripted));
+    test::setTestProgramFolder(programFolder());
+    test::SimWindow scope(test::Interface::Usb, kModel, kEntry, programFolder());
+    if (!scope.ready()) {
+        state.SkipWithError("the window does not reach the test USB device");
+        return;
+    }
+    // The program's own time limits, not the short ones of the tests.
+    scope.connection().setTimeouts({5000ms, 5000ms});
+    sim::SimEngine& e = scope.engine();
+    e.traces().setRecordLength(kSamples);
+    for (const char* key : {":CHAN1:STAT", ":CHAN2:STAT"}) e.setSetting(key, "ON");
+    e.setSetting(":ADD:STAT", "OFF");
+    e.setSetting(":POD1:STAT", "OFF");
+    for (int n = 1; n <= 9; ++n) e.setSetting(":REF" + QByteArray::number(n) + ":STAT", "OFF");
+    for (int n = 1; n <= 5; ++n) e.setSetting(":MATH" + QByteArray::number(n) + ":STAT", "OFF");
+    bench::servePreparedTraces(e, {QByteArrayLiteral("CH1"), QByteArrayLiteral("CH2")});
+    InstrumentWindow& w = scope.window();
+    w.resize(900, 650);
+    QApplication::processEvents();
+
+    const QString file = QDir(programFolder()).filePath(QStringLiteral("beat.mes"));
+    Heartbeat beat;
+    double readGap = 0, saveGap = 0, loadGap = 0, readMs = 0, saveMs = 0, loadMs = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        double ms = 0;
+        readGap = std::max(readGap, beat.during([&] { w.control<QPushButton>(QStringLiteral("Command6"))->click(); }, &ms));
+        readMs += ms;
+        ok = ok && w.settings().lSignal_A_Datencount == kSamples && w.settings().lSignal_B_Datencount == kSamples;
+        QDir folder(programFolder());
+        for (const QString& old : folder.entryList({QStringLiteral("beat*.mes")})) folder.remove(old);
+        ui->answerFile(file);
+        saveGap = std::max(saveGap, beat.during([&] { w.control<QPushButton>(QStringLiteral("Command3"))->click(); }, &ms));
+        saveMs += ms;
+        // The window adds the model's name to the file name.
+        const QStringList written = folder.entryList({QStringLiteral("beat*.mes")});
+        ok = ok && written.size() == 1;
+        ui->answerFile(written.isEmpty() ? file : folder.filePath(written.front()));
+        loadGap = std::max(loadGap, beat.during([&] { w.control<QPushButton>(QStringLiteral("Command1"))->click(); }, &ms));
+        loadMs += ms;
+        ok = ok && w.settings().lSignal_B_Datencount == kSamples;
+        ok = ok && ui->messages().isEmpty();
+    }
+    if (!ok) {
+        state.SkipWithError("a command did not do its work, or reported a failure");
+        return;
+    }
+    const double n = double(state.iterations());
+    state.counters["read_gap_ms"] = readGap;
+    state.counters["save_gap_ms"] = saveGap;
+    state.counters["load_gap_ms"] = loadGap;
+    state.counters["read_ms"] = readMs / n;
+    state.counters["save_ms"] = saveMs / n;
+    state.counters["load_ms"] = loadMs / n;
+    state.counters["gap_over_goal"] = std::max({readGap, saveGap, loadGap}) / kGoalMs;
+}
+BENCHMARK(Responsiveness)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void registerNothing() {}
+
+}  // namespace
+
+int main(int argc, char** argv) { return trevio::bench::runQtBenchmarks(argc, argv, registerNothing); }

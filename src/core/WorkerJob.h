@@ -1,0 +1,37 @@
+// Long file work (building, reading and compressing a measurement database)
+// done on a worker thread while the window's event loop keeps running.
+// Whoever holds the window's commands for the work (the window's busy
+// state) opens an OffEventLoop scope on the GUI thread; inside it the steps
+// that call WorkerJob::run hand their work to a worker thread and run the
+// event loop until it has ended; the result, and any exception the work
+// raised, come back on the calling thread, so every log entry and message
+// is made there, in the same order as without a worker. Outside such a
+// scope, off the GUI thread, or without an application, the work runs in
+// place.
+#pragma once
+
+#include <functional>
+
+namespace trevio {
+
+class WorkerJob {
+public:
+    // Allows the steps of one window command to run off the event loop
+    // while it lives (scopes nest).
+    class OffEventLoop {
+    public:
+        OffEventLoop();
+        ~OffEventLoop();
+        OffEventLoop(const OffEventLoop&) = delete;
+        OffEventLoop& operator=(const OffEventLoop&) = delete;
+    };
+
+    // Runs work to its end, on a worker thread inside an OffEventLoop scope;
+    // an exception of the work is raised again here. The work must touch
+    // nothing that the GUI thread's events may touch meanwhile.
+    static void run(const std::function<void()>& work);
+    // True while an OffEventLoop scope lives.
+    static bool offEventLoop();
+};
+
+}  // namespace trevio

@@ -1,0 +1,175 @@
+// Save and Load of a long measurement keep the window's event loop running:
+// a QVDarvo window holding two channels of 200,000 samples read over the test
+// D2XX library saves them through its Save button and loads them back
+// through its Load button; a timer of the program fires meanwhile, the
+// window's commands clicked then start nothing (no second file dialog, no
+// exchange with the instrument; a box saying the window is busy may come),
+// the command itself reports nothing, and the file holds the same bytes as the
+// database and container built step by step without the event loop.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <zlib.h>
+
+#include "core/Global.h"
+#include "files/Container.h"
+#include "files/FileSchema.h"
+#include "files/MeasurementFile.h"
+#include "SimEngine.h"
+#include "SimTraces.h"
+#include "support/ErrorLogFile.h"
+#include "support/SimWindow.h"
+#include "support/TestEnv.h"
+#include "window/InstrumentWindow.h"
+#include "window/WindowFiles.h"
+
+namespace trevio {
+namespace {
+
+constexpr int kSlot = 2;
+constexpr int kSamples = 200000;
+
+// The database a container holds, its time stamp (the head row's
+// "yyyy-MM-ddTHH:mm:ss") blanked, so that two saves compare byte for byte.
+QByteArray databaseOf(const QByteArray& file) {
+    if (file.size() <= 4) return {};
+    const auto* b = reinterpret_cast<const unsigned char*>(file.constData());
+    const int32_t stored = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    QByteArray data(stored + 1, '\0');
+    uLongf n = uLongf(data.size());
+    if (uncompress(reinterpret_cast<Bytef*>(data.data()), &n, b + 4, uLong(file.size() - 4)) != Z_OK) return {};
+    static const QRegularExpression stamp(QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d"));
+    const QString text = QString::fromLatin1(data);
+    for (auto it = stamp.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        data.replace(m.capturedStart(), m.capturedLength(), QByteArray(m.capturedLength(), '0'));
+    }
+    return data;
+}
+
+class FileWorkerTest : public test::TrevioTest {
+protected:
+    void SetUp() override {
+        TrevioTest::SetUp();
+        sim_ = std::make_unique<test::SimWindow>(test::Interface::Usb, ModelId::QVDarvo, kSlot, folder());
+        ASSERT_TRUE(sim_->ready());
+        sim::SimEngine& e = sim_->engine();
+        e.traces().setRecordLength(kSamples);
+        for (const char* key : {":CHAN1:STAT", ":CHAN2:STAT"}) e.setSetting(key, "ON");
+        e.setSetting(":ADD:STAT", "OFF");
+        e.setSetting(":POD1:STAT", "OFF");
+        click("Command6");
+        ASSERT_EQ(w().settings().lSignal_B_Datencount, kSamples);
+        w().findChild<QPlainTextEdit*>("TxtBoxNotes")->setPlainText("a long run");
+        QDir(folder()).mkpath("files");
+        ui().clear();
+        sim_->engine().clearLog();
+    }
+    void TearDown() override {
+        sim_.reset();
+        TrevioTest::TearDown();
+    }
+    InstrumentWindow& w() { return sim_->window(); }
+    void click(const char* button) { w().control<QPushButton>(QString::fromLatin1(button))->click(); }
+    QString path(const QString& name) const { return QDir(folder()).filePath("files/" + name); }
+    int fileDialogs() const {
+        int n = 0;
+        for (const RecordedDialog& d : const_cast<FileWorkerTest*>(this)->ui().shown())
+            if (d.kind == RecordedDialog::OpenFile || d.kind == RecordedDialog::SaveFile) ++n;
+        return n;
+    }
+
+    // Clicks the button with a timer running; on its first tick the window's
+    // Save, Load and Read scope buttons are clicked. The ticks seen; the
+    // dialogs those clicks raised are left out of shownByCommand.
+    int clickWithTimer(const char* button) {
+        int ticks = 0;
+        qsizetype byClicks = 0;
+        QTimer timer;
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (++ticks != 1) return;
+            const qsizetype before = ui().shown().size();
+            for (const char* other : {"Command3", "Command1", "Command6"}) click(other);
+            byClicks = ui().shown().size() - before;
+        });
+        timer.start();
+        click(button);
+        timer.stop();
+        shownByCommand = ui().shown().size() - byClicks;
+        return ticks;
+    }
+    qsizetype shownByCommand = 0;
+
+    std::unique_ptr<test::SimWindow> sim_;
+};
+
+TEST_F(FileWorkerTest, SaveLetsTheEventLoopRunAndHoldsTheCommands) {
+    ui().answerFile(path("long.mes"));
+    // A command that ran during the save would take this answer.
+    ui().answerFile(path("other.mes"));
+    const int ticks = clickWithTimer("Command3");
+    const QString written = path("long_QVDarvo.mes");
+    ASSERT_TRUE(QFile::exists(written)) << test::reportedText(ui()).toStdString();
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(fileDialogs(), 1);
+    EXPECT_FALSE(QFile::exists(path("other_QVDarvo.mes")));
+    EXPECT_EQ(sim_->engine().receivedLineCount(), 0);
+    EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
+    // The command's own file dialog and nothing else.
+    EXPECT_EQ(shownByCommand, 1) << test::reportedText(ui()).toStdString();
+    EXPECT_FALSE(g().boCommBusy);
+    EXPECT_FALSE(ui().busy());
+
+    // The same database and container, built step by step on this thread.
+    const FileProfile& profile = *fileProfile(ModelId::QVDarvo);
+    MeasurementState s;
+    s.record = w().settings();
+    s.traces = w().parts().traces();
+    s.identity = w().parts().files()->identity();
+    s.notes = w().findChild<QPlainTextEdit*>("TxtBoxNotes")->toPlainText();
+    const QString db = path("direct.mdb"), direct = path("direct.mes");
+    ASSERT_TRUE(fncGenerateDB(profile, db, {}) && fncSaveDataDB(profile, db, s, {}) && fncSaveSetDB(profile, db, s, {}) &&
+                fncSaveHeadDB(profile, db, s, {}) && fncCompressFile(db, direct));
+    const QByteArray saved = databaseOf(test::readFileBytes(written));
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_TRUE(saved == databaseOf(test::readFileBytes(direct)));
+}
+
+TEST_F(FileWorkerTest, LoadLetsTheEventLoopRunAndHoldsTheCommands) {
+    ui().answerFile(path("long.mes"));
+    click("Command3");
+    const QString written = path("long_QVDarvo.mes");
+    ASSERT_TRUE(QFile::exists(written)) << test::reportedText(ui()).toStdString();
+    const TraceData before = w().parts().traces();
+    // The window's traces change: the load brings the saved ones back.
+    w().parts().traces().iInstData_Signal_B.assign(w().parts().traces().iInstData_Signal_B.size(), 0);
+    ui().clear();
+
+    ui().answerFile(written);
+    ui().answerFile(path("other.mes"));
+    const int ticks = clickWithTimer("Command1");
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(fileDialogs(), 1);
+    EXPECT_EQ(sim_->engine().receivedLineCount(), 0);
+    EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
+    EXPECT_EQ(shownByCommand, 1) << test::reportedText(ui()).toStdString();
+    EXPECT_EQ(w().settings().lSignal_B_Datencount, kSamples);
+    EXPECT_TRUE(w().parts().traces().iInstData_Signal_A == before.iInstData_Signal_A);
+    EXPECT_TRUE(w().parts().traces().iInstData_Signal_B == before.iInstData_Signal_B);
+    EXPECT_TRUE(w().windowTitle().endsWith("  " + written)) << w().windowTitle().toStdString();
+    EXPECT_FALSE(g().boCommBusy);
+    EXPECT_FALSE(ui().busy());
+}
+
+}  // namespace
+}  // namespace trevio

@@ -1,0 +1,126 @@
+// An instrument that stops answering, seen through a real window over the
+// serial line, loopback TCP and the test D2XX library: one failure shows one
+// box, also when it happens as auto-read starts and when the user then
+// unticks auto-read; over TCP the box names the cause and the address.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+
+#include "core/Global.h"
+#include "link/Connection.h"
+#include "SimEngine.h"
+#include "support/ErrorLogFile.h"
+#include "support/InterfaceInstrument.h"
+#include "support/SimWindow.h"
+#include "support/TestEnv.h"
+#include "window/InstrumentWindow.h"
+#include "window/WindowActions.h"
+#include "window/WindowParts.h"
+#include "readout/TraceReadout.h"
+
+namespace trevio::test {
+namespace {
+
+using namespace std::chrono_literals;
+constexpr int kSlot = 4;
+
+class LostInstrument : public SimWindowTest {
+protected:
+    LostInstrument() : SimWindowTest(kSlot, 400ms, 800ms) {}
+    void SetUp() override {
+        SimWindowTest::SetUp();
+        if (!HasFatalFailure()) engine().setSetting(":CHAN1:STAT", "ON");
+    }
+    QCheckBox* autoBox() { return w().control<QCheckBox>(QStringLiteral("ckAutoRead")); }
+    void clickAuto() { QTest::mouseClick(autoBox(), Qt::LeftButton, {}, QPoint(5, autoBox()->height() / 2)); }
+    // The window has nothing running: no read, no command, no tick.
+    bool idle() {
+        return !w().parts().actions()->readout().boReading && !connection().boLinkOpen;
+    }
+    // No reply to any query that matches pattern (empty: every query).
+    void silenceFrom(const QByteArray& pattern) {
+        sim::SimFaults f;
+        f.reply = sim::ReplyFault::Silence;
+        f.replyFaultFor = pattern;
+        engine().setFaults(f);
+    }
+    QString address() const {
+        return QStringLiteral("127.0.0.1:%1").arg(sim_->connection().entry().lIPPort);
+    }
+};
+
+// The instrument stops answering as auto-read starts, at a step of its
+// start (the open, the acquisition stop, the trace preamble): one box in
+// all, also after the user unticks the box; the untick opens no link to
+// unlock keys that the failure's close has freed.
+TEST_P(LostInstrument, AFailureAsAutoReadStartsShowsOneBox) {
+    const char* steps[] = {"", ":ACQ:STAT?", ":TRAC:YINC?"};
+    for (const char* step : steps) {
+        SCOPED_TRACE(step);
+        engine().setFaults({});
+        ASSERT_TRUE(waitFor([&] { return idle(); }, 5000));
+        ui().clear();
+        clearErrorLog();
+        silenceFrom(step);
+        clickAuto();
+        // The start and whatever tick follows it.
+        waitFor([&] { return false; }, 1500);
+        ASSERT_TRUE(waitFor([&] { return idle(); }, 8000));
+        engine().clearLog();
+        if (autoBox()->isChecked()) clickAuto();
+        ASSERT_TRUE(waitFor([&] { return !w().AutoReadTimer()->isActive() && idle(); }, 8000));
+        const std::vector<QByteArray> lines = engine().receivedLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), QByteArray("*idn?")), 0) << "the untick opened the link";
+        EXPECT_EQ(ui().messages().size(), 1u) << reportedText(ui()).toStdString();
+        EXPECT_FALSE(g().boCommBusy);
+        if (GetParam() == Interface::Ethernet && !ui().messages().empty())
+            EXPECT_TRUE(ui().messages().front().text.contains(address())) << ui().messages().front().text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, LostInstrument,
+                         ::testing::Values(Interface::Serial, Interface::Ethernet, Interface::Usb),
+                         [](const auto& info) { return std::string(interfaceName(info.param)); });
+
+// Over TCP the one box says what happened and where.
+class LostTcpInstrument : public LostInstrument {};
+
+// Silent during "Read scope": no answer from the instrument's address.
+TEST_P(LostTcpInstrument, ASilentInstrumentIsNamedWithItsAddress) {
+    silenceFrom(":TRAC:YINC?");
+    w().control<QPushButton>(QStringLiteral("Command6"))->click();
+    const auto m = ui().messages();
+    ASSERT_EQ(m.size(), 1u) << reportedText(ui()).toStdString();
+    EXPECT_TRUE(m.front().text.contains(QStringLiteral("no answer from ") + address() + QStringLiteral(" within")))
+        << m.front().text.toStdString();
+}
+
+// Nothing listens any more at the instrument's address, and no search finds
+// it: the box names the address, the refused connection and the search.
+TEST_P(LostTcpInstrument, AnInstrumentThatIsGoneIsNamedWithTheCauseAndTheSearch) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+    const int deadPort = closed.serverPort();
+    closed.close();
+    connection().entry().lIPPort = deadPort;
+    w().control<QPushButton>(QStringLiteral("Command6"))->click();
+    const auto m = ui().messages();
+    ASSERT_EQ(m.size(), 1u) << reportedText(ui()).toStdString();
+    const QString text = m.front().text;
+    EXPECT_TRUE(text.contains(address())) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("connection refused"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("search"))) << text.toStdString();
+    EXPECT_TRUE(errorLogText().contains(QStringLiteral("\tInstrument not found\t")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tcp, LostTcpInstrument, ::testing::Values(Interface::Ethernet),
+                         [](const auto& info) { return std::string(interfaceName(info.param)); });
+
+}  // namespace
+}  // namespace trevio::test
