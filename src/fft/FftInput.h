@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "readout/TraceData.h"
+#include "readout/TraceKinds.h"
 #include "settings/SettingsRecord.h"
 
 namespace trevio::fft {
@@ -28,9 +29,9 @@ struct FftInput {
     bool boViewSignalB = false;
 };
 
-// Records handed over hold 3 .. 2^20 samples.
+// Records handed over hold 3 .. 2^24 samples (the record limit).
 inline constexpr int32_t kMinFftSamples = 3;
-inline constexpr int32_t kMaxFftSamples = 1 << 20;
+inline constexpr int32_t kMaxFftSamples = int32_t(kTraceCountLimit);
 
 // True when the window's traces hold nothing for the FFT (message 909): no
 // channel and no sum trace shown, an increment of channel 1 or 2 above 1e37
@@ -41,7 +42,7 @@ bool fftRefusal(const SettingsRecord& r);
 // The hand-off's values: place A carries the sum trace when it is shown,
 // else channel 1; place B channel 2. A shown trace with no samples, or with
 // more samples than its buffer holds, takes no part. nullopt (message 909)
-// when no place is left, or N lies outside 3 .. 2^20.
+// when no place is left, or N lies outside 3 .. 2^24.
 std::optional<FftInput> buildFftInput(const SettingsRecord& r, const TraceData& t, bool boViewOnly,
                                       int16_t iInstListIndex);
 

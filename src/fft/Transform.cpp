@@ -454,12 +454,13 @@ bool applyWindowFunctionAndFft(WindowFunction function, std::span<const double> 
     case WindowFunction::Blackman: subBlackman(L, signal, dc, head); break;
     case WindowFunction::Rectangle: std::copy(signal.begin(), signal.end(), windowed.begin()); break;
     }
-    const std::vector<double> imagIn(n, 0.0);
     Spectrum s;
     s.magnitude.assign(n, 0.0);
     s.realOut.assign(n, 0.0);
     s.imagOut.assign(n, 0.0);
-    if (!subFourierTransform(nfft, windowed, imagIn, s.realOut, s.imagOut, s.magnitude, s.peak, s.peakBin, false))
+    // The imaginary input is all zeros, as the output is before the
+    // transform: the one array serves as both (a zero moved is a zero).
+    if (!subFourierTransform(nfft, windowed, s.imagOut, s.realOut, s.imagOut, s.magnitude, s.peak, s.peakBin, false))
         return false;
     s.magnitude[0] = 0;
     out = std::move(s);

@@ -13,8 +13,8 @@ namespace trevio::fft {
 
 // 2π as the window functions and the transform write it.
 inline constexpr double kTwoPi = 6.28318530717958;
-// The longest transform: 2^20 points.
-inline constexpr int32_t kMaxTransformLength = 1 << 20;
+// The longest transform: 2^24 points, the longest record a trace holds.
+inline constexpr int32_t kMaxTransformLength = 1 << 24;
 
 // The window functions of the window-function buttons (the entry's
 // bFftWindowFunction).
@@ -45,14 +45,14 @@ double fncFrequencyOfIndex(int32_t NumberOfSamples, int32_t Index);
 // |X(k)| / √2 of bins 0..N/2 − 1 into vector, and the largest of bins 1 up
 // (the lowest on a tie) into MaxVector and MaxVectorIndex; 0 and 0 when no
 // bin is above 0. Every span must hold NumSamples values. A length that is
-// below 2, not a power of two or above 2^20 is refused: false, nothing
+// below 2, not a power of two or above 2^24 is refused: false, nothing
 // written.
 bool subFourierTransform(int32_t NumSamples, std::span<const double> Realin, std::span<const double> Imagein,
                          std::span<double> realout, std::span<double> ImagOut, std::span<double> vector,
                          double& MaxVector, int32_t& MaxVectorIndex, bool InverseTransform);
 
 // The transform length of N samples: the smallest power of two not below N
-// (at least 2); 0 above 2^20.
+// (at least 2); 0 above 2^24.
 int32_t fncTransformLength(int64_t N);
 
 // One trace's spectrum.

@@ -239,7 +239,7 @@ void frmFFTchart::subPaintSet(bool boScreen) {
     trevio::subPaintSet(paintStyle, boScreen, w);
 }
 
-void frmFFTchart::subGetSignalData(const fft::FftInput& in) {
+void frmFFTchart::subGetSignalData(fft::FftInput in) {
     errorTrapVoid(fftSite(QStringLiteral("subGetSignalData"), QStringLiteral("fftchart")), [&] {
         boFftIsMeasurement = in.boIsMeasurement;
         iFftListIndex = in.iListIndex;
@@ -253,8 +253,9 @@ void frmFFTchart::subGetSignalData(const fft::FftInput& in) {
         dFftSignalA_DC = in.dSignalA_DC;
         dFftSignalB_DC = in.dSignalB_DC;
         lFftValueQuantity = in.lValueQuantity;
-        dFftSignalA = in.dSignalA;
-        dFftSignalB = in.dSignalB;
+        // The records are taken over, not copied: they may be long.
+        dFftSignalA = std::move(in.dSignalA);
+        dFftSignalB = std::move(in.dSignalB);
         const int32_t nfft = fft::fncTransformLength(n);
         lFftMaxIndex = nfft - 1;
         lFftHalf = (nfft - 1) / 2;

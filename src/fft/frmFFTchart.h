@@ -63,7 +63,7 @@ public:
     // scale from that entry.
     void subFormDataSetup(bool boViewSetup, int16_t iStruct_Index);
     // Takes the traces over, computes the spectra and paints them.
-    void subGetSignalData(const fft::FftInput& in);
+    void subGetSignalData(fft::FftInput in);
     // Windows, pads and transforms the present traces.
     void subApplyWindowFunctionAndFFT();
     // The whole picture on the spectrum box (boprint false) or on paper.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <sqlite3.h>
 
 #include "core/ErrorTrap.h"
@@ -59,12 +60,12 @@ struct Buffer {
     int get(int64_t i) const {
         if (codes) return (*codes)[std::size_t(i)];
         if (levels) return (*levels)[std::size_t(i)];
-        return table->at(row, i);
+        return std::as_const(*table).at(row, i);
     }
     void set(int64_t i, int v) const {
         if (codes) (*codes)[std::size_t(i)] = int16_t(v);
         else if (levels) (*levels)[std::size_t(i)] = uint8_t(v);
-        else table->at(row, i) = int16_t(v);
+        else table->set(row, i, int16_t(v));
     }
 };
 

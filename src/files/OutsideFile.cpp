@@ -23,18 +23,22 @@ constexpr int kTextNotRegularFile = 962;
 
 }  // namespace
 
-qint64 largestMeasurementDatabase() {
+qint64 largestMeasurementDatabase(int64_t samplesPerTrace) {
     std::size_t columns = 0;
     for (ModelId id : kAllModels)
         if (const FileProfile* p = fileProfile(id)) columns = std::max(columns, p->samples.size());
     // A data row of the database holds its cell pointer, length, row id and
     // header (at most 10 bytes), lIndex (4) and each sample with its type
-    // byte (at most 3); rows 0 to the record limit.
+    // byte (at most 3); rows 0 to the last sample.
     const qint64 row = 10 + 4 + 3 * qint64(columns);
-    const qint64 rows = kTraceCountLimit + 1;
+    const qint64 rows = std::max<int64_t>(samplesPerTrace, 0) + 1;
     // A quarter more for pages that are not full and the tree above them,
     // and 16 MiB for the schema, the settings rows and the notes.
     return row * rows / 4 * 5 + (qint64(16) << 20);
+}
+
+qint64 largestMeasurementDatabase() {
+    return std::min(largestMeasurementDatabase(kTraceCountLimit), kContainerMaxLength);
 }
 
 bool fncExpandOutsideFile(const QString& sFile, const QString& target, const QString& title) {

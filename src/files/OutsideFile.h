@@ -6,12 +6,18 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace trevio {
 
 // The largest database a measurement file of this program can hold: every
 // trace of the widest file profile at the record limit, with room for the
-// settings, the notes and the database's own pages.
+// settings, the notes and the database's own pages; never more than a
+// container holds.
 qint64 largestMeasurementDatabase();
+// The same for traces of samplesPerTrace samples each, without the
+// container's ceiling.
+qint64 largestMeasurementDatabase(int64_t samplesPerTrace);
 
 // Expands the file sFile into the database file target and checks that it
 // holds a measurement database. True when it does; otherwise one message box

@@ -117,7 +117,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         return out;
     }
     if (count > rules.countLimit) {
-        out.end = BlockEnd::Refused;
+        out.end = BlockEnd::PastLimit;
         out.refusal = QString::number(count);
         return out;
     }

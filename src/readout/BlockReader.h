@@ -38,7 +38,8 @@ enum class BlockPhase { Header, Samples, Terminator };
 enum class BlockEnd {
     Ok,
     NoData,     // the header gave a count of 0
-    Refused,    // a count above the limit, a count with other than digits, a header without end
+    Refused,    // a count with other than digits, a header without end
+    PastLimit,  // a count above the limit (count holds it)
     Silent,     // the sink took nothing (begin said false); the block went by
     Timeout,
     ReadError,  // the port, device or socket failed
@@ -67,7 +68,7 @@ struct BlockRules {
     // Serial and USB store the first byte after the samples at index count.
     bool storesByteAfterSamples = true;
     BlockTerminator terminator = BlockTerminator::HeldCr;
-    int64_t countLimit = 1 << 20;
+    int64_t countLimit = int64_t(1) << 24;
     // A phase fails once more than this has passed since its mark (header
     // and samples: the last byte; terminator: its start).
     std::chrono::milliseconds limit{5000};

@@ -10,25 +10,42 @@ namespace trevio {
 
 // One sample table for several traces (references 1..9, math traces 1..5):
 // a row per trace number (row 0 belongs to none) and one sample dimension,
-// as wide as the longest trace read so far needs.
+// as wide as the longest trace read so far needs. A row takes memory only
+// once something is written into it: a row that holds nothing reads as
+// zeros, so one long trace does not make every other row as long.
 class SampleTable {
 public:
-    explicit SampleTable(int rows) : rows_(rows) {}
-    int rows() const { return rows_; }
+    explicit SampleTable(int rows) : rows_(static_cast<std::size_t>(rows)) {}
+    int rows() const { return static_cast<int>(rows_.size()); }
     int64_t width() const { return width_; }
     // Changes the sample dimension, keeping what every row holds up to the
     // new width (new cells are 0).
     void resizeKeeping(int64_t width);
-    int16_t& at(int row, int64_t i) { return cells_[static_cast<std::size_t>(row * width_ + i)]; }
-    int16_t at(int row, int64_t i) const { return cells_[static_cast<std::size_t>(row * width_ + i)]; }
-    // The cells of one row, width() of them.
-    const int16_t* row(int r) const { return cells_.data() + static_cast<std::size_t>(r * width_); }
-    int16_t* row(int r) { return cells_.data() + static_cast<std::size_t>(r * width_); }
+    // A cell to write: its row takes its memory now.
+    int16_t& at(int row, int64_t i) { return held(row)[i]; }
+    int16_t at(int row, int64_t i) const {
+        const std::vector<int16_t>& v = rows_[static_cast<std::size_t>(row)];
+        return v.empty() ? int16_t(0) : v[static_cast<std::size_t>(i)];
+    }
+    // Writes one cell; a 0 into a row that holds nothing leaves the row so.
+    void set(int row, int64_t i, int16_t value) {
+        if (value != 0 || holds(row)) at(row, i) = value;
+    }
+    // The cells of one row, width() of them (to write: the row takes its memory).
+    const int16_t* row(int r) const;
+    int16_t* row(int r) { return held(r); }
+    // True once row r has memory of its own.
+    bool holds(int r) const { return !rows_[static_cast<std::size_t>(r)].empty(); }
+    // Row r holds nothing again (reads as zeros).
+    void release(int r) { std::vector<int16_t>().swap(rows_[static_cast<std::size_t>(r)]); }
+    // The cells the table keeps in memory: width() for every row that holds.
+    int64_t heldCells() const;
 
 private:
-    int rows_;
+    int16_t* held(int r);
+
+    std::vector<std::vector<int16_t>> rows_;
     int64_t width_ = 0;
-    std::vector<int16_t> cells_;
 };
 
 struct TraceData {

@@ -41,9 +41,9 @@ struct BlockLogText {
 BlockLogText blockLogText(TraceFamily family, LinkKind link, BlockFailure failure, const ModelDescription& model,
                           int place, int driverStatus);
 
-// The largest trace block the readout accepts (bytes), and the largest
-// screen picture.
-inline constexpr int64_t kTraceCountLimit = 1 << 20;
+// The largest trace block the readout accepts (bytes: samples of a trace),
+// the instrument's longest record; and the largest screen picture.
+inline constexpr int64_t kTraceCountLimit = int64_t(1) << 24;
 inline constexpr int64_t kScreenCountLimit = int64_t(64) << 20;
 
 }  // namespace trevio

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -130,7 +129,9 @@ private:
 
 // A trace counts as read only once its whole block is in: until the read is
 // committed, the window keeps the fields and samples it had, and gets them
-// back when the read fails on the way (whatever step it fails at).
+// back when the read fails on the way (whatever step it fails at). Of a
+// reference or math table only the row read and the table's width are kept:
+// the other rows are not touched by the read.
 class TraceBackup {
 public:
     TraceBackup(TraceFamily family, int n, SettingsRecord& record, TraceData& data, int podChannels)
@@ -145,7 +146,13 @@ public:
         case TraceFamily::Math: {
             SampleTable& t = family == TraceFamily::Reference ? data.iInstData_Ref : data.iInstData_Math;
             table_ = &t;
-            tableCopy_ = t;
+            tableWidth_ = t.width();
+            if (n >= 0 && n < t.rows() && t.holds(n)) {
+                row_ = n;
+                const SampleTable& held = t;
+                rowCopy_.assign(held.row(n), held.row(n) + t.width());
+            }
+            tableRow_ = n;
             break;
         }
         case TraceFamily::Pod: {
@@ -162,7 +169,11 @@ public:
         record_ = saved_;
         for (auto& [target, copy] : words_) target->swap(copy);
         for (auto& [target, copy] : bytes_) target->swap(copy);
-        if (table_) *table_ = std::move(*tableCopy_);
+        if (table_) {
+            table_->resizeKeeping(tableWidth_);
+            if (row_ >= 0) std::copy(rowCopy_.begin(), rowCopy_.end(), table_->row(row_));
+            else if (tableRow_ >= 0 && tableRow_ < table_->rows()) table_->release(tableRow_);
+        }
     }
     TraceBackup(const TraceBackup&) = delete;
     TraceBackup& operator=(const TraceBackup&) = delete;
@@ -176,7 +187,10 @@ private:
     std::vector<std::pair<std::vector<int16_t>*, std::vector<int16_t>>> words_;
     std::vector<std::pair<std::vector<uint8_t>*, std::vector<uint8_t>>> bytes_;
     SampleTable* table_ = nullptr;
-    std::optional<SampleTable> tableCopy_;
+    int64_t tableWidth_ = 0;
+    int row_ = -1;       // the row read, when it held samples before
+    int tableRow_ = -1;  // the row read
+    std::vector<int16_t> rowCopy_;
     bool committed_ = false;
 };
 
@@ -391,9 +405,12 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
         // A block that was refused or ended other than it announced may still
         // be arriving: the rest goes before anything else is asked (the close's
         // error list), for as long as the largest block could take.
-        if (o.end == BlockEnd::Refused || o.end == BlockEnd::NoData || o.end == BlockEnd::Overlong)
-            t->discardRestOfBlock(overallBlockLimit(rules, rules.countLimit));
-        switch (o.end) {
+        if (o.end == BlockEnd::Refused || o.end == BlockEnd::NoData || o.end == BlockEnd::Overlong ||
+            o.end == BlockEnd::PastLimit)
+            t->discardRestOfBlock(overallBlockLimit(rules, std::max(rules.countLimit, o.count)));
+        // A picture past its limit is refused as one that cannot be a block.
+        const BlockEnd end = o.end == BlockEnd::PastLimit && screen ? BlockEnd::Refused : o.end;
+        switch (end) {
         case BlockEnd::Ok:
             subBusyOff();
             return true;
@@ -411,6 +428,17 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
         case BlockEnd::NoData:
             ui().messageBox(fncText(906), vbOKOnly, fncText(904));
             window_.subViewOnlySettings();
+            return failEnd();
+        case BlockEnd::PastLimit:
+            // More samples than a trace may hold: the read fails as a whole,
+            // and the window goes on showing the traces it had.
+            subErrorLog(trapMessage(site),
+                        QStringLiteral("Block refused: %1 samples, past the record limit of %2")
+                            .arg(o.count)
+                            .arg(rules.countLimit),
+                        window_.instrumentInfo(), false);
+            ui().messageBox(fncText(950).arg(o.count).arg(rules.countLimit), vbOKOnly | vbExclamation,
+                            fncText(906));
             return failEnd();
         case BlockEnd::Timeout:
             logFailure(header ? BlockFailure::HeaderTimeout

@@ -21,7 +21,8 @@ void widen(const char* b, int64_t n, T* out) {
 
 bool ChannelSink::begin(int64_t n) {
     count_ = static_cast<int32_t>(n);
-    samples_.assign(static_cast<std::size_t>(n + 3), 0);
+    // Made anew: a shorter record after a long one keeps no room of the long one.
+    std::vector<int16_t>(static_cast<std::size_t>(n + 3), 0).swap(samples_);
     return true;
 }
 
@@ -46,7 +47,7 @@ void TableSink::store(int64_t at, const char* b, int64_t n) {
 bool PodSink::begin(int64_t n) {
     for (PodTarget& c : channels_) {
         *c.count = static_cast<int32_t>(n);
-        c.samples->assign(static_cast<std::size_t>(n + 3), 0);
+        std::vector<uint8_t>(static_cast<std::size_t>(n + 3), 0).swap(*c.samples);
     }
     return !channels_.empty();
 }

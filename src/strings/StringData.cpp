@@ -231,6 +231,9 @@ constexpr LanguageText kLanguageTexts[] = {
     {909, u8"Es sind keine gültigen Daten für die FFT ausgewählt", u8"There are no valid data for FFT selected"},
     {910, u8"Für Optionen rechts klicken", u8"For options click right"},
     {911, u8"Die Firmware ist zu alt. Bitte updaten. https://www.vorlan.example", u8"The firmware is to old. Please update your instrument. https://www.vorlan.example"},
+    // A trace block longer than a trace may be (%1 the samples it announced, %2 the most a trace holds).
+    {950, u8"Das Gerät sendet %1 Messwerte für eine Kurve; eine Kurve fasst höchstens %2 Messwerte. Die bisherigen Kurven bleiben erhalten.",
+     u8"The instrument sends %1 samples for a trace; a trace holds at most %2 samples. The traces shown so far are kept."},
     // Files refused before they are loaded.
     {960, u8"Die Datei ist beschädigt oder keine Messdatei, die dieses Programm lesen kann",
      u8"The file is damaged or is not a measurement file that this program can read"},

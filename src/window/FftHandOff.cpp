@@ -50,7 +50,7 @@ void FftHandOff::subSendDataFFT() {
                 if (WindowHost* host = windowHost())
                     window = qobject_cast<frmFFTchart*>(host->openFftWindow(w_.boViewOnly, idx));
             }
-            if (window) window->subGetSignalData(*in);
+            if (window) window->subGetSignalData(std::move(*in));
         }
     } catch (const std::exception&) {
     }

@@ -59,6 +59,7 @@
 #include "window/ConnectionPanel.h"
 #include "window/ControlInventory.h"
 #include "window/PositionBar.h"
+#include "window/ShadedButton.h"
 #include "window/ToolbarTable.h"
 #include "window/UsbDeviceChoice.h"
 #include "window/WindowActions.h"
@@ -454,8 +455,11 @@ void InstrumentWindow::buildToolbar() {
             made = b;
             break;
         }
-        case ToolbarItem::TextButton: {
-            auto* b = new QPushButton(QString::fromLatin1(e.caption), Picture1_);
+        case ToolbarItem::TextButton:
+        case ToolbarItem::ShadedButton: {
+            const QString caption = QString::fromLatin1(e.caption);
+            auto* b = e.item == ToolbarItem::ShadedButton ? new ShadedButton(caption, Picture1_)
+                                                           : new QPushButton(caption, Picture1_);
             b->setFixedHeight(h);
             made = b;
             break;
@@ -477,7 +481,7 @@ void InstrumentWindow::buildToolbar() {
         if ((e.groups & kStartsHidden) || (!profile_.printCopyVisible && (e.groups & kNeedsPrintCopy)))
             made->hide();
     }
-    control(QStringLiteral("buWaitfortrigger"))->setStyleSheet(QStringLiteral("background-color: rgb(255,128,128);"));
+    if (auto* wait = control<ShadedButton>(QStringLiteral("buWaitfortrigger"))) wait->setFace(QColor(255, 128, 128));
     fitToolbarCaptions();
     control(QStringLiteral("imOutOfRange"))->setToolTip(QStringLiteral("Scope Error: Out of range"));
 
@@ -878,7 +882,7 @@ void InstrumentWindow::fitToolbarCaptions() {
     // A text button is as wide as its caption in the current language needs,
     // and never narrower than its design width.
     for (const ToolbarEntry& e : toolbarTable()) {
-        if (e.item != ToolbarItem::TextButton) continue;
+        if (e.item != ToolbarItem::TextButton && e.item != ToolbarItem::ShadedButton) continue;
         auto* b = control<QPushButton>(QString::fromLatin1(e.name));
         if (!b) continue;
         const QStyle* st = b->style();

@@ -20,7 +20,7 @@ constexpr std::array kStrip{
                  kStartsDisabled | kInstrumentOnly | kUserInterface | kReadSet, 60},
     ToolbarEntry{"cbAutoSet", I::TextButton, "Auto Set", C::None, kInstrumentOnly | kUserInterface | kReadSet, 60},
     ToolbarEntry{"ckAutoRead", I::CheckBox, "Auto", C::None, kNeedsPrintCopy | kInstrumentOnly, 0},
-    ToolbarEntry{"buWaitfortrigger", I::TextButton, "Stop waiting?", C::None, kStartsHidden, 60},
+    ToolbarEntry{"buWaitfortrigger", I::ShadedButton, "Stop waiting?", C::None, kStartsHidden, 60},
     ToolbarEntry{"imOutOfRange", I::Image, "", C::Info, kStartsHidden, 0},
     ToolbarEntry{"Command10", I::TextButton, "Test", C::None, kStartsHidden, 60},
     ToolbarEntry{"", I::Stretch, "", C::None, 0, 0},

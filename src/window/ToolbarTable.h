@@ -13,6 +13,7 @@ namespace trevio {
 enum class ToolbarItem {
     PictureButton,  // a button with a drawn icon
     TextButton,     // a button with a caption
+    ShadedButton,   // a button with a caption whose face colour the program changes
     CheckBox,
     Image,          // a picture label
     Gap,            // a small fixed space

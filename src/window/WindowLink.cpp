@@ -6,6 +6,7 @@
 #include "link/EthDiscovery.h"
 #include "window/ConnectionPanel.h"
 #include "window/InstrumentWindow.h"
+#include "window/ShadedButton.h"
 
 namespace trevio {
 
@@ -22,13 +23,12 @@ WindowLink::WindowLink(InstrumentWindow& window) : w_(&window), identity_(window
     setup.waitOwner = &window;
     // The wait for a completed acquisition shows the window's wait button and
     // changes its colour while it waits; the button's click ends the wait.
-    QPointer<QPushButton> wait = window.control<QPushButton>(QStringLiteral("buWaitfortrigger"));
+    QPointer<ShadedButton> wait = window.control<ShadedButton>(QStringLiteral("buWaitfortrigger"));
     setup.showWaitButton = [wait](bool visible) {
         if (wait) wait->setVisible(visible);
     };
     setup.setWaitButtonColor = [wait](const QColor& c) {
-        if (wait)
-            wait->setStyleSheet(QStringLiteral("background-color: rgb(%1,%2,%3);").arg(c.red()).arg(c.green()).arg(c.blue()));
+        if (wait) wait->setFace(c);
     };
     connection_ = std::make_unique<Connection>(std::move(setup));
     if (wait) connect(wait, &QPushButton::clicked, this, [this] { connection_->buWaitfortrigger_Click(); });

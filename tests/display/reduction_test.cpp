@@ -146,7 +146,7 @@ TEST_F(Reduction, EveryBucketStartsFromItsOwnFirstSample) {
 }
 
 TEST_F(Reduction, DisplaySizeBelowTwoOrPastTheRecordLimitCountsAsAThousand) {
-    for (int32_t size : {0, 1, -5, 2000000}) {
+    for (int32_t size : {0, 1, -5, 16777217}) {
         SCOPED_TRACE(size);
         SettingsRecord rec;
         TraceData data;
@@ -375,7 +375,7 @@ TEST_F(Reduction, TablesAreAsLongAsTheLongestDisplayCountBefore) {
     };
     // A count past the record limit (a damaged file's) is not sized for.
     const Case cases[] = {
-        {4000, 0, 4003, 0}, {0, 0, 1003, 0}, {0, 5003, 1003, 0}, {1500, 1003, 1503, 0}, {2000000, 1003, 1003, 2},
+        {4000, 0, 4003, 0}, {0, 0, 1003, 0}, {0, 5003, 1003, 0}, {1500, 1003, 1503, 0}, {16777217, 1003, 1003, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hiddenZoomCount);

@@ -89,13 +89,15 @@ TEST(FftInput, NoUsableRecordIsRefused) {
         {"two samples", window({true, ramp(2)}, {})},
         {"shown trace without samples", window({true, {}}, {})},
         {"count past the buffer", past},
-        {"past 2^20 samples", window({true, std::vector<int16_t>((1 << 20) + 1, 1)}, {})},
+        {"past 2^24 samples", window({true, std::vector<int16_t>((1 << 24) + 1, 1)}, {})},
         {"only hidden traces hold samples", window({false, ramp(100)}, {false, ramp(100)}, {true, {}})},
     };
     for (const Case& c : cases) EXPECT_FALSE(buildFftInput(c.w.r, c.w.t, false, 1)) << c.what;
-    // 2^20 samples are taken.
-    const Window big = window({true, std::vector<int16_t>(1 << 20, 1)}, {});
-    ASSERT_TRUE(buildFftInput(big.r, big.t, false, 1));
+    // 2^24 samples, the longest record, are taken.
+    const Window big = window({true, std::vector<int16_t>(1 << 24, 1)}, {});
+    const auto longest = buildFftInput(big.r, big.t, false, 1);
+    ASSERT_TRUE(longest);
+    EXPECT_EQ(longest->lValueQuantity, (1 << 24) - 1);
 }
 
 TEST(FftInput, SamplesOnTheLongestShownGrid) {

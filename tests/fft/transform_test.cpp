@@ -133,11 +133,12 @@ TEST(Transform, RefusesLengthsItCannotTake) {
         EXPECT_EQ(peak, 7);
         EXPECT_EQ(bin, 9);
     }
-    // 2^21 points are past the longest transform.
-    std::vector<double> big(std::size_t(1) << 21, 0.0), o(big.size()), o2(big.size()), m(big.size());
+    // 2^25 points are past the longest transform (refused before the arrays
+    // are looked at, so these need not be that long).
+    std::vector<double> big(16, 0.0), o(big.size()), o2(big.size()), m(big.size());
     double peak = 0;
     int32_t bin = 0;
-    EXPECT_FALSE(subFourierTransform(1 << 21, big, big, o, o2, m, peak, bin, false));
+    EXPECT_FALSE(subFourierTransform(1 << 25, big, big, o, o2, m, peak, bin, false));
 }
 
 TEST(Transform, WindowMeansOnOnes) {
@@ -187,7 +188,8 @@ TEST(Transform, PaddingAndLengths) {
         int32_t nfft;
     };
     for (const Case& c : {Case{1024, 1024}, Case{1025, 2048}, Case{2000, 2048}, Case{2048, 2048}, Case{2049, 4096},
-                          Case{3, 4}, Case{1 << 20, 1 << 20}, Case{(1 << 20) + 1, 0}})
+                          Case{3, 4}, Case{1 << 20, 1 << 20}, Case{(1 << 20) + 1, 1 << 21},
+                          Case{1 << 24, 1 << 24}, Case{(1 << 24) + 1, 0}})
         EXPECT_EQ(fncTransformLength(c.n), c.nfft) << c.n;
     // 1025 samples are padded with zeros to 2048: the spectrum has 2048 places
     // and a rectangle's bin 0 sums the samples alone.

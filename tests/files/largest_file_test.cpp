@@ -1,13 +1,15 @@
-// The bound on what a load expands: the largest measurement the program can
-// save (every trace of the widest file profile at the record limit, every
-// sample taking its widest form) fits under it, and it stays far below the
-// gigabyte that a container's length field could claim.
+// The bound on what a load expands: the largest measurement of traces of a
+// given length (every trace of the widest file profile at that length, every
+// sample taking its widest form) fits under the bound for that length; the
+// bound of a load is the one for traces at the record limit of 16777216
+// samples, never past the container's ceiling.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
+#include "files/Container.h"
 #include "files/Database.h"
 #include "files/FileSchema.h"
 #include "files/MeasurementFile.h"
@@ -29,7 +31,8 @@ TEST_F(LargestFileTest, TheLargestMeasurementFitsTheBound) {
     const FileProfile& p = *fileProfile(widest);
     MeasurementState s;
     SettingsRecord& r = s.record;
-    const int32_t n = int32_t(kTraceCountLimit);
+    // Traces of 2^20 samples: a file the test writes in a few seconds.
+    const int32_t n = 1 << 20;
     for (int32_t* count : {&r.lSignal_A_Datencount, &r.lSignal_B_Datencount, &r.lSignal_C_Datencount,
                            &r.lSignal_D_Datencount, &r.lSignal_E_Datencount, &r.lSignal_F_Datencount,
                            &r.lSignal_ADD1_Datencount})
@@ -59,8 +62,14 @@ TEST_F(LargestFileTest, TheLargestMeasurementFitsTheBound) {
     }
     const qint64 size = QFileInfo(db).size();
     EXPECT_GT(size, qint64(n) * qint64(p.samples.size()) * 2) << "every sample is stored";
-    EXPECT_LE(size, largestMeasurementDatabase()) << size;
-    EXPECT_LT(largestMeasurementDatabase(), qint64(256) << 20);
+    EXPECT_LE(size, largestMeasurementDatabase(n)) << size;
+    // The bound grows with the traces' length, as the file does.
+    EXPECT_LT(largestMeasurementDatabase(n), qint64(256) << 20);
+    EXPECT_GT(largestMeasurementDatabase(2 * n) - largestMeasurementDatabase(n), qint64(n) * qint64(p.samples.size()) * 2);
+    // A load takes files of traces at the record limit, as large as a container holds.
+    EXPECT_EQ(largestMeasurementDatabase(),
+              std::min(largestMeasurementDatabase(16777216), kContainerMaxLength));
+    EXPECT_GT(largestMeasurementDatabase(), qint64(16777216) * 2 * 3) << "two channels at the record limit";
 }
 
 }  // namespace

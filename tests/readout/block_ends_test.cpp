@@ -95,7 +95,7 @@ void expectSame(const Held& was, const Held& now) {
     EXPECT_TRUE(now.b == was.b) << "channel 2 changed";
 }
 
-// A long pod block refused (one byte over the 1048576 a trace may have, or
+// A long pod block refused (one byte over the 16777216 a trace may have, or
 // a stray byte before its "#") goes by whole before the close asks for the
 // instrument's error list: one box, the error list read, and the next read
 // whole.
@@ -103,7 +103,7 @@ TEST_P(BlockEnds, ARefusedLongBlockLeavesNothingOnTheLine) {
     constexpr int kLength = 300000;
     engine().traces().setRecordLength(kLength);
     engine().setSetting(":POD1:STAT", "ON");
-    const QByteArray over = "header=more:" + QByteArray::number(1048577 - kLength) + ",for=POD1,count=1";
+    const QByteArray over = "header=more:" + QByteArray::number(16777217 - kLength) + ",for=POD1,count=1";
     for (const QByteArray& faults : {over, QByteArray("header=stray-lf,for=POD1,count=1")}) {
         SCOPED_TRACE(faults.toStdString());
         reported();
@@ -111,8 +111,12 @@ TEST_P(BlockEnds, ARefusedLongBlockLeavesNothingOnTheLine) {
         engine().clearLog();
         readScope();
         EXPECT_FALSE(connection().boLinkOpen);
-        // The no-data box alone; the close asked for the error list after the block.
-        EXPECT_TRUE(noDataBox()) << reportedText(ui()).toStdString();
+        // One box (the limit's for the long block, else the no-data box); the
+        // close asked for the error list after the block.
+        const auto m = ui().messages();
+        ASSERT_EQ(m.size(), 1) << reportedText(ui()).toStdString();
+        if (faults == over) EXPECT_TRUE(m.front().text.contains(QLatin1String("16777217"))) << m.front().text.toStdString();
+        else EXPECT_TRUE(noDataBox()) << reportedText(ui()).toStdString();
         const std::vector<QByteArray> lines = engine().receivedLines();
         const auto data = std::find(lines.begin(), lines.end(), QByteArray(":TRAC:DATA?"));
         EXPECT_NE(std::find(data, lines.end(), QByteArray(":SYST:ELIST?")), lines.end());

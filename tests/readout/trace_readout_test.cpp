@@ -172,6 +172,9 @@ struct BlockCase {
     const char* serialEntry;     // first text of the Error.log entry ("" none)
     const char* usbEntry;
     const char* ethernetEntry;
+    // The one box of a count past the 16777216 samples a trace holds, which
+    // names the count.
+    const char* limitBox = nullptr;
 };
 
 const BlockCase kBlockCases[] = {
@@ -184,7 +187,7 @@ const BlockCase kBlockCases[] = {
     {"a hash inside the header", "header=hash", true, false, "", "", ""},
     {"no data", "header=zero", false, true, "", "", ""},
     {"a stray LF before the hash", "header=stray-lf", false, true, "", "", ""},
-    {"a count beyond the limit", "header=huge", false, true, "", "", ""},
+    {"a count beyond the limit", "header=huge", false, false, "", "", "", "999999999"},
     {"cut in the samples", "cut=200", false, false, "Timeout Error in procedure fnc_ReadChannelData of Modul QVDarvo",
      "Error in procedure fnc_USB_ReadChannelData of Modul QVDarvo",
      "Timeout Error in procedure fnc_ReadChannelData of Modul QVDarvo"},
@@ -227,6 +230,11 @@ TEST_P(BlockFaults, EachCaseLeavesItsEntryBoxAndState) {
             return m.text == QLatin1String("Read signal data") && m.title == QLatin1String("No valid data received");
         });
         EXPECT_EQ(box, k.noDataBox);
+        if (k.limitBox) {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_TRUE(boxes.front().text.contains(QLatin1String(k.limitBox))) << boxes.front().text.toStdString();
+            EXPECT_TRUE(boxes.front().text.contains(QLatin1String("16777216"))) << boxes.front().text.toStdString();
+        }
         if (k.noDataBox) EXPECT_FALSE(w().control(QStringLiteral("Image1"))->isHidden());
         EXPECT_FALSE(connection().boLinkOpen);
         EXPECT_FALSE(g().boCommBusy);

@@ -150,11 +150,11 @@ TEST_F(TraceSizing, CountPastTheRecordLimitSizesNothingAndIsShown) {
         setSingleCounts(r, 10);
         const QString field = QString::fromLatin1(c.field);
         if (field.startsWith(QStringLiteral("lSignal_Ref3")))
-            r.Ref[3].lSignal_Datencount = 2000000;
+            r.Ref[3].lSignal_Datencount = 16777217;
         else if (field.startsWith(QStringLiteral("lSignal_A")))
             r.lSignal_A_Datencount = 2147483647;
         else
-            r.lSignal_F_ZoomDatencount = 1048577;
+            r.lSignal_F_ZoomDatencount = 16777217;
         d.iInstData_Signal_A = {1, 2};
         d.iInstData_Signal_B = {1, 2};
         d.iInstData_Ref.resizeKeeping(4);

@@ -148,11 +148,13 @@ QList<HostileFile> makeHostileFiles(const QString& folder) {
     }
     files.append({"a sparse file of 3 GiB", sparse, tooLarge});
 
-    // One stream of 1 GiB of zeros, about 1 MB: once with its true length,
-    // once claiming a small one.
+    // One stream of 1 GiB of zeros, about 1 MB: once claiming a byte more
+    // (the rest zeros, as a container may), past the largest measurement
+    // (traces at the record limit, as much as a container holds), once
+    // claiming a small length.
     const qint64 gib = qint64(1) << 30;
-    writeFileBytes(at("bomb.mes"), zeroContainer(gib, int32_t(gib - 1)));
-    files.append({"a container expanding to 1 GiB", at("bomb.mes"), tooLarge});
+    writeFileBytes(at("bomb.mes"), zeroContainer(gib, int32_t(gib)));
+    files.append({"a container expanding past 1 GiB", at("bomb.mes"), tooLarge});
     writeFileBytes(at("liar.mes"), zeroContainer(gib, 99999));
     files.append({"a container whose stream outgrows its length", at("liar.mes"), damaged});
 

@@ -28,6 +28,7 @@
 #include "support/ModelParams.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
+#include "support/Workspace.h"
 #include "window/FftHandOff.h"
 #include "window/InstrumentWindow.h"
 #include "workspace/Framework.h"
@@ -42,14 +43,8 @@ class FftHandOffTest : public test::TrevioTest, public ::testing::WithParamInter
 protected:
     void SetUp() override {
         TrevioTest::SetUp();
-        registerFftWindow();
-        test::writeFileBytes(folder() + QStringLiteral("/trevio.dat"), QByteArray());
-        setInstanceLockPath(folder() + QStringLiteral("/run/trevio.lock"));
-        fw_ = std::make_unique<Framework>();
-        ASSERT_EQ(fw_->MDIForm_Load(), StartResult::Running);
-        fw_->subProNew();
-        fw_->resize(1200, 900);
-        fw_->show();
+        fw_ = test::startWorkspace(folder(), QSize(1200, 900));
+        ASSERT_TRUE(fw_);
         sim_ = std::make_unique<test::SimWindow>(test::Interface::Serial, GetParam(), kSlot, folder());
         ASSERT_TRUE(sim_->ready());
         // The window's own node, as the workspace gives it.
@@ -64,9 +59,7 @@ protected:
     }
     void TearDown() override {
         sim_.reset();
-        fw_.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        setInstanceLockPath(QString());
+        test::endWorkspace(fw_);
         TrevioTest::TearDown();
     }
     InstrumentWindow& w() { return sim_->window(); }
@@ -364,13 +357,8 @@ TEST_P(FftHandOffBorla, AutoReadTicksUpdateTheSpectrum) {
 class FftHandOffViewOnly : public test::TrevioTest {};
 
 TEST_F(FftHandOffViewOnly, OpensTheMeasurementEntrysFftWindow) {
-    registerFftWindow();
-    test::writeFileBytes(folder() + QStringLiteral("/trevio.dat"), QByteArray());
-    setInstanceLockPath(folder() + QStringLiteral("/run/trevio.lock"));
-    auto fw = std::make_unique<Framework>();
-    ASSERT_EQ(fw->MDIForm_Load(), StartResult::Running);
-    fw->subProNew();
-    fw->show();
+    auto fw = test::startWorkspace(folder());
+    ASSERT_TRUE(fw);
     MeasListEntry& e = g().MeasurementList[3];
     e.sKey = QStringLiteral("3instMeasure");
     e.bFftWindowFunction = 1;
@@ -410,8 +398,7 @@ TEST_F(FftHandOffViewOnly, OpensTheMeasurementEntrysFftWindow) {
     f->fenster[2]->click();
     EXPECT_EQ(e.bFftWindowFunction, 2);
     EXPECT_EQ(g().InstrumentList[3].bFftWindowFunction, instrumentChoice);
-    fw.reset();
-    setInstanceLockPath(QString());
+    test::endWorkspace(fw);
 }
 
 INSTANTIATE_TEST_SUITE_P(Borla, FftHandOffBorla, ::testing::Values(ModelId::QVBorla), test::modelName);

@@ -37,6 +37,7 @@
 #include "window/ConnectionPanel.h"
 #include "window/WindowLink.h"
 #include "window/InstrumentWindow.h"
+#include "window/ShadedButton.h"
 #include "window/WindowActions.h"
 #include "workspace/InfoBox.h"
 
@@ -670,19 +671,21 @@ TEST_F(ActionWindowTest, TheWaitButtonShowsWhileTheReadWaitsForTheTriggerAndItsC
     startSim(sim::ModelTag::QVDarvo);
     sim_->engine().setStopPollsBeforeComplete(-1);  // the trigger never comes
     open(QStringLiteral("QVDarvo"));
-    auto* button = c<QPushButton>("buWaitfortrigger");
+    auto* button = c<ShadedButton>("buWaitfortrigger");
+    ASSERT_TRUE(button);
     EXPECT_TRUE(button->isHidden());
     // Once the button shows the first colour of the wait, the user clicks it.
-    const QString red = QStringLiteral("background-color: rgb(255,100,100);");
-    const QString dark = QStringLiteral("background-color: rgb(200,100,100);");
-    QStringList colours;
+    const QColor red(255, 100, 100);
+    const QColor dark(200, 100, 100);
+    std::vector<QColor> colours;
     bool clicked = false;
     QTimer t;
     t.setInterval(2);
     QObject::connect(&t, &QTimer::timeout, [&] {
         if (!button->isVisible()) return;
-        if (colours.isEmpty() || colours.back() != button->styleSheet()) colours << button->styleSheet();
-        if (!clicked && button->styleSheet() == dark) {
+        const QColor face = button->face().value_or(QColor());
+        if (colours.empty() || colours.back() != face) colours.push_back(face);
+        if (!clicked && face == dark) {
             clicked = true;
             QTest::mouseClick(button, Qt::LeftButton);
         }
@@ -700,8 +703,10 @@ TEST_F(ActionWindowTest, TheWaitButtonShowsWhileTheReadWaitsForTheTriggerAndItsC
     EXPECT_TRUE(button->isHidden());
     // The button comes up in its design colour, then takes the wait's red
     // (it did not show exactly that red) and then the dark red.
-    colours.removeAll(QStringLiteral("background-color: rgb(255,128,128);"));
-    EXPECT_EQ(colours.mid(0, 2), (QStringList{red, dark}));
+    std::erase(colours, QColor(255, 128, 128));
+    ASSERT_GE(colours.size(), 2u);
+    EXPECT_EQ(colours[0], red);
+    EXPECT_EQ(colours[1], dark);
     EXPECT_TRUE(contains(lines(), ":ACQ:STAT STOP"));
     EXPECT_TRUE(ui().messages().isEmpty());
 }
