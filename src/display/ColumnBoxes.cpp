@@ -5,7 +5,6 @@
 
 namespace trevio {
 
-
 ColumnBoxes::ColumnBoxes(Canvas& c, ColorValue color) : c_(c), color_(color), px_(c.boxPixels()) {
     if (px_) join_ = px_->lo + px_->hi + 1;
 }
@@ -30,10 +29,8 @@ void ColumnBoxes::add(double x1, double y1, double x2, double y2) {
         open_ = true;
         l_ = l;
         r_ = r;
-        xl_ = ax <= bx ? x1 : x2;
-        xr_ = ax <= bx ? x2 : x1;
     }
-    insert(ay <= by ? Span{ay, by, y1, y2} : Span{by, ay, y2, y1});
+    insert(ay <= by ? Span{ay, by} : Span{by, ay});
 }
 
 void ColumnBoxes::insert(const Span& span) {
@@ -44,14 +41,8 @@ void ColumnBoxes::insert(const Span& span) {
                                         [&](const Span& s, double t) { return s.b + join_ < t; });
     auto end = first;
     for (; end != spans_.end() && end->t <= n.b + join_; ++end) {
-        if (end->t < n.t) {
-            n.t = end->t;
-            n.yt = end->yt;
-        }
-        if (end->b > n.b) {
-            n.b = end->b;
-            n.yb = end->yb;
-        }
+        n.t = std::min(n.t, end->t);
+        n.b = std::max(n.b, end->b);
     }
     if (first == end) {
         spans_.insert(first, n);
@@ -62,14 +53,22 @@ void ColumnBoxes::insert(const Span& span) {
 }
 
 void ColumnBoxes::drawHeld() {
-    for (const Span& s : spans_) c_.FilledBox(xl_, s.yt, xr_, s.yb, color_);
+    const double lo = px_->lo, hi = px_->hi;
+    for (const Span& s : spans_) ready_.push_back({l_ - lo, s.t - lo, r_ + hi, s.b + hi});
     spans_.clear();
     open_ = false;
+    if (ready_.size() >= kBatch) drawReady();
+}
+
+void ColumnBoxes::drawReady() {
+    c_.fillPixelBoxes(ready_, color_);
+    ready_.clear();
 }
 
 void ColumnBoxes::flush() {
     if (!px_) return;
     drawHeld();
+    drawReady();
     if (added_) {
         c_.setCurrentX(lastX_);
         c_.setCurrentY(lastY_);
