@@ -19,8 +19,26 @@ void ColumnBoxes::add(double x1, double y1, double x2, double y2) {
     added_ = true;
     lastX_ = x2;
     lastY_ = y2;
-    const double ax = floorOf((x1 - px_->left) * px_->sx), bx = floorOf((x2 - px_->left) * px_->sx);
-    const double ay = floorOf((y1 - px_->top) * px_->sy), by = floorOf((y2 - px_->top) * px_->sy);
+    const double tx1 = (x1 - px_->left) * px_->sx, tx2 = (x2 - px_->left) * px_->sx;
+    const double ty1 = (y1 - px_->top) * px_->sy, ty2 = (y2 - px_->top) * px_->sy;
+    // Most boxes of a long trace fall on the open columns and touch the one
+    // span held there: it grows (a pixel p holds the values p <= v < p + 1).
+    if (open_ && spans_.size() == 1) {
+        const auto in = [](double v, double p) { return v >= p && v < p + 1; };
+        if ((in(tx1, l_) && in(tx2, r_)) || (in(tx2, l_) && in(tx1, r_))) {
+            const double ay = floorOf(ty1), by = floorOf(ty2);
+            if (!std::isfinite(ay) || !std::isfinite(by)) return;
+            const double t = std::min(ay, by), b = std::max(ay, by);
+            Span& s = spans_.front();
+            if (s.b + join_ >= t && s.t <= b + join_) {
+                s.t = std::min(s.t, t);
+                s.b = std::max(s.b, b);
+                return;
+            }
+        }
+    }
+    const double ax = floorOf(tx1), bx = floorOf(tx2);
+    const double ay = floorOf(ty1), by = floorOf(ty2);
     // A box the target cannot place draws nothing.
     if (!std::isfinite(ax) || !std::isfinite(bx) || !std::isfinite(ay) || !std::isfinite(by)) return;
     const double l = std::min(ax, bx), r = std::max(ax, bx);
