@@ -26,10 +26,12 @@ void ColumnBoxes::add(double x1, double y1, double x2, double y2) {
     if (open_ && spans_.size() == 1) {
         const auto in = [](double v, double p) { return v >= p && v < p + 1; };
         if ((in(tx1, l_) && in(tx2, r_)) || (in(tx2, l_) && in(tx1, r_))) {
+            Span& s = spans_.front();
+            // Rows the span holds already.
+            if (ty1 >= s.t && ty1 < s.b + 1 && ty2 >= s.t && ty2 < s.b + 1) return;
             const double ay = floorOf(ty1), by = floorOf(ty2);
             if (!std::isfinite(ay) || !std::isfinite(by)) return;
             const double t = std::min(ay, by), b = std::max(ay, by);
-            Span& s = spans_.front();
             if (s.b + join_ >= t && s.t <= b + join_) {
                 s.t = std::min(s.t, t);
                 s.b = std::max(s.b, b);
