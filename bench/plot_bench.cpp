@@ -38,7 +38,9 @@ using bench::prepareProgram;
 
 const std::size_t kLarge = bench::sized<std::size_t>(1000000, 2000);
 constexpr std::size_t kSmall = 1000;
-const int kRepaints = bench::repeats(5);
+// Repaints of each window in the full mode: enough that a stray stall of
+// this shared machine weighs little in the ratio.
+const int kRepaints = bench::repeats(40);
 
 struct PlotWindow {
     PlotWindow(std::size_t n, int amplitude) : w(model(ModelId::QVDarvo)) {

@@ -157,6 +157,17 @@ public:
         double lo, hi;
     };
     virtual std::optional<BoxPixels> boxPixels() const { return std::nullopt; }
+    // Filled boxes in one colour given in device pixels as boxPixels() places
+    // them (columns l .. r and rows t .. b, both included, the pen's growth
+    // taken), drawn in one call: the pixels of a FilledBox for each. Only
+    // targets that tell boxPixels() take them; the current position stays.
+    struct PixelBox {
+        double l, t, r, b;
+    };
+    virtual void fillPixelBoxes(std::span<const PixelBox> boxes, ColorValue color) {
+        (void)boxes;
+        (void)color;
+    }
 
     // Writes a text at the current position in the current font and text
     // colour; CR, LF or CR LF inside it end a line. With LineEnd::End the

@@ -206,6 +206,13 @@ std::optional<Canvas::BoxPixels> PainterCanvas::boxPixels() const {
     return BoxPixels{map.left, map.top, map.sx, map.sy, lo, hi};
 }
 
+void PainterCanvas::fillPixelBoxes(std::span<const PixelBox> boxes, ColorValue color) {
+    if (boxes.empty()) return;
+    drawPendingLines();
+    if (DrawMode() != kDrawModeNotXorPen && fillPixels(boxes, color)) return;
+    for (const PixelBox& b : boxes) drawDeviceRect(b.l, b.t, b.r, b.b, color);
+}
+
 void PainterCanvas::drawRun(const Call& c) {
     if (DrawStyle() == kDrawStyleTransparent) return;
     const std::size_t n = c.xs.size();
@@ -408,6 +415,30 @@ QPainter& RasterCanvas::targetPainter() {
         if (!painter_.begin(&image_)) throw ProcError(481, QStringLiteral("Invalid picture"));
     }
     return painter_;
+}
+
+bool RasterCanvas::fillPixels(std::span<const PixelBox> boxes, ColorValue color) {
+    // The painter draws on the image's own pixels, which are written here as
+    // its fill would write them: an opaque colour, cut to the image.
+    const QImage::Format f = image_.format();
+    if (regionOpen() || image_.devicePixelRatio() != 1 ||
+        (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied))
+        return false;
+    targetPainter();
+    if (!image_.isDetached()) return false;
+    const double w = image_.width(), h = image_.height();
+    const QRgb px = qcolor(color).rgb();
+    uchar* bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    for (const PixelBox& b : boxes) {
+        const double l = std::max(b.l, 0.0), r = std::min(b.r, w - 1);
+        const double t = std::max(b.t, 0.0), bottom = std::min(b.b, h - 1);
+        if (l > r || t > bottom) continue;
+        const int x0 = int(l), n = int(r) - x0 + 1;
+        for (int y = int(t); y <= int(bottom); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + x0, n, px);
+    }
+    return true;
 }
 
 int RasterCanvas::targetDpi() const { return qRound(image_.dotsPerMeterX() * 0.0254); }

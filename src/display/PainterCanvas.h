@@ -51,10 +51,20 @@ protected:
 public:
     std::optional<RunColumns> runColumns() const override;
     std::optional<BoxPixels> boxPixels() const override;
+    void fillPixelBoxes(std::span<const PixelBox> boxes, ColorValue color) override;
 
 protected:
     // Draws the lines of point runs still held back (see pendingLines_).
     void drawPendingLines();
+    // Fills the boxes straight into the target's pixels where it can (a
+    // raster image with the copy pen, no region open); false when they are
+    // to go through the painter.
+    virtual bool fillPixels(std::span<const PixelBox> boxes, ColorValue color) {
+        (void)boxes;
+        (void)color;
+        return false;
+    }
+    bool regionOpen() const { return region_ != nullptr; }
 
 private:
     // One place pixels go to: the target, or an open raster region's image and
@@ -121,6 +131,7 @@ protected:
     int targetDpi() const override;
     QPaintDevice* metricsDevice() const override { return &image_; }
     void clearTarget() override;
+    bool fillPixels(std::span<const PixelBox> boxes, ColorValue color) override;
 
 private:
     QImage& image_;

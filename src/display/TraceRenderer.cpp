@@ -708,7 +708,8 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
             if (!zoom || (x2 > 0 && x1 < Wf)) clippedBox(boxes, x1, y1, x2, y2, xMin, xMax);
             float pY1 = y1, pY2 = y2;
             for (i += 2; i <= end; i += 2) {
-                x1 = xp.x(i);
+                // A box starts where the one before it ended.
+                x1 = x2;
                 x2 = xp.x(i + 2);
                 y1 = y(i);
                 y2 = y(i + 1);
