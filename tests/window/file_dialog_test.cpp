@@ -269,8 +269,8 @@ TEST_P(FileDialogTest, NamesTheUserTypesOrLeaves) {
             EXPECT_FALSE(r.stayedOpen) << boxes().join('\n').toStdString();
             EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
             const QString file = path(written(base));
-            ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
-            expectContent(file);
+            EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+            if (QFile::exists(file)) expectContent(file);
             EXPECT_FALSE(QFile::exists(path(base)));
             if (kind() != Kind::Screen) EXPECT_FALSE(QFile::exists(path(base + "." + ext())));
             if (GetParam().model == ModelId::QVDarvo && kind() == Kind::SaveMes)
@@ -317,12 +317,13 @@ TEST_P(FileDialogTest, NamesTheUserTypesOrLeaves) {
             g().iLanguageOffset = 2000;
             ASSERT_TRUE(r.shown);
             EXPECT_TRUE(r.stayedOpen);
-            ASSERT_EQ(ui().messages().size(), 1) << boxes().join('\n').toStdString();
-            EXPECT_EQ(ui().messages()[0].text, "\"" + QDir::toNativeSeparators(existing) +
-                                                   "\" ist bereits vorhanden.\nMöchten Sie die Datei ersetzen?");
-            EXPECT_EQ(ui().messages()[0].title, title(true));
-            EXPECT_EQ(ui().messages()[0].style & 0x7, vbYesNo);
-            EXPECT_EQ(test::readFileBytes(existing), "an older file");
+            EXPECT_EQ(boxes(), QStringList{"\"" + QDir::toNativeSeparators(existing) +
+                                           "\" ist bereits vorhanden.\nMöchten Sie die Datei ersetzen?"});
+            for (const auto& m : ui().messages()) {
+                EXPECT_EQ(m.title, title(true));
+                EXPECT_EQ(m.style & 0x7, vbYesNo);
+            }
+            EXPECT_TRUE(test::readFileBytes(existing) == "an older file");
             EXPECT_EQ(w().windowTitle(), savedCaption);
         }
         {
@@ -332,10 +333,9 @@ TEST_P(FileDialogTest, NamesTheUserTypesOrLeaves) {
             const DialogRun r = run(path("run2"));
             ASSERT_TRUE(r.shown);
             EXPECT_FALSE(r.stayedOpen);
-            ASSERT_EQ(ui().messages().size(), 1) << boxes().join('\n').toStdString();
-            EXPECT_EQ(ui().messages()[0].text,
-                      "\"" + QDir::toNativeSeparators(existing) + "\" already exists.\nDo you want to replace it?");
-            EXPECT_EQ(ui().messages()[0].title, title(false));
+            EXPECT_EQ(boxes(), QStringList{"\"" + QDir::toNativeSeparators(existing) +
+                                           "\" already exists.\nDo you want to replace it?"});
+            for (const auto& m : ui().messages()) EXPECT_EQ(m.title, title(false));
             expectContent(existing);
             EXPECT_TRUE(r.otherBoxes.isEmpty()) << r.otherBoxes.join('\n').toStdString();
         }
@@ -368,10 +368,9 @@ TEST_P(FileDialogTest, NamesTheUserTypesOrLeaves) {
             ui().clear();
             const DialogRun r = run(path("nothing"));
             EXPECT_TRUE(r.stayedOpen);
-            ASSERT_EQ(ui().messages().size(), 1);
-            EXPECT_EQ(ui().messages()[0].text,
-                      "The file \"" + QDir::toNativeSeparators(path("nothing." + ext())) + "\" does not exist.");
-            EXPECT_EQ(ui().messages()[0].title, title(false));
+            EXPECT_EQ(boxes(), QStringList{"The file \"" + QDir::toNativeSeparators(path("nothing." + ext())) +
+                                           "\" does not exist."});
+            for (const auto& m : ui().messages()) EXPECT_EQ(m.title, title(false));
             EXPECT_EQ(w().windowTitle(), loadedCaption);
             EXPECT_TRUE(r.otherBoxes.isEmpty()) << r.otherBoxes.join('\n').toStdString();
         }
