@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <map>
+#include <functional>
 #include <memory>
 #include <sqlite3.h>
 
@@ -90,13 +90,7 @@ protected:
                                   GetParam() == ModelId::QVElsin_2;
         return settingsOnly ? "set" : "mes";
     }
-    QString tag() const {
-        static const std::map<ModelId, QString> names{
-            {ModelId::QVDarvo, "QVDarvo"},     {ModelId::QVFosca, "QVFosca"},     {ModelId::QVBorla, "QVBorla"},
-            {ModelId::QVDarvo_2, "QVDarvo-2"}, {ModelId::QVBorla_2, "QVBorla-2"}, {ModelId::QVArlen_2, "QVArlen-2"},
-            {ModelId::QVCendo_2, "QVCendo-2"}, {ModelId::QVElsin_2, "QVElsin-2"}};
-        return names.at(GetParam());
-    }
+    QString tag() const { return test::fileNameModel(GetParam()); }
     QString path(const QString& name) const { return QDir(folder()).filePath("files/" + name); }
     static void click(InstrumentWindow& window, const char* button) {
         window.control<QPushButton>(QString::fromLatin1(button))->click();
@@ -112,6 +106,26 @@ protected:
         for (const auto& d : ui().shown())
             n += d.kind == RecordedDialog::SaveFile || d.kind == RecordedDialog::OpenFile;
         return n;
+    }
+
+    // Runs clicks while the window's own Read scope waits for a trigger that
+    // never comes (its wait button shows), then ends the wait with that
+    // button; false when the wait never showed.
+    bool duringOwnRead(const std::function<void()>& clicks) {
+        first_->engine().setStopPollsBeforeComplete(-1);
+        auto* wait = w().control<QPushButton>("buWaitfortrigger");
+        bool ran = false;
+        QTimer t;
+        t.setInterval(5);
+        QObject::connect(&t, &QTimer::timeout, [&] {
+            if (ran || !wait || !wait->isVisible()) return;
+            ran = true;
+            clicks();
+            QTest::mouseClick(wait, Qt::LeftButton);
+        });
+        t.start();
+        click(w(), "Command6");
+        return ran;
     }
 
     std::unique_ptr<test::SimWindow> first_, second_;
@@ -175,38 +189,26 @@ TEST_P(FileCommandsBusyTest, SaveAndLoadRunWhileAnotherWindowAutoReads) {
 }
 
 TEST_P(FileCommandsBusyTest, WhileTheWindowsOwnReadRunsEachSaysSoInOneBox) {
-    // The read waits for a trigger that never comes; while its wait button
-    // shows, the user clicks Save, then Load, then the wait button.
-    first_->engine().setStopPollsBeforeComplete(-1);
-    auto* wait = w().control<QPushButton>("buWaitfortrigger");
-    ASSERT_NE(wait, nullptr);
-    QStringList onSave, onLoad;
-    int dialogsDuringRead = -1;
-    bool clicked = false;
-    QTimer t;
-    t.setInterval(5);
-    QObject::connect(&t, &QTimer::timeout, [&] {
-        if (clicked || !wait->isVisible()) return;
-        clicked = true;
+    QList<RecordedDialog> onSave, onLoad;
+    ASSERT_TRUE(duringOwnRead([&] {
         ui().clear();
         ui().answerFile(path("never." + ext()));
         click(w(), "Command3");
-        onSave = boxes();
+        onSave = ui().shown();
         ui().clear();
         ui().answerFile(path("quiet." + ext()));
         click(w(), "Command1");
-        onLoad = boxes();
-        dialogsDuringRead = fileDialogs();
-        for (const auto& m : ui().messages()) EXPECT_EQ(m.title, "Load measurements / settings");
-        QTest::mouseClick(wait, Qt::LeftButton);
-    });
-    t.start();
-    click(w(), "Command6");
-    t.stop();
-    ASSERT_TRUE(clicked);
-    EXPECT_EQ(onSave, QStringList{kBusy});
-    EXPECT_EQ(onLoad, QStringList{kBusy});
-    EXPECT_EQ(dialogsDuringRead, 0);
+        onLoad = ui().shown();
+    }));
+    // One box each, no dialog, nothing written.
+    ASSERT_EQ(onSave.size(), 1);
+    EXPECT_EQ(onSave[0].kind, RecordedDialog::Message);
+    EXPECT_EQ(onSave[0].text, kBusy);
+    EXPECT_EQ(onSave[0].title, "Save measurements / settings");
+    ASSERT_EQ(onLoad.size(), 1);
+    EXPECT_EQ(onLoad[0].kind, RecordedDialog::Message);
+    EXPECT_EQ(onLoad[0].text, kBusy);
+    EXPECT_EQ(onLoad[0].title, "Load measurements / settings");
     EXPECT_FALSE(QFile::exists(path("never_" + tag() + "." + ext())));
 
     // With the read ended Save runs again.
@@ -217,26 +219,15 @@ TEST_P(FileCommandsBusyTest, WhileTheWindowsOwnReadRunsEachSaysSoInOneBox) {
 }
 
 TEST_P(FileCommandsBusyTest, TheBusyBoxSpeaksTheInterfacesLanguage) {
-    first_->engine().setStopPollsBeforeComplete(-1);
-    auto* wait = w().control<QPushButton>("buWaitfortrigger");
     g().iLanguageOffset = 1000;
     QList<RecordedDialog> shown;
-    bool clicked = false;
-    QTimer t;
-    t.setInterval(5);
-    QObject::connect(&t, &QTimer::timeout, [&] {
-        if (clicked || !wait->isVisible()) return;
-        clicked = true;
+    const bool ran = duringOwnRead([&] {
         ui().clear();
         click(w(), "Command3");
         shown = ui().shown();
-        QTest::mouseClick(wait, Qt::LeftButton);
     });
-    t.start();
-    click(w(), "Command6");
-    t.stop();
     g().iLanguageOffset = 2000;
-    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(ran);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].kind, RecordedDialog::Message);
     EXPECT_EQ(shown[0].text, QString::fromUtf8(u8"Dieses Fenster ist beschäftigt. Bitte warten Sie, bis sein laufender "

@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -129,14 +128,7 @@ protected:
         }
     }
     const char* button() const { return kind() == Kind::Screen ? "Command16" : saves() ? "Command3" : "Command1"; }
-    // The model name each window puts into the names of its files.
-    QString tag() const {
-        static const std::map<ModelId, QString> names{
-            {ModelId::QVDarvo, "QVDarvo"},     {ModelId::QVFosca, "QVFosca"},     {ModelId::QVBorla, "QVBorla"},
-            {ModelId::QVDarvo_2, "QVDarvo-2"}, {ModelId::QVBorla_2, "QVBorla-2"}, {ModelId::QVArlen_2, "QVArlen-2"},
-            {ModelId::QVCendo_2, "QVCendo-2"}, {ModelId::QVElsin_2, "QVElsin-2"}};
-        return names.at(GetParam().model);
-    }
+    QString tag() const { return test::fileNameModel(GetParam().model); }
     QString path(const QString& name) const { return QDir(folder()).filePath("files/" + name); }
     // The file the command writes for a name typed without ending: the
     // screen picture under the name and ".bmp", the others with the model
