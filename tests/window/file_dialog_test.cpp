@@ -6,19 +6,10 @@
 // the user may not write to is refused in the dialog.
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
-#include <QCompleter>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QTest>
-#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -27,6 +18,7 @@
 #include "SimScreen.h"
 #include "core/Global.h"
 #include "support/ErrorLogFile.h"
+#include "support/FileDialogDriver.h"
 #include "support/FileSystems.h"
 #include "support/ModelParams.h"
 #include "support/SimWindow.h"
@@ -82,13 +74,7 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << test::modelTagOf(c.model) << " " << kindName(c.kind); }
 
-// What became of one run of the dialog.
-struct DialogRun {
-    bool shown = false;       // the file dialog came up
-    QString preset;           // its name box as it came up
-    bool stayedOpen = false;  // it was still open after its accept button, and was cancelled
-    QStringList otherBoxes;   // boxes of Qt's own that came up (none expected)
-};
+using test::DialogRun;
 
 class FileDialogTest : public test::TrevioTest, public ::testing::WithParamInterface<Case> {
 protected:
@@ -154,63 +140,11 @@ protected:
         return out;
     }
 
-    // Clicks the kind's button; once the file dialog is up, chooses the
-    // kind's filter in its list, types `typed` into its name box (nullopt:
-    // leaves the preset as it is) and presses its accept button. A dialog
-    // still open afterwards is cancelled with Escape.
+    // Clicks the kind's button and drives the file dialog it shows: the
+    // kind's filter chosen, `typed` typed (nullopt: the preset left), the
+    // accept button pressed; a dialog still open is then cancelled.
     DialogRun run(const std::optional<QString>& typed) {
-        DialogRun r;
-        QTimer timer;
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                r.otherBoxes << box->text();
-                box->reject();
-                return;
-            }
-            auto* d = qobject_cast<QFileDialog*>(modal);
-            if (!d || !d->isVisible() || r.shown) return;
-            r.shown = true;
-            auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
-            r.preset = edit->text();
-            // Typed into with the dialog active, as a user types.
-            d->activateWindow();
-            (void)QTest::qWaitForWindowActive(d, 1000);
-            if (typed) {
-                chooseFilter(*d);
-                edit->setFocus();
-                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(edit, *typed);
-                if (QCompleter* c = edit->completer(); c && c->popup()->isVisible())
-                    QTest::keyClick(c->popup(), Qt::Key_Escape);
-            }
-            QTest::mouseClick(acceptButton(*d), Qt::LeftButton);
-            if (d->isVisible()) {
-                r.stayedOpen = true;
-                QTest::keyClick(d, Qt::Key_Escape);
-            }
-            timer.stop();
-        });
-        timer.start();
-        click(button());
-        return r;
-    }
-    void chooseFilter(QFileDialog& d) {
-        auto* combo = d.findChild<QComboBox*>("fileTypeCombo");
-        ASSERT_NE(combo, nullptr);
-        int target = -1;
-        for (int i = 0; i < combo->count(); ++i)
-            if (combo->itemText(i).contains("(*." + ext() + ")")) target = i;
-        ASSERT_GE(target, 0) << "no filter for " << ext().toStdString();
-        while (combo->currentIndex() < target) QTest::keyClick(combo, Qt::Key_Down);
-        while (combo->currentIndex() > target) QTest::keyClick(combo, Qt::Key_Up);
-    }
-    static QPushButton* acceptButton(QFileDialog& d) {
-        auto* box = d.findChild<QDialogButtonBox*>("buttonBox");
-        for (QAbstractButton* b : box->buttons())
-            if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) return qobject_cast<QPushButton*>(b);
-        return nullptr;
+        return test::driveFileDialog([this] { click(button()); }, typed, ext());
     }
 
     // Checks that a written file holds what its kind holds.
