@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -240,18 +241,28 @@ public:
     const QString& checked() const { return checked_; }
     void clearChecked() { checked_.clear(); }
     int chosenFilter() const { return int(nameFilters().indexOf(selectedNameFilter())) + 1; }
-    std::optional<QString> check() {
+    // The name in the name box, in the folder shown (a path typed whole
+    // stays as it is); without a name box (a desktop dialog) or with an
+    // empty one, the file selected.
+    QString chosenName() const {
+        if (QLineEdit* edit = nameBox(); edit && !edit->text().isEmpty())
+            return QDir::cleanPath(directory().absoluteFilePath(edit->text()));
         const QStringList files = selectedFiles();
-        if (files.isEmpty()) return std::nullopt;
-        return checkChosenFile(r_, save_, chosenFilter(), files.first());
+        return files.isEmpty() ? QString() : files.first();
+    }
+    std::optional<QString> check() {
+        const QString name = chosenName();
+        if (name.isEmpty()) return std::nullopt;
+        return checkChosenFile(r_, save_, chosenFilter(), name);
     }
 
     void accept() override {
-        const QStringList files = selectedFiles();
-        if (files.isEmpty()) return;
-        // A folder is opened, as the dialog does by itself.
-        if (QFileInfo(files.first()).isDir()) {
-            QFileDialog::accept();
+        const QString name = chosenName();
+        if (name.isEmpty()) return;
+        // A folder is opened, its name taken out of the box.
+        if (QFileInfo(name).isDir()) {
+            setDirectory(name);
+            if (QLineEdit* edit = nameBox()) edit->clear();
             return;
         }
         const std::optional<QString> path = check();
@@ -261,6 +272,8 @@ public:
     }
 
 private:
+    QLineEdit* nameBox() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
     const FileDialogRequest& r_;
     bool save_;
     QString checked_;
