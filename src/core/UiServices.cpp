@@ -3,14 +3,22 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "core/ErrorLog.h"
+#include "core/Texts.h"
 
 namespace trevio {
 
@@ -103,7 +111,9 @@ QString toQtFilter(const QString& filter) {
 }
 
 int QtUiServices::messageBox(const QString& text, int style, const QString& title) {
-    QMessageBox box(dialogParent());
+    // A box raised while a dialog is open (a question of the file dialog)
+    // sits on that dialog.
+    QMessageBox box(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : dialogParent());
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
@@ -146,17 +156,176 @@ std::optional<QString> QtUiServices::inputBox(const QString& prompt, const QStri
     return text;
 }
 
-QString QtUiServices::getOpenFileName(const FileDialogRequest& r) {
-    QString start = r.initialDir;
-    if (!r.initialFile.isEmpty()) start = start.isEmpty() ? r.initialFile : start + QLatin1Char('/') + r.initialFile;
-    return QFileDialog::getOpenFileName(dialogParent(), r.title, start, toQtFilter(r.filter));
+bool hasWildcards(const QString& fileName) {
+    return fileName.contains(QLatin1Char('*')) || fileName.contains(QLatin1Char('?'));
 }
 
-QString QtUiServices::getSaveFileName(const FileDialogRequest& r) {
-    QString start = r.initialDir;
-    if (!r.initialFile.isEmpty()) start = start.isEmpty() ? r.initialFile : start + QLatin1Char('/') + r.initialFile;
-    return QFileDialog::getSaveFileName(dialogParent(), r.title, start, toQtFilter(r.filter));
+namespace {
+
+// The extension of filter pair number index (from 1) when its pattern is
+// one plain "*.ext"; an empty text otherwise.
+QString filterExtension(const QString& filter, int index) {
+    QString pattern;
+    if (filter.contains(QLatin1Char('|'))) {
+        const QStringList parts = filter.split(QLatin1Char('|'));
+        const qsizetype at = 2 * qsizetype(index - 1) + 1;
+        if (index < 1 || at >= parts.size()) return QString();
+        pattern = parts[at].trimmed();
+    } else {
+        // Qt's form: "Text (*.ext);;Text (*.ext)".
+        const QStringList filters = filter.split(QStringLiteral(";;"));
+        if (index < 1 || index > filters.size()) return QString();
+        const QString& f = filters[index - 1];
+        const qsizetype open = f.lastIndexOf(QLatin1Char('('));
+        pattern = open >= 0 ? f.mid(open + 1).chopped(f.endsWith(QLatin1Char(')')) ? 1 : 0).trimmed() : f.trimmed();
+    }
+    if (!pattern.startsWith(QLatin1String("*."))) return QString();
+    const QString ext = pattern.mid(2);
+    if (ext.isEmpty() || hasWildcards(ext) || ext.contains(QLatin1Char(';')) || ext.contains(QLatin1Char(' ')) ||
+        ext.contains(QLatin1Char('.')))
+        return QString();
+    return ext;
 }
+
+}  // namespace
+
+std::optional<QString> checkChosenFile(const FileDialogRequest& r, bool save, int filterIndex, const QString& chosen) {
+    const QFileInfo typed(chosen);
+    const QString name = typed.fileName();
+    if (name.trimmed().isEmpty() || hasWildcards(name)) return std::nullopt;
+    QString path = chosen;
+    // A name typed without its ending; a file of exactly that name that is
+    // to be opened is taken as it is.
+    if (typed.suffix().isEmpty() && !(!save && typed.isFile())) {
+        QString ext = filterExtension(r.filter, filterIndex);
+        if (ext.isEmpty()) ext = r.defaultExt;
+        if (!ext.isEmpty()) path += (path.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")) + ext;
+    }
+    const QFileInfo info(path);
+    if ((save || (r.flags & cdlOFNPathMustExist)) && !info.absoluteDir().exists()) {
+        ui().messageBox(fncText(932).arg(QDir::toNativeSeparators(info.absolutePath())), vbOKOnly | vbExclamation,
+                        r.title);
+        return std::nullopt;
+    }
+    // A save into a folder the user may not write to could only fail.
+    if (save && ::faccessat(AT_FDCWD, QFile::encodeName(info.absolutePath()).constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+        ui().messageBox(fncText(934).arg(QDir::toNativeSeparators(info.absolutePath())), vbOKOnly | vbExclamation,
+                        r.title);
+        return std::nullopt;
+    }
+    if (!save && (r.flags & cdlOFNFileMustExist) && !info.exists()) {
+        ui().messageBox(fncText(933).arg(QDir::toNativeSeparators(info.absoluteFilePath())), vbOKOnly | vbExclamation,
+                        r.title);
+        return std::nullopt;
+    }
+    if (save && !replaceConfirmed(r, path)) return std::nullopt;
+    return path;
+}
+
+bool replaceConfirmed(const FileDialogRequest& r, const QString& chosen) {
+    if (!(r.flags & cdlOFNOverwritePrompt)) return true;
+    const QString written = r.finalName ? r.finalName(chosen) : chosen;
+    return written.isEmpty() || !QFileInfo::exists(written) ||
+           ui().messageBox(fncText(931).arg(QDir::toNativeSeparators(written)), vbYesNo | vbQuestion, r.title) == vbYes;
+}
+
+namespace {
+
+// Qt's file dialog with the program's checks on the name chosen: a name the
+// checks refuse keeps the dialog open.
+class CheckedFileDialog final : public QFileDialog {
+public:
+    CheckedFileDialog(QWidget* parent, const FileDialogRequest& r, bool save) : QFileDialog(parent), r_(r), save_(save) {}
+
+    // The name the user chose and the checks took; empty until then.
+    const QString& checked() const { return checked_; }
+    void clearChecked() { checked_.clear(); }
+    int chosenFilter() const { return int(nameFilters().indexOf(selectedNameFilter())) + 1; }
+    // The name in the name box, in the folder shown (a path typed whole
+    // stays as it is); without a name box (a desktop dialog) or with an
+    // empty one, the file selected.
+    QString chosenName() const {
+        if (QLineEdit* edit = nameBox(); edit && !edit->text().isEmpty())
+            return QDir::cleanPath(directory().absoluteFilePath(edit->text()));
+        const QStringList files = selectedFiles();
+        return files.isEmpty() ? QString() : files.first();
+    }
+    std::optional<QString> check() {
+        const QString name = chosenName();
+        if (name.isEmpty()) return std::nullopt;
+        return checkChosenFile(r_, save_, chosenFilter(), name);
+    }
+
+    void accept() override {
+        const QString name = chosenName();
+        if (name.isEmpty()) return;
+        // A folder is opened, its name taken out of the box.
+        if (QFileInfo(name).isDir()) {
+            setDirectory(name);
+            if (QLineEdit* edit = nameBox()) edit->clear();
+            return;
+        }
+        const std::optional<QString> path = check();
+        if (!path) return;
+        checked_ = *path;
+        QDialog::accept();
+    }
+
+private:
+    QLineEdit* nameBox() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+    const FileDialogRequest& r_;
+    bool save_;
+    QString checked_;
+};
+
+}  // namespace
+
+QString QtUiServices::fileDialog(const FileDialogRequest& r, bool save) {
+    QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : dialogParent();
+    CheckedFileDialog dialog(parent, r, save);
+    dialog.setWindowTitle(r.title);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // Any name may be typed, also one without its ending: the checks tell
+    // a file that must exist but does not.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The replace question is the program's own, about the file it writes.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, !nativeFileDialogs_);
+    const QString filters = toQtFilter(r.filter);
+    if (!filters.isEmpty()) {
+        const QStringList list = filters.split(QStringLiteral(";;"));
+        dialog.setNameFilters(list);
+        if (r.filterIndex >= 1 && r.filterIndex <= list.size()) dialog.selectNameFilter(list[r.filterIndex - 1]);
+    }
+    // Without a folder of its own the dialog opens where the last one chose.
+    static QString lastFolder;
+    if (!r.initialDir.isEmpty())
+        dialog.setDirectory(r.initialDir);
+    else if (!lastFolder.isEmpty() && QDir(lastFolder).exists())
+        dialog.setDirectory(lastFolder);
+    if (!r.initialFile.isEmpty())
+        dialog.selectFile(r.initialDir.isEmpty() ? r.initialFile : r.initialDir + QLatin1Char('/') + r.initialFile);
+    for (;;) {
+        dialog.clearChecked();
+        if (dialog.exec() != QDialog::Accepted) return QString();
+        std::optional<QString> path;
+        if (!dialog.checked().isEmpty())
+            path = dialog.checked();
+        else
+            // A desktop dialog that returned its name without the checks:
+            // they run now, and a refused name shows the dialog again.
+            path = dialog.check();
+        if (path) {
+            lastFolder = QFileInfo(*path).absolutePath();
+            return *path;
+        }
+    }
+}
+
+QString QtUiServices::getOpenFileName(const FileDialogRequest& r) { return fileDialog(r, false); }
+
+QString QtUiServices::getSaveFileName(const FileDialogRequest& r) { return fileDialog(r, true); }
 
 std::optional<int32_t> QtUiServices::getColor(int32_t initial) {
     const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,12 +26,46 @@ enum MsgResult : int {
     vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7,
 };
 
+// Options of a file dialog, as the common dialog's flag values.
+enum FileDialogFlag : int {
+    cdlOFNOverwritePrompt = 0x2,   // a save asks before an existing file is replaced
+    cdlOFNHideReadOnly = 0x4,      // no "open as read-only" box (Qt's dialog has none)
+    cdlOFNPathMustExist = 0x800,   // only a name in an existing folder (a save always)
+    cdlOFNFileMustExist = 0x1000,  // only an existing file
+    cdlOFNCreatePrompt = 0x2000,   // a save asks before it creates a file (not asked here)
+};
+
 struct FileDialogRequest {
     QString title;
     QString filter;       // "description | pattern | description | pattern" or Qt form
     QString initialDir;
     QString initialFile;
+    // The extension (without its dot) a name chosen without one gets when
+    // the chosen filter names no single extension of its own.
+    QString defaultExt;
+    int filterIndex = 1;  // the filter shown first, from 1
+    int flags = 0;        // FileDialogFlag values
+    // The file the command will write for a chosen name, when it is not the
+    // name itself (a suffix of its own); the replace question is about that
+    // file. An empty result: the command will write nothing, nothing to ask.
+    std::function<QString(const QString& chosen)> finalName;
 };
+
+// What a file dialog makes of the name the user chose, before it returns it:
+// a name with wildcard characters is a pattern, not a file (nullopt: the
+// dialog stays open); a name without an extension gets the chosen filter's
+// (filterIndex, from 1), else the default extension; a folder that does not
+// exist, or a missing file where one must exist, is told in a box and not
+// returned; a save that asks before replacing asks about the file the command
+// will write, in the program's language, and a "No" keeps the dialog open.
+std::optional<QString> checkChosenFile(const FileDialogRequest& request, bool save, int filterIndex,
+                                       const QString& chosen);
+// The replace question of a save dialog that asks before replacing: true
+// when the file the command will write for the chosen name does not exist
+// yet or the user answered Yes.
+bool replaceConfirmed(const FileDialogRequest& request, const QString& chosen);
+// Whether a file name holds the wildcard characters of a pattern.
+bool hasWildcards(const QString& fileName);
 
 class UiServices {
 public:
@@ -94,6 +129,9 @@ QString toQtFilter(const QString& filter);
 // The Qt implementation.
 class QtUiServices : public UiServices {
 public:
+    // File dialogs: the desktop's own where it has one (the default), or
+    // Qt's own dialog, which the tests drive.
+    void setNativeFileDialogs(bool native) { nativeFileDialogs_ = native; }
     int messageBox(const QString& text, int style, const QString& title) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
@@ -103,6 +141,10 @@ public:
     bool selectPrinter(QPrinter* printer) override;
     bool openUrl(const QString& url) override;
     void setBusyCursor(bool busy) override;
+
+private:
+    QString fileDialog(const FileDialogRequest& request, bool save);
+    bool nativeFileDialogs_ = true;
 };
 
 }  // namespace trevio

@@ -565,7 +565,9 @@ QPrinter* choosePrintTarget(std::unique_ptr<QPrinter>& holder, const QString& do
     FileDialogRequest request;
     request.title = requireText(119);
     request.filter = QStringLiteral("PDF | *.pdf");
+    request.defaultExt = QStringLiteral("pdf");
     request.initialFile = documentName + QStringLiteral(".pdf");
+    request.flags = cdlOFNOverwritePrompt | cdlOFNHideReadOnly;
     const QString path = ui().getSaveFileName(request);
     if (path.isEmpty()) return nullptr;
     return &printerOrPdf(chosen, holder, path);

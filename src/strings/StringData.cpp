@@ -231,6 +231,14 @@ constexpr LanguageText kLanguageTexts[] = {
     {909, u8"Es sind keine gültigen Daten für die FFT ausgewählt", u8"There are no valid data for FFT selected"},
     {910, u8"Für Optionen rechts klicken", u8"For options click right"},
     {911, u8"Die Firmware ist zu alt. Bitte updaten. https://www.vorlan.example", u8"The firmware is to old. Please update your instrument. https://www.vorlan.example"},
+    // The file commands and the file dialog (%1 a file or folder).
+    {930, u8"Dieses Fenster ist beschäftigt. Bitte warten Sie, bis sein laufender Befehl beendet ist, und versuchen Sie es dann noch einmal.",
+     u8"This window is busy. Please wait until its running command has ended, then try again."},
+    {931, u8"\"%1\" ist bereits vorhanden.\nMöchten Sie die Datei ersetzen?", u8"\"%1\" already exists.\nDo you want to replace it?"},
+    {932, u8"Der Ordner \"%1\" ist nicht vorhanden.", u8"The folder \"%1\" does not exist."},
+    {933, u8"Die Datei \"%1\" ist nicht vorhanden.", u8"The file \"%1\" does not exist."},
+    {934, u8"Der Ordner \"%1\" ist schreibgeschützt: Dort kann keine Datei gespeichert werden.",
+     u8"The folder \"%1\" is read-only: no file can be saved there."},
     // A trace block longer than a trace may be (%1 the samples it announced, %2 the most a trace holds).
     {950, u8"Das Gerät sendet %1 Messwerte für eine Kurve; eine Kurve fasst höchstens %2 Messwerte. Die bisherigen Kurven bleiben erhalten.",
      u8"The instrument sends %1 samples for a trace; a trace holds at most %2 samples. The traces shown so far are kept."},

@@ -122,8 +122,15 @@ void WindowActions::Command16_Click() {
     FileDialogRequest request;
     request.title = fncText(94);
     request.filter = fncText(95);
+    request.defaultExt = QStringLiteral("bmp");
+    request.filterIndex = 1;
+    request.initialFile = QStringLiteral("*.bmp");
+    // Asks before replacing a picture (the name with its ending), shows no
+    // read-only box.
+    request.flags = cdlOFNOverwritePrompt | cdlOFNHideReadOnly | cdlOFNCreatePrompt;
     QString path = ui().getSaveFileName(request);
-    if (path.isEmpty()) return;
+    // The dialog gives a name its ending and never returns a pattern.
+    if (path.isEmpty() || hasWildcards(QFileInfo(path).fileName())) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".bmp");
     InstrumentWindow::ActionScope scope(w);
     // The transfer holds the link and the program: nothing else starts while

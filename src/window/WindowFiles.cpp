@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
@@ -19,6 +20,7 @@
 #include "link/Connection.h"
 #include "window/FileCommandHold.h"
 #include "window/InstrumentWindow.h"
+#include "window/WindowActions.h"
 
 namespace trevio {
 
@@ -33,12 +35,27 @@ QString fileType(const QString& name, const QStringList& types) {
     return types.contains(ending) ? ending : QString();
 }
 
-FileDialogRequest dialog(int title, int filter, const QString& initialFile) {
+// The save and load dialogs: the preset name "*.ext" names the default
+// extension; the save asks before replacing and shows no read-only box, the
+// load takes only an existing file in an existing folder.
+constexpr int kSaveFlags = cdlOFNOverwritePrompt | cdlOFNHideReadOnly | cdlOFNCreatePrompt;  // 8198
+constexpr int kLoadFlags = cdlOFNHideReadOnly | cdlOFNPathMustExist | cdlOFNFileMustExist;   // 6148
+
+FileDialogRequest dialog(int title, int filter, const QString& initialFile, int flags) {
     FileDialogRequest request;
     request.title = fncText(title);
     request.filter = fncText(filter);
+    request.defaultExt = QFileInfo(initialFile).suffix();
+    request.filterIndex = 1;
     request.initialFile = initialFile;
+    request.flags = flags;
     return request;
+}
+
+const QStringList& saveTypes() {
+    static const QStringList types{QStringLiteral("MES"), QStringLiteral("SET"), QStringLiteral("CSV"),
+                                   QStringLiteral("BMP")};
+    return types;
 }
 
 QByteArray readAll(const QString& path) {
@@ -136,8 +153,19 @@ bool WindowFiles::saveDatabase(const QString& target, bool withData) {
     return fncCompressFile(T, target);
 }
 
+bool WindowFiles::refusedWhileBusy(int title) {
+    // Only the window's own work holds its file commands back: an action on
+    // its link, or a file command of its own that still runs. Another
+    // window's work does not.
+    WindowActions* actions = w_.parts().actions();
+    const bool busy = running_ || (actions && actions->link().actionRunning());
+    if (busy) ui().messageBox(fncText(930), vbOKOnly | vbExclamation, fncText(title));
+    return busy;
+}
+
 QString WindowFiles::chosenType(const QString& chosen, const QStringList& types) {
-    const QString type = fileType(chosen, types);
+    // A pattern ("*.mes", the dialog's preset) names no file.
+    const QString type = hasWildcards(QFileInfo(chosen).fileName()) ? QString() : fileType(chosen, types);
     if (type.isEmpty()) {
         if (chosen.trimmed().isEmpty())
             subBusyOff();
@@ -147,29 +175,31 @@ QString WindowFiles::chosenType(const QString& chosen, const QStringList& types)
     return type;
 }
 
+QString WindowFiles::savedName(const QString& chosen) const {
+    const QString type = fileType(chosen, saveTypes());
+    if (type.isEmpty() || hasWildcards(QFileInfo(chosen).fileName())) return QString();
+    return withModelSuffix(chosen, type.toLower(), requireText(profile_.modelTextNumber));
+}
+
 void WindowFiles::Command3_Click() {
-    if (g().boCommBusy) return;
+    if (refusedWhileBusy(83)) return;
+    const QScopedValueRollback running(running_, true);
     errorTrapVoid(w_.trapSite(QStringLiteral("Command3_Click")), [&] {
-        FileDialogRequest request = dialog(83, profile_.saveFilter, profile_.initialFile);
+        FileDialogRequest request = dialog(83, profile_.saveFilter, profile_.initialFile, kSaveFlags);
+        // The dialog asks before replacing the file that is written, the
+        // name with the model suffix.
+        request.finalName = [this](const QString& name) { return savedName(name); };
         const QString chosen = ui().getSaveFileName(request);
         if (chosen.isEmpty()) return;
-        const QString type = chosenType(chosen, {QStringLiteral("MES"), QStringLiteral("SET"), QStringLiteral("CSV"),
-                                                 QStringLiteral("BMP")});
+        const QString type = chosenType(chosen, saveTypes());
         if (type.isEmpty()) return;
-        const QString ext = type.toLower();
         // A file name without "." before its type ending ("x.times") is no
         // name of that type.
-        const QString name = withModelSuffix(chosen, ext, requireText(profile_.modelTextNumber));
+        const QString name = savedName(chosen);
         if (name.isEmpty()) {
             ui().messageBox(fncText(905), vbOKOnly, fncText(83));
             return;
         }
-        // The dialog asked about the name as chosen; a different file that
-        // the suffix leads to is not replaced without asking.
-        if (name != chosen && QFileInfo::exists(name) &&
-            ui().messageBox(QDir::toNativeSeparators(name) + QStringLiteral(" already exists.\nDo you want to replace it?"),
-                            vbYesNo | vbQuestion, fncText(83)) != vbYes)
-            return;
         if (type == QLatin1String("CSV")) {
             // The table's own trap reports its failure; path and caption stay.
             subBusyOn();
@@ -232,10 +262,11 @@ bool WindowFiles::reloadSettings(const QString& sFile) {
 }
 
 void WindowFiles::Command1_Click() {
-    if (g().boCommBusy) return;
+    if (refusedWhileBusy(85)) return;
+    const QScopedValueRollback running(running_, true);
     InstrumentWindow::ActionScope scope(w_);
     errorTrapVoid(w_.trapSite(QStringLiteral("Command1_Click")), [&] {
-        FileDialogRequest request = dialog(85, profile_.loadFilter, profile_.initialFile);
+        FileDialogRequest request = dialog(85, profile_.loadFilter, profile_.initialFile, kLoadFlags);
         const QString chosen = ui().getOpenFileName(request);
         if (chosen.isEmpty()) return;
         const QString type = chosenType(chosen, {QStringLiteral("MES"), QStringLiteral("SET")});

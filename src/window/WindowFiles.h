@@ -62,14 +62,23 @@ private:
     bool expandInto(const QString& sFile, const QString& target);
     bool saveDatabase(const QString& target, bool withData);
     QString tempPath(const QString& name);
-    // The type of a chosen name among types; a name of another type gets
-    // message 905 (a blank one only ends the busy pointer) and an empty text.
+    // While the window's own link action or one of its own file commands
+    // runs, a file command says so in one box (title: text number title)
+    // and does not run.
+    bool refusedWhileBusy(int title);
+    // The file Save writes for a chosen name: the model suffix placed before
+    // its type ending; an empty text for a name of no type it writes.
+    QString savedName(const QString& chosen) const;
+    // The type of a chosen name among types; a name of another type, or a
+    // pattern, gets message 905 (a blank one only ends the busy pointer) and
+    // an empty text.
     QString chosenType(const QString& chosen, const QStringList& types);
 
     InstrumentWindow& w_;
     const FileProfile& profile_;
     QPlainTextEdit& notes_;
     int16_t iLoadedDBVersion_ = 0;
+    bool running_ = false;  // a file command of the window runs
     // Made at the first save or load, in the system's temporary folder.
     std::optional<PrivateTempFolder> temp_;
 };

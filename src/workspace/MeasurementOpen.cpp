@@ -46,7 +46,9 @@ bool Framework::fnc_ViewMeasurement(QString& sFile, int iIndex, bool boFormVisib
             FileDialogRequest request;
             request.title = fncText(85);
             request.filter = fncText(84);
+            request.defaultExt = QStringLiteral("mes");
             request.initialFile = QFileInfo(sFile).fileName();
+            request.flags = cdlOFNHideReadOnly | cdlOFNPathMustExist | cdlOFNFileMustExist;
             const QString chosen = ui().getOpenFileName(request);
             if (chosen.isEmpty()) {
                 subBusyOff();

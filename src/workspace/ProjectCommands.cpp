@@ -106,7 +106,9 @@ void Framework::subProOpen() {
         FileDialogRequest request;
         request.title = fncText(86);
         request.filter = fncText(82);
+        request.defaultExt = QStringLiteral("prd");
         request.initialFile = QStringLiteral("*.prd");
+        request.flags = cdlOFNFileMustExist | cdlOFNPathMustExist | cdlOFNHideReadOnly;
         const QString name = ui().getOpenFileName(request);
         if (!name.isEmpty() && endsInPrd(name)) {
             g().sProjectPath = name;
@@ -132,7 +134,9 @@ bool Framework::subProSaveAs() {
         FileDialogRequest request;
         request.title = fncText(81);
         request.filter = fncText(82);
+        request.defaultExt = QStringLiteral("prd");
         request.initialFile = g().sProjectPath;
+        request.flags = cdlOFNCreatePrompt | cdlOFNHideReadOnly | cdlOFNOverwritePrompt;
         QString name = ui().getSaveFileName(request);
         if (name.isEmpty()) return;
         if (!endsInPrd(name)) {

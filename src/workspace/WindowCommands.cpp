@@ -88,7 +88,9 @@ void Framework::ctmOpen_Click() {
         FileDialogRequest request;
         request.title = fncText(85);
         request.filter = fncText(91);
+        request.defaultExt = QStringLiteral("mes");
         request.initialFile = QStringLiteral("*.mes");
+        request.flags = cdlOFNHideReadOnly | cdlOFNPathMustExist | cdlOFNFileMustExist;
         QString file = ui().getOpenFileName(request);
         if (file.isEmpty()) return;
         int entry = 0;

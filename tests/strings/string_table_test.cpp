@@ -116,6 +116,7 @@ std::vector<int> listedNumbers() {
     ns.push_back(950);                               // a trace block past the record limit
     range(960, 962);                                 // files refused before they are loaded
     for (int n : {975, 976}) ns.push_back(n);  // the manual that could not be opened
+    range(930, 934);                                 // the file commands and the file dialog
     range(980, 986);                                 // the Ethernet instrument that was not reached
     return ns;
 }

@@ -30,6 +30,22 @@ inline std::string modelTagOf(ModelId id) { return model(id).tag.toStdString(); 
 
 inline std::string modelName(const ::testing::TestParamInfo<ModelId>& info) { return modelTagOf(info.param); }
 
+// The model name a window puts into the names of its files ("run1" saved
+// as "run1_QVArlen-2.set").
+inline QString fileNameModel(ModelId id) {
+    switch (id) {
+        case ModelId::QVDarvo: return QStringLiteral("QVDarvo");
+        case ModelId::QVFosca: return QStringLiteral("QVFosca");
+        case ModelId::QVBorla: return QStringLiteral("QVBorla");
+        case ModelId::QVDarvo_2: return QStringLiteral("QVDarvo-2");
+        case ModelId::QVBorla_2: return QStringLiteral("QVBorla-2");
+        case ModelId::QVArlen_2: return QStringLiteral("QVArlen-2");
+        case ModelId::QVCendo_2: return QStringLiteral("QVCendo-2");
+        case ModelId::QVElsin_2: return QStringLiteral("QVElsin-2");
+    }
+    return QString();
+}
+
 // The simulator's eight models, in the order of sim::ModelTag.
 inline std::vector<sim::ModelTag> everySimModelTag() {
     std::vector<sim::ModelTag> tags;

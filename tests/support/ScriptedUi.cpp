@@ -31,15 +31,34 @@ std::optional<QString> ScriptedUi::inputBox(const QString& prompt, const QString
     return defaultText;
 }
 
-QString ScriptedUi::getOpenFileName(const FileDialogRequest& r) {
-    shown_.append({RecordedDialog::OpenFile, r.initialFile, r.title, 0, r.filter});
-    return take(fileAnswers_).value_or(QString());
+void ScriptedUi::showFileDialogs(bool real) {
+    if (!real) {
+        real_.reset();
+        return;
+    }
+    real_ = std::make_unique<QtUiServices>();
+    real_->setNativeFileDialogs(false);
 }
 
-QString ScriptedUi::getSaveFileName(const FileDialogRequest& r) {
-    shown_.append({RecordedDialog::SaveFile, r.initialFile, r.title, 0, r.filter});
-    return take(fileAnswers_).value_or(QString());
+QString ScriptedUi::fileDialog(RecordedDialog::Kind kind, const FileDialogRequest& r) {
+    shown_.append({kind, r.initialFile, r.title, 0, r.filter, r.defaultExt, r.filterIndex, r.flags});
+    if (real_) {
+        real_->setDialogParent(dialogParent());
+        return kind == RecordedDialog::OpenFile ? real_->getOpenFileName(r) : real_->getSaveFileName(r);
+    }
+    const QString answer = take(fileAnswers_).value_or(QString());
+    // A scripted name stands for one the user confirmed in the dialog; the
+    // dialog's replace question about another file the command writes for
+    // it (the name with a suffix) is asked.
+    if (kind == RecordedDialog::SaveFile && !answer.isEmpty() && r.finalName && r.finalName(answer) != answer &&
+        !replaceConfirmed(r, answer))
+        return QString();
+    return answer;
 }
+
+QString ScriptedUi::getOpenFileName(const FileDialogRequest& r) { return fileDialog(RecordedDialog::OpenFile, r); }
+
+QString ScriptedUi::getSaveFileName(const FileDialogRequest& r) { return fileDialog(RecordedDialog::SaveFile, r); }
 
 std::optional<int32_t> ScriptedUi::getColor(int32_t initial) {
     shown_.append({RecordedDialog::Color, QString::number(initial), {}, 0, {}});

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <deque>
+#include <memory>
 #include <variant>
 
 namespace trevio {
@@ -17,6 +18,10 @@ struct RecordedDialog {
     QString title;
     int style = 0;  // message style (buttons + icon)
     QString filter; // file dialogs
+    // File dialogs: the request's default extension, first filter and flags.
+    QString defaultExt;
+    int filterIndex = 0;
+    int flags = 0;
 };
 
 class ScriptedUi : public UiServices {
@@ -32,6 +37,10 @@ public:
     void setBusyCursor(bool busy) override;
 
     // Script: answers are taken in order, each by the dialog kind that asks.
+    // A scripted save answer stands for a name the user confirmed in the
+    // dialog; when the request asks before replacing and the command writes
+    // another, existing file for it, the dialog's replace question is asked
+    // (a message box, answered from the script in turn).
     // Without a scripted answer a message box gets its default (OK, or the
     // first button), an input box its default text, a file dialog a cancel,
     // a colour dialog a cancel, a printer dialog a cancel.
@@ -43,6 +52,11 @@ public:
     // Whether the desktop opens a document (it does without an answer).
     void answerUrl(bool opens) { urlAnswers_.push_back(opens); }
 
+    // File dialogs shown for real: Qt's own dialog (not the desktop's) comes
+    // up through the program's Qt service, for the test to drive with key
+    // and mouse events; the other dialogs stay scripted.
+    void showFileDialogs(bool real);
+
     const QList<RecordedDialog>& shown() const { return shown_; }
     QList<RecordedDialog> messages() const;
     void clear();
@@ -51,6 +65,9 @@ public:
     const QStringList& openedUrls() const { return urls_; }
 
 private:
+    QString fileDialog(RecordedDialog::Kind kind, const FileDialogRequest& request);
+
+    std::unique_ptr<QtUiServices> real_;
     QList<RecordedDialog> shown_;
     std::deque<int> messageAnswers_;
     std::deque<std::optional<QString>> inputAnswers_;

@@ -23,10 +23,10 @@ void spoilBlocks(sim::SimEngine& engine, const QByteArray& faults) {
     engine.setBlockFaults(f);
 }
 
-SimWindow::SimWindow(Interface iface, ModelId id, int slot, const QString& folder) {
+SimWindow::SimWindow(Interface iface, ModelId id, int slot, const QString& folder, int comPort) {
     setSerialSettleMs(10);
     g().boCommBusy = false;
-    instrument_ = std::make_unique<InterfaceInstrument>(iface, id, slot, folder);
+    instrument_ = std::make_unique<InterfaceInstrument>(iface, id, slot, folder, comPort);
     if (!instrument_->ready()) return;
     window_ = new InstrumentWindow(model(id));
     window_->subFormDataSetup(slot);

@@ -29,7 +29,8 @@ void spoilBlocks(sim::SimEngine& engine, const QByteArray& faults);
 
 class SimWindow {
 public:
-    SimWindow(Interface iface, ModelId model, int slot, const QString& folder);
+    // A serial instrument is on COM port comPort of the program folder.
+    SimWindow(Interface iface, ModelId model, int slot, const QString& folder, int comPort = 2);
     ~SimWindow();
     SimWindow(const SimWindow&) = delete;
     SimWindow& operator=(const SimWindow&) = delete;

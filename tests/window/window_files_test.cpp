@@ -295,13 +295,22 @@ TEST_P(WindowFilesTest, TableAndBitmapLeaveCaptionAndPathAlone) {
     EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
 }
 
-TEST_P(WindowFilesTest, NoFileCommandRunsWhileTheLinkIsBusy) {
+TEST_P(WindowFilesTest, FileCommandsRunWhileAnotherWindowIsBusy) {
     readScope();
+    // Another window's instrument action holds the program's busy flag: the
+    // file commands of this window show their dialogs all the same.
     g().boCommBusy = true;
+    ui().answerFile(QString());
     click(w(), "Command3");
+    ui().answerFile(QString());
     click(w(), "Command1");
-    EXPECT_TRUE(ui().shown().isEmpty());
+    ASSERT_EQ(ui().shown().size(), 2);
+    EXPECT_EQ(ui().shown()[0].kind, RecordedDialog::SaveFile);
+    EXPECT_EQ(ui().shown()[1].kind, RecordedDialog::OpenFile);
+    EXPECT_TRUE(ui().messages().isEmpty());
+    EXPECT_TRUE(g().boCommBusy);  // the flag stays the other action's
     g().boCommBusy = false;
+    ui().clear();
     // A cancelled dialog changes nothing and leaves the flag clear.
     const QString caption = w().windowTitle();
     ui().answerFile(QString());

@@ -1,0 +1,81 @@
+#include "support/FileDialogDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace trevio::test {
+
+namespace {
+
+void chooseFilter(QFileDialog& d, const QString& ext) {
+    auto* combo = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(combo, nullptr);
+    int target = -1;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).contains(QStringLiteral("(*.") + ext + QLatin1Char(')'))) target = i;
+    ASSERT_GE(target, 0) << "no filter for " << ext.toStdString();
+    while (combo->currentIndex() < target) QTest::keyClick(combo, Qt::Key_Down);
+    while (combo->currentIndex() > target) QTest::keyClick(combo, Qt::Key_Up);
+}
+
+QPushButton* acceptButton(QFileDialog& d) {
+    auto* box = d.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) return qobject_cast<QPushButton*>(b);
+    return nullptr;
+}
+
+}  // namespace
+
+DialogRun driveFileDialog(const std::function<void()>& command, const std::optional<QString>& typed,
+                          const QString& filterExt) {
+    DialogRun r;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            r.otherBoxes << box->text();
+            box->reject();
+            return;
+        }
+        auto* d = qobject_cast<QFileDialog*>(modal);
+        if (!d || !d->isVisible() || r.shown) return;
+        r.shown = true;
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        r.preset = edit->text();
+        // Typed into with the dialog active, as a user types.
+        d->activateWindow();
+        (void)QTest::qWaitForWindowActive(d, 1000);
+        if (typed) {
+            if (!filterExt.isEmpty()) chooseFilter(*d, filterExt);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, *typed);
+            if (QCompleter* c = edit->completer(); c && c->popup()->isVisible())
+                QTest::keyClick(c->popup(), Qt::Key_Escape);
+        }
+        QTest::mouseClick(acceptButton(*d), Qt::LeftButton);
+        if (d->isVisible()) {
+            r.stayedOpen = true;
+            QTest::keyClick(d, Qt::Key_Escape);
+        }
+        timer.stop();
+    });
+    timer.start();
+    command();
+    return r;
+}
+
+}  // namespace trevio::test

@@ -1,0 +1,28 @@
+// Drives Qt's own file dialog as a user does, for tests that show it for real
+// (ScriptedUi::showFileDialogs): the filter chosen in its list, a name typed
+// into its name box, its accept button pressed.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace trevio::test {
+
+// What became of one run of the dialog.
+struct DialogRun {
+    bool shown = false;       // the file dialog came up
+    QString preset;           // its name box as it came up
+    bool stayedOpen = false;  // it was still open after its accept button, and was cancelled
+    QStringList otherBoxes;   // boxes of Qt's own that came up (closed at once)
+};
+
+// Runs command; once the file dialog is up, chooses the filter whose pattern
+// is "*.filterExt" (none given: the filter stays), types `typed` into its
+// name box (nullopt: leaves the preset as it is) and presses its accept
+// button. A dialog still open afterwards is cancelled with Escape.
+DialogRun driveFileDialog(const std::function<void()>& command, const std::optional<QString>& typed,
+                          const QString& filterExt = QString());
+
+}  // namespace trevio::test
