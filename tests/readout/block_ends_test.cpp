@@ -103,6 +103,9 @@ TEST_P(BlockEnds, ARefusedLongBlockLeavesNothingOnTheLine) {
     constexpr int kLength = 300000;
     engine().traces().setRecordLength(kLength);
     engine().setSetting(":POD1:STAT", "ON");
+    // The simulator takes a while to make a long record (longer in a
+    // sanitizer build): limits it cannot overrun.
+    connection().setTimeouts({10000ms, 20000ms});
     const QByteArray over = "header=more:" + QByteArray::number(16777217 - kLength) + ",for=POD1,count=1";
     for (const QByteArray& faults : {over, QByteArray("header=stray-lf,for=POD1,count=1")}) {
         SCOPED_TRACE(faults.toStdString());

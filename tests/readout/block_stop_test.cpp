@@ -3,6 +3,7 @@
 // loopback TCP and the test D2XX library: the window's wait button shows
 // while the block is slow, and its click ends the read at once; the window
 // keeps its traces and stays usable, and the button is hidden again.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -40,17 +41,25 @@ protected:
     QPushButton* button(const char* name) { return w().control<QPushButton>(QString::fromLatin1(name)); }
     QPushButton* waitButton() { return button("buWaitfortrigger"); }
 
-    // Clicks `command` and, once the wait button shows during the read,
-    // clicks the wait button with the mouse. Returns how long the read ran
-    // after that click (ms), or -1 when the button never showed.
-    qint64 readAndStop(const char* command) {
+    // How often the instrument has been asked `query` so far.
+    int asked(const QByteArray& query) {
+        const std::vector<QByteArray> lines = engine().receivedLines();
+        return int(std::count(lines.begin(), lines.end(), query));
+    }
+    // Clicks `command` and, once the wait button shows while the block that
+    // `query` asks for is being read (the button also shows while the
+    // window waits for the acquisition), clicks the wait button with the
+    // mouse. Returns how long the read ran after that click (ms), or -1 when
+    // the button never showed.
+    qint64 readAndStop(const char* command, const QByteArray& query) {
         qint64 clickedAt = -1;
         QElapsedTimer clock;
         clock.start();
         bool polling = true;
+        const int before = asked(query);
         std::function<void()> poll = [&] {
             if (!polling) return;
-            if (waitButton()->isVisible()) {
+            if (waitButton()->isVisible() && asked(query) > before) {
                 clickedAt = clock.elapsed();
                 QTest::mouseClick(waitButton(), Qt::LeftButton);
                 return;
@@ -77,7 +86,7 @@ TEST_P(BlockStop, TheWaitButtonEndsATricklingTraceBlock) {
     // seconds, the byte gap three.
     spoilBlocks(engine(), "trickle=30:5,for=CH1,count=1");
     engine().traces().setRecordLength(300);
-    const qint64 after = readAndStop("Command6");
+    const qint64 after = readAndStop("Command6", ":TRAC:DATA?");
     ASSERT_GE(after, 0) << "the wait button never showed during the read";
     // Ended at once, well within the byte gap.
     EXPECT_LT(after, 1000);
@@ -105,7 +114,7 @@ TEST_P(BlockStop, TheWaitButtonEndsATricklingScreenPicture) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("screen.bmp"));
     ui().answerFile(path);
-    const qint64 after = readAndStop("Command16");
+    const qint64 after = readAndStop("Command16", ":HCOP:DATA?");
     ASSERT_GE(after, 0) << "the wait button never showed during the read";
     EXPECT_LT(after, 1500);
     EXPECT_FALSE(waitButton()->isVisible());

@@ -100,9 +100,9 @@ protected:
 
 TEST_F(LongRecords, TheLongestRecordIsReadWholeAndDrawn) {
     engine().traces().setRecordLength(kLongest);
-    // The simulator takes its time to make so many samples: the instrument's
-    // own time limits, not the tests' short ones.
-    sim_->connection().setTimeouts({5000ms, 5000ms});
+    // The simulator takes its time to make so many samples (much longer in a
+    // sanitizer build): limits far above the instrument's own.
+    sim_->connection().setTimeouts({120000ms, 120000ms});
     readScope();
     EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
     EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogText().toStdString();
