@@ -30,6 +30,7 @@
 #include "support/ModelParams.h"
 #include "support/ScriptedUi.h"
 #include "support/SimWindow.h"
+#include "support/WindowShown.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"
 
@@ -141,17 +142,7 @@ protected:
         return !typer.cancelled();
     }
     QString notes() { return w().findChild<QPlainTextEdit*>("TxtBoxNotes")->toPlainText(); }
-    struct Shown {
-        QString caption, notes, filePath;
-        double timebase;
-        int32_t countA;
-        std::vector<int16_t> samplesA;
-        bool operator==(const Shown&) const = default;
-    };
-    Shown shown() {
-        return {w().windowTitle(), notes(), g().InstrumentList[kSlot].sFilePath, w().settings().dTimebase_A,
-                w().settings().lSignal_A_Datencount, w().parts().traces().iInstData_Signal_A};
-    }
+    test::WindowShown shown() { return test::windowShown(w(), kSlot); }
     // A measurement saved by Save, its name typed with its ending; its path.
     QString saved(const QString& name) {
         click("Command6");
@@ -172,7 +163,7 @@ TEST_P(LoadThroughFileDialog, FilesThatAreNoMeasurementGetOneBoxNamingThem) {
     const QString good = saved("good");
     ASSERT_FALSE(good.isEmpty());
     w().findChild<QPlainTextEdit*>("TxtBoxNotes")->setPlainText("typed notes");
-    const Shown before = shown();
+    const test::WindowShown before = shown();
     for (const test::HostileFile& f : test::makeHostileFiles(path(QString()))) {
         SCOPED_TRACE(f.what);
         dialogs().clear();
@@ -213,7 +204,7 @@ TEST_P(LoadThroughFileDialog, DamagedMeasurementsGetTheLoadersOneBox) {
     };
     const QString good = saved("source");
     ASSERT_FALSE(good.isEmpty());
-    const Shown before = shown();
+    const test::WindowShown before = shown();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString file = path(QString("damaged_%1.mes").arg(c.what).replace(' ', '_'));

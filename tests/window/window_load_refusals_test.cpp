@@ -19,6 +19,7 @@
 #include "support/HostileFiles.h"
 #include "support/ModelParams.h"
 #include "support/SimWindow.h"
+#include "support/WindowShown.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"
 
@@ -60,18 +61,7 @@ protected:
     }
     QString notes() { return w().findChild<QPlainTextEdit*>("TxtBoxNotes")->toPlainText(); }
 
-    // What the window shows of a measurement, to see that a refusal changed nothing.
-    struct Shown {
-        QString caption, notes, filePath;
-        double timebase;
-        int32_t countA;
-        std::vector<int16_t> samplesA;
-        bool operator==(const Shown&) const = default;
-    };
-    Shown shown() {
-        return {w().windowTitle(), notes(), g().InstrumentList[4].sFilePath, w().settings().dTimebase_A,
-                w().settings().lSignal_A_Datencount, w().parts().traces().iInstData_Signal_A};
-    }
+    test::WindowShown shown() { return test::windowShown(w(), 4); }
 
     std::unique_ptr<test::SimWindow> sw_;
 };
@@ -79,7 +69,7 @@ protected:
 TEST_P(WindowLoadRefusalsTest, FilesThatAreNoMeasurementGetOneBoxNamingThemAndChangeNothing) {
     const QString good = saved("good");
     w().findChild<QPlainTextEdit*>("TxtBoxNotes")->setPlainText("typed notes");
-    const Shown before = shown();
+    const test::WindowShown before = shown();
     for (const test::HostileFile& f : test::makeHostileFiles(QDir(folder()).filePath("files"))) {
         SCOPED_TRACE(f.what);
         ui().clear();
@@ -146,7 +136,7 @@ TEST_P(WindowLoadRefusalsTest, DamagedMeasurementsAreRefusedWithTheLoadersOneErr
     };
     const QString good = saved("source");
     ui().clear();
-    const Shown before = shown();
+    const test::WindowShown before = shown();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString file = path(QString("damaged_%1.mes").arg(c.what).replace(' ', '_'));
