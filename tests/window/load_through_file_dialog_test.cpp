@@ -141,7 +141,6 @@ protected:
         if (!mayRefuse) EXPECT_FALSE(typer.cancelled()) << "the dialog took no " << typed.toStdString();
         return !typer.cancelled();
     }
-    QString notes() { return w().findChild<QPlainTextEdit*>("TxtBoxNotes")->toPlainText(); }
     test::WindowShown shown() { return test::windowShown(w(), kSlot); }
     // A measurement saved by Save, its name typed with its ending; its path.
     QString saved(const QString& name) {

@@ -59,7 +59,6 @@ protected:
         EXPECT_EQ(written.size(), 1) << test::reportedText(ui()).toStdString();
         return written.isEmpty() ? QString() : files.filePath(written.first());
     }
-    QString notes() { return w().findChild<QPlainTextEdit*>("TxtBoxNotes")->toPlainText(); }
 
     test::WindowShown shown() { return test::windowShown(w(), 4); }
 
