@@ -199,19 +199,70 @@ ContainerStatus expandContainer(QByteArrayView container, QByteArray& data) {
     return ContainerStatus::Ok;
 }
 
+namespace {
+
+// The container of the file at sSource written to sTarget as it streams:
+// the stored length first, then one zlib stream at zlib's default level,
+// deflated a piece at a time, so that neither the file nor its stream is
+// ever held whole. The bytes are those of compressContainer on the whole
+// file. False when zlib refuses (nothing is written then).
+bool compressFileStreaming(const QString& sSource, const QString& sTarget) {
+    SourceFile source(sSource);
+    struct stat info {};
+    if (::fstat(source.fd(), &info) != 0) throwFileFailure(errno, QStringLiteral(": ") + sSource);
+    if (!S_ISREG(info.st_mode)) throw ProcError(53, QStringLiteral("File not found: ") + sSource);
+    const qint64 n = info.st_size;
+    if (n <= 0) throwFor(ContainerStatus::EmptySource);
+    if (n > kContainerMaxLength) throwFor(ContainerStatus::SourceTooLarge);
+
+    z_stream z{};
+    const int init = deflateInit(&z, Z_DEFAULT_COMPRESSION);
+    if (init == Z_MEM_ERROR) throwFor(ContainerStatus::OutOfMemory);
+    if (init != Z_OK) return false;
+    struct End {
+        z_stream& z;
+        ~End() { deflateEnd(&z); }
+    } end{z};
+
+    constexpr qint64 kPiece = 1 << 20;
+    std::vector<char> in(kPiece), out(kPiece);
+    const QString name = targetName(sTarget);
+    SafeFileWriter target(name);
+    if (!target.open()) throwFileFailure(target.error(), QStringLiteral(": ") + name);
+    FixedRecordWriter head;
+    head.int32(static_cast<int32_t>(n - 1));
+    if (!target.write(head.bytes())) throwFileFailure(target.error(), QStringLiteral(": ") + name);
+    qint64 left = n;  // the file as it was when opened, never more
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        if (z.avail_in == 0 && left > 0) {
+            const qint64 got = readSome(source.fd(), in.data(), std::min(left, kPiece));
+            if (got < 0) throwFileFailure(errno, QStringLiteral(": ") + sSource);
+            if (got == 0) throwFileFailure(EIO, QStringLiteral(": ") + sSource);  // the file shrank meanwhile
+            left -= got;
+            z.next_in = reinterpret_cast<Bytef*>(in.data());
+            z.avail_in = uInt(got);
+        }
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(kPiece);
+        rc = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+        if (rc == Z_MEM_ERROR) throwFor(ContainerStatus::OutOfMemory);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return false;
+        const qint64 produced = kPiece - qint64(z.avail_out);
+        if (produced > 0 && !target.write(QByteArrayView(out.data(), produced)))
+            throwFileFailure(target.error(), QStringLiteral(": ") + name);
+    }
+    if (!target.commit()) throwFileFailure(target.error(), QStringLiteral(": ") + name);
+    return true;
+}
+
+}  // namespace
+
 bool fncCompressFile(const QString& sSource, const QString& sTarget) {
     subBusyOn();
     const bool ok = errorTrap(globalSite("fncCompressFile"), [&] {
         bool written = false;
-        WorkerJob::run([&] {
-            const QByteArray source = readWholeFile(sSource);
-            QByteArray container;
-            const ContainerStatus status = compressContainer(source, container);
-            if (status == ContainerStatus::CompressFailed) return;
-            throwFor(status);
-            writeWholeFileOrThrow(targetName(sTarget), container);
-            written = true;
-        });
+        WorkerJob::run([&] { written = compressFileStreaming(sSource, sTarget); });
         return written;
     }, false);
     subBusyOff();

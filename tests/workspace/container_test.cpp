@@ -49,6 +49,17 @@ protected:
 };
 
 TEST_F(ContainerTest, RoundTripStoresLengthMinusOneAndADefaultLevelStream) {
+    // A file longer than the pieces the stream is made of gives the same
+    // one stream as the file compressed at once.
+    const QByteArray large = someData(3 * (1 << 20) + 12345);
+    writeFileBytes(path("large.mdb"), large);
+    ASSERT_TRUE(fncCompressFile(path("large.mdb"), path("large.mes")));
+    const QByteArray largeContainer = readFileBytes(path("large.mes"));
+    EXPECT_EQ(largeContainer.left(4), le32(int32_t(large.size() - 1)));
+    EXPECT_TRUE(largeContainer.mid(4) == zlibStream(large));
+    QFile::remove(path("large.mdb"));
+    QFile::remove(path("large.mes"));
+
     const QByteArray data = someData(100000);
     writeFileBytes(path("savetemp.mdb"), data);
     ASSERT_TRUE(fncCompressFile(path("savetemp.mdb"), path("trace.mes")));
