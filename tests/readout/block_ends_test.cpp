@@ -242,9 +242,16 @@ TEST_P(BlockEnds, AFailedReadsBoxNamesWhereAndWhy) {
         {"cut=1006,for=HCOP", true, "the transfer was cut off after "},
         {"header=zero,for=HCOP", true, "the instrument sent no picture"},
     };
+    // The test D2XX library's read reports status 4 at byte 100.
+    const Case usbCases[] = {
+        {"usb-status=100:4,for=CH1", false, "the read failed, driver status 4"},
+        {"usb-status=100:4,for=HCOP", true, "the read failed, driver status 4"},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    if (GetParam() == Interface::Usb) all.insert(all.end(), std::begin(usbCases), std::end(usbCases));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("screen.bmp"));
-    for (const Case& k : cases) {
+    for (const Case& k : all) {
         SCOPED_TRACE(k.faults);
         reported();
         spoilBlocks(engine(), k.faults);
@@ -263,6 +270,23 @@ TEST_P(BlockEnds, AFailedReadsBoxNamesWhereAndWhy) {
         // Let a late rest of a spoiled reply go before the next case.
         waitFor([] { return false; }, 100);
     }
+}
+
+// The same box in German.
+TEST_P(BlockEnds, AFailedReadsBoxSpeaksTheWindowsLanguage) {
+    engine().setSetting(":CHAN1:STAT", "ON");
+    g().iLanguageOffset = 1000;
+    spoilBlocks(engine(), "cut=0,for=CH1");
+    readScope();
+    g().iLanguageOffset = 2000;
+    const auto m = ui().messages();
+    ASSERT_EQ(m.size(), 1) << reportedText(ui()).toStdString();
+    const QString where = GetParam() == Interface::Usb
+                              ? QStringLiteral("USB-Gerät ") + QString::number(connection().entry().lUSBIndex)
+                              : place();
+    EXPECT_TRUE(m.front().text.contains(QStringLiteral("Von ") + where +
+                                        QStringLiteral(" wurde keine Kurve gelesen: keine Antwort innerhalb von 0.4 s.")))
+        << m.front().text.toStdString();
 }
 
 // A block that fails half-way, wherever in the read: the window keeps every
