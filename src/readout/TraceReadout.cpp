@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/ValueText.h"
+#include "core/Version.h"
 #include "core/Waits.h"
 #include "link/Connection.h"
 #include "readout/TraceSinks.h"
@@ -108,13 +110,34 @@ QString signalTitle() {
 }
 
 // The screen picture: into a new file beside the target, which takes the
-// target's place once the last byte is in and on disk.
+// target's place once the last byte is in and on disk. A bitmap shorter than
+// its own file header states ("BM" and the file's length, four bytes lowest
+// first) is not put in place.
 class ScreenFileSink : public BlockSink {
 public:
     explicit ScreenFileSink(const QString& path) : path_(path), file_(path) {}
-    bool begin(int64_t) override { return file_.open(); }
-    void store(int64_t, const char* b, int64_t n) override { file_.write(QByteArrayView(b, qsizetype(n))); }
-    bool complete() override { return file_.commit(); }
+    bool begin(int64_t count) override {
+        count_ = count;
+        return file_.open();
+    }
+    void store(int64_t at, const char* b, int64_t n) override {
+        for (int64_t i = 0; i < n && at + i < kHeadBytes; ++i)
+            if (at + i == head_.size()) head_ += b[i];
+        file_.write(QByteArrayView(b, qsizetype(n)));
+    }
+    bool complete() override {
+        if (statedLength() > count_) {
+            file_.cancel();
+            return false;
+        }
+        return file_.commit();
+    }
+    // The picture's length and the length its own header states, when that
+    // is more.
+    std::optional<std::pair<int64_t, int64_t>> shortfall() const {
+        if (statedLength() > count_) return std::pair{count_, statedLength()};
+        return std::nullopt;
+    }
     // The failure's number and description; number 0 while none.
     std::pair<int, QString> error() const {
         if (file_.error() == 0) return {0, QString()};
@@ -123,9 +146,33 @@ public:
     }
 
 private:
+    static constexpr int kHeadBytes = 6;
+    // The length in a bitmap's file header; 0 for anything else.
+    int64_t statedLength() const {
+        if (head_.size() < kHeadBytes || !head_.startsWith("BM")) return 0;
+        int64_t n = 0;
+        for (int k = kHeadBytes - 1; k >= 2; --k) n = n * 256 + static_cast<uint8_t>(head_[k]);
+        return n;
+    }
+
     QString path_;
     SafeFileWriter file_;
+    int64_t count_ = 0;
+    QByteArray head_;
 };
+
+// Where the window's instrument is, as the user set it: its address and port,
+// its COM port or its USB device.
+QString instrumentPlace(const InstListEntry& e, LinkKind link) {
+    switch (link) {
+    case LinkKind::Ethernet: return e.sIPAdress.trimmed() + QLatin1Char(':') + QString::number(e.lIPPort);
+    case LinkKind::Serial: return QStringLiteral("COM") + QString::number(e.bComPort);
+    case LinkKind::Usb: return fncText(941).arg(e.lUSBIndex);
+    }
+    return QString();
+}
+
+QString secondsText(std::chrono::milliseconds limit) { return QString::number(limit.count() / 1000.0, 'g', 3); }
 
 // A trace counts as read only once its whole block is in: until the read is
 // committed, the window keeps the fields and samples it had, and gets them
@@ -392,64 +439,89 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
 
         const BlockOutcome o = readDefiniteBlock(*t, rules, sink ? *sink : none);
         const InstListEntry& e = c.entry();
+        // The Error.log entry of a failed read as the readers write it.
         auto logFailure = [&](BlockFailure f) {
             const BlockLogText text = blockLogText(family, link, f, model_,
                                                    link == LinkKind::Serial ? e.bComPort : e.lUSBIndex,
                                                    o.driverStatus);
             subErrorLog(text.first + QStringLiteral(" - Filename: ") + g().sProjectPath, text.detail,
-                        window_.instrumentInfo(), true);
+                        window_.instrumentInfo(), false);
+        };
+        auto logRefusal = [&](const QString& what) {
+            subErrorLog(trapMessage(site), QStringLiteral("Block refused: ") + what, window_.instrumentInfo(), false);
+        };
+        // The user's one box of a failed read: what was not read, from where,
+        // and why; the reference to the log when an entry was written.
+        auto tell = [&](const QString& cause, bool logged) {
+            if (logged && messageBoxesHeld()) return;
+            QString text = fncText(screen ? 952 : 951).arg(instrumentPlace(e, link), cause);
+            if (logged) text += QStringLiteral("\r\n\r\nError logged in File: ") + errorLogPath();
+            ui().messageBox(text, vbOKOnly | vbExclamation, QLatin1String(kProgramTitle));
         };
         const bool header = o.phase == BlockPhase::Header, samples = o.phase == BlockPhase::Samples;
+        const auto shortfall = screen ? screen->shortfall() : std::nullopt;
         if (o.end == BlockEnd::Timeout || o.end == BlockEnd::ReadError || o.end == BlockEnd::Cancelled)
             t->noteBlockBroken(o.end == BlockEnd::Cancelled);
         // A block that was refused or ended other than it announced may still
         // be arriving: the rest goes before anything else is asked (the close's
         // error list), for as long as the largest block could take.
         if (o.end == BlockEnd::Refused || o.end == BlockEnd::NoData || o.end == BlockEnd::Overlong ||
-            o.end == BlockEnd::PastLimit)
+            o.end == BlockEnd::PastLimit || shortfall)
             t->discardRestOfBlock(overallBlockLimit(rules, std::max(rules.countLimit, o.count)));
-        // A picture past its limit is refused as one that cannot be a block.
-        const BlockEnd end = o.end == BlockEnd::PastLimit && screen ? BlockEnd::Refused : o.end;
-        switch (end) {
+        switch (o.end) {
         case BlockEnd::Ok:
             subBusyOff();
             return true;
         case BlockEnd::Overlong:
+            logRefusal(QStringLiteral("more bytes than the %1 announced").arg(o.count));
+            tell(fncText(949).arg(o.count), true);
+            return failEnd();
         case BlockEnd::Refused:
-            // Nothing is kept of a block that cannot be one; the log names
-            // what it announced, the user sees the no-data box.
-            subErrorLog(trapMessage(site),
-                        QStringLiteral("Block refused: ") +
-                            (o.end == BlockEnd::Overlong
-                                 ? QStringLiteral("more bytes than the %1 announced").arg(o.count)
-                                 : o.refusal),
-                        window_.instrumentInfo(), false);
-            [[fallthrough]];
         case BlockEnd::NoData:
-            ui().messageBox(fncText(906), vbOKOnly, fncText(904));
+            // Nothing is kept of a block that cannot be one; the log names
+            // what it announced.
+            if (o.end == BlockEnd::Refused) logRefusal(o.refusal);
+            if (screen) tell(fncText(942), o.end == BlockEnd::Refused);
+            else ui().messageBox(fncText(906), vbOKOnly, fncText(904));
             window_.subViewOnlySettings();
             return failEnd();
         case BlockEnd::PastLimit:
-            // More samples than a trace may hold: the read fails as a whole,
-            // and the window goes on showing the traces it had.
-            subErrorLog(trapMessage(site),
-                        QStringLiteral("Block refused: %1 samples, past the record limit of %2")
-                            .arg(o.count)
-                            .arg(rules.countLimit),
-                        window_.instrumentInfo(), false);
-            ui().messageBox(fncText(950).arg(o.count).arg(rules.countLimit), vbOKOnly | vbExclamation,
-                            fncText(906));
+            // More than a trace or a picture may hold: the read fails as a
+            // whole, and the window goes on showing the traces it had.
+            if (screen) {
+                logRefusal(QStringLiteral("%1 bytes, past the picture limit of %2").arg(o.count).arg(rules.countLimit));
+                tell(fncText(943).arg(o.count).arg(rules.countLimit), true);
+            } else {
+                logRefusal(QStringLiteral("%1 samples, past the record limit of %2").arg(o.count).arg(rules.countLimit));
+                tell(fncText(950).arg(o.count).arg(rules.countLimit), true);
+            }
             return failEnd();
         case BlockEnd::Timeout:
             logFailure(header ? BlockFailure::HeaderTimeout
                               : samples ? BlockFailure::SampleTimeout : BlockFailure::TerminatorTimeout);
+            tell(header ? (o.received == 0 ? fncText(944).arg(secondsText(rules.limit)) : fncText(945))
+                 : samples ? fncText(946).arg(std::min(o.received, o.count)).arg(o.count)
+                           : fncText(947).arg(secondsText(rules.limit)),
+                 true);
             return failEnd();
         case BlockEnd::ReadError:
             logFailure(header ? BlockFailure::HeaderReadError
                               : samples ? BlockFailure::SampleReadError : BlockFailure::TerminatorReadError);
+            tell(link == LinkKind::Ethernet ? fncText(954)
+                 : o.driverStatus != 0      ? fncText(955).arg(o.driverStatus)
+                                            : fncText(948),
+                 true);
             return failEnd();
         case BlockEnd::Silent:
         case BlockEnd::SinkFailed:
+            if (shortfall) {
+                // A picture cut short by its block's header: no file.
+                logRefusal(QStringLiteral("the picture is shorter than its header states (%1 of %2 bytes)")
+                               .arg(shortfall->first)
+                               .arg(shortfall->second));
+                tell(fncText(953).arg(shortfall->first).arg(shortfall->second), true);
+                return failEnd();
+            }
             if (const auto [number, text] = screen ? screen->error() : std::pair<int, QString>{}; number != 0) {
                 // The file could not be written: the old one stays.
                 failEnd();

@@ -239,9 +239,29 @@ constexpr LanguageText kLanguageTexts[] = {
     {933, u8"Die Datei \"%1\" ist nicht vorhanden.", u8"The file \"%1\" does not exist."},
     {934, u8"Der Ordner \"%1\" ist schreibgeschützt: Dort kann keine Datei gespeichert werden.",
      u8"The folder \"%1\" is read-only: no file can be saved there."},
-    // A trace block longer than a trace may be (%1 the samples it announced, %2 the most a trace holds).
-    {950, u8"Das Gerät sendet %1 Messwerte für eine Kurve; eine Kurve fasst höchstens %2 Messwerte. Die bisherigen Kurven bleiben erhalten.",
-     u8"The instrument sends %1 samples for a trace; a trace holds at most %2 samples. The traces shown so far are kept."},
+    // A trace or screen-picture read that failed (951 and 952): where the
+    // instrument is (%1: its address, a COM port or 941) and why (%2: one of
+    // 942 to 950 or 953 to 955).
+    {941, u8"USB-Gerät %1", u8"USB device %1"},
+    {942, u8"das Gerät sandte kein Bild", u8"the instrument sent no picture"},
+    {943, u8"als zu lang abgewiesen: %1 Bytes angekündigt, ein Bild darf höchstens %2 Bytes haben",
+     u8"refused as too long: %1 bytes announced, a picture may have at most %2 bytes"},
+    {944, u8"keine Antwort innerhalb von %1 s", u8"no answer within %1 s"},
+    {945, u8"die Übertragung brach im Kopf des Blocks ab", u8"the transfer was cut off in the block's header"},
+    {946, u8"die Übertragung brach nach %1 von %2 Bytes ab", u8"the transfer was cut off after %1 of %2 bytes"},
+    {947, u8"kein Antwortende innerhalb von %1 s nach den Daten", u8"no reply end within %1 s after the data"},
+    {948, u8"das Lesen ist fehlgeschlagen", u8"the read failed"},
+    {949, u8"als zu lang abgewiesen: es folgen mehr Bytes als die angekündigten %1",
+     u8"refused as too long: more bytes follow than the %1 announced"},
+    {950, u8"als zu lang abgewiesen: %1 Messwerte angekündigt, eine Kurve fasst höchstens %2",
+     u8"refused as too long: %1 samples announced, a trace holds at most %2"},
+    {951, u8"Von %1 wurde keine Kurve gelesen: %2. Die bisherigen Kurven bleiben erhalten.",
+     u8"No trace was read from %1: %2. The traces shown so far are kept."},
+    {952, u8"Von %1 wurde kein Bildschirmbild gespeichert: %2.", u8"No screen picture was saved from %1: %2."},
+    {953, u8"das Bild ist kürzer, als sein eigener Kopf angibt: %1 von %2 Bytes",
+     u8"the picture is shorter than its own header states: %1 of %2 bytes"},
+    {954, u8"die Verbindung brach ab", u8"the connection was lost"},
+    {955, u8"das Lesen ist fehlgeschlagen, Treiberstatus %1", u8"the read failed, driver status %1"},
     // Files refused before they are loaded.
     {960, u8"Die Datei ist beschädigt oder keine Messdatei, die dieses Programm lesen kann",
      u8"The file is damaged or is not a measurement file that this program can read"},
