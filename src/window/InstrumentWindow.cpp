@@ -855,7 +855,11 @@ void InstrumentWindow::subChange_Language() {
                 continue;
             }
             if (row.control.isEmpty()) {
-                setWindowTitle(text);
+                // The model's text is the caption until the workspace gives
+                // the window its own (the node text with the entry number,
+                // a stored measurement's path); that one stays.
+                if (windowTitle().isEmpty() || windowTitle() == modelCaption_) setWindowTitle(text);
+                modelCaption_ = text;
                 continue;
             }
             QWidget* w = control(row.control);
