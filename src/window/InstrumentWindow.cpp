@@ -855,7 +855,11 @@ void InstrumentWindow::subChange_Language() {
                 continue;
             }
             if (row.control.isEmpty()) {
-                setWindowTitle(text);
+                // The model's text is the caption until the workspace gives
+                // the window its own (the node text with the entry number,
+                // a stored measurement's path); that one stays.
+                if (windowTitle().isEmpty() || windowTitle() == modelCaption_) setWindowTitle(text);
+                modelCaption_ = text;
                 continue;
             }
             QWidget* w = control(row.control);
@@ -1029,7 +1033,14 @@ void InstrumentWindow::Form_Resize() {
         w->move(p);
     };
     place(Picture2_, L.plotLeft, L.plotTop);
-    Picture2_->resize(twipsToPx(W() - 300), twipsToPx(H() - (P + 960)));
+    // The plot ends 90 above the tab's lower edge, wherever the model puts
+    // its top: a plot placed lower (QVFosca, top 720) is shorter by as much,
+    // and never reaches past its tab.
+    Picture2_->resize(twipsToPx(W() - 300), twipsToPx(std::min(H() - (P + 960), TH - 90 - L.plotTop)));
+    // On a hidden tab the box sees its resize only once the tab is shown; the
+    // repaint below and every read meanwhile draw on the picture at its new
+    // size.
+    Picture2_->fitPictureToSize();
     place(Label1_, 120, L.notesLabelTop);
     Label1_->resize(twipsToPx(4725), twipsToPx(255));
     place(TxtBoxNotes_, 120, N);
