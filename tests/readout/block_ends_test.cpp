@@ -135,25 +135,32 @@ TEST_P(BlockEnds, ARefusedLongBlockLeavesNothingOnTheLine) {
 }
 
 // The header announces ten bytes fewer than the instrument sends: the read
-// fails with the no-data box and the window keeps the trace it had; the next
-// read is whole.
+// fails with the no-data box and ends in the settings-only view, where the
+// window holds no trace (neither the one it had nor a part of the new one,
+// with the fields the read left as they were); the next read is whole.
 TEST_P(BlockEnds, BytesBeyondTheAnnouncedCountFailTheRead) {
     engine().setSetting(":CHAN1:STAT", "ON");
     engine().setSetting(":CHAN2:STAT", "ON");
     readScope();
     ASSERT_EQ(reported(), QString());
     const Held before = held(w());
+    Held none = before;
+    none.countA = none.countB = 0;
+    none.a.clear();
+    none.b.clear();
     for (const char* faults : {"header=fewer,for=CH1,count=1", "terminator=junk,for=CH1,count=1"}) {
         SCOPED_TRACE(faults);
         spoilBlocks(engine(), faults);
         readScope();
         EXPECT_TRUE(noDataBox()) << reportedText(ui()).toStdString();
         EXPECT_FALSE(connection().boLinkOpen);
-        expectSame(before, held(w()));
+        EXPECT_FALSE(w().control(QStringLiteral("Image1"))->isHidden());
+        expectSame(none, held(w()));
         reported();
     }
     readScope();
     EXPECT_EQ(reported(), QString());
+    expectSame(before, held(w()));
 }
 
 // The screen picture announced ten bytes short: no file is left that lacks

@@ -233,7 +233,28 @@ protected:
     void failingAction(Action a, Shown* screenBefore) {
         switch (a) {
         case Action::ReadScope: click("Command6"); break;
-        case Action::AutoSet: click("cbAutoSet"); break;
+        case Action::AutoSet: {
+            // The user makes the window larger while the read runs, and
+            // afterwards gives it its size again: both repaint the plot.
+            QWidget* top = w().window();
+            const QSize size = top->size();
+            bool resized = false;
+            QTimer poll;
+            poll.setInterval(5);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (resized || !reading() || !sim_->connection().boLinkOpen) return;
+                resized = true;
+                top->resize(size + QSize(60, 40));
+                QApplication::processEvents();
+            });
+            poll.start();
+            click("cbAutoSet");
+            poll.stop();
+            EXPECT_TRUE(resized);
+            top->resize(size);
+            QApplication::processEvents();
+            break;
+        }
         case Action::AutoReadTick: {
             // Auto-read runs with a good instrument, then its ticks fail; the
             // user unticks the box.
