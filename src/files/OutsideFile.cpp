@@ -55,6 +55,16 @@ QHash<QString, CopyOf>& copies() {
 }
 QString copyKey(const QString& database) { return QFileInfo(database).absoluteFilePath(); }
 
+// Tells at site that the folder of database is full, naming the user's file.
+void reportFullFolder(const QString& database, const QString& userFile, bool saving, const TrapSite& site) {
+    TrapSite shown = site;
+    shown.showBox = true;
+    logTrappedError(shown, fileFailure(ENOSPC).first,
+                    fncText(saving ? kTextTempFullSaving : kTextTempFullLoading)
+                        .arg(QDir::toNativeSeparators(QFileInfo(copyKey(database)).absolutePath()),
+                             QDir::toNativeSeparators(userFile)));
+}
+
 }  // namespace
 
 qint64 largestMeasurementDatabase(int64_t samplesPerTrace) {
@@ -111,12 +121,7 @@ bool reportForUserFile(const QString& database, const TrapSite& site, int number
         refuseOutsideFile(copy.userFile, Refusal::Damaged, copy.title, site);
         return true;
     }
-    TrapSite shown = site;
-    shown.showBox = true;
-    logTrappedError(shown, fileFailure(ENOSPC).first,
-                    fncText(copy.saving ? kTextTempFullSaving : kTextTempFullLoading)
-                        .arg(QDir::toNativeSeparators(QFileInfo(copyKey(database)).absolutePath()),
-                             QDir::toNativeSeparators(copy.userFile)));
+    reportFullFolder(database, copy.userFile, copy.saving, site);
     return true;
 }
 
@@ -147,8 +152,7 @@ bool fncExpandOutsideFile(const QString& sFile, const QString& target, const QSt
         }
     });
     if (full) {
-        const PrivateCopy copy(target, sFile, false, title);
-        reportForUserFile(target, site, full->number());
+        reportFullFolder(target, sFile, false, site);
         return false;
     }
     if (!refusal) return true;
