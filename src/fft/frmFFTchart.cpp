@@ -27,6 +27,7 @@
 #include "core/WindowHost.h"
 #include "core/WindowPlacement.h"
 #include "display/PainterCanvas.h"
+#include "display/PrintTarget.h"
 #include "display/PlotPicture.h"
 
 namespace trevio {
@@ -320,8 +321,11 @@ void frmFFTchart::SSTab1_Click() {
 
 void frmFFTchart::Command8_Click() {
     errorTrapVoid(fftSite(QStringLiteral("Command8_Click")), [&] {
+        // A PDF file is offered under the name of the measurement shown.
+        const ListEntryCommon* e = entry();
         std::unique_ptr<QPrinter> own;
-        QPrinter* target = choosePrintTarget(own, windowTitle().trimmed());
+        QPrinter* target = choosePrintTarget(
+            own, pdfNameFor(e ? e->sFilePath : QString(), QStringLiteral("FFT"), QDateTime::currentDateTime()));
         if (!target) return;
         PrinterCanvas printer(*target);
         subFFT_PaintGrafik(printer, true);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -79,7 +80,76 @@ qint64 readSome(int fd, char* to, qint64 size) {
 
 }  // namespace
 
-ContainerStatus expandContainerFile(const QString& sSource, const QString& sTarget, qint64 limit) {
+TargetWriteError::TargetWriteError(int err, const QString& target)
+    : ProcError(fileFailure(err).first, fileFailure(err).second + QStringLiteral(": ") + target), err_(err),
+      target_(target) {}
+
+namespace {
+
+// The SQLite header: its first 16 bytes, then the fields that state the
+// database's size (big-endian).
+constexpr char kDatabaseMagic[] = "SQLite format 3";  // 16 bytes with its zero byte
+constexpr qint64 kDatabaseHeaderSize = 100;
+
+uint32_t bigEndian(const char* at, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = v << 8 | uint8_t(at[i]);
+    return v;
+}
+
+// Checks the expanded bytes as they come when they must be a database: the
+// header first, then no byte past the size it states.
+class DatabaseStream {
+public:
+    explicit DatabaseStream(qint64 limit) : limit_(limit) {}
+    // The status that ends the expansion after these bytes, Ok to go on.
+    ContainerStatus take(const char* data, qint64 n) {
+        if (head_.size() < kDatabaseHeaderSize) {
+            const qint64 more = std::min(n, kDatabaseHeaderSize - qint64(head_.size()));
+            head_.append(data, qsizetype(more));
+            if (head_.size() == kDatabaseHeaderSize)
+                if (const ContainerStatus s = readHeader(); s != ContainerStatus::Ok) return s;
+        }
+        seen_ += n;
+        if (stated_ > 0 && seen_ > stated_) return ContainerStatus::NotDatabase;
+        return ContainerStatus::Ok;
+    }
+    // At the end of the stream: Ok when a whole header came.
+    ContainerStatus end() const {
+        return head_.size() == kDatabaseHeaderSize ? ContainerStatus::Ok : ContainerStatus::NotDatabase;
+    }
+    // The size the header states; 0 when it states none.
+    qint64 stated() const { return stated_; }
+
+private:
+    ContainerStatus readHeader() {
+        const char* h = head_.constData();
+        if (QByteArrayView(h, sizeof kDatabaseMagic) != QByteArrayView(kDatabaseMagic, sizeof kDatabaseMagic))
+            return ContainerStatus::NotDatabase;
+        qint64 pageSize = bigEndian(h + 16, 2);
+        if (pageSize == 1) pageSize = 65536;
+        if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return ContainerStatus::NotDatabase;
+        // The page count holds only when the version it was written for is
+        // the file's change counter; a writer of old left it stale.
+        const qint64 pages = bigEndian(h + 28, 4);
+        if (pages > 0 && bigEndian(h + 92, 4) == bigEndian(h + 24, 4)) {
+            stated_ = pageSize * pages;
+            if (stated_ > limit_) return ContainerStatus::TooLarge;
+        }
+        return ContainerStatus::Ok;
+    }
+
+    qint64 limit_;
+    QByteArray head_;
+    qint64 seen_ = 0;
+    qint64 stated_ = 0;
+};
+
+}  // namespace
+
+ContainerStatus expandContainerFile(const QString& sSource, const QString& sTarget, qint64 limit,
+                                    ExpandedContent content, qint64* inflated) {
+    if (inflated) *inflated = 0;
     SourceFile source(sSource);
     struct stat info {};
     if (::fstat(source.fd(), &info) != 0) throwFileFailure(errno, QStringLiteral(": ") + sSource);
@@ -111,8 +181,12 @@ ContainerStatus expandContainerFile(const QString& sSource, const QString& sTarg
         ~End() { inflateEnd(&z); }
     } end{z};
 
+    std::optional<DatabaseStream> database;
+    if (content == ExpandedContent::Database) database.emplace(limit);
+    // A failure of the target, never of the source, names it.
+    const auto targetFailure = [&](int err) { throw TargetWriteError(err, targetName(sTarget)); };
     SafeFileWriter target(targetName(sTarget));
-    if (!target.open()) throwFileFailure(target.error(), QStringLiteral(": ") + sTarget);
+    if (!target.open()) targetFailure(target.error());
     qint64 left = compressedSize;  // never read past the size the file had
     qint64 written = 0;
     int rc = Z_OK;
@@ -132,20 +206,28 @@ ContainerStatus expandContainerFile(const QString& sSource, const QString& sTarg
         if (rc == Z_MEM_ERROR) return ContainerStatus::OutOfMemory;
         if (rc != Z_OK && rc != Z_STREAM_END) return ContainerStatus::DamagedStream;
         const qint64 produced = kPiece - qint64(z.avail_out);
+        if (inflated) *inflated += produced;
+        // The bytes are checked before any of them is written.
+        if (database)
+            if (const ContainerStatus s = database->take(out.data(), produced); s != ContainerStatus::Ok) return s;
         // More than the stored length: the length is too small for the data.
         if (written + produced > length) return ContainerStatus::DamagedStream;
-        if (produced > 0 && !target.write(QByteArrayView(out.data(), produced)))
-            throwFileFailure(target.error(), QStringLiteral(": ") + sTarget);
+        if (produced > 0 && !target.write(QByteArrayView(out.data(), produced))) targetFailure(target.error());
         written += produced;
     }
-    // Data shorter than the stored length is followed by zero bytes.
+    if (database)
+        if (const ContainerStatus s = database->end(); s != ContainerStatus::Ok) return s;
+    // Data shorter than the stored length is followed by zero bytes; a
+    // database no further than the size its header states.
+    const qint64 whole = database && database->stated() > 0 ? std::max(written, std::min(length, database->stated()))
+                                                            : length;
     std::fill(out.begin(), out.end(), '\0');
-    while (written < length) {
-        const qint64 n = std::min(length - written, kPiece);
-        if (!target.write(QByteArrayView(out.data(), n))) throwFileFailure(target.error(), QStringLiteral(": ") + sTarget);
+    while (written < whole) {
+        const qint64 n = std::min(whole - written, kPiece);
+        if (!target.write(QByteArrayView(out.data(), n))) targetFailure(target.error());
         written += n;
     }
-    if (!target.commit()) throwFileFailure(target.error(), QStringLiteral(": ") + sTarget);
+    if (!target.commit()) targetFailure(target.error());
     return ContainerStatus::Ok;
 }
 

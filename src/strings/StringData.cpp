@@ -268,6 +268,11 @@ constexpr LanguageText kLanguageTexts[] = {
     {961, u8"Die Datei ist größer als jede Messdatei, die dieses Programm schreibt",
      u8"The file is larger than any measurement file that this program writes"},
     {962, u8"Die Datei ist keine gewöhnliche Datei", u8"This is not a regular file"},
+    // A full temporary folder (%1 the folder, %2 the user's file).
+    {963, u8"Der temporäre Ordner \"%1\" ist voll: \"%2\" konnte nicht gespeichert werden.",
+     u8"The temporary folder \"%1\" is full: \"%2\" could not be saved."},
+    {964, u8"Der temporäre Ordner \"%1\" ist voll: \"%2\" konnte nicht geladen werden.",
+     u8"The temporary folder \"%1\" is full: \"%2\" could not be loaded."},
     // The manual that could not be opened (%1 the file, %2 its folder).
     {975, u8"Das Handbuch \"%1\" wurde im Ordner \"%2\" nicht gefunden.",
      u8"The manual \"%1\" was not found in the folder \"%2\"."},

@@ -50,6 +50,7 @@
 #include "core/WindowPlacement.h"
 #include "display/OverviewPrint.h"
 #include "display/PainterCanvas.h"
+#include "display/PrintTarget.h"
 #include "link/Connection.h"
 #include "link/InstrumentIdentity.h"
 #include "link/SerialPort.h"
@@ -955,8 +956,14 @@ void InstrumentWindow::Picture1_Click() {
 
 void InstrumentWindow::Command8_Click() {
     errorTrapVoid(trapSite(QStringLiteral("Command8_Click")), [&] {
+        // A PDF file is offered under the name of the file the window shows.
+        QString shown;
+        if (iInstListIndex > 0 && iInstListIndex < kListEntries)
+            shown = boViewOnly ? g().MeasurementList[size_t(iInstListIndex)].sFilePath
+                               : g().InstrumentList[size_t(iInstListIndex)].sFilePath;
         std::unique_ptr<QPrinter> own;
-        QPrinter* target = choosePrintTarget(own, windowTitle().trimmed());
+        QPrinter* target =
+            choosePrintTarget(own, pdfNameFor(shown, fncText(profile_.captionText), QDateTime::currentDateTime()));
         if (!target) return;
         // The Y/T plot prints itself, the settings block and the notes, and
         // ends the document; it prints also while the X/Y view is shown.

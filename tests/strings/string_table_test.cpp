@@ -115,6 +115,7 @@ std::vector<int> listedNumbers() {
     range(900, 911);
     range(941, 955);                                 // trace and screen-picture reads that failed
     range(960, 962);                                 // files refused before they are loaded
+    range(963, 964);                                 // a full temporary folder
     for (int n : {975, 976}) ns.push_back(n);  // the manual that could not be opened
     range(930, 934);                                 // the file commands and the file dialog
     range(980, 986);                                 // the Ethernet instrument that was not reached

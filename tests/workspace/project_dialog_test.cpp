@@ -3,10 +3,13 @@
 // once, in the program's language; No keeps the dialog open and the file.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QFile>
 
 #include "core/Global.h"
+#include "support/ErrorLogFile.h"
 #include "support/FileDialogDriver.h"
+#include "FileSizeLimit.h"
 #include "WorkspaceFixture.h"
 
 namespace trevio {
@@ -65,6 +68,38 @@ TEST_F(ProjectDialogTest, SaveAsCompletesTheNameAndAsksBeforeReplacing) {
     EXPECT_EQ(boxes(), QStringList{QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(lab1)});
     EXPECT_TRUE(test::readFileBytes(lab1) == saved);
     EXPECT_TRUE(first.otherBoxes.isEmpty() && no.otherBoxes.isEmpty() && yes.otherBoxes.isEmpty());
+}
+
+// A Save as that cannot write its file leaves the project where it was: its
+// path, the caption and the log's "Filename:" keep the file last written.
+TEST_F(ProjectDialogTest, AFailedSaveAsKeepsThePreviousProject) {
+    const QString lab1 = folder() + QStringLiteral("/lab1.prd");
+    const QString lab2 = folder() + QStringLiteral("/lab2.prd");
+    fw->menuItem(QStringLiteral("mnupronew"))->trigger();
+    QAction* saveAsItem = fw->menuItem(QStringLiteral("mnuprosaveas"));
+    ASSERT_TRUE(saveAsItem->isEnabled());
+    ASSERT_TRUE(test::driveFileDialog([&] { saveAsItem->trigger(); }, lab1).shown);
+    ASSERT_TRUE(QFile::exists(lab1)) << boxes().join('\n').toStdString();
+    ASSERT_TRUE(fw->windowTitle().endsWith(QStringLiteral(" - ") + lab1)) << fw->windowTitle().toStdString();
+    ui().clear();
+    test::clearErrorLog();
+    {
+        // No file may grow past 4096 bytes: the project (30549 bytes) fails.
+        test::FileSizeLimit full(4096);
+        const test::DialogRun run = test::driveFileDialog([&] { saveAsItem->trigger(); }, lab2);
+        EXPECT_TRUE(run.shown);
+        EXPECT_FALSE(run.stayedOpen);
+    }
+    EXPECT_FALSE(QFile::exists(lab2));
+    ASSERT_EQ(boxes().size(), 1) << boxes().join('\n').toStdString();
+    EXPECT_TRUE(boxes()[0].startsWith(QStringLiteral("61 -> Disk full: ") + lab2)) << boxes()[0].toStdString();
+    EXPECT_EQ(g().sProjectPath, lab1);
+    EXPECT_TRUE(fw->windowTitle().endsWith(QStringLiteral(" - ") + lab1)) << fw->windowTitle().toStdString();
+    const QString log = test::errorLogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("Error in procedure subProSave of Formular Framework - Filename: ") + lab1 +
+                             QLatin1Char(' ')))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Filename: ") + lab2)) << log.toStdString();
 }
 
 }  // namespace
