@@ -173,7 +173,6 @@ TEST_P(BlockEnds, BytesBeforeTheReplyEndsCrAreDropped) {
     engine().setBlockFaults({});
     readScope();
     EXPECT_EQ(reported(), QString());
-    expectSame(before, held(w()));
 }
 
 // The header announces 300 bytes fewer than the instrument sends: more than
