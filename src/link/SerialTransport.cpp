@@ -230,8 +230,14 @@ bool SerialTransport::fnc_Com_open() {
         // What is still coming of it goes before the identification.
         if (restMayCome) {
             const std::shared_ptr<bool> alive = aliveToken();
+            const int opened = e.bComPort;
+            const intptr_t owner = c_.ownerToken();
             const bool settled = discardRest();
-            if (!*alive) return false;
+            if (!*alive) {
+                // The window went away meanwhile: its port is not left open.
+                fnc_Com_Sio_close(opened, owner);
+                return false;
+            }
             if (!settled) {
                 fnc_Com_close();
                 return false;
