@@ -289,6 +289,22 @@ constexpr LanguageText kLanguageTexts[] = {
     {984, u8"keine Verbindung innerhalb von %1 s", u8"no connection within %1 s"},
     {985, u8"keine Antwort auf die Identifikation innerhalb von %1 s", u8"no answer to the identification within %1 s"},
     {986, u8"dort antwortet ein anderes Gerät (%1, Seriennummer %2)", u8"another instrument answers there (%1, serial number %2)"},
+    // A serial or USB link whose port or device failed under an exchange (%1
+    // the port or device, %2 the system's or driver's cause, %3 the command
+    // or query).
+    {990, u8"Das Gerät dieses Fensters an %1 ist nicht mehr erreichbar: Die Schnittstelle versagte (%2), während die Antwort auf %3 erwartet wurde.",
+     u8"The instrument of this window on %1 is no longer reached: the port failed (%2) while the reply to %3 was awaited."},
+    {991, u8"Das Gerät dieses Fensters an %1 ist nicht mehr erreichbar: Die Schnittstelle versagte (%2) beim Senden von %3.",
+     u8"The instrument of this window on %1 is no longer reached: the port failed (%2) as %3 was sent."},
+    {992, u8"Das Gerät dieses Fensters an %1 ist nicht mehr erreichbar: Die Schnittstelle versagte (%2), als sie für %3 bereitgemacht wurde.",
+     u8"The instrument of this window on %1 is no longer reached: the port failed (%2) as it was made ready for %3."},
+    {993, u8"Treiberstatus %1", u8"driver status %1"},
+    // An instrument that went on sending after a reply or block had ended
+    // early (%1 the port, device or address, %2 bytes, %3 seconds).
+    {995, u8"Das Gerät an %1 sendete weiter, nachdem eine Antwort oder ein Datenblock vorzeitig beendet worden war: %2 Bytes wurden in %3 s vor dem nächsten Austausch verworfen.",
+     u8"The instrument on %1 kept sending after a reply or block had ended early: %2 bytes were discarded in %3 s before the next exchange."},
+    {996, u8"Das Gerät an %1 sendet weiter, nachdem eine Antwort oder ein Datenblock vorzeitig beendet worden war, und hat innerhalb von %2 s nicht aufgehört. Es wird nichts weiter gefragt; bitte versuchen Sie es noch einmal, wenn es nicht mehr sendet.",
+     u8"The instrument on %1 keeps sending after a reply or block had ended early, and did not stop within %2 s. Nothing more is asked of it; please try again once it has stopped sending."},
 };
 
 constexpr ConstantText kConstantTexts[] = {
