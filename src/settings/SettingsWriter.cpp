@@ -285,9 +285,11 @@ bool SettingsWriter::fnc_SendSettings() {
     if (trapped) return trappedRoad();  // before anything went out
 
     bool result = false;
+    bool opened = false;
     bool sendFailed = false;
     try {
         if (link_.fnc_Communication_open()) {
+            opened = true;
             result = true;
             window_.clearOutOfRange();
             window_.setSettingsSent();
@@ -313,6 +315,18 @@ bool SettingsWriter::fnc_SendSettings() {
     if (trapped) return trappedRoad();
     if (sendFailed) {
         failureSteps(true);
+        return false;
+    }
+
+    // A link that did not open has told why itself; a readback would only
+    // try the same open again and tell it a second time.
+    if (!opened) {
+        try {
+            link_.fnc_Communication_close();
+        } catch (...) {
+        }
+        subBusyOff();
+        guard = false;
         return false;
     }
 
