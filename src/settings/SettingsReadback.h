@@ -38,6 +38,8 @@ private:
     // empty and the query may not reply empty.
     QString ask(const QString& query, bool endsOnEmpty, bool& ok);
     void apply(const ReadbackQuery& q, const QString& reply);
+    // Logs a reply that a number rule could not read.
+    void notUnderstood(const ReadbackQuery& q, const QString& reply);
 
     SettingsLink& link_;
     ModelId model_;
