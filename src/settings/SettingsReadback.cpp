@@ -56,6 +56,14 @@ bool SettingsReadback::fnc_ReadSettings() {
     emptyQuery_.clear();
     failedQuery_ = false;
     if (!link_.fnc_Communication_open()) return false;
+    // The replies not understood by this readback replace those of the one
+    // before, on every way out.
+    notUnderstoodNow_.clear();
+    struct Keep {
+        QSet<QString>& before;
+        QSet<QString>& now;
+        ~Keep() { before = now; }
+    } keep{notUnderstoodBefore_, notUnderstoodNow_};
 
     std::pair<int, QString> failure;
     bool trapped = false;
@@ -225,7 +233,11 @@ SettingsReadback::Outcome SettingsReadback::visibilityStep() {
 }
 
 void SettingsReadback::notUnderstood(const ReadbackQuery& q, const QString& reply) {
-    // Written down without a box; the readback goes on.
+    // Written down without a box, once for as long as the instrument gives
+    // the same reply to the query; the readback goes on.
+    const QString key = q.query + QLatin1Char('\n') + reply.trimmed();
+    notUnderstoodNow_.insert(key);
+    if (notUnderstoodBefore_.contains(key)) return;
     const TrapSite site =
         TrapSite::form(QStringLiteral("fnc_com_ReadSettings"), info_.errorFormName, id_.sInstrumentInfo).quiet();
     subErrorLog(trapMessage(site),

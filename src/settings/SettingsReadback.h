@@ -5,6 +5,7 @@
 // failure after a successful open it is closed.
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include "model/ModelDescription.h"
@@ -48,6 +49,9 @@ private:
     SettingsRecord& s_;
     InstrumentIdentity& id_;
     QString emptyQuery_;
+    // The replies not understood (query and reply) by the last readback and
+    // by this one.
+    QSet<QString> notUnderstoodBefore_, notUnderstoodNow_;
     bool failedQuery_ = false;  // the query's exchange failed (not an empty reply)
 };
 

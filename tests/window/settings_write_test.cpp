@@ -433,8 +433,8 @@ TEST_P(SettingsWrite, AfterTheWriteEveryControlShowsWhatTheInstrumentHolds) {
 // "JUNK" leaves the setting as it was. Before any value was read the control
 // shows none and "Set scope" sends nothing for that setting; once a value was
 // read, the control keeps showing it and "Set scope" sends it. Each such
-// reply is logged once, without a box, and nothing is computed from it (no
-// division by zero).
+// reply is logged once, without a box, for as long as the instrument keeps
+// giving it, and nothing is computed from it (no division by zero).
 TEST_P(SettingsWrite, AReplyNotUnderstoodKeepsTheValueReadBeforeAndNoOtherIsSent) {
     struct Case {
         const char* setting;  // the simulator's setting, its query's reply
@@ -483,6 +483,8 @@ TEST_P(SettingsWrite, AReplyNotUnderstoodKeepsTheValueReadBeforeAndNoOtherIsSent
     readScope("first read");
     expectGarbageLoggedOnce();
     for (const Case& k : cases) EXPECT_EQ(controlText(k), QString()) << k.control;
+    readScope("the same replies again");
+    EXPECT_TRUE(errorLogEntries().isEmpty()) << errorLogEntries().join('\n').toStdString();
     Lines wire = setScope();
     for (const Case& k : cases) {
         const QByteArray header = QByteArray(k.sent).left(QByteArray(k.sent).indexOf(' ') + 1);
