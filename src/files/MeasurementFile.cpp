@@ -218,7 +218,10 @@ void olderValue(const FileColumn& column, const RowReader* row, SettingsRecord& 
 void readRecordRow(Database& db, const FileTable& table, int version, SettingsRecord& record) {
     // A file older than the table never opens it.
     if (version < table.since) {
-        for (const FileColumn& c : table.columns) olderValue(c, nullptr, record);
+        for (const FileColumn& c : table.columns) {
+            olderValue(c, nullptr, record);
+            member(c.name).markRead(record);
+        }
         return;
     }
     const bool anyRead = std::any_of(table.columns.begin(), table.columns.end(), [&](const FileColumn& c) {
@@ -232,6 +235,7 @@ void readRecordRow(Database& db, const FileTable& table, int version, SettingsRe
         if (version >= c.since && (!c.optional || row.has(c.name)))
             storeField(row, c, row.column(c.name), member(c.name).slot(record));
         else olderValue(c, hasRow ? &row : nullptr, record);
+        member(c.name).markRead(record);
     }
 }
 

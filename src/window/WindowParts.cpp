@@ -1,5 +1,7 @@
 #include "window/WindowParts.h"
 
+#include "settings/ReadbackTables.h"
+
 #include "window/InstrumentWindow.h"
 #include "window/WindowControls.h"
 #include "window/WindowFiles.h"
@@ -9,7 +11,8 @@
 
 namespace trevio {
 
-WindowParts::WindowParts() = default;
+// The record holds no number read from an instrument yet.
+WindowParts::WindowParts() { markNumbersUnread(settings_); }
 
 // The actions go before the link they run over, the link before the record.
 WindowParts::~WindowParts() {
