@@ -20,6 +20,8 @@
 #include <QPainterPath>
 #include <QPrinter>
 #include <QStandardPaths>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVariant>
@@ -31,6 +33,7 @@
 #include "core/Global.h"
 #include "core/Manual.h"
 #include "core/ProgramFolder.h"
+#include "core/QtTranslations.h"
 #include "core/TempFolder.h"
 #include "core/Texts.h"
 #include "core/Twips.h"
@@ -836,6 +839,8 @@ void Framework::subChange_Language() {
     errorTrapVoid(frameworkSite(QStringLiteral("subChange_Language")), [&] {
         Global& s = g();
         if (s.iLanguageOffset > 2000) s.iLanguageOffset = 2000;
+        // Qt's own dialogs and buttons speak the interface's language too.
+        useQtTranslations(s.iLanguageOffset);
         if (s.iLanguageOffset == 1000) {
             menuItem(QStringLiteral("mnul_deutsch"))->setChecked(true);
             menuItem(QStringLiteral("mnul_english"))->setChecked(false);
@@ -855,7 +860,23 @@ void Framework::subChange_Language() {
         TreeView1->setToolTip(fncText(910));
         // The roots stay black while a project is open.
         applyRootColors();
+        fitPaneToRoots();
     });
+}
+
+void Framework::fitPaneToRoots() {
+    int needed = 0;
+    for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* root = TreeView1->topLevelItem(i);
+        const QSize caption = TreeView1->sizeHintForIndex(TreeView1->indexFromItem(root));
+        needed = std::max(needed, TreeView1->visualItemRect(root).left() + caption.width());
+    }
+    // The tree's frame and, while it shows one, its vertical scroll bar.
+    QScrollBar* bar = TreeView1->verticalScrollBar();
+    const int tree = needed + 2 * TreeView1->frameWidth() + (bar->isVisible() ? bar->width() : 0);
+    if (tree <= TreeView1->width()) return;
+    TreeView1->setFixedWidth(tree);
+    Picture1->setFixedWidth(tree + twipsToPx(kTreeMarginTwips));
 }
 
 void Framework::mnul_deutsch_Click() {

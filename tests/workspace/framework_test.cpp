@@ -262,6 +262,26 @@ protected:
     }
 };
 
+// The roots' captions are shown whole in both languages, chosen in the
+// language menu, with the workspace at its start size.
+TEST_F(TreeTest, TheRootsCaptionsFitThePaneInBothLanguages) {
+    fw->show();
+    QTreeWidget* tree = fw->tree();
+    for (const char* item : {"mnul_deutsch", "mnul_english", "mnul_deutsch"}) {
+        fw->menuItem(QLatin1String(item))->trigger();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* root = tree->topLevelItem(i);
+            SCOPED_TRACE(std::string(item) + " \"" + root->text(0).toStdString() + "\"");
+            const QRect shown = tree->visualItemRect(root);
+            EXPECT_GE(shown.width(), tree->sizeHintForIndex(tree->indexFromItem(root)).width());
+            EXPECT_LE(shown.right(), tree->viewport()->width() - 1);
+        }
+    }
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QString::fromUtf8(u8"Virtuelle Instrumente"));
+    g().iLanguageOffset = 2000;
+}
+
 TEST_F(TreeTest, NewTakesTheFirstFreeEntryAndBindsItsWindow) {
     fw->subProNew();
     g().InstrumentList[1].sKey = QStringLiteral("1instQVDarvo");
@@ -608,7 +628,8 @@ TEST_F(TreeTest, SplitterMovesOnlyWithinItsLimits) {
     fw->show();
     QWidget* pane = fw->leftPane();
     const int start = pane->width();
-    ASSERT_EQ(start, 2640 / 15);
+    // The design width, or wider where a root's caption needs more room.
+    ASSERT_GE(start, 2640 / 15);
     // A press away from the right edge does not start a drag.
     QTest::mousePress(pane, Qt::LeftButton, {}, QPoint(start - 10, 300));
     EXPECT_FALSE(g().boSplitterDrag);
