@@ -239,6 +239,18 @@ constexpr LanguageText kLanguageTexts[] = {
     {933, u8"Die Datei \"%1\" ist nicht vorhanden.", u8"The file \"%1\" does not exist."},
     {934, u8"Der Ordner \"%1\" ist schreibgeschützt: Dort kann keine Datei gespeichert werden.",
      u8"The folder \"%1\" is read-only: no file can be saved there."},
+    // An identification reply that was not understood (%1 the query, %2 the
+    // reply, %3 the window's model), and an instrument the window does not
+    // support (941 with what it identified itself as, %1 of 944 the models
+    // the window supports).
+    {940, u8"Die Antwort des Geräts auf die Abfrage \"%1\" wurde nicht verstanden.",
+     u8"The instrument's reply to the query \"%1\" was not understood."},
+    {941, u8"Das Gerät antwortete: %1", u8"The instrument answered: %1"},
+    {942, u8"Erwartet war die Kennung eines %1: Hersteller, Modell, Seriennummer, Hardware und Firmware, durch Kommas getrennt.",
+     u8"Expected was the identification of a %1: maker, model, serial number, hardware and firmware, separated by commas."},
+    {943, u8"Das angeschlossene Gerät wird von diesem Fenster nicht unterstützt.",
+     u8"The instrument connected is not supported by this window."},
+    {944, u8"Dieses Fenster unterstützt: %1", u8"This window supports: %1"},
     // A trace block longer than a trace may be (%1 the samples it announced, %2 the most a trace holds).
     {950, u8"Das Gerät sendet %1 Messwerte für eine Kurve; eine Kurve fasst höchstens %2 Messwerte. Die bisherigen Kurven bleiben erhalten.",
      u8"The instrument sends %1 samples for a trace; a trace holds at most %2 samples. The traces shown so far are kept."},
