@@ -117,6 +117,7 @@ std::vector<int> listedNumbers() {
     range(960, 962);                                 // files refused before they are loaded
     for (int n : {975, 976}) ns.push_back(n);  // the manual that could not be opened
     range(930, 934);                                 // the file commands and the file dialog
+    range(940, 944);                                 // an identification not understood or of another model
     range(980, 986);                                 // the Ethernet instrument that was not reached
     return ns;
 }
