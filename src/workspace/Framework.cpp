@@ -20,6 +20,7 @@
 #include <QPainterPath>
 #include <QPrinter>
 #include <QStandardPaths>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -755,10 +756,18 @@ void Framework::keepInsideWorkspace(QWidget* window) {
     if (!frame || frame->isMinimized() || frame->isMaximized()) return;
     // The area's own placement puts a window that does not fit beside the
     // others partly above or left of the visible area, or past its far edges.
-    const QSize area = mdi_->viewport()->size();
+    // Visible is what of the area the screen shows: a workspace that reaches
+    // past the screen's edge does not take a window with it.
+    QWidget* viewport = mdi_->viewport();
+    QRect visible = viewport->rect();
+    if (QScreen* screen = viewport->screen()) {
+        const QRect available = screen->availableGeometry();
+        const QRect shown = visible & QRect(viewport->mapFromGlobal(available.topLeft()), available.size());
+        if (!shown.isEmpty()) visible = shown;
+    }
     const QRect r = frame->geometry();
-    const int x = std::max(0, std::min(r.x(), area.width() - r.width()));
-    const int y = std::max(0, std::min(r.y(), area.height() - r.height()));
+    const int x = std::max(visible.left(), std::min(r.x(), visible.left() + visible.width() - r.width()));
+    const int y = std::max(visible.top(), std::min(r.y(), visible.top() + visible.height() - r.height()));
     if (x != r.x() || y != r.y()) frame->move(x, y);
 }
 

@@ -7,7 +7,9 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QMdiArea>
+#include <QGuiApplication>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -444,6 +446,46 @@ TEST_F(TreeTest, NewWindowsTheDebugLogAndTheColourDialogOpenInsideTheVisibleArea
     expectInside(infoBox(), "debug log");
     fw->mnuViewColorSetting_Click();
     expectInside(fw->colorDialog(), "colour dialog");
+    EXPECT_TRUE(ui().messages().isEmpty());
+}
+
+// A workspace that reaches past the screen's edges (as a window system may
+// leave it at the start): a new window of every model, and a second one
+// beside the first, lies wholly inside what the screen shows of the area.
+TEST_F(TreeTest, NewWindowsOpenWhollyInsideWhatTheScreenShowsOfTheArea) {
+    registerInstrumentWindows();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    fw->show();
+    fw->setGeometry(screen.left() - 250, screen.top() + 200, screen.width() + 300, screen.height());
+    QCoreApplication::processEvents();
+    QWidget* viewport = fw->mdiArea()->viewport();
+    const QRect shown = viewport->rect() & QRect(viewport->mapFromGlobal(screen.topLeft()), screen.size());
+    auto expectInside = [&](int entry) {
+        ASSERT_GT(entry, 0);
+        QWidget* window = g().InstrumentList[entry].oWindow;
+        ASSERT_NE(window, nullptr);
+        auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        QCoreApplication::processEvents();
+        ASSERT_GE(shown.width(), frame->width());
+        ASSERT_GE(shown.height(), frame->height());
+        EXPECT_TRUE(shown.contains(frame->geometry()))
+            << "frame at " << frame->x() << "," << frame->y() << " size " << frame->width() << " x "
+            << frame->height() << "; shown " << shown.x() << "," << shown.y() << " " << shown.width() << " x "
+            << shown.height();
+    };
+    for (ModelId id : kAllModels) {
+        SCOPED_TRACE(model(id).tag.toStdString());
+        const int entry = newWindow(model(id).tag);
+        expectInside(entry);
+        fw->unloadWindow(g().InstrumentList[entry].oWindow);
+        flush();
+    }
+    SCOPED_TRACE("a second QVDarvo");
+    const int first = newWindow(QStringLiteral("QVDarvo"));
+    const int second = newWindow(QStringLiteral("QVDarvo"));
+    expectInside(first);
+    expectInside(second);
     EXPECT_TRUE(ui().messages().isEmpty());
 }
 
