@@ -11,6 +11,7 @@
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "link/Connection.h"
+#include "link/Identification.h"
 #include "link/ReadPoll.h"
 #include "link/SerialPort.h"
 
@@ -215,6 +216,7 @@ ReadResult SerialTransport::readSome(qsizetype max, milliseconds wait) {
 bool SerialTransport::fnc_Com_open() {
     InstrumentIdentity& id = c_.identity();
     std::pair<int, QString> failure;
+    QString shown;
     try {
         const InstListEntry& e = c_.entry();
         // The link before ended inside a reply or block (a read that was
@@ -288,32 +290,21 @@ bool SerialTransport::fnc_Com_open() {
         id.sInstrumentInfo = reply.trimmed().left(160);
 
         // The five fields; the last takes everything after the fourth comma.
-        qsizetype pos = 0;
-        auto next = [&](QString& field) {
-            const qsizetype comma = reply.indexOf(QLatin1Char(','), pos);
-            if (comma < 0) throw ProcError(9, QStringLiteral("Subscript out of range"));
-            field = reply.mid(pos, comma - pos).trimmed().left(80);
-            pos = comma + 1;
-        };
-        next(id.sManufactor);
-        next(id.sInstrument);
-        next(id.sSerial);
-        next(id.sHardware);
-        id.sFirmware = reply.mid(pos).trimmed().left(80);
+        splitIdentification(reply, id, c_.profile().tag);
 
         if (c_.sModelId().contains(id.sInstrument.trimmed(), Qt::CaseInsensitive)) return true;
-        ui().messageBox(fncText(908) + g().sCrLf + QLatin1Char('(') + c_.sModelId() + QLatin1Char(')'), vbOKOnly,
-                        QString());
+        ui().messageBox(unsupportedInstrumentText(id, c_.sModelId()), vbOKOnly, QString());
         fnc_Com_close();
         return false;
     } catch (const std::exception& ex) {
         failure = describeException(ex);
+        shown = shownTextOf(ex);
     } catch (...) {
         failure = {51, QStringLiteral("Internal error")};
     }
     fnc_Com_close();
     TrapSite site = TrapSite::form(QStringLiteral("fnc_Com_open"), c_.profile().formName, id.sInstrumentInfo);
-    logTrappedError(site, failure.first, failure.second);
+    logTrappedError(site, failure.first, failure.second, shown);
     return false;
 }
 

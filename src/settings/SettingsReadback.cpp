@@ -10,6 +10,7 @@
 #include "core/UiServices.h"
 #include "core/ValueText.h"
 #include "core/Waits.h"
+#include "link/Identification.h"
 #include "link/InstrumentIdentity.h"
 #include "model/Firmware.h"
 #include "settings/SettingsLink.h"
@@ -119,19 +120,7 @@ SettingsReadback::Outcome SettingsReadback::identify() {
     if (!ok) return Outcome::Failed;
     id_.sInstrumentInfo = reply.trimmed().left(kInfoWidth);
 
-    QString rest = reply;
-    QString fields[4];
-    for (QString& f : fields) {
-        const qsizetype comma = rest.indexOf(u',');
-        if (comma < 0) throw ProcError(9, QStringLiteral("Subscript out of range"));
-        f = rest.left(comma).trimmed();
-        rest = rest.mid(comma + 1);
-    }
-    id_.sManufactor = fields[0].left(kTextWidth);
-    id_.sInstrument = fields[1].left(kTextWidth);
-    id_.sSerial = fields[2].left(kTextWidth);
-    id_.sHardware = fields[3].left(kTextWidth);
-    id_.sFirmware = rest.trimmed().left(kTextWidth);
+    splitIdentification(reply, id_, trevio::model(model_).tag);
 
     const QString sModelId = modelIdText(model_);
     const QString instrument = id_.sInstrument.trimmed();
@@ -143,8 +132,7 @@ SettingsReadback::Outcome SettingsReadback::identify() {
                          QString(), false);
     }
     if (!sModelId.contains(instrument, Qt::CaseInsensitive)) {
-        ui().messageBox(fncText(908) + g().sCrLf + QLatin1Char('(') + sModelId + QLatin1Char(')'), vbOKOnly,
-                        QString());
+        ui().messageBox(unsupportedInstrumentText(id_, sModelId), vbOKOnly, QString());
         return Outcome::Failed;
     }
     if (compareDigitStrings(firmwareDigits(id_.sFirmware), info_.minFirmware) < 0) {

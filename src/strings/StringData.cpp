@@ -273,6 +273,18 @@ constexpr LanguageText kLanguageTexts[] = {
      u8"The temporary folder \"%1\" is full: \"%2\" could not be saved."},
     {964, u8"Der temporäre Ordner \"%1\" ist voll: \"%2\" konnte nicht geladen werden.",
      u8"The temporary folder \"%1\" is full: \"%2\" could not be loaded."},
+    // An identification reply that was not understood (%1 the query, %2 the
+    // reply, %3 the window's model), and an instrument the window does not
+    // support (966 with what it identified itself as, %1 of 969 the models
+    // the window supports).
+    {965, u8"Die Antwort des Geräts auf die Abfrage \"%1\" wurde nicht verstanden.",
+     u8"The instrument's reply to the query \"%1\" was not understood."},
+    {966, u8"Das Gerät antwortete: %1", u8"The instrument answered: %1"},
+    {967, u8"Erwartet war die Kennung eines %1: Hersteller, Modell, Seriennummer, Hardware und Firmware, durch Kommas getrennt.",
+     u8"Expected was the identification of a %1: maker, model, serial number, hardware and firmware, separated by commas."},
+    {968, u8"Das angeschlossene Gerät wird von diesem Fenster nicht unterstützt.",
+     u8"The instrument connected is not supported by this window."},
+    {969, u8"Dieses Fenster unterstützt: %1", u8"This window supports: %1"},
     // The manual that could not be opened (%1 the file, %2 its folder).
     {975, u8"Das Handbuch \"%1\" wurde im Ordner \"%2\" nicht gefunden.",
      u8"The manual \"%1\" was not found in the folder \"%2\"."},

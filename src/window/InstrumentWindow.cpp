@@ -27,6 +27,7 @@
 #include <QLayout>
 #include <algorithm>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolTip>
@@ -70,6 +71,34 @@
 namespace trevio {
 
 namespace {
+
+// A text box of a settings frame is at least its design width and as wide as
+// its text needs whenever the text changes (a math expression the instrument
+// sends, a value typed), so that its text is always shown whole.
+void fitWidthToText(QLineEdit* box, int least) {
+    auto fit = [box, least] {
+        QStyleOptionFrame opt;
+        opt.initFrom(box);
+        opt.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box) : 0;
+        const QMargins m = box->textMargins();
+        // The line edit keeps 2 pixels beside its text on each side and one
+        // for the cursor.
+        const int text = box->fontMetrics().horizontalAdvance(box->text()) + 2 * 2 + 1 + m.left() + m.right();
+        const QSize needed =
+            box->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(text, box->fontMetrics().height()), box);
+        box->setFixedWidth(std::max(least, needed.width()));
+    };
+    QObject::connect(box, &QLineEdit::textChanged, box, fit);
+    fit();
+}
+
+// A list box of a settings frame is at least its design width and as wide as
+// its longest item.
+void fitWidthToItems(QComboBox* box, int least) {
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    box->setMinimumWidth(least);
+    box->setSizePolicy(QSizePolicy::Fixed, box->sizePolicy().verticalPolicy());
+}
 
 QString baseName(const QString& name) {
     const int p = name.indexOf(u'(');
@@ -579,7 +608,7 @@ void InstrumentWindow::buildSettingsTab(int tabIndex, int role) {
                     }
                     if (!placed) {
                         if (f.tab == TabRole::Settings) cb->setMinimumWidth(110);
-                        else cb->setFixedWidth(68);
+                        else fitWidthToItems(cb, 68);
                     }
                     w = cb;
                     break;
@@ -588,7 +617,7 @@ void InstrumentWindow::buildSettingsTab(int tabIndex, int role) {
                     auto* t = new QLineEdit(s.caption, box);
                     if (!placed) {
                         if (f.tab == TabRole::Settings) t->setMinimumWidth(90);
-                        else t->setFixedWidth(50);
+                        else fitWidthToText(t, 50);
                     }
                     w = t;
                     break;
@@ -1042,8 +1071,11 @@ void InstrumentWindow::Form_Resize() {
     place(Picture2_, L.plotLeft, L.plotTop);
     // The plot ends 90 above the tab's lower edge, wherever the model puts
     // its top: a plot placed lower (QVFosca, top 720) is shorter by as much,
-    // and never reaches past its tab.
-    Picture2_->resize(twipsToPx(W() - 300), twipsToPx(std::min(H() - (P + 960), TH - 90 - L.plotTop)));
+    // and never reaches past its tab page.
+    int plotHeight = twipsToPx(std::min(H() - (P + 960), TH - 90 - L.plotTop));
+    if (QWidget* page = Picture2_->parentWidget())
+        plotHeight = std::min(plotHeight, page->height() - Picture2_->y());
+    Picture2_->resize(twipsToPx(W() - 300), std::max(0, plotHeight));
     // On a hidden tab the box sees its resize only once the tab is shown; the
     // repaint below and every read meanwhile draw on the picture at its new
     // size.

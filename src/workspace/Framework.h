@@ -202,6 +202,9 @@ private:
     // Moves a window that was just opened at the workspace's placement so
     // that it lies inside the visible area, where it fits.
     void keepInsideWorkspace(QWidget* window);
+    // Widens the tree's pane where a root's caption (in the language shown)
+    // would not fit it whole.
+    void fitPaneToRoots();
     bool setupRan_ = false;
     ProjectState projectState_ = ProjectState::None;
 

@@ -118,6 +118,7 @@ std::vector<int> listedNumbers() {
     range(963, 964);                                 // a full temporary folder
     for (int n : {975, 976}) ns.push_back(n);  // the manual that could not be opened
     range(930, 934);                                 // the file commands and the file dialog
+    range(965, 969);                                 // an identification not understood or of another model
     range(980, 986);                                 // the Ethernet instrument that was not reached
     range(990, 993);                                 // a serial or USB link whose port failed
     range(995, 996);                                 // an instrument that went on sending
