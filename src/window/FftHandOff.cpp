@@ -9,6 +9,10 @@
 #include "core/WindowHost.h"
 #include "fft/FftInput.h"
 #include "fft/frmFFTchart.h"
+#include "window/FileCommandHold.h"
+#include "window/InstrumentWindow.h"
+
+#include <optional>
 
 namespace trevio {
 
@@ -30,6 +34,19 @@ frmFFTchart* FftHandOff::fftWindow() const {
 }
 
 void FftHandOff::subSendDataFFT() {
+    if (running_) {
+        again_ = true;
+        return;
+    }
+    running_ = true;
+    do {
+        again_ = false;
+        sendOnce();
+    } while (again_ && !(w_.window && w_.window->closing()));
+    running_ = false;
+}
+
+void FftHandOff::sendOnce() {
     if (!w_.boSignalPainted) return;
     if (fft::fftRefusal(w_.record)) {
         message909();
@@ -42,6 +59,10 @@ void FftHandOff::subSendDataFFT() {
         return;
     }
     subBusyOn();
+    // A long transform runs off the event loop, the window's commands held.
+    std::optional<FileCommandHold> hold;
+    if (w_.window && fft::fncTransformLength(int64_t(in->lValueQuantity) + 1) >= fft::kOffEventLoopLength)
+        hold.emplace(*w_.window);
     // A step that fails is skipped; the pointer comes back in every case.
     try {
         if (idx >= 1 && idx < kListEntries) {
@@ -54,6 +75,7 @@ void FftHandOff::subSendDataFFT() {
         }
     } catch (const std::exception&) {
     }
+    hold.reset();
     subBusyOff();
 }
 
