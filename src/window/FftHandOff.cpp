@@ -7,11 +7,13 @@
 #include "core/UiServices.h"
 #include "core/Waits.h"
 #include "core/WindowHost.h"
+#include "core/WorkerJob.h"
 #include "fft/FftInput.h"
 #include "fft/frmFFTchart.h"
 #include "window/FileCommandHold.h"
 #include "window/InstrumentWindow.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace trevio {
@@ -53,16 +55,40 @@ void FftHandOff::sendOnce() {
         return;
     }
     const int16_t idx = w_.iInstListIndex;
-    std::optional<fft::FftInput> in = fft::buildFftInput(w_.record, w_.traces, w_.boViewOnly, idx);
+    // A long record is converted and transformed off the event loop, the
+    // window's commands held meanwhile.
+    const SettingsRecord& r = w_.record;
+    int64_t longest = 0;
+    if (r.boViewSignal_A) longest = std::max<int64_t>(longest, r.lSignal_A_Datencount);
+    if (r.boViewSignal_B) longest = std::max<int64_t>(longest, r.lSignal_B_Datencount);
+    if (r.boViewSignal_ADD1) longest = std::max<int64_t>(longest, r.lSignal_ADD1_Datencount);
+    std::optional<FileCommandHold> hold;
+    std::optional<fft::FftInput> in;
+    if (w_.window && fft::fncTransformLength(longest) >= fft::kOffEventLoopLength) {
+        hold.emplace(*w_.window);
+        // The worker reads copies: nothing of the window is read off its thread.
+        const SettingsRecord record = r;
+        TraceData traces;
+        traces.iInstData_Signal_A = w_.traces.iInstData_Signal_A;
+        traces.iInstData_Signal_B = w_.traces.iInstData_Signal_B;
+        traces.iInstData_Signal_ADD1 = w_.traces.iInstData_Signal_ADD1;
+        const bool viewOnly = w_.boViewOnly;
+        try {
+            WorkerJob::run([&] { in = fft::buildFftInput(record, traces, viewOnly, idx); });
+        } catch (const std::exception&) {
+            in.reset();
+        }
+        // Closed meanwhile: nothing is shown any more.
+        if (w_.window->closing()) return;
+    } else {
+        in = fft::buildFftInput(r, w_.traces, w_.boViewOnly, idx);
+    }
     if (!in) {
+        hold.reset();
         message909();
         return;
     }
     subBusyOn();
-    // A long transform runs off the event loop, the window's commands held.
-    std::optional<FileCommandHold> hold;
-    if (w_.window && fft::fncTransformLength(int64_t(in->lValueQuantity) + 1) >= fft::kOffEventLoopLength)
-        hold.emplace(*w_.window);
     // A step that fails is skipped; the pointer comes back in every case.
     try {
         if (idx >= 1 && idx < kListEntries) {
