@@ -41,7 +41,7 @@ void WindowParts::makePanel(InstrumentWindow& window, QPlainTextEdit& TxtBoxSett
     panel_->setPlot(plot_.get());
     plot_->setTitle(&identity_.sTitle);
     fftHandOff_ = std::make_unique<FftHandOff>(FftHandOffWindow{
-        window.boSignalPainted, window.boViewOnly, window.iInstListIndex, settings_, traces_});
+        window.boSignalPainted, window.boViewOnly, window.iInstListIndex, settings_, traces_, &window});
     plot_->setFftSender(*fftHandOff_);
     if (const FileProfile* profile = fileProfile(window.profile().id)) {
         files_ = std::make_unique<WindowFiles>(window, *profile, TxtBoxNotes);
