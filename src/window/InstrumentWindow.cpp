@@ -1072,10 +1072,7 @@ void InstrumentWindow::Form_Resize() {
     // The plot ends 90 above the tab's lower edge, wherever the model puts
     // its top: a plot placed lower (QVFosca, top 720) is shorter by as much,
     // and never reaches past its tab page.
-    int plotHeight = twipsToPx(std::min(H() - (P + 960), TH - 90 - L.plotTop));
-    if (QWidget* page = Picture2_->parentWidget())
-        plotHeight = std::min(plotHeight, page->height() - Picture2_->y());
-    Picture2_->resize(twipsToPx(W() - 300), std::max(0, plotHeight));
+    Picture2_->resize(twipsToPx(W() - 300), std::max(0, twipsToPx(std::min(H() - (P + 960), TH - 90 - L.plotTop))));
     // On a hidden tab the box sees its resize only once the tab is shown; the
     // repaint below and every read meanwhile draw on the picture at its new
     // size.
