@@ -69,7 +69,8 @@ TEST_P(LostInstrument, AFailureAsAutoReadStartsShowsOneBox) {
         clearErrorLog();
         silenceFrom(step);
         clickAuto();
-        // The start and whatever tick follows it.
+        // The start's failure box, then a spell for whatever tick follows it.
+        ASSERT_TRUE(waitFor([&] { return !ui().messages().empty(); }, 30000)) << "no failure shown";
         waitFor([&] { return false; }, 1500);
         ASSERT_TRUE(waitFor([&] { return idle(); }, 8000));
         engine().clearLog();
