@@ -236,11 +236,11 @@ TEST_P(BlockFaults, EachCaseLeavesItsEntryBoxAndState) {
             EXPECT_TRUE(boxes.front().text.contains(QLatin1String(k.limitBox))) << boxes.front().text.toStdString();
             EXPECT_TRUE(boxes.front().text.contains(QLatin1String("16777216"))) << boxes.front().text.toStdString();
         }
-        if (k.noDataBox) EXPECT_FALSE(w().control(QStringLiteral("Image1"))->isHidden());
+        if (k.noDataBox) { EXPECT_FALSE(w().control(QStringLiteral("Image1"))->isHidden()); }
         EXPECT_FALSE(connection().boLinkOpen);
         EXPECT_FALSE(g().boCommBusy);
         EXPECT_FALSE(w().parts().actions()->readout().boReading);
-        if (k.readOk) EXPECT_EQ(w().settings().lSignal_A_Datencount, w().parts().traces().iInstData_Signal_A.size() - 3);
+        if (k.readOk) { EXPECT_EQ(w().settings().lSignal_A_Datencount, w().parts().traces().iInstData_Signal_A.size() - 3); }
         engine().setBlockFaults({});
         // Let a late rest of a spoiled reply go before the next case.
         waitFor([] { return false; }, 100);

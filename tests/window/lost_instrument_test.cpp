@@ -80,8 +80,9 @@ TEST_P(LostInstrument, AFailureAsAutoReadStartsShowsOneBox) {
         EXPECT_EQ(std::count(lines.begin(), lines.end(), QByteArray("*idn?")), 0) << "the untick opened the link";
         EXPECT_EQ(ui().messages().size(), 1u) << reportedText(ui()).toStdString();
         EXPECT_FALSE(g().boCommBusy);
-        if (GetParam() == Interface::Ethernet && !ui().messages().empty())
+        if (GetParam() == Interface::Ethernet && !ui().messages().empty()) {
             EXPECT_TRUE(ui().messages().front().text.contains(address())) << ui().messages().front().text.toStdString();
+        }
     }
 }
 

@@ -841,7 +841,7 @@ protected:
         sim_->engine().clearLog();
         auto* bar = c<QScrollBar>(name);
         EXPECT_NE(bar, nullptr);
-        if (bar) EXPECT_TRUE(bar->isVisible());
+        if (bar) { EXPECT_TRUE(bar->isVisible()); }
         return bar;
     }
 };
