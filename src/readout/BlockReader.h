@@ -53,7 +53,7 @@ struct BlockOutcome {
     BlockPhase phase = BlockPhase::Header;
     int driverStatus = 0;  // the USB driver's status of a failed read
     int64_t count = 0;     // the announced count (once the header was complete)
-    QString refusal;       // what a refused header held
+    QString refusal{};     // what a refused header held
 };
 
 // How the block's end is found.
