@@ -158,7 +158,7 @@ void MeasurementFile(benchmark::State& state) {
                  fncSaveSetDB(profile, db, saved, {}) && fncSaveHeadDB(profile, db, saved, {});
         });
         fileZip += millisecondsOf([&] {
-            ok = ok && fncCompressFile(db, mes) && fncExpandOutsideFile(mes, back, {});
+            ok = ok && fncCompressFile(db, mes) && fncExpandOutsideFile(mes, back, {}, globalSite(QStringLiteral("fncExpandOutsideFile")));
         });
         fileDb += millisecondsOf([&] {
             MeasurementState loaded;

@@ -100,7 +100,7 @@ void TakeInFile(benchmark::State& state) {
         ok = ok && resetPeak();
         const qint64 before = statusKb("VmRSS:");
         const auto t0 = std::chrono::steady_clock::now();
-        const bool taken = fncExpandOutsideFile(file, target, QString());
+        const bool taken = fncExpandOutsideFile(file, target, QString(), globalSite(QStringLiteral("fncExpandOutsideFile")));
         ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         addedKb = std::max(addedKb, statusKb("VmHWM:") - before);
         ok = ok && taken == expectLoad;

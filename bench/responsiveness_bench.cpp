@@ -8,6 +8,10 @@
 // 100 ms a user still takes for an instant answer (gap_over_goal: at most 1
 // when the window never freezes longer). The time each command took is
 // reported beside it.
+//
+// ViewFft: the same heartbeat during "View FFT" of two channels of 1 M, 4 M
+// and 16 M samples read over loopback TCP, in a running workspace (fft_gap_ms), the transform's time
+// beside it (fft_ms); the short mode takes 1 M alone.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,6 +27,7 @@
 
 #include "core/Global.h"
 #include "core/ProgramFolder.h"
+#include "fft/frmFFTchart.h"
 #include "core/UiServices.h"
 #include "link/Connection.h"
 #include "model/ModelDescription.h"
@@ -33,7 +38,10 @@
 #include "support/ScriptedUi.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
+#include "support/Workspace.h"
 #include "window/InstrumentWindow.h"
+#include "workspace/Framework.h"
+#include "workspace/WindowLists.h"
 
 namespace {
 
@@ -140,6 +148,72 @@ void Responsiveness(benchmark::State& state) {
     state.counters["gap_over_goal"] = std::max({readGap, saveGap, loadGap}) / kGoalMs;
 }
 BENCHMARK(Responsiveness)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ViewFft(benchmark::State& state) {
+    const int samples = int(state.range(0));
+    resetGlobal();
+    subBuildColorSchemes();
+    auto scripted = std::make_unique<ScriptedUi>();
+    ScriptedUi* ui = scripted.get();
+    setUiServices(std::move(scripted));
+    test::setTestProgramFolder(programFolder());
+    std::unique_ptr<Framework> fw = test::startWorkspace(programFolder(), QSize(1200, 900));
+    if (!fw) {
+        state.SkipWithError("the workspace does not start");
+        return;
+    }
+    double gap = 0, took = 0;
+    bool ok = true;
+    {
+        // The instrument over loopback TCP: the transform is what is measured.
+        test::SimWindow scope(test::Interface::Ethernet, kModel, kEntry, programFolder());
+        if (!scope.ready()) {
+            state.SkipWithError("the window does not reach the simulator over TCP");
+            return;
+        }
+        scope.connection().setTimeouts({60000ms, 60000ms});
+        const QString key = QStringLiteral("%1inst%2").arg(kEntry).arg(model(kModel).tag);
+        g().InstrumentList[kEntry].sKey = key;
+        fw->addTreeNode(kInstrumentRootKey, key, QStringLiteral("%1 scope").arg(kEntry), kPicWindow);
+        sim::SimEngine& e = scope.engine();
+        e.traces().setRecordLength(samples);
+        for (const char* k : {":CHAN1:STAT", ":CHAN2:STAT"}) e.setSetting(k, "ON");
+        for (const char* k : {":ADD:STAT", ":POD1:STAT"}) e.setSetting(k, "OFF");
+        for (int n = 1; n <= 9; ++n) e.setSetting(":REF" + QByteArray::number(n) + ":STAT", "OFF");
+        for (int n = 1; n <= 5; ++n) e.setSetting(":MATH" + QByteArray::number(n) + ":STAT", "OFF");
+        bench::servePreparedTraces(e, {QByteArrayLiteral("CH1"), QByteArrayLiteral("CH2")});
+        InstrumentWindow& w = scope.window();
+        w.control<QPushButton>(QStringLiteral("Command6"))->click();
+        ok = w.settings().lSignal_A_Datencount == samples && w.settings().lSignal_B_Datencount == samples;
+        Heartbeat beat;
+        for (auto _ : state) {
+            double ms = 0;
+            gap = std::max(gap, beat.during([&] { w.control<QPushButton>(QStringLiteral("Command14"))->click(); }, &ms));
+            took += ms;
+            const auto* f = qobject_cast<frmFFTchart*>(g().InstrumentList[kEntry].FftWindowSlot.oWindow.data());
+            ok = ok && f && f->boFftComputed && f->lFftValueQuantity == samples - 1 && f->dFftPeakA > 0;
+        }
+        ok = ok && ui->messages().isEmpty();
+        w.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    test::endWorkspace(fw);
+    if (!ok) {
+        state.SkipWithError("View FFT did not show the spectra, or reported a failure");
+        return;
+    }
+    state.counters["fft_gap_ms"] = gap;
+    state.counters["fft_ms"] = took / double(state.iterations());
+    state.counters["gap_over_goal"] = gap / kGoalMs;
+}
+BENCHMARK(ViewFft)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        b->Arg(1 << 20);
+        if (!bench::shortMode()) b->Arg(1 << 22)->Arg(1 << 24);
+    })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void registerNothing() {}
 

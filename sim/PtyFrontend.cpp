@@ -158,6 +158,13 @@ void PtyFrontend::run() {
             if (c.delayMs > 0 && waitForStop(c.delayMs)) {
                 return;
             }
+            if (c.cut) {
+                // Gone, as a killed simulator: both sides close, and the
+                // program's side of the terminal sees the line hang up.
+                closeFd(slave_);
+                closeFd(master_);
+                return;
+            }
             if (!writeAll(c.bytes.constData(), c.bytes.size())) {
                 break;
             }

@@ -24,7 +24,8 @@ public:
     // errorString() on failure.
     bool start();
     // Stops serving and waits for the thread; the pty stays open until
-    // destruction. Safe to call more than once.
+    // destruction (unless the instrument went away: a reply chunk that cuts
+    // the link closes both sides at once). Safe to call more than once.
     void stop();
     bool isRunning() const { return thread_.joinable(); }
 

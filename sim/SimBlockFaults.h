@@ -27,7 +27,7 @@ enum class BlockTerminator {
     Cr,
     Lf,
     CrLf,
-    JunkCr,  // a few bytes that are neither CR nor LF, then CR
+    JunkCr,  // LF, a few bytes that are neither CR nor LF, then CR
 };
 
 struct SimBlockFaults {

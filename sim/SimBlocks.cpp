@@ -23,8 +23,9 @@ QByteArray terminatorBytes(BlockTerminator t) {
     case BlockTerminator::CrLf:
         return "\r\n";
     case BlockTerminator::JunkCr:
-        // Neither CR nor LF among them; a "#" and bytes above 127 as well.
-        return QByteArray("Z#?\xff\x00\r", 6);
+        // The LF, then bytes that are neither CR nor LF (a "#" and bytes
+        // above 127 among them), then the CR.
+        return QByteArray("\nZ#?\xff\x00\r", 7);
     }
     return kReplyEnd;
 }
@@ -252,7 +253,7 @@ QString blockFaultsHelp() {
         "  header=stray-lf       a line feed before the \"#\"\n"
         "  header=hash           a second \"#\" inside the header\n"
         "  pause=K:MS            a pause of MS milliseconds before byte K\n"
-        "  terminator=lfcr|cr|lf|crlf|junk   the bytes after the data (junk: a few bytes, then CR)\n"
+        "  terminator=lfcr|cr|lf|crlf|junk   the bytes after the data (junk: LF, a few other bytes, CR)\n"
         "  trickle=K:MS          from byte K on, one byte every MS milliseconds\n"
         "  usb-status=K[:STATUS] the USB driver's read reports STATUS (default 4) at byte K\n"
         "                        (test D2XX library only)\n"

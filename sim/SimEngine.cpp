@@ -351,6 +351,23 @@ ReplyChunks SimEngine::handleLine(const QByteArray& rawLine) {
     }
     logLine(line);
 
+    // An instrument that goes away as this line arrives answers nothing of it.
+    if (faults_.reply == ReplyFault::Gone && replyFaultsLeft_ != 0) {
+        for (const QByteArray& piece : splitCommands(line)) {
+            const QByteArray p = piece.trimmed();
+            const QByteArray header = p.left(p.indexOf(' ') < 0 ? p.size() : p.indexOf(' '));
+            if (p.isEmpty() || !(faults_.replyFaultFor.isEmpty() || CommandPattern(faults_.replyFaultFor).matches(header))) {
+                continue;
+            }
+            if (replyFaultsLeft_ > 0) {
+                --replyFaultsLeft_;
+            }
+            ReplyChunk cut;
+            cut.cut = true;
+            return {cut};
+        }
+    }
+
     // The replies of the queries on one line share one line end, separated
     // by semicolons; an unframed reply goes out as it is.
     QByteArray out;
@@ -482,6 +499,8 @@ ReplyChunks SimEngine::shape(QByteArray bytes, const QByteArray& header) {
         return {{QByteArray("\n\r"), delay}};
     case ReplyFault::Late:
         return {{bytes, delay + faults_.pauseMs}};
+    case ReplyFault::Gone:
+        break;  // cut in handleLine, commands as well as queries
     }
     return {};
 }

@@ -44,6 +44,9 @@ struct ReplyChunk {
     // Not 0: the USB driver's read reports this status when it reaches the
     // chunk (test D2XX library only; the other frontends ignore it).
     unsigned usbStatus = 0;
+    // The link ends here, as when the instrument is switched off or its
+    // simulator killed: the frontend cuts it and serves nothing more on it.
+    bool cut = false;
 };
 using ReplyChunks = std::vector<ReplyChunk>;
 
@@ -117,6 +120,8 @@ enum class ReplyFault {
     Trickle,   // the reply's text one byte every trickleMs, never its line end
     Empty,     // LF CR alone
     Late,      // the whole reply, after a pause of pauseMs with not one byte before
+    Gone,      // the instrument goes away as the line arrives (a command or a
+               // query): the link is cut and nothing answers any more
 };
 
 struct SimFaults {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <list>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "SimEngine.h"
@@ -58,7 +60,8 @@ struct Channel {
     double scale = 1;
     double position = 0;
     double offset = 0;
-    QByteArray coupling = "DC";
+    bool grounded = false;  // coupling GND
+    bool ac = false;        // coupling AC
     bool inverted = false;
 };
 
@@ -88,7 +91,9 @@ Acquisition acquisition(const SimEngine& e) {
         ch.scale = numberSetting(e, (c + ":SCAL").constData(), 1);
         ch.position = numberSetting(e, (c + ":POS").constData(), 0);
         ch.offset = numberSetting(e, (c + ":OFFS").constData(), 0);
-        ch.coupling = tokenSetting(e, c + ":COUP");
+        const QByteArray coupling = tokenSetting(e, c + ":COUP");
+        ch.grounded = coupling == "GND";
+        ch.ac = coupling == "AC";
         ch.inverted = tokenSetting(e, c + ":POL") == "INV";
     }
     // The edge trigger on channel 1 puts its level, on its slope, at time 0.
@@ -108,7 +113,7 @@ Acquisition acquisition(const SimEngine& e) {
 // passes them.
 double channelVolts(const Acquisition& a, int n, double t) {
     const Channel& ch = a.channels[static_cast<std::size_t>(n - 1)];
-    if (ch.coupling == "GND") {
+    if (ch.grounded) {
         return 0;
     }
     double v = 0;
@@ -119,7 +124,7 @@ double channelVolts(const Acquisition& a, int n, double t) {
     } else {
         const double phase = t * kSquareFrequency - std::floor(t * kSquareFrequency);
         v = phase < 0.5 ? kSquareHigh : 0.0;
-        if (ch.coupling == "AC") {
+        if (ch.ac) {
             v -= kSquareHigh / 2;
         }
     }
@@ -161,9 +166,27 @@ char sampleFor(double v, const TracePreamble& p) {
     return static_cast<char>(static_cast<unsigned char>(std::clamp(std::lround(s), 0L, 255L)));
 }
 
-using Signal = std::function<double(double)>;
+// Runs fill(begin, end) over 0..count, in a few chunks side by side when
+// the count is large: a long record is made in a fraction of the time one
+// thread would take, with the same bytes.
+template <typename Fill> void inChunks(int count, Fill fill) {
+    constexpr int kChunkFloor = 1 << 16;
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    if (count < 2 * kChunkFloor || threads == 1) {
+        fill(0, count);
+        return;
+    }
+    const int parts = std::min(threads, count / kChunkFloor);
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(parts - 1));
+    const auto bound = [count, parts](int k) { return static_cast<int>(static_cast<long long>(count) * k / parts); };
+    for (int k = 1; k < parts; ++k) workers.emplace_back([&fill, &bound, k] { fill(bound(k), bound(k + 1)); });
+    fill(0, bound(1));
+    for (std::thread& t : workers) t.join();
+}
 
-TraceBlock analogTrace(const Signal& volts, const TracePreamble& preamble, const TimeAxis& axis, bool peak,
+template <typename Volts>
+TraceBlock analogTrace(const Volts& volts, const TracePreamble& preamble, const TimeAxis& axis, bool peak,
                        bool withSamples) {
     TraceBlock b{preamble, {}};
     peak = peak && axis.length >= 2;
@@ -173,26 +196,30 @@ TraceBlock analogTrace(const Signal& volts, const TracePreamble& preamble, const
     }
     if (!peak) {
         b.samples.resize(axis.length);
-        for (int i = 0; i < axis.length; ++i) {
-            b.samples[i] = sampleFor(volts(axis.at(static_cast<std::size_t>(i))), b.preamble);
-        }
+        char* out = b.samples.data();
+        inChunks(axis.length, [&](int from, int to) {
+            for (int i = from; i < to; ++i) out[i] = sampleFor(volts(axis.at(static_cast<std::size_t>(i))), b.preamble);
+        });
         return b;
     }
     // (minimum, maximum) of each interval of two sample times.
     const int pairs = axis.length / 2;
     b.samples.resize(2 * pairs);
-    for (int j = 0; j < pairs; ++j) {
-        const double start = axis.at(static_cast<std::size_t>(2 * j));
-        double lo = volts(start);
-        double hi = lo;
-        for (int k = 1; k < kPeakSubSamples; ++k) {
-            const double v = volts(start + 2 * axis.xIncrement * k / kPeakSubSamples);
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
+    char* out = b.samples.data();
+    inChunks(pairs, [&](int from, int to) {
+        for (int j = from; j < to; ++j) {
+            const double start = axis.at(static_cast<std::size_t>(2 * j));
+            double lo = volts(start);
+            double hi = lo;
+            for (int k = 1; k < kPeakSubSamples; ++k) {
+                const double v = volts(start + 2 * axis.xIncrement * k / kPeakSubSamples);
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+            out[2 * j] = sampleFor(lo, b.preamble);
+            out[2 * j + 1] = sampleFor(hi, b.preamble);
         }
-        b.samples[2 * j] = sampleFor(lo, b.preamble);
-        b.samples[2 * j + 1] = sampleFor(hi, b.preamble);
-    }
+    });
     return b;
 }
 
@@ -277,10 +304,12 @@ TraceBlock mathTrace(const SimEngine& e, const Acquisition& a, int n, int length
     in.xIncrement = axis.xIncrement;
     in.ch1.resize(static_cast<std::size_t>(length));
     in.ch2.resize(static_cast<std::size_t>(length));
-    for (std::size_t i = 0; i < in.ch1.size(); ++i) {
-        in.ch1[i] = channelVolts(a, 1, axis.at(i));
-        in.ch2[i] = channelVolts(a, 2, axis.at(i));
-    }
+    inChunks(length, [&](int from, int to) {
+        for (auto i = static_cast<std::size_t>(from); i < static_cast<std::size_t>(to); ++i) {
+            in.ch1[i] = channelVolts(a, 1, axis.at(i));
+            in.ch2[i] = channelVolts(a, 2, axis.at(i));
+        }
+    });
     const auto values = evaluateMath(e.setting(":MATH:EXPR" + QByteArray::number(n)), in);
     if (!values) {
         return {analogPreamble(1, 0, 0, axis), {}};
@@ -306,15 +335,19 @@ TraceBlock podTrace(const SimEngine& e, const Acquisition& a, bool zoom, int cha
     if (withSamples) {
         const long long states = 1LL << channels;
         b.samples.resize(length);
-        for (int i = 0; i < length; ++i) {
-            const auto count = static_cast<long long>(std::floor(axis.at(static_cast<std::size_t>(i)) * kPodClock));
-            b.samples[i] = static_cast<char>(((count % states) + states) % states);
-        }
+        char* out = b.samples.data();
+        inChunks(length, [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                const auto count =
+                    static_cast<long long>(std::floor(axis.at(static_cast<std::size_t>(i)) * kPodClock));
+                out[i] = static_cast<char>(((count % states) + states) % states);
+            }
+        });
     }
     return b;
 }
 
-std::optional<TraceBlock> computeTrace(SimEngine& e, const QByteArray& sourceText, int length, bool withSamples) {
+std::optional<TraceBlock> makeTrace(SimEngine& e, const QByteArray& sourceText, int length, bool withSamples) {
     Source s;
     if (parseSource(e, sourceText, &s) != SourceCheck::Ok) {
         return std::nullopt;
@@ -350,6 +383,29 @@ std::optional<TraceBlock> computeTrace(SimEngine& e, const QByteArray& sourceTex
         return mathTrace(e, a, s.number, length, withSamples);
     }
     return std::nullopt;
+}
+
+// The trace of a source as the instrument acquired it: made once for the
+// settings, the stored references and the length it is asked for, and kept
+// for the queries that follow (a long record's preamble and data queries
+// are then answered at once). A preamble query of a source whose preamble
+// needs no samples takes no samples.
+std::optional<TraceBlock> computeTrace(SimEngine& e, const QByteArray& sourceText, int length, bool withSamples) {
+    Source s;
+    if (parseSource(e, sourceText, &s) != SourceCheck::Ok) {
+        return std::nullopt;
+    }
+    if (!withSamples && s.kind != Source::Math) {
+        return makeTrace(e, sourceText, length, false);
+    }
+    QByteArray key = QByteArray::number(static_cast<int>(e.model())) + '|' + sourceText.trimmed().toUpper() + '|' +
+                     QByteArray::number(length) + '|' + QByteArray::number(e.traces().recordLength()) + '|' +
+                     QByteArray::number(e.traces().referenceGeneration());
+    for (const auto& [k, v] : e.settings()) key += '|' + k + '=' + v;
+    if (auto kept = e.traces().keptTrace(key)) return kept;
+    auto made = makeTrace(e, sourceText, length, true);
+    if (made) e.traces().keepTrace(key, *made);
+    return made;
 }
 
 // A query of the preamble: the reply of the selected source's field.
@@ -405,7 +461,33 @@ std::optional<TraceBlock> SimTraces::reference(int n) const {
 
 void SimTraces::storeReference(int n, const TraceBlock& trace) {
     std::lock_guard lock(mutex_);
-    if (n >= 1 && n <= 9) references_[static_cast<std::size_t>(n)] = trace;
+    if (n >= 1 && n <= 9) {
+        references_[static_cast<std::size_t>(n)] = trace;
+        ++referenceGeneration_;
+    }
+}
+
+int SimTraces::referenceGeneration() const {
+    std::lock_guard lock(mutex_);
+    return referenceGeneration_;
+}
+
+std::optional<TraceBlock> SimTraces::keptTrace(const QByteArray& key) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [k, trace] : kept_)
+        if (k == key) return trace;
+    return std::nullopt;
+}
+
+void SimTraces::keepTrace(const QByteArray& key, const TraceBlock& trace) {
+    std::lock_guard lock(mutex_);
+    for (auto it = kept_.begin(); it != kept_.end(); ++it)
+        if (it->first == key) {
+            kept_.erase(it);
+            break;
+        }
+    kept_.emplace_front(key, trace);
+    while (kept_.size() > kKeptTraces) kept_.pop_back();
 }
 
 bool SimTraces::podOnArlenDesign() const {

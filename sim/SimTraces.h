@@ -42,8 +42,10 @@
 #include <QByteArray>
 
 #include <array>
+#include <list>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace trevio::sim {
 
@@ -91,13 +93,23 @@ public:
 
     bool podOnArlenDesign() const;
 
+    // Counts the changes of the stored references.
+    int referenceGeneration() const;
+    // The traces made last, each under the key of what it was made from
+    // (source, length, settings, references); a few are kept.
+    std::optional<TraceBlock> keptTrace(const QByteArray& key) const;
+    void keepTrace(const QByteArray& key, const TraceBlock& trace);
+
 private:
+    static constexpr std::size_t kKeptTraces = 8;
     friend void setPodOnArlenDesign(SimEngine& engine, bool on);
     mutable std::mutex mutex_;
     QByteArray source_ = "CH1";
     int recordLength_ = kDefaultRecordLength;
     bool podOnArlen_ = false;
     std::array<std::optional<TraceBlock>, 10> references_;
+    int referenceGeneration_ = 0;
+    std::list<std::pair<QByteArray, TraceBlock>> kept_;
 };
 
 // The command set (listed in SimCommandSets.cpp).

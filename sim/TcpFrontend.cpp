@@ -184,6 +184,10 @@ void TcpFrontend::serve(int fd) {
                 ok = false;
                 break;
             }
+            if (c.cut) {
+                ok = false;  // gone: the connection closes
+                break;
+            }
             if (!writeAll(fd, c.bytes.constData(), c.bytes.size())) {
                 ok = false;
                 break;

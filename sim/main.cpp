@@ -80,6 +80,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption silence(QStringLiteral("silence"), QStringLiteral("Queries get no reply."));
     const QCommandLineOption flood(QStringLiteral("flood"),
                                    QStringLiteral("Replies are N bytes without line end."), QStringLiteral("N"));
+    const QCommandLineOption gone(QStringLiteral("gone"),
+                                  QStringLiteral("The instrument goes away at the first line it receives (with "
+                                                 "--fault-for: the first matching command or query): the link is "
+                                                 "cut, as if the simulator were killed."));
     const QCommandLineOption faultFor(
         QStringLiteral("fault-for"),
         QStringLiteral("Apply the reply fault only to queries matching PATTERN (e.g. \":ACQ:STAT?\")."),
@@ -134,7 +138,7 @@ int main(int argc, char** argv) {
     const QOption blockFault(QStringLiteral("block-fault"),
                              QStringLiteral("Block faults as a text of the items below, comma-separated."),
                              QStringLiteral("SPEC"));
-    parser.addOptions({model, link, wrongModel, oldFirmware, truncate, pause, late, garbage, silence, flood, faultFor,
+    parser.addOptions({model, link, wrongModel, oldFirmware, truncate, pause, late, garbage, silence, flood, gone, faultFor,
                        faultCount, replyDelay, stopPolls, tcp, udp, address, recordLength, xy, pod, blockCut, blockHeader,
                        blockPause, blockTerminator, blockFor, blockCount, blockFault});
     parser.process(app);
@@ -187,8 +191,13 @@ int main(int argc, char** argv) {
         }
         ++replyFaults;
     }
+    if (parser.isSet(gone)) {
+        f.reply = ReplyFault::Gone;
+        ++replyFaults;
+    }
     if (replyFaults > 1) {
-        return fail(QStringLiteral("give at most one of --truncate, --pause, --late, --garbage, --silence, --flood"));
+        return fail(
+            QStringLiteral("give at most one of --truncate, --pause, --late, --garbage, --silence, --flood, --gone"));
     }
     f.replyFaultFor = parser.value(faultFor).toLatin1();
     if (parser.isSet(faultCount) && !intValue(faultCount, &f.replyFaultCount)) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Trevio needs to build and test, when missing
-# (FFTW only for the transform benchmark to compare with; nothing else links it).
+# Installs the Debian packages Trevio needs to build, run and test, when missing
+# (Qt's own translations for its dialogs in the German interface; FFTW only for
+# the transform benchmark to compare with; nothing else links it).
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev zlib1g-dev libsqlite3-dev
-          libgtest-dev libgmock-dev googletest libbenchmark-dev libfftw3-dev clang libclang-rt-dev xvfb xauth)
+          qt6-translations-l10n libgtest-dev libgmock-dev googletest libbenchmark-dev libfftw3-dev clang libclang-rt-dev xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

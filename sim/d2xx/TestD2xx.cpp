@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -62,6 +63,9 @@ struct Device {
     int readTimeout = -1;
     int writeTimeout = -1;
     bool silent = false;
+    // Unplugged (the instrument went away): every call on it fails as the
+    // driver's do for a device that is no longer there; only the close works.
+    bool gone = false;
     int dropPosition = TREVIO_D2XX_NO_DROP;
     std::deque<QByteArray> scripted;
     // Replies queued for reading, each with the moment it arrives; bytes of
@@ -133,7 +137,14 @@ Status injected(Failure& f, int& calls) {
     return f.status;
 }
 
-Status injected(Device& d, int call) { return injected(d.failures[static_cast<size_t>(call)], d.calls[static_cast<size_t>(call)]); }
+constexpr Status kIoError = 4;
+
+Status injected(Device& d, int call) {
+    const Status st = injected(d.failures[static_cast<size_t>(call)], d.calls[static_cast<size_t>(call)]);
+    if (st != kOk || !d.gone) return st;
+    if (call == TREVIO_D2XX_OPEN) return kDeviceNotFound;
+    return call == TREVIO_D2XX_CLOSE || call <= TREVIO_D2XX_LIST_SERIAL ? kOk : kIoError;
+}
 
 void enqueue(Device& d, const QByteArray& bytes, int delayMs, Status status = kOk) {
     Clock::time_point at = Clock::now();
@@ -161,6 +172,11 @@ QByteArray dropped(QByteArray reply, int position) {
 void deliver(Device& d, const QByteArray& bytes) {
     d.written.append(bytes);
     trevio::sim::ReplyChunks chunks = d.engine->feed(bytes);
+    if (std::any_of(chunks.begin(), chunks.end(), [](const auto& c) { return c.cut; })) {
+        d.gone = true;
+        clearQueue(d);
+        return;
+    }
     if (d.silent) return;
     // A scripted reply stands in for the instrument's answer to a query.
     const bool lineEnded = bytes.contains('\r') || bytes.contains('\n');

@@ -109,7 +109,7 @@ QString escapeLogText(const QString& text) {
 }
 
 void subErrorLog(const QString& sMsg, const QString& sDetail, const QString& sContext,
-                 bool boShowMsgBox) {
+                 bool boShowMsgBox, const QString& sShown) {
     const QString title = QLatin1String(kProgramTitle);
     QString path;
     int err = 0;
@@ -135,7 +135,8 @@ void subErrorLog(const QString& sMsg, const QString& sDetail, const QString& sCo
             return;
         }
         if (boShowMsgBox && !messageBoxesHeld()) {
-            ui().messageBox(messageText(sDetail) + QStringLiteral("\r\n\r\nError logged in File: ") + path,
+            ui().messageBox(messageText(sShown.isEmpty() ? sDetail : sShown) +
+                                QStringLiteral("\r\n\r\nError logged in File: ") + path,
                             vbOKOnly, title);
         }
     } catch (...) {

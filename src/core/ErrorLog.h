@@ -25,12 +25,12 @@ namespace trevio {
 // an entry that cannot be written whole (a full disk) leaves the file as it
 // was, so the next entry never runs into half of one.
 // The message box (OK only, no icon, the program's title) shows the trimmed
-// detail unescaped (cut to the same limit), two line breaks,
-// "Error logged in File: " and the log's path. When the log cannot be written
+// detail unescaped (cut to the same limit), or sShown in its place when
+// given, two line breaks, "Error logged in File: " and the log's path. When the log cannot be written
 // the entry is lost and a box "Error <n> (<description>) in procedure
 // subErrorLog of Modul Global" is shown instead; nothing is ever thrown.
 void subErrorLog(const QString& sMsg, const QString& sDetail, const QString& sContext,
-                 bool boShowMsgBox);
+                 bool boShowMsgBox, const QString& sShown = QString());
 
 // Path of Error.log.
 QString errorLogPath();

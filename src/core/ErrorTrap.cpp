@@ -11,9 +11,9 @@ QString trapMessage(const TrapSite& site, const QString& prefix) {
            site.owner + QStringLiteral(" - Filename: ") + g().sProjectPath;
 }
 
-void logTrappedError(const TrapSite& site, int number, const QString& description) {
+void logTrappedError(const TrapSite& site, int number, const QString& description, const QString& shown) {
     subErrorLog(trapMessage(site), QString::number(number) + QStringLiteral(" -> ") + description, site.context,
-                site.showBox);
+                site.showBox, shown);
 }
 
 std::pair<int, QString> describeException(const std::exception& e) {
@@ -21,6 +21,11 @@ std::pair<int, QString> describeException(const std::exception& e) {
     if (dynamic_cast<const std::bad_alloc*>(&e)) return {7, QStringLiteral("Out of memory")};
     if (dynamic_cast<const std::out_of_range*>(&e)) return {9, QStringLiteral("Subscript out of range")};
     return {51, QStringLiteral("Internal error: ") + QString::fromLocal8Bit(e.what())};
+}
+
+QString shownTextOf(const std::exception& e) {
+    if (const auto* p = dynamic_cast<const ProcError*>(&e)) return p->shown();
+    return QString();
 }
 
 }  // namespace trevio

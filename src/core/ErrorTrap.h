@@ -13,19 +13,22 @@
 namespace trevio {
 
 // A run-time error with the number and description that the error log shows
-// as "<number> -> <description>".
+// as "<number> -> <description>". A text for the user, when given, is what
+// the message box of the log entry tells in place of number and description.
 class ProcError : public std::exception {
 public:
-    ProcError(int number, QString description)
-        : number_(number), description_(std::move(description)),
+    ProcError(int number, QString description, QString shown = {})
+        : number_(number), description_(std::move(description)), shown_(std::move(shown)),
           what_(description_.toUtf8()) {}
     int number() const { return number_; }
     const QString& description() const { return description_; }
+    const QString& shown() const { return shown_; }
     const char* what() const noexcept override { return what_.constData(); }
 
 private:
     int number_;
     QString description_;
+    QString shown_;
     QByteArray what_;
 };
 
@@ -77,11 +80,15 @@ inline TrapSite frameworkSite(QString procedure, QString context = QStringLitera
 // (" of Modul " for modules).
 QString trapMessage(const TrapSite& site, const QString& prefix = QStringLiteral("Error in procedure "));
 
-// Logs a trapped error at its site: detail "<number> -> <description>".
-void logTrappedError(const TrapSite& site, int number, const QString& description);
+// Logs a trapped error at its site: detail "<number> -> <description>". The
+// message box of the entry tells `shown` instead of the detail when given.
+void logTrappedError(const TrapSite& site, int number, const QString& description,
+                     const QString& shown = QString());
 
 // Maps a caught exception to the error number and description of the log.
 std::pair<int, QString> describeException(const std::exception& e);
+// The text for the user that a caught exception carries; empty when it has none.
+QString shownTextOf(const std::exception& e);
 
 // Runs body; any exception is logged at the site and failValue returned.
 // The entry is written after the handler has finished, so the message box
@@ -89,14 +96,16 @@ std::pair<int, QString> describeException(const std::exception& e);
 template <typename F, typename R>
 R errorTrap(const TrapSite& site, F&& body, R failValue) {
     std::pair<int, QString> failure;
+    QString shown;
     try {
         return body();
     } catch (const std::exception& e) {
         failure = describeException(e);
+        shown = shownTextOf(e);
     } catch (...) {
         failure = {51, QStringLiteral("Internal error")};
     }
-    logTrappedError(site, failure.first, failure.second);
+    logTrappedError(site, failure.first, failure.second, shown);
     return failValue;
 }
 
@@ -121,18 +130,20 @@ struct TrapSteps {
 template <typename F>
 bool errorTrapSteps(const TrapSite& site, F&& body, const TrapSteps& steps) {
     std::pair<int, QString> failure;
+    QString shown;
     try {
         body();
         return true;
     } catch (const std::exception& e) {
         failure = describeException(e);
+        shown = shownTextOf(e);
     } catch (...) {
         failure = {51, QStringLiteral("Internal error")};
     }
     if (steps.beforeLog) steps.beforeLog();
     TrapSite report = site;
     if (steps.context) report.context = steps.context();
-    logTrappedError(report, failure.first, failure.second);
+    logTrappedError(report, failure.first, failure.second, shown);
     if (steps.afterLog) steps.afterLog();
     return false;
 }

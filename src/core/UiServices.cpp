@@ -7,11 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSpacerItem>
 #include <QUrl>
 
 #include <fcntl.h>
@@ -29,6 +32,10 @@ std::unique_ptr<UiServices>& current() {
 }
 
 int g_heldBoxes = 0;
+
+// Room a window's title bar takes beside its title: the window's icon and
+// its minimise, maximise and close buttons, with their margins.
+constexpr int kTitleBarControls = 140;
 
 // The installed service with its informing boxes written to the error log.
 class HeldUi final : public UiServices {
@@ -141,6 +148,16 @@ int QtUiServices::messageBox(const QString& text, int style, const QString& titl
     QMessageBox::StandardButtons set;
     for (const Button& b : buttons) set |= b.button;
     box.setStandardButtons(set);
+    // A short text makes a narrow box, whose title bar would cut its title
+    // short: the box is made wide enough for the whole title beside the
+    // title bar's icon and buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        const int needed = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarControls;
+        grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const Button& b : buttons) {
         if (b.button == pressed) return b.result;

@@ -101,6 +101,39 @@ private:
 };
 
 void Refresh::run(const RefreshStep& s) {
+    // A number that holds no value read shows none: an empty box, a list
+    // without a choice, a bar left where it is; nothing is computed from it.
+    if (isUnread(r_, s.field)) {
+        switch (s.op) {
+        case Op::PositionBar:
+            w_.setText(s.control2, QString());
+            return;
+        case Op::MarkVolt:
+        case Op::MarkTime:
+        case Op::MarkLine:
+        case Op::PatternText:
+            mark(s.control, false);
+            w_.setText(s.control, QString());
+            return;
+        case Op::ProbeList:
+            if (w_.has(s.control)) w_.fillList(s.control, t_.ProbeFactors.offered());
+            return;
+        case Op::TimeDivList: {
+            QStringList entries;
+            for (double step : t_.TimeDivSteps.offered(s.variant == 1 || digital())) entries << fncTimeToText(step);
+            if (w_.has(s.control)) w_.fillList(s.control, entries);
+            return;
+        }
+        case Op::AverageList:
+            if (w_.has(s.control)) w_.fillList(s.control, t_.averageItems());
+            return;
+        case Op::IntensityBar:
+        case Op::HoldOffBar:
+            return;
+        default:
+            break;
+        }
+    }
     switch (s.op) {
     case Op::OutOfRangeImage:
         w_.setVisible(s.control, c_.boOutOfRange);

@@ -9,7 +9,6 @@
 
 #include "core/ErrorTrap.h"
 #include "core/Texts.h"
-#include "core/UiServices.h"
 
 namespace trevio {
 
@@ -547,30 +546,6 @@ std::unique_ptr<QPrinter> makePdfPrinter(const QString& path) {
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(path);
     return printer;
-}
-
-QPrinter& printerOrPdf(QPrinter* chosen, std::unique_ptr<QPrinter>& holder, const QString& pdfPath) {
-    if (chosen && (!chosen->printerName().isEmpty() || !chosen->outputFileName().isEmpty())) return *chosen;
-    holder = makePdfPrinter(pdfPath);
-    return *holder;
-}
-
-QPrinter* choosePrintTarget(std::unique_ptr<QPrinter>& holder, const QString& documentName) {
-    QPrinter* chosen = programPrinter();
-    if (!chosen) {
-        holder = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        chosen = holder.get();
-    }
-    if (!chosen->printerName().isEmpty() || !chosen->outputFileName().isEmpty()) return chosen;
-    FileDialogRequest request;
-    request.title = requireText(119);
-    request.filter = QStringLiteral("PDF | *.pdf");
-    request.defaultExt = QStringLiteral("pdf");
-    request.initialFile = documentName + QStringLiteral(".pdf");
-    request.flags = cdlOFNOverwritePrompt | cdlOFNHideReadOnly;
-    const QString path = ui().getSaveFileName(request);
-    if (path.isEmpty()) return nullptr;
-    return &printerOrPdf(chosen, holder, path);
 }
 
 }  // namespace trevio

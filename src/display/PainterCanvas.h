@@ -194,15 +194,4 @@ private:
 // A printer for PDF output into this file, at the printer resolution.
 std::unique_ptr<QPrinter> makePdfPrinter(const QString& path);
 
-// Where a print goes: the chosen printer when it names a printer or an
-// output file; otherwise a PDF printer writing to pdfPath, which the holder
-// keeps.
-QPrinter& printerOrPdf(QPrinter* chosen, std::unique_ptr<QPrinter>& holder, const QString& pdfPath);
-
-// Where a print command's pages go: the program's printer, else the system's
-// default; when neither names a printer or a file, a PDF file that the user
-// names in the file dialog (documentName + ".pdf" offered). The holder keeps a
-// printer made here; nullptr when the user cancels the dialog.
-QPrinter* choosePrintTarget(std::unique_ptr<QPrinter>& holder, const QString& documentName);
-
 }  // namespace trevio

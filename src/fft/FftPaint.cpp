@@ -230,7 +230,10 @@ void frmFFTchart::traceRuns(Canvas& c, const PlotRegion& r, double f, int32_t fr
         {3, kColorSignal3, mode == kModeAminusB && both},
         {4, kColorSignal3, mode == kModeBminusA && both},
     };
+    // One run holds a point per bin: millions for a long record.
     std::vector<float> xs, ys;
+    xs.reserve(std::size_t(std::max(to - from + 1, 0)));
+    ys.reserve(xs.capacity());
     for (const Run& run : runs) {
         if (!run.on) continue;
         xs.clear();

@@ -15,6 +15,10 @@ namespace trevio::fft {
 inline constexpr double kTwoPi = 6.28318530717958;
 // The longest transform: 2^24 points, the longest record a trace holds.
 inline constexpr int32_t kMaxTransformLength = 1 << 24;
+// From this transform length on the FFT window computes its spectra off the
+// event loop when its owner lets it (WorkerJob): shorter ones take no time
+// worth a worker thread.
+inline constexpr int32_t kOffEventLoopLength = 1 << 18;
 
 // The window functions of the window-function buttons (the entry's
 // bFftWindowFunction).

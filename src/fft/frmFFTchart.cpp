@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "core/DrawnIcons.h"
 #include "core/ErrorTrap.h"
 #include "core/Texts.h"
@@ -25,9 +27,11 @@
 #include "core/UiServices.h"
 #include "core/Version.h"
 #include "core/Waits.h"
+#include "core/WorkerJob.h"
 #include "core/WindowHost.h"
 #include "core/WindowPlacement.h"
 #include "display/PainterCanvas.h"
+#include "display/PrintTarget.h"
 #include "display/PlotPicture.h"
 
 namespace trevio {
@@ -249,6 +253,25 @@ void frmFFTchart::subPaintSet(bool boScreen) {
 }
 
 void frmFFTchart::subGetSignalData(fft::FftInput in) {
+    // Traces handed over while a transform runs wait for it; the latest count.
+    if (computing_) {
+        queued_ = std::move(in);
+        return;
+    }
+    const QPointer<frmFFTchart> self(this);
+    std::optional<fft::FftInput> next(std::move(in));
+    while (next) {
+        fft::FftInput now = std::move(*next);
+        next.reset();
+        takeSignalData(std::move(now));
+        // Closed while the transform ran: the window is gone.
+        if (!self) return;
+        next = std::exchange(queued_, std::nullopt);
+    }
+}
+
+void frmFFTchart::takeSignalData(fft::FftInput in) {
+    const QPointer<frmFFTchart> self(this);
     errorTrapVoid(fftSite(QStringLiteral("subGetSignalData"), QStringLiteral("fftchart")), [&] {
         boFftIsMeasurement = in.boIsMeasurement;
         iFftListIndex = in.iListIndex;
@@ -271,6 +294,7 @@ void frmFFTchart::subGetSignalData(fft::FftInput in) {
         // Bin k stands for k / (NFFT × time step), padded records too.
         dFftTimestep = std::isfinite(in.dTimestep) ? in.dTimestep : 0;
         subApplyWindowFunctionAndFFT();
+        if (!self) return;
         boFftComputed = true;
         // The cursors stay on bins the new spectrum has.
         lFftCursorA = std::clamp(lFftCursorA, 1, lFftHalf);
@@ -280,27 +304,69 @@ void frmFFTchart::subGetSignalData(fft::FftInput in) {
 }
 
 void frmFFTchart::subApplyWindowFunctionAndFFT() {
+    const QPointer<frmFFTchart> self(this);
     errorTrapVoid(fftSite(QStringLiteral("subApplyWindowFunctionAndFFT"), QStringLiteral("frmFFTchart")), [&] {
-        if (lFftMaxIndex < 1) return;
-        const fft::WindowFunction f = windowFunction();
-        auto one = [&](bool present, const std::vector<double>& signal, double dc, std::vector<double>& spectrum,
-                       double& peak, int32_t& bin) {
-            if (!present) return;
-            fft::Spectrum s;
-            if (!fft::applyWindowFunctionAndFft(f, signal, dc, lFftMaxIndex + 1, s))
-                throw ProcError(5, QStringLiteral("Invalid procedure call or argument"));
+        if (lFftMaxIndex < 1 || computing_) return;
+        const int32_t nfft = lFftMaxIndex + 1;
+        const bool doA = boFftViewSignalA, doB = boFftViewSignalB;
+        const double dcA = dFftSignalA_DC, dcB = dFftSignalB_DC;
+        // The transform reads the records from here, never from the window,
+        // which may close meanwhile; they go back when it has ended.
+        std::vector<double> signalA = std::move(dFftSignalA), signalB = std::move(dFftSignalB);
+        struct GiveBack {
+            const QPointer<frmFFTchart>& w;
+            std::vector<double>& a;
+            std::vector<double>& b;
+            ~GiveBack() {
+                if (!w) return;
+                w->computing_ = false;
+                w->dFftSignalA = std::move(a);
+                w->dFftSignalB = std::move(b);
+            }
+        } giveBack{self, signalA, signalB};
+        fft::Spectrum a, b;
+        bool okA = true, okB = true;
+        fft::WindowFunction f = windowFunction();
+        for (;;) {
+            const auto work = [&] {
+                if (doA) okA = fft::applyWindowFunctionAndFft(f, signalA, dcA, nfft, a);
+                if (okA && doB) okB = fft::applyWindowFunctionAndFft(f, signalB, dcB, nfft, b);
+            };
+            if (nfft < fft::kOffEventLoopLength) {
+                work();
+                break;
+            }
+            computing_ = true;
+            WorkerJob::run(work);
+            if (!self) return;
+            computing_ = false;
+            // A window function chosen meanwhile is the one shown.
+            if (!okA || !okB || f == windowFunction()) break;
+            f = windowFunction();
+        }
+        auto take = [&](fft::Spectrum& s, std::vector<double>& spectrum, double& peak, int32_t& bin) {
             spectrum = std::move(s.magnitude);
             dFftRealOut = std::move(s.realOut);
             dFftImagOut = std::move(s.imagOut);
             peak = s.peak;
             bin = s.peakBin;
         };
-        one(boFftViewSignalA, dFftSignalA, dFftSignalA_DC, dFftSpectrumA, dFftPeakA, lFftPeakBinA);
-        one(boFftViewSignalB, dFftSignalB, dFftSignalB_DC, dFftSpectrumB, dFftPeakB, lFftPeakBinB);
+        if (doA) {
+            if (!okA) throw ProcError(5, QStringLiteral("Invalid procedure call or argument"));
+            take(a, dFftSpectrumA, dFftPeakA, lFftPeakBinA);
+        }
+        if (doB) {
+            if (!okB) throw ProcError(5, QStringLiteral("Invalid procedure call or argument"));
+            take(b, dFftSpectrumB, dFftPeakB, lFftPeakBinB);
+        }
     });
 }
 
-void frmFFTchart::paintScreen() { subFFT_PaintGrafik(Picture1->canvas(), false); }
+void frmFFTchart::paintScreen() {
+    // While a transform runs the box keeps its last picture: the new one follows.
+    if (computing_) return;
+    subFFT_PaintGrafik(Picture1->canvas(), false);
+}
 
 // ---------------------------------------------------------------- events
 
@@ -328,9 +394,13 @@ void frmFFTchart::SSTab1_Click() {
 }
 
 void frmFFTchart::Command8_Click() {
+    if (computing_) return;
     errorTrapVoid(fftSite(QStringLiteral("Command8_Click")), [&] {
+        // A PDF file is offered under the name of the measurement shown.
+        const ListEntryCommon* e = entry();
         std::unique_ptr<QPrinter> own;
-        QPrinter* target = choosePrintTarget(own, windowTitle().trimmed());
+        QPrinter* target = choosePrintTarget(
+            own, pdfNameFor(e ? e->sFilePath : QString(), QStringLiteral("FFT"), QDateTime::currentDateTime()));
         if (!target) return;
         PrinterCanvas printer(*target);
         subFFT_PaintGrafik(printer, true);
@@ -479,6 +549,16 @@ double frmFFTchart::mouseY(double py) const {
 
 bool frmFFTchart::eventFilter(QObject* watched, QEvent* event) {
     if (watched != Picture1) return QWidget::eventFilter(watched, event);
+    // The cursors and the title wait for the spectrum a running transform makes.
+    if (computing_) {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: return true;
+        default: break;
+        }
+    }
     auto state = [](Qt::MouseButtons b) {
         if (b == Qt::LeftButton) return 1;
         if (b == Qt::NoButton) return 0;

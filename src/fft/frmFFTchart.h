@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/ChildWindow.h"
@@ -62,10 +63,18 @@ public:
     // true) or InstrumentList and restores its geometry, window function and
     // scale from that entry.
     void subFormDataSetup(bool boViewSetup, int16_t iStruct_Index);
-    // Takes the traces over, computes the spectra and paints them.
+    // Takes the traces over, computes the spectra and paints them. Traces
+    // handed over while a transform runs are taken up after it, the latest
+    // only. The window may be closed and deleted before a long transform
+    // returns.
     void subGetSignalData(fft::FftInput in);
-    // Windows, pads and transforms the present traces.
+    // Windows, pads and transforms the present traces; long ones off the
+    // event loop inside a WorkerJob::OffEventLoop scope (computing() true
+    // meanwhile). A window function chosen meanwhile is applied after.
     void subApplyWindowFunctionAndFFT();
+    // True while a transform runs off the event loop: the spectrum box keeps
+    // its last picture, its mouse and print wait.
+    bool computing() const { return computing_; }
     // The whole picture on the spectrum box (boprint false) or on paper.
     void subFFT_PaintGrafik(Canvas& hZiel, bool boprint);
     // The cursors' marks, then their readout.
@@ -145,6 +154,8 @@ private:
     WindowSlot* slot() const;
     void writeGeometryBack();
     void Form_Unload();
+    // subGetSignalData of one input.
+    void takeSignalData(fft::FftInput in);
     void paintScreen();
     // The paint's parts.
     void paintGrafik(Canvas& c, bool boprint);
@@ -167,6 +178,8 @@ private:
 
     bool unloaded_ = false;
     bool painting_ = false;
+    bool computing_ = false;
+    std::optional<fft::FftInput> queued_;  // handed over while computing
     QPoint pressAt_;
     bool pressed_ = false;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -79,7 +80,76 @@ qint64 readSome(int fd, char* to, qint64 size) {
 
 }  // namespace
 
-ContainerStatus expandContainerFile(const QString& sSource, const QString& sTarget, qint64 limit) {
+TargetWriteError::TargetWriteError(int err, const QString& target)
+    : ProcError(fileFailure(err).first, fileFailure(err).second + QStringLiteral(": ") + target), err_(err),
+      target_(target) {}
+
+namespace {
+
+// The SQLite header: its first 16 bytes, then the fields that state the
+// database's size (big-endian).
+constexpr char kDatabaseMagic[] = "SQLite format 3";  // 16 bytes with its zero byte
+constexpr qint64 kDatabaseHeaderSize = 100;
+
+uint32_t bigEndian(const char* at, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = v << 8 | uint8_t(at[i]);
+    return v;
+}
+
+// Checks the expanded bytes as they come when they must be a database: the
+// header first, then no byte past the size it states.
+class DatabaseStream {
+public:
+    explicit DatabaseStream(qint64 limit) : limit_(limit) {}
+    // The status that ends the expansion after these bytes, Ok to go on.
+    ContainerStatus take(const char* data, qint64 n) {
+        if (head_.size() < kDatabaseHeaderSize) {
+            const qint64 more = std::min(n, kDatabaseHeaderSize - qint64(head_.size()));
+            head_.append(data, qsizetype(more));
+            if (head_.size() == kDatabaseHeaderSize)
+                if (const ContainerStatus s = readHeader(); s != ContainerStatus::Ok) return s;
+        }
+        seen_ += n;
+        if (stated_ > 0 && seen_ > stated_) return ContainerStatus::NotDatabase;
+        return ContainerStatus::Ok;
+    }
+    // At the end of the stream: Ok when a whole header came.
+    ContainerStatus end() const {
+        return head_.size() == kDatabaseHeaderSize ? ContainerStatus::Ok : ContainerStatus::NotDatabase;
+    }
+    // The size the header states; 0 when it states none.
+    qint64 stated() const { return stated_; }
+
+private:
+    ContainerStatus readHeader() {
+        const char* h = head_.constData();
+        if (QByteArrayView(h, sizeof kDatabaseMagic) != QByteArrayView(kDatabaseMagic, sizeof kDatabaseMagic))
+            return ContainerStatus::NotDatabase;
+        qint64 pageSize = bigEndian(h + 16, 2);
+        if (pageSize == 1) pageSize = 65536;
+        if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return ContainerStatus::NotDatabase;
+        // The page count holds only when the version it was written for is
+        // the file's change counter; a writer of old left it stale.
+        const qint64 pages = bigEndian(h + 28, 4);
+        if (pages > 0 && bigEndian(h + 92, 4) == bigEndian(h + 24, 4)) {
+            stated_ = pageSize * pages;
+            if (stated_ > limit_) return ContainerStatus::TooLarge;
+        }
+        return ContainerStatus::Ok;
+    }
+
+    qint64 limit_;
+    QByteArray head_;
+    qint64 seen_ = 0;
+    qint64 stated_ = 0;
+};
+
+}  // namespace
+
+ContainerStatus expandContainerFile(const QString& sSource, const QString& sTarget, qint64 limit,
+                                    ExpandedContent content, qint64* inflated) {
+    if (inflated) *inflated = 0;
     SourceFile source(sSource);
     struct stat info {};
     if (::fstat(source.fd(), &info) != 0) throwFileFailure(errno, QStringLiteral(": ") + sSource);
@@ -111,8 +181,12 @@ ContainerStatus expandContainerFile(const QString& sSource, const QString& sTarg
         ~End() { inflateEnd(&z); }
     } end{z};
 
+    std::optional<DatabaseStream> database;
+    if (content == ExpandedContent::Database) database.emplace(limit);
+    // A failure of the target, never of the source, names it.
+    const auto targetFailure = [&](int err) { throw TargetWriteError(err, targetName(sTarget)); };
     SafeFileWriter target(targetName(sTarget));
-    if (!target.open()) throwFileFailure(target.error(), QStringLiteral(": ") + sTarget);
+    if (!target.open()) targetFailure(target.error());
     qint64 left = compressedSize;  // never read past the size the file had
     qint64 written = 0;
     int rc = Z_OK;
@@ -132,20 +206,28 @@ ContainerStatus expandContainerFile(const QString& sSource, const QString& sTarg
         if (rc == Z_MEM_ERROR) return ContainerStatus::OutOfMemory;
         if (rc != Z_OK && rc != Z_STREAM_END) return ContainerStatus::DamagedStream;
         const qint64 produced = kPiece - qint64(z.avail_out);
+        if (inflated) *inflated += produced;
+        // The bytes are checked before any of them is written.
+        if (database)
+            if (const ContainerStatus s = database->take(out.data(), produced); s != ContainerStatus::Ok) return s;
         // More than the stored length: the length is too small for the data.
         if (written + produced > length) return ContainerStatus::DamagedStream;
-        if (produced > 0 && !target.write(QByteArrayView(out.data(), produced)))
-            throwFileFailure(target.error(), QStringLiteral(": ") + sTarget);
+        if (produced > 0 && !target.write(QByteArrayView(out.data(), produced))) targetFailure(target.error());
         written += produced;
     }
-    // Data shorter than the stored length is followed by zero bytes.
+    if (database)
+        if (const ContainerStatus s = database->end(); s != ContainerStatus::Ok) return s;
+    // Data shorter than the stored length is followed by zero bytes; a
+    // database no further than the size its header states.
+    const qint64 whole = database && database->stated() > 0 ? std::max(written, std::min(length, database->stated()))
+                                                            : length;
     std::fill(out.begin(), out.end(), '\0');
-    while (written < length) {
-        const qint64 n = std::min(length - written, kPiece);
-        if (!target.write(QByteArrayView(out.data(), n))) throwFileFailure(target.error(), QStringLiteral(": ") + sTarget);
+    while (written < whole) {
+        const qint64 n = std::min(whole - written, kPiece);
+        if (!target.write(QByteArrayView(out.data(), n))) targetFailure(target.error());
         written += n;
     }
-    if (!target.commit()) throwFileFailure(target.error(), QStringLiteral(": ") + sTarget);
+    if (!target.commit()) targetFailure(target.error());
     return ContainerStatus::Ok;
 }
 
@@ -199,19 +281,70 @@ ContainerStatus expandContainer(QByteArrayView container, QByteArray& data) {
     return ContainerStatus::Ok;
 }
 
+namespace {
+
+// The container of the file at sSource written to sTarget as it streams:
+// the stored length first, then one zlib stream at zlib's default level,
+// deflated a piece at a time, so that neither the file nor its stream is
+// ever held whole. The bytes are those of compressContainer on the whole
+// file. False when zlib refuses (nothing is written then).
+bool compressFileStreaming(const QString& sSource, const QString& sTarget) {
+    SourceFile source(sSource);
+    struct stat info {};
+    if (::fstat(source.fd(), &info) != 0) throwFileFailure(errno, QStringLiteral(": ") + sSource);
+    if (!S_ISREG(info.st_mode)) throw ProcError(53, QStringLiteral("File not found: ") + sSource);
+    const qint64 n = info.st_size;
+    if (n <= 0) throwFor(ContainerStatus::EmptySource);
+    if (n > kContainerMaxLength) throwFor(ContainerStatus::SourceTooLarge);
+
+    z_stream z{};
+    const int init = deflateInit(&z, Z_DEFAULT_COMPRESSION);
+    if (init == Z_MEM_ERROR) throwFor(ContainerStatus::OutOfMemory);
+    if (init != Z_OK) return false;
+    struct End {
+        z_stream& z;
+        ~End() { deflateEnd(&z); }
+    } end{z};
+
+    constexpr qint64 kPiece = 1 << 20;
+    std::vector<char> in(kPiece), out(kPiece);
+    const QString name = targetName(sTarget);
+    SafeFileWriter target(name);
+    if (!target.open()) throwFileFailure(target.error(), QStringLiteral(": ") + name);
+    FixedRecordWriter head;
+    head.int32(static_cast<int32_t>(n - 1));
+    if (!target.write(head.bytes())) throwFileFailure(target.error(), QStringLiteral(": ") + name);
+    qint64 left = n;  // the file as it was when opened, never more
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        if (z.avail_in == 0 && left > 0) {
+            const qint64 got = readSome(source.fd(), in.data(), std::min(left, kPiece));
+            if (got < 0) throwFileFailure(errno, QStringLiteral(": ") + sSource);
+            if (got == 0) throwFileFailure(EIO, QStringLiteral(": ") + sSource);  // the file shrank meanwhile
+            left -= got;
+            z.next_in = reinterpret_cast<Bytef*>(in.data());
+            z.avail_in = uInt(got);
+        }
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(kPiece);
+        rc = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+        if (rc == Z_MEM_ERROR) throwFor(ContainerStatus::OutOfMemory);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return false;
+        const qint64 produced = kPiece - qint64(z.avail_out);
+        if (produced > 0 && !target.write(QByteArrayView(out.data(), produced)))
+            throwFileFailure(target.error(), QStringLiteral(": ") + name);
+    }
+    if (!target.commit()) throwFileFailure(target.error(), QStringLiteral(": ") + name);
+    return true;
+}
+
+}  // namespace
+
 bool fncCompressFile(const QString& sSource, const QString& sTarget) {
     subBusyOn();
     const bool ok = errorTrap(globalSite("fncCompressFile"), [&] {
         bool written = false;
-        WorkerJob::run([&] {
-            const QByteArray source = readWholeFile(sSource);
-            QByteArray container;
-            const ContainerStatus status = compressContainer(source, container);
-            if (status == ContainerStatus::CompressFailed) return;
-            throwFor(status);
-            writeWholeFileOrThrow(targetName(sTarget), container);
-            written = true;
-        });
+        WorkerJob::run([&] { written = compressFileStreaming(sSource, sTarget); });
         return written;
     }, false);
     subBusyOff();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <sqlite3.h>
 
@@ -13,6 +14,7 @@
 #include "core/Waits.h"
 #include "core/WorkerJob.h"
 #include "files/Database.h"
+#include "files/OutsideFile.h"
 #include "readout/TraceSizing.h"
 #include "settings/SettingsMembers.h"
 
@@ -216,7 +218,10 @@ void olderValue(const FileColumn& column, const RowReader* row, SettingsRecord& 
 void readRecordRow(Database& db, const FileTable& table, int version, SettingsRecord& record) {
     // A file older than the table never opens it.
     if (version < table.since) {
-        for (const FileColumn& c : table.columns) olderValue(c, nullptr, record);
+        for (const FileColumn& c : table.columns) {
+            olderValue(c, nullptr, record);
+            member(c.name).markRead(record);
+        }
         return;
     }
     const bool anyRead = std::any_of(table.columns.begin(), table.columns.end(), [&](const FileColumn& c) {
@@ -230,18 +235,33 @@ void readRecordRow(Database& db, const FileTable& table, int version, SettingsRe
         if (version >= c.since && (!c.optional || row.has(c.name)))
             storeField(row, c, row.column(c.name), member(c.name).slot(record));
         else olderValue(c, hasRow ? &row : nullptr, record);
+        member(c.name).markRead(record);
     }
 }
 
+// Runs a step on the database file sFile under the trap of procedure. A
+// failure is logged and shown at the trap; when the database is the private
+// copy of a user's file, a damaged database or a full temporary folder is
+// told naming the user's file instead.
 template <typename Body>
-bool trapped(const FileProfile& profile, const char* procedure, const QString& context, Body&& body) {
+bool trapped(const FileProfile& profile, const char* procedure, const QString& context, const QString& sFile,
+             Body&& body) {
     const TrapSite site = TrapSite::form(QString::fromLatin1(procedure), profile.errorForm, context);
     subBusyOn();
+    std::optional<std::pair<int, QString>> failure;
     // The database work runs off the event loop when the window allows it;
-    // its failure is trapped and reported here.
-    const bool ok = errorTrap(site, [&] { WorkerJob::run([&] { body(); }); return true; }, false);
+    // its failure is reported here.
+    try {
+        WorkerJob::run([&] { body(); });
+    } catch (const std::exception& e) {
+        failure = describeException(e);
+    } catch (...) {
+        failure = std::pair<int, QString>{51, QStringLiteral("Internal error")};
+    }
+    if (failure && !reportForUserFile(withoutTrailingBlanks(sFile), site, failure->first))
+        logTrappedError(site, failure->first, failure->second);
     subBusyOff();
-    return ok;
+    return !failure;
 }
 
 }  // namespace
@@ -412,7 +432,7 @@ void readDataRows(const FileProfile& profile, Database& db, int version, const S
 }
 
 bool fncGenerateDB(const FileProfile& profile, const QString& sFile, const QString& context) {
-    return trapped(profile, "fncGenerateDB", context, [&] { generateDatabase(profile, withoutTrailingBlanks(sFile)); });
+    return trapped(profile, "fncGenerateDB", context, sFile, [&] { generateDatabase(profile, withoutTrailingBlanks(sFile)); });
 }
 
 namespace {
@@ -421,23 +441,23 @@ std::unique_ptr<Database> openRead(const QString& sFile) { return Database::open
 }  // namespace
 
 bool fncSaveDataDB(const FileProfile& profile, const QString& sFile, const MeasurementState& state, const QString& context) {
-    return trapped(profile, "fncSaveDataDB", context,
+    return trapped(profile, "fncSaveDataDB", context, sFile,
                    [&] { writeDataRows(profile, *openOwn(sFile), state.record, state.traces); });
 }
 
 bool fncSaveSetDB(const FileProfile& profile, const QString& sFile, const MeasurementState& state, const QString& context) {
-    return trapped(profile, "fncSaveSetDB", context, [&] { writeSettingsRows(profile, *openOwn(sFile), state.record); });
+    return trapped(profile, "fncSaveSetDB", context, sFile, [&] { writeSettingsRows(profile, *openOwn(sFile), state.record); });
 }
 
 bool fncSaveHeadDB(const FileProfile& profile, const QString& sFile, const MeasurementState& state, const QString& context) {
-    return trapped(profile, "fncSaveHeadDB", context, [&] {
+    return trapped(profile, "fncSaveHeadDB", context, sFile, [&] {
         writeHeadRow(profile, *openOwn(sFile), state.identity, state.notes, QDateTime::currentDateTime());
     });
 }
 
 bool fncLoadHeadDB(const FileProfile& profile, const QString& sFile, MeasurementState& state, const QString& context) {
     HeadRow head;
-    if (!trapped(profile, "fncLoadHeadDB", context, [&] { head = readHeadRow(profile, *openRead(sFile)); }))
+    if (!trapped(profile, "fncLoadHeadDB", context, sFile, [&] { head = readHeadRow(profile, *openRead(sFile)); }))
         return false;
     if (!head.tagMatches) {
         ui().messageBox(fncText(88) + QStringLiteral(" -> ") + head.tag, vbOKOnly | vbInformation, fncText(83));
@@ -453,7 +473,7 @@ bool fncLoadHeadDB(const FileProfile& profile, const QString& sFile, Measurement
 
 bool fncLoadSetDB(const FileProfile& profile, const QString& sFile, MeasurementState& state, const QString& context) {
     SettingsRecord record = state.record;
-    if (!trapped(profile, "fncLoadSetDB", context,
+    if (!trapped(profile, "fncLoadSetDB", context, sFile,
                  [&] { readSettingsRows(profile, *openRead(sFile), state.iLoadedDBVersion, record); }))
         return false;
     TraceData traces = state.traces;
@@ -465,7 +485,7 @@ bool fncLoadSetDB(const FileProfile& profile, const QString& sFile, MeasurementS
 
 bool fncLoadDataDB(const FileProfile& profile, const QString& sFile, MeasurementState& state, const QString& context) {
     TraceData traces = state.traces;
-    if (!trapped(profile, "fncLoadDataDB", context,
+    if (!trapped(profile, "fncLoadDataDB", context, sFile,
                  [&] { readDataRows(profile, *openRead(sFile), state.iLoadedDBVersion, state.record, traces); }))
         return false;
     state.traces = std::move(traces);

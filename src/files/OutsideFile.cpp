@@ -1,9 +1,18 @@
 #include "files/OutsideFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <sqlite3.h>
 
+#include "core/ErrorLog.h"
 #include "core/ErrorTrap.h"
+#include "core/SafeFile.h"
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/WorkerJob.h"
@@ -16,10 +25,45 @@ namespace trevio {
 
 namespace {
 
-// Texts of the refusals.
+// Texts of the refusals and of a full temporary folder.
 constexpr int kTextNotMeasurementFile = 960;
 constexpr int kTextTooLarge = 961;
 constexpr int kTextNotRegularFile = 962;
+constexpr int kTextTempFullSaving = 963;
+constexpr int kTextTempFullLoading = 964;
+
+// The error number of the log entry and the text of a refusal.
+std::pair<int, int> refusalOf(Refusal why) {
+    switch (why) {
+    case Refusal::NotRegularFile: return {75, kTextNotRegularFile};
+    case Refusal::TooLarge: return {3343, kTextTooLarge};
+    case Refusal::Damaged: break;
+    }
+    return {3343, kTextNotMeasurementFile};
+}
+
+// The user's files whose private copies live now, by the copy's path.
+struct CopyOf {
+    QString userFile;
+    bool saving = false;
+    QString title;
+};
+QMutex copiesLock;
+QHash<QString, CopyOf>& copies() {
+    static QHash<QString, CopyOf> table;
+    return table;
+}
+QString copyKey(const QString& database) { return QFileInfo(database).absoluteFilePath(); }
+
+// Tells at site that the folder of database is full, naming the user's file.
+void reportFullFolder(const QString& database, const QString& userFile, bool saving, const TrapSite& site) {
+    TrapSite shown = site;
+    shown.showBox = true;
+    logTrappedError(shown, fileFailure(ENOSPC).first,
+                    fncText(saving ? kTextTempFullSaving : kTextTempFullLoading)
+                        .arg(QDir::toNativeSeparators(QFileInfo(copyKey(database)).absolutePath()),
+                             QDir::toNativeSeparators(userFile)));
+}
 
 }  // namespace
 
@@ -41,29 +85,78 @@ qint64 largestMeasurementDatabase() {
     return std::min(largestMeasurementDatabase(kTraceCountLimit), kContainerMaxLength);
 }
 
-bool fncExpandOutsideFile(const QString& sFile, const QString& target, const QString& title) {
-    int refusal = 0;
+void refuseOutsideFile(const QString& sFile, Refusal why, const QString& title, const TrapSite& site) {
+    const auto [number, text] = refusalOf(why);
+    const QString shown = QDir::toNativeSeparators(sFile);
+    subErrorLog(trapMessage(site), QString::number(number) + QStringLiteral(" -> ") + fncText(text) +
+                    QStringLiteral(": ") + shown, site.context, false);
+    ui().messageBox(fncText(text) + QStringLiteral(":\n") + shown, vbOKOnly | vbExclamation, title);
+}
+
+PrivateCopy::PrivateCopy(const QString& database, const QString& userFile, bool saving, const QString& title)
+    : key_(copyKey(database)) {
+    const QMutexLocker lock(&copiesLock);
+    copies().insert(key_, CopyOf{userFile, saving, title});
+}
+
+PrivateCopy::~PrivateCopy() {
+    const QMutexLocker lock(&copiesLock);
+    copies().remove(key_);
+}
+
+bool reportForUserFile(const QString& database, const TrapSite& site, int number) {
+    const bool damaged = number == SQLITE_CORRUPT || number == SQLITE_NOTADB;
+    // The engine's full disk, or the file failure of one.
+    const bool full = number == SQLITE_FULL || number == fileFailure(ENOSPC).first;
+    if (!damaged && !full) return false;
+    CopyOf copy;
+    {
+        const QMutexLocker lock(&copiesLock);
+        const auto it = copies().constFind(copyKey(database));
+        if (it == copies().constEnd()) return false;
+        copy = *it;
+    }
+    QFile::remove(database);
+    if (damaged) {
+        refuseOutsideFile(copy.userFile, Refusal::Damaged, copy.title, site);
+        return true;
+    }
+    reportFullFolder(database, copy.userFile, copy.saving, site);
+    return true;
+}
+
+bool fncExpandOutsideFile(const QString& sFile, const QString& target, const QString& title, const TrapSite& site) {
+    std::optional<Refusal> refusal;
+    std::optional<TargetWriteError> full;
     // The expansion runs off the event loop when the window allows it; the
-    // refusal is shown here.
+    // refusal is shown here, once nothing of the target is left.
     WorkerJob::run([&] {
-        switch (expandContainerFile(sFile, target, largestMeasurementDatabase())) {
-        case ContainerStatus::Ok: break;
-        case ContainerStatus::NotRegularFile: refusal = kTextNotRegularFile; break;
-        case ContainerStatus::TooLarge: refusal = kTextTooLarge; break;
-        default: refusal = kTextNotMeasurementFile; break;
-        }
-        if (refusal == 0) {
-            // Another program's database, or none at all, in a sound container.
-            try {
-                Database::openOutside(target);
-            } catch (const ProcError&) {
-                refusal = kTextNotMeasurementFile;
+        try {
+            switch (expandContainerFile(sFile, target, largestMeasurementDatabase(), ExpandedContent::Database)) {
+            case ContainerStatus::Ok: break;
+            case ContainerStatus::NotRegularFile: refusal = Refusal::NotRegularFile; return;
+            case ContainerStatus::TooLarge: refusal = Refusal::TooLarge; return;
+            default: refusal = Refusal::Damaged; return;
             }
+        } catch (const TargetWriteError& e) {
+            if (fileFailure(e.error()).first != fileFailure(ENOSPC).first) throw;
+            full = e;
+            return;
+        }
+        // Another program's database, or none at all, in a sound container.
+        try {
+            Database::openOutside(target);
+        } catch (const ProcError&) {
+            refusal = Refusal::Damaged;
+            QFile::remove(target);
         }
     });
-    if (refusal == 0) return true;
-    ui().messageBox(fncText(refusal) + QStringLiteral(":\n") + QDir::toNativeSeparators(sFile), vbOKOnly | vbExclamation,
-                    title);
+    if (full) {
+        reportFullFolder(target, sFile, false, site);
+        return false;
+    }
+    if (!refusal) return true;
+    refuseOutsideFile(sFile, *refusal, title, site);
     return false;
 }
 

@@ -83,6 +83,8 @@ void Connection::dropLink() {
 }
 
 bool Connection::unlockAndClose(Transport& t) {
+    // An instrument that is gone gets nothing more.
+    if (t.lost()) return t.close();
     // The instrument's keys are never left locked: what is still arriving is
     // dropped and the unlock, which needs no reply, goes out before the close.
     t.discardInput();
@@ -212,13 +214,17 @@ bool Connection::fnc_Communication_close() {
             if (closing_) return false;
             const std::shared_ptr<bool> alive = alive_;
             FlagGuard guard(closing_, alive);
+            // An instrument that is gone (its port, device or connection
+            // failed, and that was told) gets nothing more: each step would
+            // only fail again.
+            auto gone = [this] { return opened_ && opened_->lost(); };
             // What is still arriving is dropped before the unlock goes out.
-            if (opened_) opened_->discardInput();
-            fnc_SetKeyLock(false);
+            if (opened_ && !gone()) opened_->discardInput();
+            if (!gone()) fnc_SetKeyLock(false);
             if (!*alive) return false;
-            if (profile_.link.restartOnClose) fnc_SetInstStart();
+            if (profile_.link.restartOnClose && !gone()) fnc_SetInstStart();
             if (!*alive) return false;
-            if (boLinkOpen) readErrorList(opened_);
+            if (boLinkOpen && !gone()) readErrorList(opened_);
             if (!*alive) return false;
             if (!boLinkOpen) return true;  // given up on the way (a reply that never ended)
             Transport* t = opened_ ? opened_ : &transportOrThrow();

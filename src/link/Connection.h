@@ -82,7 +82,8 @@ public:
     // of a complete, non-empty list logged and shown, "OUT OF RANGE" sets
     // boOutOfRange; on a link out of step, or when the instrument did not
     // answer the last query, the list is not asked for, and Error.log says
-    // so), transport close. True when the link was not open or
+    // so), transport close. A link whose port, device or connection failed
+    // (Transport::lost()) gets no unlock, restart or error list. True when the link was not open or
     // the transport closed; False when a close of this window is already
     // running.
     bool fnc_Communication_close();

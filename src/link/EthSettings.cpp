@@ -35,9 +35,8 @@ QString& discoveryAddressSetting() {
     return value;
 }
 
-// The service word is read once, on first use.
 QString& serviceWordSetting() {
-    static QString value = fileSettings().serviceWord;
+    static QString value;
     return value;
 }
 
@@ -63,7 +62,10 @@ QString ethDiscoveryAddress() {
 void setEthDiscoveryAddress(const QString& address) { discoveryAddressSetting() = address.trimmed(); }
 
 QString ethServiceWord() {
-    const QString& v = serviceWordSetting();
+    // Read from the file each time it is needed, like the address: a
+    // changed word counts from the next search on.
+    QString v = serviceWordSetting();
+    if (v.isEmpty()) v = fileSettings().serviceWord;
     return v.isEmpty() ? defaultServiceWord() : v;
 }
 

@@ -15,7 +15,9 @@ QString ethDiscoveryAddress();
 // Sets the discovery address; an empty text restores the default.
 void setEthDiscoveryAddress(const QString& address);
 
-// The service-mode word sent after ":SERV:MODE ". It is never written to
+// The service-mode word sent after ":SERV:MODE ": the word the program set,
+// else the one in "Trevio-network.ini" as it reads now, else the built-in
+// one. It is never written to
 // Error.log, the debug log or a message box: texts that may carry it go
 // through maskServiceWord first.
 QString ethServiceWord();

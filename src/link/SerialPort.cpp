@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -33,6 +34,18 @@ long& settleMs() {
 std::array<QByteArray, kComPorts>& pushback() {
     static std::array<QByteArray, kComPorts> buffers;
     return buffers;
+}
+
+// The system's error number of the last failed I/O, per port.
+std::array<int, kComPorts>& lastErrors() {
+    static std::array<int, kComPorts> errors{};
+    return errors;
+}
+
+// Records why an I/O call of the port failed and gives Error back.
+PortIo failedIo(int bPort, int error) {
+    if (bPort >= 1 && bPort < kComPorts) lastErrors()[static_cast<std::size_t>(bPort)] = error != 0 ? error : EIO;
+    return PortIo::Error;
 }
 
 const TrapSite kOpenSite = globalSite(QStringLiteral("fnc_Com_Sio_open"));
@@ -282,7 +295,7 @@ bool fnc_Com_Sio_close(int bPort, intptr_t lOwner) {
 
 PortIo serialWrite(int bPort, const QByteArray& bytes) {
     const int fd = portFd(bPort);
-    if (fd < 0) return PortIo::Error;
+    if (fd < 0) return failedIo(bPort, EBADF);
     const auto limit = std::chrono::milliseconds(1000 + 10 * bytes.size());
     const auto start = Clock::now();
     qsizetype done = 0;
@@ -292,12 +305,12 @@ PortIo serialWrite(int bPort, const QByteArray& bytes) {
             done += n;
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return PortIo::Error;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return failedIo(bPort, errno);
         const auto left = limit - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-        if (left.count() <= 0) return PortIo::Error;
+        if (left.count() <= 0) return failedIo(bPort, ETIMEDOUT);
         pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return PortIo::Error;
-        if (p.revents & (POLLERR | POLLNVAL)) return PortIo::Error;
+        if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return failedIo(bPort, errno);
+        if (p.revents & (POLLERR | POLLNVAL)) return failedIo(bPort, EIO);
     }
     return PortIo::Ok;
 }
@@ -305,7 +318,7 @@ PortIo serialWrite(int bPort, const QByteArray& bytes) {
 PortIo serialRead(int bPort, QByteArray& to, std::chrono::milliseconds wait, qsizetype maxBytes) {
     if (maxBytes <= 0) maxBytes = 1;
     const int fd = portFd(bPort);
-    if (fd < 0) return PortIo::Error;
+    if (fd < 0) return failedIo(bPort, EBADF);
     QByteArray& back = pushback()[bPort];
     if (!back.isEmpty()) {
         const qsizetype take = std::min(maxBytes, back.size());
@@ -315,9 +328,9 @@ PortIo serialRead(int bPort, QByteArray& to, std::chrono::milliseconds wait, qsi
     }
     pollfd p{fd, POLLIN, 0};
     const int r = ::poll(&p, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, wait.count())));
-    if (r < 0) return errno == EINTR ? PortIo::Timeout : PortIo::Error;
+    if (r < 0) return errno == EINTR ? PortIo::Timeout : failedIo(bPort, errno);
     if (r == 0) return PortIo::Timeout;
-    if (p.revents & POLLNVAL) return PortIo::Error;
+    if (p.revents & POLLNVAL) return failedIo(bPort, EBADF);
     char buffer[4096];
     const size_t want = static_cast<size_t>(std::min<qsizetype>(maxBytes, sizeof buffer));
     const ssize_t n = ::read(fd, buffer, want);
@@ -327,7 +340,7 @@ PortIo serialRead(int bPort, QByteArray& to, std::chrono::milliseconds wait, qsi
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return PortIo::Timeout;
     // End of file or a hang-up: the device is gone.
-    return PortIo::Error;
+    return failedIo(bPort, n < 0 ? errno : EIO);
 }
 
 void serialUnread(int bPort, const QByteArray& bytes) {
@@ -336,9 +349,19 @@ void serialUnread(int bPort, const QByteArray& bytes) {
 
 bool serialPurgeInput(int bPort) {
     const int fd = portFd(bPort);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        failedIo(bPort, EBADF);
+        return false;
+    }
     pushback()[bPort].clear();
-    return tcflush(fd, TCIFLUSH) == 0;
+    if (tcflush(fd, TCIFLUSH) == 0) return true;
+    failedIo(bPort, errno);
+    return false;
+}
+
+QString serialFailure(int bPort) {
+    const int error = validPort(bPort) ? lastErrors()[static_cast<std::size_t>(bPort)] : EBADF;
+    return QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO));
 }
 
 // ---- the report -------------------------------------------------------------

@@ -67,5 +67,8 @@ PortIo serialRead(int bPort, QByteArray& to, std::chrono::milliseconds wait, qsi
 void serialUnread(int bPort, const QByteArray& bytes);
 // Discards everything received and not yet read.
 bool serialPurgeInput(int bPort);
+// Why the last failed read, write or purge of the port failed, as the system
+// words it ("Input/output error"); a line that hung up counts as an I/O error.
+QString serialFailure(int bPort);
 
 }  // namespace trevio

@@ -11,6 +11,7 @@
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "link/Connection.h"
+#include "link/Identification.h"
 #include "link/ReadPoll.h"
 #include "link/SerialPort.h"
 
@@ -65,6 +66,30 @@ void SerialTransport::log(const QString& message, const QString& detail, const Q
     subErrorLog(message, detail, context, show);
 }
 
+QString SerialTransport::linkPlace() const { return QStringLiteral("COM") + QString::number(port()); }
+
+void SerialTransport::logExchange(const QString& message, int text, int p, const QString& stext,
+                                  const QString& context, const QString& suffix) const {
+    logAndShow(message, exchangeDetail(text, p, stext) + suffix, context,
+               exchangeDetail(text, p, shownCommand(stext)) + suffix);
+}
+
+void SerialTransport::portFailed(const QString& message, const QString& detail, const QString& context, int told,
+                                 const QString& stext) {
+    lost_ = true;
+    if (lossReported_) {
+        log(message, detail, context, false);
+        return;
+    }
+    lossReported_ = true;
+    logAndShow(message, detail, context,
+               fncText(told).arg(linkPlace(), serialFailure(port()), shownCommand(stext)));
+}
+
+void SerialTransport::tellRest(const QString& text, bool show) {
+    log(head(QStringLiteral("Error "), QStringLiteral("fnc_Com_Sendcmd")), text, c_.identity().sInstrumentInfo, show);
+}
+
 bool SerialTransport::portChecks(const QString& procedure) {
     const int p = port();
     int message = 0;
@@ -115,22 +140,39 @@ ReadResult SerialTransport::readReply(int p, Limit limit, milliseconds ms) {
     }
 }
 
-bool SerialTransport::discardUntilQuiet(milliseconds quiet, milliseconds limit) {
+Transport::Discarded SerialTransport::discardUntilQuiet(milliseconds quiet, milliseconds limit) {
+    Discarded d;
     const int p = port();
-    if (p < 1 || p >= 16 || !serialPurgeInput(p)) return false;
+    d.quiet = false;
+    d.failed = true;
+    if (p < 1 || p >= 16) return d;
+    if (!serialPurgeInput(p)) return d;  // the exchange that follows tells it
+    d.failed = false;
     ReadPoll poll(c_.waitOwner(), aliveToken());
     const auto start = Clock::now();
     auto last = start;
     QByteArray chunk;
     for (;;) {
         const milliseconds silent = elapsedSince(last);
-        if (silent >= quiet) return true;
-        if (elapsedSince(start) >= limit) return false;
+        if (silent >= quiet) {
+            d.quiet = true;
+            return d;
+        }
+        if (elapsedSince(start) >= limit) return d;
         chunk.clear();
         const PortIo io = serialRead(p, chunk, std::min(quiet - silent, milliseconds(ReadPoll::kEventIntervalMs)));
-        if (io == PortIo::Error) return false;
-        if (io == PortIo::Ok) last = Clock::now();  // discarded
-        if (!poll.events(io == PortIo::Timeout)) return false;
+        if (io == PortIo::Error) {
+            d.failed = true;
+            return d;
+        }
+        if (io == PortIo::Ok) {
+            last = Clock::now();  // discarded
+            d.bytes += chunk.size();
+        }
+        if (!poll.events(io == PortIo::Timeout)) {
+            d.cancelled = true;
+            return d;
+        }
     }
 }
 
@@ -150,7 +192,9 @@ bool SerialTransport::purge() {
 ReadResult SerialTransport::readLine() {
     const int p = port();
     if (p < 1 || p >= 16) return {};
-    return readReply(p, Limit::BetweenBytes, timeouts_.byteGap);
+    ReadResult r = readReply(p, Limit::BetweenBytes, timeouts_.byteGap);
+    if (r.status == ReadStatus::Failed) noteRawFailure();
+    return r;
 }
 
 ReadResult SerialTransport::readSome(qsizetype max, milliseconds wait) {
@@ -160,6 +204,7 @@ ReadResult SerialTransport::readSome(qsizetype max, milliseconds wait) {
     ReadPoll poll(c_.waitOwner(), aliveToken());
     const PortIo io = serialRead(p, result.data, std::max(wait, milliseconds(0)), max);
     if (io == PortIo::Error) {
+        noteRawFailure();
         result.status = ReadStatus::Failed;
         return result;
     }
@@ -171,6 +216,7 @@ ReadResult SerialTransport::readSome(qsizetype max, milliseconds wait) {
 bool SerialTransport::fnc_Com_open() {
     InstrumentIdentity& id = c_.identity();
     std::pair<int, QString> failure;
+    QString shown;
     try {
         const InstListEntry& e = c_.entry();
         // The link before ended inside a reply or block (a read that was
@@ -181,15 +227,31 @@ bool SerialTransport::fnc_Com_open() {
             return false;
         }
         broken_ = false;
-        resetExchangeState();
+        lost_ = false;
+        lossReported_ = false;
         // What is still coming of it goes before the identification.
-        if (restMayCome) discardUntilQuiet(std::min(timeouts_.settle, timeouts_.byteGap), timeouts_.byteGap);
+        if (restMayCome) {
+            const std::shared_ptr<bool> alive = aliveToken();
+            const int opened = e.bComPort;
+            const intptr_t owner = c_.ownerToken();
+            const bool settled = discardRest();
+            if (!*alive) {
+                // The window went away meanwhile: its port is not left open.
+                fnc_Com_Sio_close(opened, owner);
+                return false;
+            }
+            if (!settled) {
+                fnc_Com_close();
+                return false;
+            }
+        }
+        resetExchangeState();
         const int p = e.bComPort;
         const QString query = QStringLiteral("*idn?") + g().sCr;
         const QString before = id.sInstrumentInfo;
         const QString sendcmd = QStringLiteral("fnc_Com_Sendcmd");
         if (serialWrite(p, ansiBytes(query)) != PortIo::Ok) {
-            log(head(QStringLiteral("Error "), sendcmd), exchangeDetail(903, p, query), before, true);
+            portFailed(head(QStringLiteral("Error "), sendcmd), exchangeDetail(903, p, query), before, 991, query);
             fnc_Com_close();
             return false;
         }
@@ -205,18 +267,17 @@ bool SerialTransport::fnc_Com_open() {
                 fnc_Com_close();
                 return false;
             case ReadStatus::Timeout:
-                log(head(QStringLiteral("Timeout Error "), sendcmd), exchangeDetail(904, p, query), before, true);
+                logExchange(head(QStringLiteral("Timeout Error "), sendcmd), 904, p, query, before);
                 fnc_Com_close();
                 return false;
             case ReadStatus::Failed:
-                log(head(QStringLiteral("Error "), sendcmd), exchangeDetail(903, p, query), before, true);
+                portFailed(head(QStringLiteral("Error "), sendcmd), exchangeDetail(903, p, query), before, 990, query);
                 fnc_Com_close();
                 return false;
             case ReadStatus::Overflow:
-                log(head(QStringLiteral("Error "), sendcmd),
-                    exchangeDetail(904, p, query) + QStringLiteral(" Reply longer than ") +
-                        QString::number(kMaxReplyBytes) + QStringLiteral(" bytes"),
-                    before, true);
+                logExchange(head(QStringLiteral("Error "), sendcmd), 904, p, query, before,
+                            QStringLiteral(" Reply longer than ") + QString::number(kMaxReplyBytes) +
+                                QStringLiteral(" bytes"));
                 fnc_Com_close();
                 return false;
         }
@@ -229,32 +290,21 @@ bool SerialTransport::fnc_Com_open() {
         id.sInstrumentInfo = reply.trimmed().left(160);
 
         // The five fields; the last takes everything after the fourth comma.
-        qsizetype pos = 0;
-        auto next = [&](QString& field) {
-            const qsizetype comma = reply.indexOf(QLatin1Char(','), pos);
-            if (comma < 0) throw ProcError(9, QStringLiteral("Subscript out of range"));
-            field = reply.mid(pos, comma - pos).trimmed().left(80);
-            pos = comma + 1;
-        };
-        next(id.sManufactor);
-        next(id.sInstrument);
-        next(id.sSerial);
-        next(id.sHardware);
-        id.sFirmware = reply.mid(pos).trimmed().left(80);
+        splitIdentification(reply, id, c_.profile().tag);
 
         if (c_.sModelId().contains(id.sInstrument.trimmed(), Qt::CaseInsensitive)) return true;
-        ui().messageBox(fncText(908) + g().sCrLf + QLatin1Char('(') + c_.sModelId() + QLatin1Char(')'), vbOKOnly,
-                        QString());
+        ui().messageBox(unsupportedInstrumentText(id, c_.sModelId()), vbOKOnly, QString());
         fnc_Com_close();
         return false;
     } catch (const std::exception& ex) {
         failure = describeException(ex);
+        shown = shownTextOf(ex);
     } catch (...) {
         failure = {51, QStringLiteral("Internal error")};
     }
     fnc_Com_close();
     TrapSite site = TrapSite::form(QStringLiteral("fnc_Com_open"), c_.profile().formName, id.sInstrumentInfo);
-    logTrappedError(site, failure.first, failure.second);
+    logTrappedError(site, failure.first, failure.second, shown);
     return false;
 }
 
@@ -278,20 +328,20 @@ QString SerialTransport::fnc_Com_Sendcmd(const QString& stext) {
             const int p = port();
             const std::shared_ptr<bool> alive = aliveToken();
             // After a timed-out query: what is still coming of its reply goes first.
-            settleBeforeQuery();
-            if (!*alive) return {};
+            const bool settled = settleBeforeQuery();
+            if (!*alive || !settled) return {};
             const QString& info = c_.identity().sInstrumentInfo;
             if (!serialPurgeInput(p)) {
-                log(head(QStringLiteral("Error "), proc),
-                    QStringLiteral("Clear Sio Buffer  ( Com:") + QString::number(p) + QStringLiteral(" : ") + stext +
-                        QStringLiteral(" )"),
-                    info, true);
+                portFailed(head(QStringLiteral("Error "), proc),
+                           QStringLiteral("Clear Sio Buffer  ( Com:") + QString::number(p) + QStringLiteral(" : ") +
+                               stext + QStringLiteral(" )"),
+                           info, 992, stext);
                 return {};
             }
             const bool plain = c_.profile().link.plainExchangeHeads;
             if (serialWrite(p, bytes) != PortIo::Ok) {
-                log(head(plain ? QStringLiteral("Error ") : QStringLiteral("Write Error "), proc),
-                    exchangeDetail(903, p, stext), info, true);
+                portFailed(head(plain ? QStringLiteral("Error ") : QStringLiteral("Write Error "), proc),
+                           exchangeDetail(903, p, stext), info, 991, stext);
                 return {};
             }
             const ReadResult r = readReply(p, Limit::BetweenBytes, timeouts_.byteGap);
@@ -306,18 +356,18 @@ QString SerialTransport::fnc_Com_Sendcmd(const QString& stext) {
                     return {};
                 case ReadStatus::Timeout:
                     noteQueryEnd(r.partial ? QueryEnd::Incomplete : QueryEnd::Silent);
-                    log(head(QStringLiteral("Timeout Error "), proc), exchangeDetail(904, p, stext),
-                        receivedContext(r.data), true);
+                    logExchange(head(QStringLiteral("Timeout Error "), proc), 904, p, stext,
+                                receivedContext(r.data));
                     return {};
                 case ReadStatus::Failed:
-                    log(head(plain ? QStringLiteral("Error ") : QStringLiteral("Read Error "), proc),
-                        exchangeDetail(903, p, stext), receivedContext(r.data), true);
+                    portFailed(head(plain ? QStringLiteral("Error ") : QStringLiteral("Read Error "), proc),
+                               exchangeDetail(903, p, stext), receivedContext(r.data), 990, stext);
                     return {};
                 case ReadStatus::Overflow:
-                    log(head(plain ? QStringLiteral("Error ") : QStringLiteral("Read Error "), proc),
-                        exchangeDetail(904, p, stext) + QStringLiteral(" Reply longer than ") +
-                            QString::number(kMaxReplyBytes) + QStringLiteral(" bytes"),
-                        receivedContext(r.data), true);
+                    logExchange(head(plain ? QStringLiteral("Error ") : QStringLiteral("Read Error "), proc), 904, p,
+                                stext, receivedContext(r.data),
+                                QStringLiteral(" Reply longer than ") + QString::number(kMaxReplyBytes) +
+                                    QStringLiteral(" bytes"));
                     return {};
             }
             return {};
@@ -338,8 +388,8 @@ bool SerialTransport::fnc_Com_Sendtxt(const QString& stext) {
             if (bytes.isEmpty()) return true;
             const int p = port();
             if (serialWrite(p, bytes) != PortIo::Ok) {
-                log(head(QStringLiteral("Error "), proc), exchangeDetail(903, p, stext),
-                    c_.identity().sInstrumentInfo, true);
+                portFailed(head(QStringLiteral("Error "), proc), exchangeDetail(903, p, stext),
+                           c_.identity().sInstrumentInfo, 991, stext);
                 return false;
             }
             return true;

@@ -23,6 +23,9 @@ public:
     ReadResult readLine() override;
     ReadResult readSome(qsizetype max, std::chrono::milliseconds wait) override;
     bool broken() const override { return broken_; }
+    bool lost() const override { return lost_; }
+    // "COM3".
+    QString linkPlace() const override;
     int64_t slowestBytesPerSecond() const override;
 
     // Opens the port and identifies the instrument; the port stays open only
@@ -38,7 +41,8 @@ public:
     bool fnc_Com_Sendbyte(uint8_t bWert);
 
 protected:
-    bool discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) override;
+    Discarded discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) override;
+    void tellRest(const QString& text, bool show) override;
 
 private:
     enum class Limit { BetweenBytes, Total };
@@ -50,9 +54,23 @@ private:
     QString exchangeDetail(int message, int port, const QString& stext) const;
     QString receivedContext(const QByteArray& received) const;
     void log(const QString& message, const QString& detail, const QString& context, bool show) const;
+    // An exchange failure of the Part's texts: logged with its detail; the
+    // box shows the same detail with the command without its terminator.
+    void logExchange(const QString& message, int text, int port, const QString& stext, const QString& context,
+                     const QString& suffix = {}) const;
+    // The port failed under an exchange: logged with the Part's detail; the
+    // first failure of the link is shown as `told` (990 to 992: the port,
+    // the system's cause, the command), later ones are only logged.
+    void portFailed(const QString& message, const QString& detail, const QString& context, int told,
+                    const QString& stext);
+    // A raw verb's failure of the port: the block reader that called it
+    // tells the failure; later failures of the link are only logged.
+    void noteRawFailure() { lossReported_ = true; }
 
     Connection& c_;
     bool broken_ = false;
+    bool lost_ = false;          // the port failed since the link was opened
+    bool lossReported_ = false;  // that failure was told
 };
 
 // ANSI bytes of a text (one byte per character, Latin-1); throws the

@@ -31,9 +31,6 @@ void trace(const QString& label, const QString& data) {
     if (g().boDebugInfo) subViewDebugInfo(label, maskServiceWord(data), false);
 }
 
-// A time limit as the messages give it, in seconds ("5", "0.8").
-QString secondsText(std::chrono::milliseconds limit) { return QString::number(limit.count() / 1000.0, 'g', 3); }
-
 // Sets a flag for the length of a scope.
 struct HoldFlag {
     bool& flag;
@@ -291,24 +288,41 @@ bool TcpTransport::reportLoss(const QString& procedure) {
     return true;
 }
 
-bool TcpTransport::discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+void TcpTransport::tellRest(const QString& text, bool show) {
+    subErrorLog(procText(QStringLiteral("fnc_ETH_Sendcmd")), text, c_.identity().sInstrumentInfo, show);
+}
+
+Transport::Discarded TcpTransport::discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
     QPointer<TcpTransport> self(this);
     const WaitScope scope(c_.waitOwner());
     EventPump pump;
     QElapsedTimer clock, silence;
     clock.start();
     silence.start();
+    Discarded d;
+    d.quiet = false;
+    d.bytes = sEthReceive_.size();
     sEthReceive_.clear();
     for (;;) {
         if (!sEthReceive_.isEmpty()) {
+            d.bytes += sEthReceive_.size();
             sEthReceive_.clear();  // discarded
             silence.restart();
         }
-        if (!connected() && (!TCPSocket || TCPSocket->bytesAvailable() == 0)) return false;
-        if (silence.elapsed() >= quiet.count()) return true;
-        if (clock.elapsed() >= limit.count()) return false;
+        if (!connected() && (!TCPSocket || TCPSocket->bytesAvailable() == 0)) {
+            d.failed = true;
+            return d;
+        }
+        if (silence.elapsed() >= quiet.count()) {
+            d.quiet = true;
+            return d;
+        }
+        if (clock.elapsed() >= limit.count()) return d;
         pump.once();
-        if (!self || scope.cancelled()) return false;
+        if (!self || scope.cancelled()) {
+            d.cancelled = true;
+            return d;
+        }
     }
 }
 
@@ -329,8 +343,8 @@ QString TcpTransport::fnc_ETH_Sendcmd(const QString& stext) {
             }
             QPointer<TcpTransport> self(this);
             // After a timed-out query: what is still coming of its reply goes first.
-            settleBeforeQuery();
-            if (!self) return QString();
+            const bool settled = settleBeforeQuery();
+            if (!self || (!settled && connected())) return QString();
             if (!connected()) {
                 reportLoss(QStringLiteral("fnc_ETH_Sendcmd"));
                 return QString();

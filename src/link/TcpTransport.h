@@ -35,6 +35,8 @@ public:
     ReadResult readSome(qsizetype max, std::chrono::milliseconds wait) override;
     bool pendingHolds(char b, std::chrono::milliseconds wait) override;
     bool broken() const override { return broken_; }
+    bool lost() const override { return lossReported_; }
+    QString linkPlace() const override { return where(); }
     int64_t slowestBytesPerSecond() const override { return kSlowestPacketRate; }
     void discardInput() override;
 
@@ -68,7 +70,8 @@ public:
     int maxReconnects() const { return maxReconnects_; }
 
 protected:
-    bool discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) override;
+    Discarded discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) override;
+    void tellRest(const QString& text, bool show) override;
 
 private:
     void onDataArrival();

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <map>
 
+#include "core/ErrorLog.h"
+#include "core/Texts.h"
+#include "core/UiServices.h"
+#include "core/Version.h"
 #include "link/SerialTransport.h"
 #include "link/TcpTransport.h"
 #include "link/UsbTransport.h"
@@ -78,23 +82,68 @@ ReadResult Transport::readBlock(qsizetype length, const BlockProgress& progress)
 }
 
 bool Transport::discardRestOfBlock(std::chrono::milliseconds limit) {
-    if (discardUntilQuiet(std::min(timeouts_.settle, timeouts_.byteGap), std::max(limit, timeouts_.byteGap)))
+    if (discardUntilQuiet(std::min(timeouts_.settle, timeouts_.byteGap), std::max(limit, timeouts_.byteGap)).quiet)
         return true;
     noteBlockBroken(false);
     return false;
 }
 
-void Transport::settleBeforeQuery() {
-    if (!settlePending_) return;
+bool Transport::settleBeforeQuery() {
+    if (!settlePending_) return true;
     settlePending_ = false;
-    // The settle time is short: never longer than the byte gap itself.
-    discardUntilQuiet(std::min(timeouts_.settle, timeouts_.byteGap), timeouts_.byteGap);
+    if (outOfStep_) return discardRest();
+    // After a query that got no byte: a late reply comes whole, so the
+    // settle time is short (never longer than the byte gap itself).
+    const std::shared_ptr<bool> alive = alive_;
+    const Discarded d = discardUntilQuiet(std::min(timeouts_.settle, timeouts_.byteGap), timeouts_.byteGap);
+    return *alive && !d.cancelled;
+}
+
+bool Transport::discardRest() {
+    using namespace std::chrono;
+    const std::shared_ptr<bool> alive = alive_;
+    const auto start = steady_clock::now();
+    // A byte of the rest may follow the one before by up to the byte gap:
+    // only a line quiet for that long has ended it.
+    const milliseconds limit = timeouts_.byteGap * kRestLimitGaps;
+    const Discarded d = discardUntilQuiet(timeouts_.byteGap, limit);
+    if (!*alive || d.cancelled) return false;
+    if (d.failed) return true;
+    if (d.quiet) {
+        if (d.bytes > 0) {
+            const auto took = duration_cast<milliseconds>(steady_clock::now() - start);
+            tellRest(fncText(995).arg(linkPlace()).arg(d.bytes).arg(secondsText(took)), false);
+        }
+        settlePending_ = false;
+        return true;
+    }
+    // Still sending: the next query tries again.
+    settlePending_ = true;
+    tellRest(fncText(996).arg(linkPlace(), secondsText(limit)), true);
+    return false;
 }
 
 void Transport::resetExchangeState() {
     lastQuery_ = QueryEnd::Reply;
     outOfStep_ = false;
     settlePending_ = false;
+}
+
+QString shownCommand(const QString& stext) {
+    QString shown = stext;
+    while (shown.endsWith(QLatin1Char('\r')) || shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
+    shown.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return shown;
+}
+
+QString secondsText(std::chrono::milliseconds limit) { return QString::number(limit.count() / 1000.0, 'g', 3); }
+
+void logAndShow(const QString& message, const QString& detail, const QString& context, const QString& told) {
+    subErrorLog(message, detail, context, false);
+    if (!messageBoxesHeld())
+        ui().messageBox(told + QStringLiteral("\r\n\r\nError logged in File: ") + errorLogPath(), vbOKOnly,
+                        QLatin1String(kProgramTitle));
 }
 
 TransportKind transportKindOf(int bInterfaceMode) {

@@ -31,6 +31,12 @@ struct TransportTimeouts {
 // bytes without ever ending its reply cannot grow it without limit).
 inline constexpr qsizetype kMaxReplyBytes = 32768;
 
+// After a reply or block that ended early, the rest the instrument may still
+// be sending is discarded before the next exchange for at most this many byte
+// gaps; an instrument that is still sending then is told once, and the
+// exchange is not made.
+inline constexpr int kRestLimitGaps = 10;
+
 // The slowest rate assumed for the links that have no line rate of their
 // own (USB, TCP), in bytes per second: far below what either delivers.
 inline constexpr int64_t kSlowestPacketRate = 10000;
@@ -122,6 +128,16 @@ public:
     // false.
     virtual bool pendingHolds(char /*b*/, std::chrono::milliseconds /*wait*/) { return false; }
 
+    // True once an exchange failed at the port, device or connection itself
+    // (not by a time-out): the instrument is taken for gone until the link
+    // is opened again. The first such failure of a link is told with one box
+    // that names the link and the cause; the connection layer's close then
+    // sends nothing more on it (no unlock, no restart, no error list).
+    virtual bool lost() const { return false; }
+    // Where the link reaches its instrument, as the boxes name it ("COM3",
+    // "USB-ID:0", "127.0.0.1:5025").
+    virtual QString linkPlace() const { return {}; }
+
     // True after an exchange that left the link in a state that cannot be
     // trusted (a reply that never ended within kMaxReplyBytes): the
     // connection layer then drops the link. Cleared by open().
@@ -129,9 +145,14 @@ public:
 
     // How the last query ended. A reply that was not complete leaves the link
     // out of step: a late rest of it may still come and must never be taken
-    // as the reply to a later query. After any query that timed out (or was
-    // cancelled) the next query first discards what has arrived and what
-    // arrives until the line has been quiet for timeouts().settle.
+    // as the reply to a later query. After a query that got no byte at all
+    // the next query first discards what has arrived and what arrives until
+    // the line has been quiet for timeouts().settle. After a reply or block
+    // that ended early (out of step) it discards until the line has been
+    // quiet for a whole byte gap (the longest pause within a reply), for at
+    // most kRestLimitGaps byte gaps: bytes discarded so are written to
+    // Error.log once; an instrument still sending then is told once, and the
+    // query is not made.
     QueryEnd lastQuery() const { return lastQuery_; }
     // Out of step until the link is opened again.
     bool outOfStep() const { return outOfStep_; }
@@ -152,16 +173,32 @@ public:
     const TransportTimeouts& timeouts() const { return timeouts_; }
 
 protected:
+    struct Discarded {
+        bool quiet = true;        // no byte came for the quiet time
+        bool cancelled = false;   // the window closed (or went away) first
+        bool failed = false;      // the port, device or connection failed first
+        qsizetype bytes = 0;      // how many bytes were discarded
+    };
     // Discards everything that has arrived and that arrives until no byte has
-    // come for `quiet`, at most for `limit` in all; true when quiet was
-    // reached. A transport without input of its own is always quiet.
-    virtual bool discardUntilQuiet(std::chrono::milliseconds /*quiet*/, std::chrono::milliseconds /*limit*/) {
-        return true;
+    // come for `quiet`, at most for `limit` in all. A transport without input
+    // of its own is always quiet.
+    virtual Discarded discardUntilQuiet(std::chrono::milliseconds /*quiet*/, std::chrono::milliseconds /*limit*/) {
+        return {};
     }
+    // Writes down a text of the link's rest discard under the transport's
+    // query procedure, shown in a box when `show`.
+    virtual void tellRest(const QString& /*text*/, bool /*show*/) {}
     // Records how a query ended (see lastQuery()).
     void noteQueryEnd(QueryEnd end);
-    // The settle step before a query: runs only after a query that timed out.
-    void settleBeforeQuery();
+    // The settle step before a query: runs only after a query that timed out
+    // or a reply or block that ended early. False when the query must not be
+    // made: the instrument is still sending (told), or the window closed.
+    bool settleBeforeQuery();
+    // The rest discard after a reply or block that ended early (see
+    // lastQuery()); false when the instrument is still sending (told) or the
+    // window closed. A link that failed meanwhile counts as settled: its
+    // next exchange reports the failure.
+    bool discardRest();
     // A freshly opened link is in step.
     void resetExchangeState();
     // False once the transport is destroyed: a read that lets the event loop
@@ -190,5 +227,14 @@ using TransportFactory = std::function<std::unique_ptr<Transport>(Connection&)>;
 TransportFactory registerTransport(TransportKind kind, TransportFactory factory);
 // Makes the transport of a kind for a connection; nullptr when none is registered.
 std::unique_ptr<Transport> makeTransport(TransportKind kind, Connection& connection);
+
+// A command or query as a box shows it: without its terminator (no CR or LF
+// of the wire inside the text).
+QString shownCommand(const QString& stext);
+// A time limit as the messages give it, in seconds ("5", "0.4").
+QString secondsText(std::chrono::milliseconds limit);
+// Writes an entry to Error.log without its box and shows `told` in its place
+// (with the log file's line), unless boxes are held.
+void logAndShow(const QString& message, const QString& detail, const QString& context, const QString& told);
 
 }  // namespace trevio

@@ -62,6 +62,34 @@ QString UsbTransport::commandDetail(int message, int32_t index, const QString& s
 
 QString UsbTransport::info() const { return c_.identity().sInstrumentInfo.trimmed(); }
 
+QString UsbTransport::linkPlace() const { return QStringLiteral("USB-ID:") + QString::number(c_.entry().lUSBIndex); }
+
+void UsbTransport::logExchange(const QString& message, int text, int32_t index, const QString& stext,
+                               const QString& context, const QString& suffix) const {
+    logAndShow(message, commandDetail(text, index, stext) + suffix, context,
+               commandDetail(text, index, shownCommand(stext)) + suffix);
+}
+
+void UsbTransport::deviceFailed(const QString& message, const QString& detail, const QString& context, int told,
+                                const QString& stext, d2xx::Status status) {
+    lost_ = true;
+    if (lossReported_) {
+        subErrorLog(message, detail, context, false);
+        return;
+    }
+    lossReported_ = true;
+    if (stext.isEmpty()) {
+        subErrorLog(message, detail, context, true);
+        return;
+    }
+    logAndShow(message, detail, context,
+               fncText(told).arg(linkPlace(), fncText(993).arg(status), shownCommand(stext)));
+}
+
+void UsbTransport::tellRest(const QString& text, bool show) {
+    subErrorLog(head(QStringLiteral("Error "), QStringLiteral("fnc_usb_Sendcmd")), text, info(), show);
+}
+
 UsbTransport::Device UsbTransport::device() const {
     Device d;
     d.index = c_.entry().lUSBIndex;
@@ -87,6 +115,8 @@ bool UsbTransport::fnc_USB_open() {
                 return false;
             }
             broken_ = false;
+            lost_ = false;
+            lossReported_ = false;
             resetExchangeState();
             return fnc_Com_USB_open(c_.ownerToken(), e.lUSBIndex, fixedField(e.sDeviceName, 40),
                                     fixedField(e.sSerialNo, 40));
@@ -119,7 +149,9 @@ UsbTransport::Drain UsbTransport::drain(d2xx::Handle h, d2xx::Status& status) {
     }
 }
 
-bool UsbTransport::fnc_USB_Purge() {
+bool UsbTransport::fnc_USB_Purge() { return purgeBefore(QString()); }
+
+bool UsbTransport::purgeBefore(const QString& stext) {
     const TrapSite site = TrapSite::form(QStringLiteral("fnc_USB_Purge"), c_.profile().formName, info());
     return errorTrap(
         site,
@@ -134,14 +166,12 @@ bool UsbTransport::fnc_USB_Purge() {
             switch (drain(d.handle, status)) {
                 case Drain::Empty: return true;
                 case Drain::StatusFailed:
-                    subErrorLog(head(QStringLiteral("Error "), proc,
-                                     statusTail(QStringLiteral(" Nr.:"), status)),
-                                shortDetail(903, d.index), info(), true);
+                    deviceFailed(head(QStringLiteral("Error "), proc, statusTail(QStringLiteral(" Nr.:"), status)),
+                                 shortDetail(903, d.index), info(), 992, stext, status);
                     return false;
                 case Drain::ReadFailed:
-                    subErrorLog(head(QStringLiteral("Error "), proc,
-                                     statusTail(QStringLiteral("  Nr.:"), status)),
-                                shortDetail(903, d.index), info(), true);
+                    deviceFailed(head(QStringLiteral("Error "), proc, statusTail(QStringLiteral("  Nr.:"), status)),
+                                 shortDetail(903, d.index), info(), 992, stext, status);
                     return false;
                 case Drain::Timeout:
                     subErrorLog(head(QStringLiteral("Timeout Error "), proc), shortDetail(904, d.index), info(),
@@ -194,8 +224,8 @@ bool UsbTransport::fnc_USB_Sendtxt(const QString& stext) {
             const d2xx::Status status = d2xxEntryPoints().lFT_Write(
                 d.handle, bytes.data(), static_cast<d2xx::Dword>(bytes.size()), &written);
             if (status != d2xx::kOk) {
-                subErrorLog(head(QStringLiteral("Error "), proc, QStringLiteral(" Nr.: ") + QString::number(status)),
-                            commandDetail(903, d.index, stext), info(), true);
+                deviceFailed(head(QStringLiteral("Error "), proc, QStringLiteral(" Nr.: ") + QString::number(status)),
+                             commandDetail(903, d.index, stext), info(), 991, stext, status);
                 return false;
             }
             return true;
@@ -217,18 +247,17 @@ QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
             }
             const std::shared_ptr<bool> alive = aliveToken();
             // After a timed-out query: what is still coming of its reply goes first.
-            settleBeforeQuery();
-            if (!*alive) return {};
-            if (!fnc_USB_Purge()) return {};
+            const bool settled = settleBeforeQuery();
+            if (!*alive || !settled) return {};
+            if (!purgeBefore(stext)) return {};
             const D2xxEntryPoints& ft = d2xxEntryPoints();
             QByteArray bytes = ansiBytes(stext);
             d2xx::Dword written = 0;
             d2xx::Status status =
                 ft.lFT_Write(d.handle, bytes.data(), static_cast<d2xx::Dword>(bytes.size()), &written);
             if (status != d2xx::kOk) {
-                subErrorLog(head(QStringLiteral("Write Error "), proc,
-                                 QStringLiteral(" Nr.: ") + QString::number(status)),
-                            commandDetail(903, d.index, stext), info(), true);
+                deviceFailed(head(QStringLiteral("Write Error "), proc, QStringLiteral(" Nr.: ") + QString::number(status)),
+                             commandDetail(903, d.index, stext), info(), 991, stext, status);
                 return {};
             }
             ReplyFramer framer;
@@ -242,8 +271,8 @@ QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
                 return context;
             };
             auto readFailure = [&](d2xx::Status st) {
-                subErrorLog(head(QStringLiteral("Read Error "), proc, QStringLiteral(" Nr.: ") + QString::number(st)),
-                            commandDetail(903, d.index, stext), readContext(), true);
+                deviceFailed(head(QStringLiteral("Read Error "), proc, QStringLiteral(" Nr.: ") + QString::number(st)),
+                             commandDetail(903, d.index, stext), readContext(), 990, stext, st);
                 return QString();
             };
             ReadPoll poll(c_.waitOwner(), alive);
@@ -252,18 +281,16 @@ QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
             while (!framer.complete()) {
                 if (silence.elapsed() > timeouts_.byteGap.count()) {
                     noteQueryEnd(any ? QueryEnd::Incomplete : QueryEnd::Silent);
-                    subErrorLog(head(QStringLiteral("Timeout Error "), proc), commandDetail(904, d.index, stext),
-                                readContext(), true);
+                    logExchange(head(QStringLiteral("Timeout Error "), proc), 904, d.index, stext, readContext());
                     return {};
                 }
                 if (framer.text().size() >= kMaxReplyBytes) {
                     // A reply that never ends: the rest still coming cannot be
                     // told from the next reply, so the link is not trusted.
                     broken_ = true;
-                    subErrorLog(head(QStringLiteral("Error "), proc),
-                                commandDetail(904, d.index, stext) + QStringLiteral(" Reply longer than ") +
-                                    QString::number(kMaxReplyBytes) + QStringLiteral(" bytes"),
-                                readContext(), true);
+                    logExchange(head(QStringLiteral("Error "), proc), 904, d.index, stext, readContext(),
+                                QStringLiteral(" Reply longer than ") + QString::number(kMaxReplyBytes) +
+                                    QStringLiteral(" bytes"));
                     return {};
                 }
                 // The driver is asked for a byte only when one is waiting, so
@@ -298,33 +325,53 @@ QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
         QString());
 }
 
-bool UsbTransport::discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+Transport::Discarded UsbTransport::discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+    Discarded r;
+    r.quiet = false;
+    r.failed = true;
     try {
         const Device d = device();
-        if (!d.owned) return false;
+        if (!d.owned) return r;
+        r.failed = false;
         const D2xxEntryPoints& ft = d2xxEntryPoints();
         ReadPoll poll(c_.waitOwner(), aliveToken());
         QElapsedTimer clock, silence;
         clock.start();
         silence.start();
         QByteArray chunk(4096, '\0');
+        // The exchange that follows tells a failure of the device.
+        auto failed = [&] {
+            r.failed = true;
+            return r;
+        };
         for (;;) {
-            if (silence.elapsed() >= quiet.count()) return true;
-            if (clock.elapsed() >= limit.count()) return false;
+            if (silence.elapsed() >= quiet.count()) {
+                r.quiet = true;
+                return r;
+            }
+            if (clock.elapsed() >= limit.count()) return r;
             d2xx::Dword rx = 0, tx = 0, events = 0;
-            if (ft.lFT_GetStatus(d.handle, &rx, &tx, &events) != d2xx::kOk) return false;
+            if (ft.lFT_GetStatus(d.handle, &rx, &tx, &events) != d2xx::kOk) return failed();
             if (rx > 0) {
                 d2xx::Dword got = 0;
                 const auto want = static_cast<d2xx::Dword>(std::min<qsizetype>(chunk.size(), rx));
-                if (ft.lFT_Read(d.handle, chunk.data(), want, &got) != d2xx::kOk) return false;
-                if (got > 0) silence.restart();  // discarded
-                if (!poll.events()) return false;
+                if (ft.lFT_Read(d.handle, chunk.data(), want, &got) != d2xx::kOk) return failed();
+                if (got > 0) {
+                    silence.restart();  // discarded
+                    r.bytes += std::min<qsizetype>(got, want);
+                }
+                if (!poll.events()) {
+                    r.cancelled = true;
+                    return r;
+                }
             } else if (!poll.idle()) {
-                return false;
+                r.cancelled = true;
+                return r;
             }
         }
     } catch (const std::exception&) {
-        return false;
+        r.failed = true;
+        return r;
     }
 }
 
@@ -362,14 +409,20 @@ ReadResult UsbTransport::readLine() {
             }
             if (silence.elapsed() > timeouts_.byteGap.count()) return end(ReadStatus::Timeout);
             d2xx::Dword rx = 0, tx = 0, events = 0;
-            if (ft.lFT_GetStatus(d.handle, &rx, &tx, &events) != d2xx::kOk) return end(ReadStatus::Failed);
+            if (ft.lFT_GetStatus(d.handle, &rx, &tx, &events) != d2xx::kOk) {
+                lossReported_ = true;  // the block reader tells it
+                return end(ReadStatus::Failed);
+            }
             if (rx == 0) {
                 if (!poll.idle()) return end(ReadStatus::Cancelled);
                 continue;
             }
             char byte = 0;
             d2xx::Dword got = 0;
-            if (ft.lFT_Read(d.handle, &byte, 1, &got) != d2xx::kOk) return end(ReadStatus::Failed);
+            if (ft.lFT_Read(d.handle, &byte, 1, &got) != d2xx::kOk) {
+                lossReported_ = true;  // the block reader tells it
+                return end(ReadStatus::Failed);
+            }
             if (got == 0) continue;
             r.partial = true;
             silence.restart();
@@ -397,6 +450,7 @@ ReadResult UsbTransport::readSome(qsizetype max, std::chrono::milliseconds wait)
         for (;;) {
             d2xx::Dword rx = 0, tx = 0, events = 0;
             if (const d2xx::Status st = ft.lFT_GetStatus(d.handle, &rx, &tx, &events); st != d2xx::kOk) {
+                lossReported_ = true;  // the block reader tells it
                 r.status = ReadStatus::Failed;
                 r.driverStatus = static_cast<int>(st);
                 return r;
@@ -406,6 +460,7 @@ ReadResult UsbTransport::readSome(qsizetype max, std::chrono::milliseconds wait)
                 QByteArray chunk(static_cast<qsizetype>(want), '\0');
                 d2xx::Dword got = 0;
                 if (const d2xx::Status st = ft.lFT_Read(d.handle, chunk.data(), want, &got); st != d2xx::kOk) {
+                    lossReported_ = true;  // the block reader tells it
                     r.status = ReadStatus::Failed;
                     r.driverStatus = static_cast<int>(st);
                     return r;

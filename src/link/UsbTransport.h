@@ -27,6 +27,9 @@ public:
     ReadResult readLine() override;
     ReadResult readSome(qsizetype max, std::chrono::milliseconds wait) override;
     bool broken() const override { return broken_; }
+    bool lost() const override { return lost_; }
+    // "USB-ID:0".
+    QString linkPlace() const override;
     int64_t slowestBytesPerSecond() const override { return kSlowestPacketRate; }
 
     // Opens the entry's device by its serial number with the model check.
@@ -43,7 +46,8 @@ public:
     bool fnc_USB_Sendtxt(const QString& stext);
 
 protected:
-    bool discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) override;
+    Discarded discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) override;
+    void tellRest(const QString& text, bool show) override;
 
 private:
     enum class Drain { Empty, StatusFailed, ReadFailed, Timeout };
@@ -62,9 +66,25 @@ private:
     QString shortDetail(int message, int32_t index) const;
     QString commandDetail(int message, int32_t index, const QString& stext) const;
     QString info() const;
+    // The purge of fnc_USB_Purge; `stext` is the query it goes before ("" for
+    // none), named when the device fails.
+    bool purgeBefore(const QString& stext);
+    // An exchange failure of the Part's texts: logged with its detail; the
+    // box shows the same detail with the command without its terminator.
+    void logExchange(const QString& message, int text, int32_t index, const QString& stext, const QString& context,
+                     const QString& suffix = {}) const;
+    // The device failed under an exchange (driver status `status`): logged
+    // with the Part's detail; the first failure of the link is shown as
+    // `told` (990 to 992: the device, the driver's status, the command), or
+    // with the Part's detail when there is no command; later ones are only
+    // logged.
+    void deviceFailed(const QString& message, const QString& detail, const QString& context, int told,
+                      const QString& stext, d2xx::Status status);
 
     Connection& c_;
     bool broken_ = false;
+    bool lost_ = false;          // the device failed since the link was opened
+    bool lossReported_ = false;  // that failure was told
 };
 
 

@@ -39,14 +39,13 @@ private:
     Clock::time_point mark_;
 };
 
-bool lineEnd(char b) { return b == '\n' || b == '\r'; }
-
-BlockOutcome failed(const ReadResult& r, BlockPhase phase, int64_t count) {
+BlockOutcome failed(const ReadResult& r, BlockPhase phase, int64_t count, int64_t received) {
     BlockOutcome o;
     o.end = r.status == ReadStatus::Cancelled ? BlockEnd::Cancelled : BlockEnd::ReadError;
     o.phase = phase;
     o.driverStatus = r.driverStatus;
     o.count = count;
+    o.received = received;
     return o;
 }
 
@@ -54,8 +53,8 @@ BlockOutcome failed(const ReadResult& r, BlockPhase phase, int64_t count) {
 
 std::chrono::milliseconds overallBlockLimit(const BlockRules& rules, int64_t count) {
     if (rules.slowestBytesPerSecond <= 0) return milliseconds(0);
-    // The header, the samples and the terminator, at the slowest rate.
-    const int64_t bytes = std::max<int64_t>(count, 0) + kMaxHeaderBytes + 4;
+    // The header, the samples and the reply end, at the slowest rate.
+    const int64_t bytes = std::max<int64_t>(count, 0) + kMaxHeaderBytes + kMaxReplyEndBytes + 1;
     const int64_t ms = (bytes * 1000 + rules.slowestBytesPerSecond - 1) / rules.slowestBytesPerSecond;
     return milliseconds(ms) + rules.limit;
 }
@@ -83,10 +82,10 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
     {
         Phase phase(rules.limit, whole);
         for (;;) {
-            if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Header};
+            if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Header, 0, 0, headerBytes};
             const ReadResult r = t.readSome(1, phase.slice());
             if (ended()) return cancelled;
-            if (!r.ok()) return failed(r, BlockPhase::Header, 0);
+            if (!r.ok()) return failed(r, BlockPhase::Header, 0, headerBytes);
             if (r.data.isEmpty()) continue;
             phase.mark();
             if (++headerBytes > kMaxHeaderBytes) {
@@ -133,10 +132,10 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
     {
         Phase phase(rules.limit, whole);
         while (got < want) {
-            if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Samples, 0, count};
+            if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Samples, 0, count, got};
             const ReadResult r = t.readSome(std::min(want - got, kChunk), phase.slice());
-            if (ended()) return {BlockEnd::Cancelled, BlockPhase::Samples, 0, count};
-            if (!r.ok()) return failed(r, BlockPhase::Samples, count);
+            if (ended()) return {BlockEnd::Cancelled, BlockPhase::Samples, 0, count, got};
+            if (!r.ok()) return failed(r, BlockPhase::Samples, count, got);
             if (r.data.isEmpty()) continue;
             phase.mark();
             if (taken) sink.store(got, r.data.constData(), r.data.size());
@@ -145,56 +144,43 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         }
     }
 
-    // Terminator: LF CR or a bare CR. A byte that is neither is more data
-    // than the header announced, and the block is not taken.
-    const BlockOutcome overlong{BlockEnd::Overlong, BlockPhase::Terminator, 0, count};
+    // Reply end: every byte up to the CR is dropped (the instrument's LF, and
+    // whatever else it puts there), as long as the phase's limit and the
+    // read's overall limit last. More bytes than a reply end may hold are
+    // more data than the header announced, and the block is not taken.
+    const BlockOutcome overlong{BlockEnd::Overlong, BlockPhase::Terminator, 0, count, got};
+    auto endFailed = [&](BlockEnd e) { return BlockOutcome{e, BlockPhase::Terminator, 0, count, got}; };
     Phase phase(rules.limit, whole);
+    int dropped = 0;
     switch (rules.terminator) {
     case BlockTerminator::None: {
-        // Nothing need follow the picture; what comes at once must be a line end.
+        // Nothing need follow the picture: only what comes at once is taken.
         const milliseconds look = std::min(rules.limit, milliseconds(100));
-        char end = rules.storesByteAfterSamples ? held : 0;
-        if (rules.storesByteAfterSamples && !lineEnd(end)) return overlong;
-        for (int i = rules.storesByteAfterSamples ? 1 : 0; i < 2 && end != '\r'; ++i) {
+        if (rules.storesByteAfterSamples && held == '\r') break;
+        for (;;) {
             const ReadResult r = t.readSome(1, look);
-            if (ended()) return {BlockEnd::Cancelled, BlockPhase::Terminator, 0, count};
-            if (!r.ok()) return failed(r, BlockPhase::Terminator, count);
-            if (r.data.isEmpty()) break;
-            if (!lineEnd(r.data[0])) return overlong;
-            end = r.data[0];
+            if (ended()) return endFailed(BlockEnd::Cancelled);
+            if (!r.ok()) return failed(r, BlockPhase::Terminator, count, got);
+            if (r.data.isEmpty() || r.data[0] == '\r') break;
+            if (++dropped > kMaxReplyEndBytes) return overlong;
         }
         break;
     }
     case BlockTerminator::HeldCr:
-        // The byte after the samples was read with them (held); a CR there
-        // ends the block, an LF wants its CR next.
-        if (!lineEnd(held)) return overlong;
-        while (held != '\r') {
-            if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Terminator, 0, count};
-            const ReadResult r = t.readSome(1, phase.slice());
-            if (ended()) return {BlockEnd::Cancelled, BlockPhase::Terminator, 0, count};
-            if (!r.ok()) return failed(r, BlockPhase::Terminator, count);
-            if (r.data.isEmpty()) continue;
-            if (r.data[0] != '\r') return overlong;
-            held = r.data[0];
-        }
-        break;
-    case BlockTerminator::CrArrived: {
-        // LF CR or CR, taken from what has arrived.
-        bool afterLf = false;
+    case BlockTerminator::CrArrived:
+        // Serial and USB: the byte after the samples was read with them
+        // (held); a CR there ends the block at once.
+        if (rules.terminator == BlockTerminator::HeldCr && held == '\r') break;
         for (;;) {
-            if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Terminator, 0, count};
+            if (phase.over()) return endFailed(BlockEnd::Timeout);
             const ReadResult r = t.readSome(1, phase.slice());
-            if (ended()) return {BlockEnd::Cancelled, BlockPhase::Terminator, 0, count};
-            if (!r.ok()) return failed(r, BlockPhase::Terminator, count);
+            if (ended()) return endFailed(BlockEnd::Cancelled);
+            if (!r.ok()) return failed(r, BlockPhase::Terminator, count, got);
             if (r.data.isEmpty()) continue;
-            const char b = r.data[0];
-            if (b == '\r') break;
-            if (b != '\n' || afterLf) return overlong;
-            afterLf = true;
+            if (r.data[0] == '\r') break;
+            if (++dropped > kMaxReplyEndBytes) return overlong;
         }
         break;
-    }
     }
     if (!taken) out.end = BlockEnd::Silent;
     else if (!sink.complete()) out.end = BlockEnd::SinkFailed;

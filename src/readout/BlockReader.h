@@ -45,7 +45,7 @@ enum class BlockEnd {
     ReadError,  // the port, device or socket failed
     Cancelled,  // the window closed during the read, or the user stopped it
     SinkFailed, // complete() said false
-    Overlong,   // bytes after the announced count where the terminator belongs
+    Overlong,   // more bytes after the announced count than a reply end may hold
 };
 
 struct BlockOutcome {
@@ -53,15 +53,18 @@ struct BlockOutcome {
     BlockPhase phase = BlockPhase::Header;
     int driverStatus = 0;  // the USB driver's status of a failed read
     int64_t count = 0;     // the announced count (once the header was complete)
+    int64_t received = 0;  // bytes of the header (header phase) or of the samples taken
     QString refusal{};     // what a refused header held
 };
 
 // How the block's end is found.
+// Every reply end runs up to its CR; what comes before the CR is dropped, up
+// to kMaxReplyEndBytes bytes.
 enum class BlockTerminator {
     HeldCr,     // serial and USB: the last byte read is CR (the byte after the samples counts)
-    CrArrived,  // Ethernet: a CR has arrived, nothing is taken
-    None,       // the screen picture: the block ends with its last byte; a
-                // line end may follow it, other bytes may not
+    CrArrived,  // Ethernet: a CR has arrived
+    None,       // the screen picture: the block ends with its last byte; what
+                // follows it at once, up to a CR, is dropped
 };
 
 struct BlockRules {
@@ -90,6 +93,9 @@ std::chrono::milliseconds overallBlockLimit(const BlockRules& rules, int64_t cou
 
 // Longest header the reader takes (with any "#" in it) before it gives up.
 inline constexpr int kMaxHeaderBytes = 64;
+// Most bytes a reply end drops before its CR; more are bytes of a block
+// longer than its header announced.
+inline constexpr int kMaxReplyEndBytes = 64;
 
 BlockOutcome readDefiniteBlock(Transport& transport, const BlockRules& rules, BlockSink& sink);
 

@@ -44,6 +44,12 @@ int16_t* SampleTable::held(int r) {
     return v.data();
 }
 
+void SampleTable::putRow(int r, std::vector<int16_t>&& cells) {
+    std::vector<int16_t>& v = rows_[static_cast<std::size_t>(r)];
+    v = std::move(cells);
+    if (!v.empty()) v.resize(static_cast<std::size_t>(width_), 0);
+}
+
 int64_t SampleTable::heldCells() const {
     int64_t n = 0;
     for (const std::vector<int16_t>& v : rows_) n += static_cast<int64_t>(v.size());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace trevio {
@@ -38,6 +39,11 @@ public:
     bool holds(int r) const { return !rows_[static_cast<std::size_t>(r)].empty(); }
     // Row r holds nothing again (reads as zeros).
     void release(int r) { std::vector<int16_t>().swap(rows_[static_cast<std::size_t>(r)]); }
+    // The cells of row r moved out (empty when it held nothing); the row
+    // then holds nothing.
+    std::vector<int16_t> takeRow(int r) { return std::exchange(rows_[static_cast<std::size_t>(r)], {}); }
+    // Row r takes the cells given, width() of them (none: it holds nothing).
+    void putRow(int r, std::vector<int16_t>&& cells);
     // The cells the table keeps in memory: width() for every row that holds.
     int64_t heldCells() const;
 

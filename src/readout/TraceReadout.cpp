@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/ValueText.h"
+#include "core/Version.h"
 #include "core/Waits.h"
 #include "link/Connection.h"
 #include "readout/TraceSinks.h"
@@ -109,13 +111,34 @@ QString signalTitle() {
 }
 
 // The screen picture: into a new file beside the target, which takes the
-// target's place once the last byte is in and on disk.
+// target's place once the last byte is in and on disk. A bitmap shorter than
+// its own file header states ("BM" and the file's length, four bytes lowest
+// first) is not put in place.
 class ScreenFileSink : public BlockSink {
 public:
     explicit ScreenFileSink(const QString& path) : path_(path), file_(path) {}
-    bool begin(int64_t) override { return file_.open(); }
-    void store(int64_t, const char* b, int64_t n) override { file_.write(QByteArrayView(b, qsizetype(n))); }
-    bool complete() override { return file_.commit(); }
+    bool begin(int64_t count) override {
+        count_ = count;
+        return file_.open();
+    }
+    void store(int64_t at, const char* b, int64_t n) override {
+        for (int64_t i = 0; i < n && at + i < kHeadBytes; ++i)
+            if (at + i == head_.size()) head_ += b[i];
+        file_.write(QByteArrayView(b, qsizetype(n)));
+    }
+    bool complete() override {
+        if (statedLength() > count_) {
+            file_.cancel();
+            return false;
+        }
+        return file_.commit();
+    }
+    // The picture's length and the length its own header states, when that
+    // is more.
+    std::optional<std::pair<int64_t, int64_t>> shortfall() const {
+        if (statedLength() > count_) return std::pair{count_, statedLength()};
+        return std::nullopt;
+    }
     // The failure's number and description; number 0 while none.
     std::pair<int, QString> error() const {
         if (file_.error() == 0) return {0, QString()};
@@ -124,83 +147,48 @@ public:
     }
 
 private:
+    static constexpr int kHeadBytes = 6;
+    // The length in a bitmap's file header; 0 for anything else.
+    int64_t statedLength() const {
+        if (head_.size() < kHeadBytes || !head_.startsWith("BM")) return 0;
+        int64_t n = 0;
+        for (int k = kHeadBytes - 1; k >= 2; --k) n = n * 256 + static_cast<uint8_t>(head_[k]);
+        return n;
+    }
+
     QString path_;
     SafeFileWriter file_;
+    int64_t count_ = 0;
+    QByteArray head_;
 };
 
-// A trace counts as read only once its whole block is in: until the read is
-// committed, the window keeps the fields and samples it had, and gets them
-// back when the read fails on the way (whatever step it fails at). Of a
-// reference or math table only the row read and the table's width are kept:
-// the other rows are not touched by the read.
-class TraceBackup {
-public:
-    TraceBackup(TraceFamily family, int n, SettingsRecord& record, TraceData& data, int podChannels)
-        : record_(record), saved_(record) {
-        switch (family) {
-        case TraceFamily::Channel:
-            if (n == 1) keep(data.iInstData_Signal_A);
-            if (n == 2) keep(data.iInstData_Signal_B);
-            if (n == 200) keep(data.iInstData_Signal_ADD1);
-            break;
-        case TraceFamily::Reference:
-        case TraceFamily::Math: {
-            SampleTable& t = family == TraceFamily::Reference ? data.iInstData_Ref : data.iInstData_Math;
-            table_ = &t;
-            tableWidth_ = t.width();
-            if (n >= 0 && n < t.rows() && t.holds(n)) {
-                row_ = n;
-                const SampleTable& held = t;
-                rowCopy_.assign(held.row(n), held.row(n) + t.width());
-            }
-            tableRow_ = n;
-            break;
-        }
-        case TraceFamily::Pod: {
-            std::vector<uint8_t>* logic[] = {&data.bInstData_Signal_C, &data.bInstData_Signal_D,
-                                             &data.bInstData_Signal_E, &data.bInstData_Signal_F};
-            for (int k = 0; k < std::clamp(podChannels, 0, 4); ++k) bytes_.push_back({logic[k], *logic[k]});
-            break;
-        }
-        case TraceFamily::Screen: break;
-        }
+// Where the window's instrument is, as the user set it: its address and port,
+// its COM port or its USB device.
+QString instrumentPlace(const InstListEntry& e, LinkKind link) {
+    switch (link) {
+    case LinkKind::Ethernet: return e.sIPAdress.trimmed() + QLatin1Char(':') + QString::number(e.lIPPort);
+    case LinkKind::Serial: return QStringLiteral("COM") + QString::number(e.bComPort);
+    case LinkKind::Usb: return fncText(941).arg(e.lUSBIndex);
     }
-    ~TraceBackup() {
-        if (committed_) return;
-        record_ = saved_;
-        for (auto& [target, copy] : words_) target->swap(copy);
-        for (auto& [target, copy] : bytes_) target->swap(copy);
-        if (table_) {
-            table_->resizeKeeping(tableWidth_);
-            if (row_ >= 0) std::copy(rowCopy_.begin(), rowCopy_.end(), table_->row(row_));
-            else if (tableRow_ >= 0 && tableRow_ < table_->rows()) table_->release(tableRow_);
-        }
-    }
-    TraceBackup(const TraceBackup&) = delete;
-    TraceBackup& operator=(const TraceBackup&) = delete;
-    void commit() { committed_ = true; }
+    return QString();
+}
 
-private:
-    void keep(std::vector<int16_t>& v) { words_.push_back({&v, v}); }
-
-    SettingsRecord& record_;
-    const SettingsRecord saved_;
-    std::vector<std::pair<std::vector<int16_t>*, std::vector<int16_t>>> words_;
-    std::vector<std::pair<std::vector<uint8_t>*, std::vector<uint8_t>>> bytes_;
-    SampleTable* table_ = nullptr;
-    int64_t tableWidth_ = 0;
-    int row_ = -1;       // the row read, when it held samples before
-    int tableRow_ = -1;  // the row read
-    std::vector<int16_t> rowCopy_;
-    bool committed_ = false;
-};
+QString secondsText(std::chrono::milliseconds limit) { return QString::number(limit.count() / 1000.0, 'g', 3); }
 
 }  // namespace
 
-TraceReadout::TraceReadout(ModelId model, ConnectionLink& link, SettingsReadback& readback, SettingsRecord& record,
-                           TraceData& data, ReadoutWindow& window)
-    : model_(trevio::model(model)), link_(link), readback_(readback), record_(record), data_(data),
-      window_(window) {}
+TraceReadout::TraceReadout(ModelId model, ConnectionLink& link, SettingsRecord& record, TraceData& data,
+                           ReadoutWindow& window)
+    : model_(trevio::model(model)), link_(link), record_(record), data_(data), window_(window),
+      tx_(record, data, link.connection().identity().sTitle, model_.caps.podChannels),
+      readback_(std::make_unique<SettingsReadback>(link, model, tx_.record(), link.connection().identity())) {}
+
+TraceReadout::~TraceReadout() = default;
+
+void TraceReadout::viewOnlySettings() {
+    if (tx_.isOpen()) tx_.endInSettingsView();
+    window_.subViewOnlySettings();
+}
 
 LinkKind TraceReadout::linkKind() const {
     const int mode = link_.connection().entry().bInterfaceMode;
@@ -235,7 +223,12 @@ bool TraceReadout::exchange(TraceFamily family, int n, bool bOnlySignal) {
     try {
         subBusyOn();
         const QString source = sourceText(family, n);
-        TraceBackup backup(family, n, record_, data_, model_.caps.podChannels);
+        // A trace counts as read only once its whole block is in; on its own
+        // the exchange is a read of its own.
+        ReadTransaction::Scope read(tx_);
+        tx_.touch(family, n);
+        SettingsRecord& record = rec();
+        TraceData& data = dat();
         if (!link_.fnc_Communication_open()) {
             window_.clearSettingsSent();
             subBusyOff();
@@ -248,25 +241,25 @@ bool TraceReadout::exchange(TraceFamily family, int n, bool bOnlySignal) {
             switch (family) {
             case TraceFamily::Screen: break;  // the screen picture fills no trace record
             case TraceFamily::Channel:
-                if (n == 1) targets.push_back(TREVIO_NAMED_TRACE(record_, A));
-                if (n == 2) targets.push_back(TREVIO_NAMED_TRACE(record_, B));
-                if (n == 200) targets.push_back(TREVIO_NAMED_TRACE(record_, ADD1));
+                if (n == 1) targets.push_back(TREVIO_NAMED_TRACE(record, A));
+                if (n == 2) targets.push_back(TREVIO_NAMED_TRACE(record, B));
+                if (n == 200) targets.push_back(TREVIO_NAMED_TRACE(record, ADD1));
                 break;
             case TraceFamily::Reference:
             case TraceFamily::Math: {
-                const std::span<TraceRecord> rows = rowsOf(record_, family);
+                const std::span<TraceRecord> rows = rowsOf(record, family);
                 if (n < 0 || n >= static_cast<int>(rows.size()))
                     throw ProcError(9, QStringLiteral("Subscript out of range"));
                 targets.push_back(fieldsOf(rows[static_cast<std::size_t>(n)]));
                 break;
             }
             case TraceFamily::Pod:
-                pod = podChannels(record_, data_, model_.caps.podChannels);
+                pod = podChannels(record, data, model_.caps.podChannels);
                 for (const PodChannel& c : pod) targets.push_back(c.fields);
                 break;
             }
         };
-        const bool zoomOnly = record_.sHorizontal_Zoom_State.trimmed() == QLatin1String("ONLY");
+        const bool zoomOnly = record.sHorizontal_Zoom_State.trimmed() == QLatin1String("ONLY");
         if (bOnlySignal) {
             if (!link_.fnc_SendTxt(QStringLiteral(":TRAC:SOUR ") + source)) return failEnd();
         } else {
@@ -300,8 +293,8 @@ bool TraceReadout::exchange(TraceFamily family, int n, bool bOnlySignal) {
                     case 5: *t.xIncrement = v; break;
                     case 6:
                         if (zoomOnly) {
-                            record_.dTrigger_A_Delay_Time = 0;
-                            *t.xOrigin = -5.0 * record_.dTimebase_A;
+                            record.dTrigger_A_Delay_Time = 0;
+                            *t.xOrigin = -5.0 * record.dTimebase_A;
                         } else {
                             *t.xOrigin = v;
                         }
@@ -324,9 +317,9 @@ bool TraceReadout::exchange(TraceFamily family, int n, bool bOnlySignal) {
         // A data request that did not go out has no block to read.
         if (!link_.fnc_SendTxt(QStringLiteral(":TRAC:DATA?"))) return failEnd();
         if (!readBlock(family, n, linkKind())) return failEnd();
-        backup.commit();
         window_.clearSettingsSent();
-        link_.connection().identity().sTitle = signalTitle();
+        tx_.setTitle(signalTitle());
+        read.commit();
         subBusyOff();
         return true;
     } catch (const std::exception& e) {
@@ -342,6 +335,8 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
     const QString& reader = kind.readers[static_cast<std::size_t>(link)];
     const TrapSite site = TrapSite::form(reader, model_.errorName(reader), window_.instrumentInfo());
     try {
+        SettingsRecord& record = rec();
+        TraceData& data = dat();
         Connection& c = link_.connection();
         Transport* t = c.transport();
         if (!t) return failEnd();
@@ -360,24 +355,24 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
         std::vector<int16_t>* channel = nullptr;
         int32_t* channelCount = nullptr;
         if (family == TraceFamily::Channel) {
-            if (n == 1) channel = &data_.iInstData_Signal_A, channelCount = &record_.lSignal_A_Datencount;
-            if (n == 2) channel = &data_.iInstData_Signal_B, channelCount = &record_.lSignal_B_Datencount;
-            if (n == 200) channel = &data_.iInstData_Signal_ADD1, channelCount = &record_.lSignal_ADD1_Datencount;
+            if (n == 1) channel = &data.iInstData_Signal_A, channelCount = &record.lSignal_A_Datencount;
+            if (n == 2) channel = &data.iInstData_Signal_B, channelCount = &record.lSignal_B_Datencount;
+            if (n == 200) channel = &data.iInstData_Signal_ADD1, channelCount = &record.lSignal_ADD1_Datencount;
         }
         NoSink none;
         std::unique_ptr<BlockSink> sink;
         if (channel) sink = std::make_unique<ChannelSink>(*channel, *channelCount);
         if (family == TraceFamily::Reference || family == TraceFamily::Math) {
-            const std::span<TraceRecord> rows = rowsOf(record_, family);
+            const std::span<TraceRecord> rows = rowsOf(record, family);
             std::vector<int32_t*> counts;
             for (TraceRecord& r : rows) counts.push_back(&r.lSignal_Datencount);
             if (n >= 0 && n < static_cast<int>(rows.size()))
                 sink = std::make_unique<TableSink>(
-                    family == TraceFamily::Reference ? data_.iInstData_Ref : data_.iInstData_Math, counts, n);
+                    family == TraceFamily::Reference ? data.iInstData_Ref : data.iInstData_Math, counts, n);
         }
         if (family == TraceFamily::Pod) {
             std::vector<PodTarget> pod;
-            for (const PodChannel& p : podChannels(record_, data_, model_.caps.podChannels))
+            for (const PodChannel& p : podChannels(record, data, model_.caps.podChannels))
                 pod.push_back({p.fields.count, p.samples});
             sink = std::make_unique<PodSink>(std::move(pod));
         }
@@ -394,64 +389,93 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
 
         const BlockOutcome o = readDefiniteBlock(*t, rules, sink ? *sink : none);
         const InstListEntry& e = c.entry();
+        // The Error.log entry of a failed read as the readers write it.
         auto logFailure = [&](BlockFailure f) {
             const BlockLogText text = blockLogText(family, link, f, model_,
                                                    link == LinkKind::Serial ? e.bComPort : e.lUSBIndex,
                                                    o.driverStatus);
             subErrorLog(text.first + QStringLiteral(" - Filename: ") + g().sProjectPath, text.detail,
-                        window_.instrumentInfo(), true);
+                        window_.instrumentInfo(), false);
+        };
+        auto logRefusal = [&](const QString& what) {
+            subErrorLog(trapMessage(site), QStringLiteral("Block refused: ") + what, window_.instrumentInfo(), false);
+        };
+        // The user's one box of a failed read: what was not read, from where,
+        // and why; the reference to the log when an entry was written.
+        auto tell = [&](const QString& cause, bool logged) {
+            if (logged && messageBoxesHeld()) return;
+            QString text = fncText(screen ? 952 : 951).arg(instrumentPlace(e, link), cause);
+            if (logged) text += QStringLiteral("\r\n\r\nError logged in File: ") + errorLogPath();
+            ui().messageBox(text, vbOKOnly | vbExclamation, QLatin1String(kProgramTitle));
         };
         const bool header = o.phase == BlockPhase::Header, samples = o.phase == BlockPhase::Samples;
+        const auto shortfall = screen ? screen->shortfall() : std::nullopt;
         if (o.end == BlockEnd::Timeout || o.end == BlockEnd::ReadError || o.end == BlockEnd::Cancelled)
             t->noteBlockBroken(o.end == BlockEnd::Cancelled);
         // A block that was refused or ended other than it announced may still
         // be arriving: the rest goes before anything else is asked (the close's
         // error list), for as long as the largest block could take.
         if (o.end == BlockEnd::Refused || o.end == BlockEnd::NoData || o.end == BlockEnd::Overlong ||
-            o.end == BlockEnd::PastLimit)
+            o.end == BlockEnd::PastLimit || shortfall)
             t->discardRestOfBlock(overallBlockLimit(rules, std::max(rules.countLimit, o.count)));
-        // A picture past its limit is refused as one that cannot be a block.
-        const BlockEnd end = o.end == BlockEnd::PastLimit && screen ? BlockEnd::Refused : o.end;
-        switch (end) {
+        switch (o.end) {
         case BlockEnd::Ok:
             subBusyOff();
             return true;
         case BlockEnd::Overlong:
+            logRefusal(QStringLiteral("more bytes than the %1 announced").arg(o.count));
+            tell(fncText(949).arg(o.count), true);
+            return failEnd();
         case BlockEnd::Refused:
-            // Nothing is kept of a block that cannot be one; the log names
-            // what it announced, the user sees the no-data box.
-            subErrorLog(trapMessage(site),
-                        QStringLiteral("Block refused: ") +
-                            (o.end == BlockEnd::Overlong
-                                 ? QStringLiteral("more bytes than the %1 announced").arg(o.count)
-                                 : o.refusal),
-                        window_.instrumentInfo(), false);
-            [[fallthrough]];
         case BlockEnd::NoData:
-            ui().messageBox(fncText(906), vbOKOnly, fncText(904));
-            window_.subViewOnlySettings();
+            // Nothing is kept of a block that cannot be one; the log names
+            // what it announced. A trace read ends in the settings-only view;
+            // a failed screen picture leaves the plot as it was.
+            if (o.end == BlockEnd::Refused) logRefusal(o.refusal);
+            if (screen) {
+                tell(fncText(942), o.end == BlockEnd::Refused);
+            } else {
+                ui().messageBox(fncText(906), vbOKOnly, fncText(904));
+                viewOnlySettings();
+            }
             return failEnd();
         case BlockEnd::PastLimit:
-            // More samples than a trace may hold: the read fails as a whole,
-            // and the window goes on showing the traces it had.
-            subErrorLog(trapMessage(site),
-                        QStringLiteral("Block refused: %1 samples, past the record limit of %2")
-                            .arg(o.count)
-                            .arg(rules.countLimit),
-                        window_.instrumentInfo(), false);
-            ui().messageBox(fncText(950).arg(o.count).arg(rules.countLimit), vbOKOnly | vbExclamation,
-                            fncText(906));
+            // More than a trace or a picture may hold: the read fails as a
+            // whole, and the window goes on showing the traces it had.
+            if (screen) {
+                logRefusal(QStringLiteral("%1 bytes, past the picture limit of %2").arg(o.count).arg(rules.countLimit));
+                tell(fncText(943).arg(o.count).arg(rules.countLimit), true);
+            } else {
+                logRefusal(QStringLiteral("%1 samples, past the record limit of %2").arg(o.count).arg(rules.countLimit));
+                tell(fncText(950).arg(o.count).arg(rules.countLimit), true);
+            }
             return failEnd();
         case BlockEnd::Timeout:
             logFailure(header ? BlockFailure::HeaderTimeout
                               : samples ? BlockFailure::SampleTimeout : BlockFailure::TerminatorTimeout);
+            tell(header ? (o.received == 0 ? fncText(944).arg(secondsText(rules.limit)) : fncText(945))
+                 : samples ? fncText(946).arg(std::min(o.received, o.count)).arg(o.count)
+                           : fncText(947).arg(secondsText(rules.limit)),
+                 true);
             return failEnd();
         case BlockEnd::ReadError:
             logFailure(header ? BlockFailure::HeaderReadError
                               : samples ? BlockFailure::SampleReadError : BlockFailure::TerminatorReadError);
+            tell(link == LinkKind::Ethernet ? fncText(954)
+                 : o.driverStatus != 0      ? fncText(955).arg(o.driverStatus)
+                                            : fncText(948),
+                 true);
             return failEnd();
         case BlockEnd::Silent:
         case BlockEnd::SinkFailed:
+            if (shortfall) {
+                // A picture cut short by its block's header: no file.
+                logRefusal(QStringLiteral("the picture is shorter than its header states (%1 of %2 bytes)")
+                               .arg(shortfall->first)
+                               .arg(shortfall->second));
+                tell(fncText(953).arg(shortfall->first).arg(shortfall->second), true);
+                return failEnd();
+            }
             if (const auto [number, text] = screen ? screen->error() : std::pair<int, QString>{}; number != 0) {
                 // The file could not be written: the old one stays.
                 failEnd();
@@ -518,33 +542,38 @@ bool TraceReadout::fnc_ReadAllInstData(bool bOnlySignal) {
     };
     auto seconds = [](const QElapsedTimer& t) { return formatNumber(t.nsecsElapsed() / 1e9, QStringLiteral("0.000")); };
     try {
+        // The read is built aside and takes the window's place at its end.
+        ReadTransaction::Scope read(tx_);
+        const SettingsRecord& record = rec();
         if (!bOnlySignal) {
             QElapsedTimer t;
             t.start();
-            if (!readback_.fnc_ReadSettings()) return failExit();
+            if (!readback_->fnc_ReadSettings()) return failExit();
             if (g().boDebugInfo) subViewDebugInfo(QStringLiteral(" Setting lesen: ") + seconds(t), QString(), true);
         }
-        if (!record_.boDigitalMode) {
-            window_.subViewOnlySettings();
+        if (!record.boDigitalMode) {
+            viewOnlySettings();
+            read.commit();
             return true;
         }
         QElapsedTimer t;
         t.start();
         Connection& c = link_.connection();
         if (!c.fnc_SetInstStop()) return failExit();
-        if (record_.boViewSignal_A && !fnc_ReadChannelData(1, bOnlySignal)) return failExit();
-        if (record_.boViewSignal_B && !fnc_ReadChannelData(2, bOnlySignal)) return failExit();
-        if (model_.caps.podChannels > 0 && (record_.boViewSignal_C || record_.boViewSignal_D) &&
+        if (record.boViewSignal_A && !fnc_ReadChannelData(1, bOnlySignal)) return failExit();
+        if (record.boViewSignal_B && !fnc_ReadChannelData(2, bOnlySignal)) return failExit();
+        if (model_.caps.podChannels > 0 && (record.boViewSignal_C || record.boViewSignal_D) &&
             !fnc_ReadPOD1Data(bOnlySignal))
             return failExit();
-        if (record_.boViewSignal_ADD1 && !fnc_ReadChannelData(200, bOnlySignal)) return failExit();
+        if (record.boViewSignal_ADD1 && !fnc_ReadChannelData(200, bOnlySignal)) return failExit();
         for (int k = 1; k <= 9; ++k)
-            if (record_.Ref[static_cast<std::size_t>(k)].boViewSignal && !fnc_ReadRefData(uint8_t(k), bOnlySignal))
+            if (record.Ref[static_cast<std::size_t>(k)].boViewSignal && !fnc_ReadRefData(uint8_t(k), bOnlySignal))
                 return failExit();
         for (int k = 1; k <= 5; ++k)
-            if (record_.Math[static_cast<std::size_t>(k)].boViewSignal && !fnc_ReadMathData(uint8_t(k), bOnlySignal))
+            if (record.Math[static_cast<std::size_t>(k)].boViewSignal && !fnc_ReadMathData(uint8_t(k), bOnlySignal))
                 return failExit();
         if (!c.fnc_SetInstStart()) return failExit();
+        read.commit();
         if (g().boDebugInfo) subViewDebugInfo(QStringLiteral("****> Daten lesen: ") + seconds(t), QString(), true);
         return true;
     } catch (const std::exception& e) {

@@ -7,9 +7,11 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 #include "model/ModelDescription.h"
 #include "readout/BlockReader.h"
+#include "readout/ReadTransaction.h"
 #include "readout/TraceData.h"
 #include "readout/TraceKinds.h"
 
@@ -33,11 +35,17 @@ public:
 
 class TraceReadout {
 public:
-    TraceReadout(ModelId model, ConnectionLink& link, SettingsReadback& readback, SettingsRecord& record,
-                 TraceData& data, ReadoutWindow& window);
+    // The readout reads the settings with a readback of its own, into the
+    // record of its read (the window's record and samples change only when
+    // a read succeeded).
+    TraceReadout(ModelId model, ConnectionLink& link, SettingsRecord& record, TraceData& data, ReadoutWindow& window);
+    ~TraceReadout();
 
     // The exchanges: true when the block arrived (the link is left open);
-    // false otherwise (the link closed unless it did not open).
+    // false otherwise (the link closed unless it did not open). Inside the
+    // read of all data the trace is part of that read; on its own the
+    // exchange is a read of its own: the trace's fields and samples take the
+    // window's place only once its block is in.
     bool fnc_ReadChannelData(uint8_t bChannel, bool bOnlySignal);
     bool fnc_ReadRefData(uint8_t bChannel, bool bOnlySignal);
     bool fnc_ReadMathData(uint8_t bChannel, bool bOnlySignal);
@@ -67,7 +75,11 @@ public:
 
     // The settings (unless bOnlySignal) and, in digital mode, every shown
     // trace between the acquisition stop and its restart; true leaves the
-    // link open for the caller.
+    // link open for the caller. One transaction: the settings, the traces
+    // and the plot title read take the window's place together once every
+    // step succeeded; a failure leaves the window's record, samples and
+    // title as they were (or, where the read ends in the settings-only
+    // view, the window without traces).
     bool fnc_ReadAllInstData(bool bOnlySignal);
     // True while fnc_ReadAllInstData runs.
     bool boReading = false;
@@ -78,13 +90,19 @@ private:
     bool readScreen(const QString& path, LinkKind link);
     bool failEnd();
     LinkKind linkKind() const;
+    // The record and samples the running read fills (the window's outside a read).
+    SettingsRecord& rec() { return tx_.isOpen() ? tx_.record() : record_; }
+    TraceData& dat() { return tx_.isOpen() ? tx_.traces() : data_; }
+    // The settings-only view, which the read ends in.
+    void viewOnlySettings();
 
     const ModelDescription& model_;
     ConnectionLink& link_;
-    SettingsReadback& readback_;
     SettingsRecord& record_;
     TraceData& data_;
     ReadoutWindow& window_;
+    ReadTransaction tx_;
+    std::unique_ptr<SettingsReadback> readback_;  // into tx_.record()
     QString screenPath_;  // the bitmap file of the running screen read
 };
 

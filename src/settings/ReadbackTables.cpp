@@ -9,26 +9,20 @@ namespace {
 using R = SettingsRecord;
 using Seq = std::vector<ReadbackQuery>;
 
-ReadbackQuery num(const char* q, double R::*f) { return {QString::fromLatin1(q), f, ReadRule::Number, true, {}, false}; }
-// A probe factor: a reply without a number is logged.
-ReadbackQuery probe(const QByteArray& q, double R::*f) {
-    ReadbackQuery r = num(q.constData(), f);
-    r.logsReplyWithoutNumber = true;
-    return r;
-}
-ReadbackQuery tok(const char* q, QString R::*f) { return {QString::fromLatin1(q), f, ReadRule::Token, true, {}, false}; }
+ReadbackQuery num(const char* q, double R::*f) { return {QString::fromLatin1(q), f, ReadRule::Number, true, {}}; }
+ReadbackQuery tok(const char* q, QString R::*f) { return {QString::fromLatin1(q), f, ReadRule::Token, true, {}}; }
 ReadbackQuery tokUp(const char* q, QString R::*f) {
-    return {QString::fromLatin1(q), f, ReadRule::TokenUpper, true, {}, false};
+    return {QString::fromLatin1(q), f, ReadRule::TokenUpper, true, {}};
 }
-ReadbackQuery text(const char* q, QString R::*f) { return {QString::fromLatin1(q), f, ReadRule::Text, true, {}, false}; }
+ReadbackQuery text(const char* q, QString R::*f) { return {QString::fromLatin1(q), f, ReadRule::Text, true, {}}; }
 ReadbackQuery eq(const char* q, bool R::*f, const char* x, bool ends = true) {
-    return {QString::fromLatin1(q), f, ReadRule::Equals, ends, QString::fromLatin1(x), false};
+    return {QString::fromLatin1(q), f, ReadRule::Equals, ends, QString::fromLatin1(x)};
 }
 ReadbackQuery neq(const char* q, bool R::*f, const char* x) {
-    return {QString::fromLatin1(q), f, ReadRule::NotEquals, true, QString::fromLatin1(x), false};
+    return {QString::fromLatin1(q), f, ReadRule::NotEquals, true, QString::fromLatin1(x)};
 }
 ReadbackQuery special(const char* q, ReadRule rule, FieldRef f = {}, bool ends = true) {
-    return {QString::fromLatin1(q), f, rule, ends, {}, false};
+    return {QString::fromLatin1(q), f, rule, ends, {}};
 }
 
 void append(Seq& s, const Seq& more) { s.insert(s.end(), more.begin(), more.end()); }
@@ -94,7 +88,7 @@ Seq channel(int n, const ChannelFields& f, bool impedanceAndOffset) {
     auto q = [&c](const char* rest) { return QByteArray(c + rest); };
     Seq s = {num(q(":SCAL?").constData(), f.volt),     num(q(":Pos?").constData(), f.pos),
              tok(q(":COUP?").constData(), f.coup),     neq(q(":POL?").constData(), f.inv, "NORM"),
-             probe(q(":PROB?"), f.probe),              eq(q(":PROB:AUTO?").constData(), f.probeAuto, "ON"),
+             num(q(":PROB?").constData(), f.probe),    eq(q(":PROB:AUTO?").constData(), f.probeAuto, "ON"),
              eq(q(":BWL?").constData(), f.bwl, "ON", false)};
     if (impedanceAndOffset) {
         s.push_back(special(q(":IMP?").constData(), ReadRule::FiftyOhm, f.ohm, false));
@@ -119,7 +113,7 @@ Seq logicBlock(int n, const LogicFields& f, bool thirdLevel) {
     const QByteArray c = ":LOG" + QByteArray::number(n);
     auto q = [&c](const char* rest) { return QByteArray(c + rest); };
     Seq s = {num(q(":Pos?").constData(), f.pos),
-             probe(q(":PROB?"), f.probe),
+             num(q(":PROB?").constData(), f.probe),
              eq(q(":PROB:AUTO?").constData(), f.probeAuto, "ON"),
              tok(q(":SIZE?").constData(), f.size),
              tok(q(":THR?").constData(), f.thr),
@@ -240,6 +234,16 @@ const ReadbackProfile& readbackProfile(ModelId model) {
         borla(ModelId::QVBorla_2),   fosca(),                        arlen(ModelId::QVArlen_2),
         arlen(ModelId::QVCendo_2),   arlen(ModelId::QVElsin_2)};
     return profiles[static_cast<std::size_t>(model)];
+}
+
+void markNumbersUnread(SettingsRecord& record) {
+    record.unreadNumbers.clear();
+    for (ModelId m : kAllModels) {
+        for (const ReadbackQuery& q : readbackProfile(m).sequence) {
+            const bool number = q.rule == ReadRule::Number || q.rule == ReadRule::Int16 || q.rule == ReadRule::Int32;
+            if (number && !isUnread(record, q.field)) record.unreadNumbers.push_back(q.field);
+        }
+    }
 }
 
 }  // namespace trevio

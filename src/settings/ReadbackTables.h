@@ -14,6 +14,9 @@
 
 namespace trevio {
 
+// The three number rules store nothing for a reply that does not begin with
+// a number: the field keeps its value (or stays unread), and the reply is
+// logged as not understood.
 enum class ReadRule {
     Number,         // leading number, stored as a double
     Int16,          // that number rounded half to even; outside 16 bits a run-time error
@@ -31,18 +34,12 @@ enum class ReadRule {
     Visibility,     // the trace-visibility step (catalogue or channel states)
 };
 
-using FieldRef = std::variant<std::monostate, double SettingsRecord::*, bool SettingsRecord::*,
-                              QString SettingsRecord::*, int16_t SettingsRecord::*, int32_t SettingsRecord::*>;
-
 struct ReadbackQuery {
     QString query;       // sent as it stands (the Visibility step sends its own)
     FieldRef field;
     ReadRule rule = ReadRule::Number;
     bool endsOnEmpty = true;
     QString x;           // the compared token of Equals, NotEquals, Contains
-    // Number: a reply without a number is written to the log as not
-    // understood (it is kept as 0 all the same).
-    bool logsReplyWithoutNumber = false;
 };
 
 // How the digital-mode catalogue treats the logic view flags.
@@ -61,6 +58,10 @@ struct ReadbackProfile {
 };
 
 const ReadbackProfile& readbackProfile(ModelId model);
+
+// Marks every field that a readback of any model fills with a number as
+// holding no value read yet; an instrument window's record starts so.
+void markNumbersUnread(SettingsRecord& record);
 
 // The queries of the trace-visibility step.
 inline const QString kCatalogueQuery = QStringLiteral(":TRAC:SOUR:CAT?");

@@ -104,6 +104,11 @@ MemberSlot SettingsMember::slot(SettingsRecord& record) const {
     return std::visit([&](auto field) -> MemberSlot { return &(trace.*field); }, traceField_);
 }
 
+void SettingsMember::markRead(SettingsRecord& record) const {
+    if (traces_ != Traces::None) return;
+    std::visit([&](auto field) { setRead(record, FieldRef(field)); }, named_);
+}
+
 const SettingsMember* findSettingsMember(const QString& name) {
     static const std::vector<SettingsMember> members = buildMembers();
     static const QHash<QString, const SettingsMember*> byName = [] {

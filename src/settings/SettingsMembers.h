@@ -29,6 +29,8 @@ public:
 
     const QString& name() const { return name_; }
     MemberSlot slot(SettingsRecord& record) const;
+    // The field holds a value read (from a file) from now on.
+    void markRead(SettingsRecord& record) const;
 
 private:
     QString name_;

@@ -10,6 +10,7 @@
 #include "core/UiServices.h"
 #include "core/ValueText.h"
 #include "core/Waits.h"
+#include "link/Identification.h"
 #include "link/InstrumentIdentity.h"
 #include "model/Firmware.h"
 #include "settings/SettingsLink.h"
@@ -56,6 +57,14 @@ bool SettingsReadback::fnc_ReadSettings() {
     emptyQuery_.clear();
     failedQuery_ = false;
     if (!link_.fnc_Communication_open()) return false;
+    // The replies not understood by this readback replace those of the one
+    // before, on every way out.
+    notUnderstoodNow_.clear();
+    struct Keep {
+        QSet<QString>& before;
+        QSet<QString>& now;
+        ~Keep() { before = now; }
+    } keep{notUnderstoodBefore_, notUnderstoodNow_};
 
     std::pair<int, QString> failure;
     bool trapped = false;
@@ -111,19 +120,7 @@ SettingsReadback::Outcome SettingsReadback::identify() {
     if (!ok) return Outcome::Failed;
     id_.sInstrumentInfo = reply.trimmed().left(kInfoWidth);
 
-    QString rest = reply;
-    QString fields[4];
-    for (QString& f : fields) {
-        const qsizetype comma = rest.indexOf(u',');
-        if (comma < 0) throw ProcError(9, QStringLiteral("Subscript out of range"));
-        f = rest.left(comma).trimmed();
-        rest = rest.mid(comma + 1);
-    }
-    id_.sManufactor = fields[0].left(kTextWidth);
-    id_.sInstrument = fields[1].left(kTextWidth);
-    id_.sSerial = fields[2].left(kTextWidth);
-    id_.sHardware = fields[3].left(kTextWidth);
-    id_.sFirmware = rest.trimmed().left(kTextWidth);
+    splitIdentification(reply, id_, trevio::model(model_).tag);
 
     const QString sModelId = modelIdText(model_);
     const QString instrument = id_.sInstrument.trimmed();
@@ -135,8 +132,7 @@ SettingsReadback::Outcome SettingsReadback::identify() {
                          QString(), false);
     }
     if (!sModelId.contains(instrument, Qt::CaseInsensitive)) {
-        ui().messageBox(fncText(908) + g().sCrLf + QLatin1Char('(') + sModelId + QLatin1Char(')'), vbOKOnly,
-                        QString());
+        ui().messageBox(unsupportedInstrumentText(id_, sModelId), vbOKOnly, QString());
         return Outcome::Failed;
     }
     if (compareDigitStrings(firmwareDigits(id_.sFirmware), info_.minFirmware) < 0) {
@@ -224,23 +220,35 @@ SettingsReadback::Outcome SettingsReadback::visibilityStep() {
     return Outcome::Done;
 }
 
+void SettingsReadback::notUnderstood(const ReadbackQuery& q, const QString& reply) {
+    // Written down without a box, once for as long as the instrument gives
+    // the same reply to the query; the readback goes on.
+    const QString key = q.query + QLatin1Char('\n') + reply.trimmed();
+    notUnderstoodNow_.insert(key);
+    if (notUnderstoodBefore_.contains(key)) return;
+    const TrapSite site =
+        TrapSite::form(QStringLiteral("fnc_com_ReadSettings"), info_.errorFormName, id_.sInstrumentInfo).quiet();
+    subErrorLog(trapMessage(site),
+                QStringLiteral("Reply not understood to query ") + q.query + QStringLiteral(" -> ") + reply.trimmed(),
+                id_.sInstrumentInfo, false);
+}
+
 void SettingsReadback::apply(const ReadbackQuery& q, const QString& reply) {
     using R = SettingsRecord;
     const QString upper = reply.toUpper();
     auto setBool = [&](bool v) { s_.*std::get<bool R::*>(q.field) = v; };
+    const bool numberRule = q.rule == ReadRule::Number || q.rule == ReadRule::Int16 || q.rule == ReadRule::Int32;
+    if (numberRule) {
+        // A reply without a number leaves the field as it was: a value read
+        // before, or none.
+        if (!startsWithNumber(reply)) {
+            notUnderstood(q, reply);
+            return;
+        }
+    }
     switch (q.rule) {
     case ReadRule::Number:
         s_.*std::get<double R::*>(q.field) = leadingNumber(reply);
-        if (q.logsReplyWithoutNumber && !startsWithNumber(reply)) {
-            // Kept as 0, which the overview and the controls show as no
-            // value; the reply itself is written down, without a box.
-            const TrapSite site = TrapSite::form(QStringLiteral("fnc_com_ReadSettings"), info_.errorFormName,
-                                                 id_.sInstrumentInfo).quiet();
-            subErrorLog(trapMessage(site),
-                        QStringLiteral("Reply not understood to query ") + q.query + QStringLiteral(" -> ") +
-                            reply.trimmed(),
-                        id_.sInstrumentInfo, false);
-        }
         break;
     case ReadRule::Int16:
         s_.*std::get<int16_t R::*>(q.field) = static_cast<int16_t>(roundedInteger(reply, -32768, 32767));
@@ -269,7 +277,14 @@ void SettingsReadback::apply(const ReadbackQuery& q, const QString& reply) {
         break;
     case ReadRule::ZoomState:
         s_.sHorizontal_Zoom_State = reply.trimmed().toUpper().left(kTokenWidth);
-        if (s_.sHorizontal_Zoom_State.trimmed() == QLatin1String("ONLY")) s_.dTimebase_A = s_.dTimebase_B;
+        if (s_.sHorizontal_Zoom_State.trimmed() == QLatin1String("ONLY")) {
+            s_.dTimebase_A = s_.dTimebase_B;
+            if (isUnread(s_, &R::dTimebase_B)) {
+                if (!isUnread(s_, &R::dTimebase_A)) s_.unreadNumbers.push_back(&R::dTimebase_A);
+            } else {
+                setRead(s_, &R::dTimebase_A);
+            }
+        }
         break;
     case ReadRule::TriggerType: {
         const bool edge = upper.contains(QLatin1String("EDGE"));
@@ -289,6 +304,7 @@ void SettingsReadback::apply(const ReadbackQuery& q, const QString& reply) {
     case ReadRule::Visibility:
         break;
     }
+    if (numberRule) setRead(s_, q.field);
 }
 
 }  // namespace trevio

@@ -5,6 +5,7 @@
 // failure after a successful open it is closed.
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include "model/ModelDescription.h"
@@ -38,6 +39,8 @@ private:
     // empty and the query may not reply empty.
     QString ask(const QString& query, bool endsOnEmpty, bool& ok);
     void apply(const ReadbackQuery& q, const QString& reply);
+    // Logs a reply that a number rule could not read.
+    void notUnderstood(const ReadbackQuery& q, const QString& reply);
 
     SettingsLink& link_;
     ModelId model_;
@@ -46,6 +49,9 @@ private:
     SettingsRecord& s_;
     InstrumentIdentity& id_;
     QString emptyQuery_;
+    // The replies not understood (query and reply) by the last readback and
+    // by this one.
+    QSet<QString> notUnderstoodBefore_, notUnderstoodNow_;
     bool failedQuery_ = false;  // the query's exchange failed (not an empty reply)
 };
 

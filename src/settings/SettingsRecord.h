@@ -8,12 +8,21 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <variant>
+#include <vector>
 
 #include "link/InstrumentIdentity.h"
 
 namespace trevio {
+
+struct SettingsRecord;
+
+// A field of the settings record (none, a number, a flag, a text).
+using FieldRef = std::variant<std::monostate, double SettingsRecord::*, bool SettingsRecord::*,
+                              QString SettingsRecord::*, int16_t SettingsRecord::*, int32_t SettingsRecord::*>;
 
 // The trace fields of one reference or math trace (held as arrays by trace
 // number); the named traces A..F and ADD1 carry the same twelve fields under
@@ -168,7 +177,23 @@ struct SettingsRecord {
     // Display points per trace that the last reduction of the zoom strip was
     // asked for; saved with the settings and handed back to it after a load.
     int32_t lZoomDatencount = 0;
+
+    // The numeric fields that hold no value read from the instrument: an
+    // instrument window's record starts with every field a readback fills
+    // with a number (markNumbersUnread); a reply with a number takes its
+    // field off, a reply without one leaves the field as it was. Such a
+    // field shows no value in its control, and a settings write sends it
+    // only when the user gave its control one. A record that a file filled
+    // has none.
+    std::vector<FieldRef> unreadNumbers;
 };
+
+inline bool isUnread(const SettingsRecord& r, const FieldRef& f) {
+    return std::find(r.unreadNumbers.begin(), r.unreadNumbers.end(), f) != r.unreadNumbers.end();
+}
+inline void setRead(SettingsRecord& r, const FieldRef& f) {
+    r.unreadNumbers.erase(std::remove(r.unreadNumbers.begin(), r.unreadNumbers.end(), f), r.unreadNumbers.end());
+}
 
 #undef TREVIO_CHANNEL_FIELDS
 #undef TREVIO_LOGIC_FIELDS

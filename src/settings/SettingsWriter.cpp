@@ -52,6 +52,10 @@ QString recordText(const R& s, const SettingsField& row) {
     }
     return QString();
 }
+bool isNumberField(const FieldRef& f) {
+    return std::holds_alternative<double R::*>(f) || std::holds_alternative<int16_t R::*>(f) ||
+           std::holds_alternative<int32_t R::*>(f);
+}
 bool recordFlag(const R& s, const FieldRef& f) {
     if (auto p = std::get_if<bool R::*>(&f)) return s.**p;
     return false;
@@ -137,6 +141,27 @@ void SettingsWriter::appendCommands(const WriteStep& step, std::vector<QString>&
         const auto t = text();
         out.push_back(valueCommand(row.header, t ? convert(*t) : recordNumber(s_, row.field)));
     };
+
+    // A number the program has not read goes out only as the user gave it:
+    // while its control shows no value (an empty box, a list without a
+    // choice) the row sends nothing.
+    if (isNumberField(row.field) && isUnread(s_, row.field)) {
+        switch (rule) {
+        case W::Token:
+        case W::VideoField:
+        case W::Time:
+        case W::Volt:
+        case W::Number:
+        case W::Reciprocal:
+        case W::HoldOff: {
+            const auto t = controls_.text(control);
+            if (!t || t->trimmed().isEmpty()) return;
+            break;
+        }
+        default:
+            break;
+        }
+    }
 
     switch (rule) {
     case W::Token:
@@ -285,9 +310,11 @@ bool SettingsWriter::fnc_SendSettings() {
     if (trapped) return trappedRoad();  // before anything went out
 
     bool result = false;
+    bool opened = false;
     bool sendFailed = false;
     try {
         if (link_.fnc_Communication_open()) {
+            opened = true;
             result = true;
             window_.clearOutOfRange();
             window_.setSettingsSent();
@@ -313,6 +340,18 @@ bool SettingsWriter::fnc_SendSettings() {
     if (trapped) return trappedRoad();
     if (sendFailed) {
         failureSteps(true);
+        return false;
+    }
+
+    // A link that did not open has told why itself; a readback would only
+    // try the same open again and tell it a second time.
+    if (!opened) {
+        try {
+            link_.fnc_Communication_close();
+        } catch (...) {
+        }
+        subBusyOff();
+        guard = false;
         return false;
     }
 

@@ -239,15 +239,52 @@ constexpr LanguageText kLanguageTexts[] = {
     {933, u8"Die Datei \"%1\" ist nicht vorhanden.", u8"The file \"%1\" does not exist."},
     {934, u8"Der Ordner \"%1\" ist schreibgeschützt: Dort kann keine Datei gespeichert werden.",
      u8"The folder \"%1\" is read-only: no file can be saved there."},
-    // A trace block longer than a trace may be (%1 the samples it announced, %2 the most a trace holds).
-    {950, u8"Das Gerät sendet %1 Messwerte für eine Kurve; eine Kurve fasst höchstens %2 Messwerte. Die bisherigen Kurven bleiben erhalten.",
-     u8"The instrument sends %1 samples for a trace; a trace holds at most %2 samples. The traces shown so far are kept."},
+    // A trace or screen-picture read that failed (951 and 952): where the
+    // instrument is (%1: its address, a COM port or 941) and why (%2: one of
+    // 942 to 950 or 953 to 955).
+    {941, u8"USB-Gerät %1", u8"USB device %1"},
+    {942, u8"das Gerät sandte kein Bild", u8"the instrument sent no picture"},
+    {943, u8"als zu lang abgewiesen: %1 Bytes angekündigt, ein Bild darf höchstens %2 Bytes haben",
+     u8"refused as too long: %1 bytes announced, a picture may have at most %2 bytes"},
+    {944, u8"keine Antwort innerhalb von %1 s", u8"no answer within %1 s"},
+    {945, u8"die Übertragung brach im Kopf des Blocks ab", u8"the transfer was cut off in the block's header"},
+    {946, u8"die Übertragung brach nach %1 von %2 Bytes ab", u8"the transfer was cut off after %1 of %2 bytes"},
+    {947, u8"kein Antwortende innerhalb von %1 s nach den Daten", u8"no reply end within %1 s after the data"},
+    {948, u8"das Lesen ist fehlgeschlagen", u8"the read failed"},
+    {949, u8"als zu lang abgewiesen: es folgen mehr Bytes als die angekündigten %1",
+     u8"refused as too long: more bytes follow than the %1 announced"},
+    {950, u8"als zu lang abgewiesen: %1 Messwerte angekündigt, eine Kurve fasst höchstens %2",
+     u8"refused as too long: %1 samples announced, a trace holds at most %2"},
+    {951, u8"Von %1 wurde keine Kurve gelesen: %2. Die bisherigen Kurven bleiben erhalten.",
+     u8"No trace was read from %1: %2. The traces shown so far are kept."},
+    {952, u8"Von %1 wurde kein Bildschirmbild gespeichert: %2.", u8"No screen picture was saved from %1: %2."},
+    {953, u8"das Bild ist kürzer, als sein eigener Kopf angibt: %1 von %2 Bytes",
+     u8"the picture is shorter than its own header states: %1 of %2 bytes"},
+    {954, u8"die Verbindung brach ab", u8"the connection was lost"},
+    {955, u8"das Lesen ist fehlgeschlagen, Treiberstatus %1", u8"the read failed, driver status %1"},
     // Files refused before they are loaded.
     {960, u8"Die Datei ist beschädigt oder keine Messdatei, die dieses Programm lesen kann",
      u8"The file is damaged or is not a measurement file that this program can read"},
     {961, u8"Die Datei ist größer als jede Messdatei, die dieses Programm schreibt",
      u8"The file is larger than any measurement file that this program writes"},
     {962, u8"Die Datei ist keine gewöhnliche Datei", u8"This is not a regular file"},
+    // A full temporary folder (%1 the folder, %2 the user's file).
+    {963, u8"Der temporäre Ordner \"%1\" ist voll: \"%2\" konnte nicht gespeichert werden.",
+     u8"The temporary folder \"%1\" is full: \"%2\" could not be saved."},
+    {964, u8"Der temporäre Ordner \"%1\" ist voll: \"%2\" konnte nicht geladen werden.",
+     u8"The temporary folder \"%1\" is full: \"%2\" could not be loaded."},
+    // An identification reply that was not understood (%1 the query, %2 the
+    // reply, %3 the window's model), and an instrument the window does not
+    // support (966 with what it identified itself as, %1 of 969 the models
+    // the window supports).
+    {965, u8"Die Antwort des Geräts auf die Abfrage \"%1\" wurde nicht verstanden.",
+     u8"The instrument's reply to the query \"%1\" was not understood."},
+    {966, u8"Das Gerät antwortete: %1", u8"The instrument answered: %1"},
+    {967, u8"Erwartet war die Kennung eines %1: Hersteller, Modell, Seriennummer, Hardware und Firmware, durch Kommas getrennt.",
+     u8"Expected was the identification of a %1: maker, model, serial number, hardware and firmware, separated by commas."},
+    {968, u8"Das angeschlossene Gerät wird von diesem Fenster nicht unterstützt.",
+     u8"The instrument connected is not supported by this window."},
+    {969, u8"Dieses Fenster unterstützt: %1", u8"This window supports: %1"},
     // The manual that could not be opened (%1 the file, %2 its folder).
     {975, u8"Das Handbuch \"%1\" wurde im Ordner \"%2\" nicht gefunden.",
      u8"The manual \"%1\" was not found in the folder \"%2\"."},
@@ -264,6 +301,22 @@ constexpr LanguageText kLanguageTexts[] = {
     {984, u8"keine Verbindung innerhalb von %1 s", u8"no connection within %1 s"},
     {985, u8"keine Antwort auf die Identifikation innerhalb von %1 s", u8"no answer to the identification within %1 s"},
     {986, u8"dort antwortet ein anderes Gerät (%1, Seriennummer %2)", u8"another instrument answers there (%1, serial number %2)"},
+    // A serial or USB link whose port or device failed under an exchange (%1
+    // the port or device, %2 the system's or driver's cause, %3 the command
+    // or query).
+    {990, u8"Das Gerät dieses Fensters an %1 ist nicht mehr erreichbar: Die Schnittstelle versagte (%2), während die Antwort auf %3 erwartet wurde.",
+     u8"The instrument of this window on %1 is no longer reached: the port failed (%2) while the reply to %3 was awaited."},
+    {991, u8"Das Gerät dieses Fensters an %1 ist nicht mehr erreichbar: Die Schnittstelle versagte (%2) beim Senden von %3.",
+     u8"The instrument of this window on %1 is no longer reached: the port failed (%2) as %3 was sent."},
+    {992, u8"Das Gerät dieses Fensters an %1 ist nicht mehr erreichbar: Die Schnittstelle versagte (%2), als sie für %3 bereitgemacht wurde.",
+     u8"The instrument of this window on %1 is no longer reached: the port failed (%2) as it was made ready for %3."},
+    {993, u8"Treiberstatus %1", u8"driver status %1"},
+    // An instrument that went on sending after a reply or block had ended
+    // early (%1 the port, device or address, %2 bytes, %3 seconds).
+    {995, u8"Das Gerät an %1 sendete weiter, nachdem eine Antwort oder ein Datenblock vorzeitig beendet worden war: %2 Bytes wurden in %3 s vor dem nächsten Austausch verworfen.",
+     u8"The instrument on %1 kept sending after a reply or block had ended early: %2 bytes were discarded in %3 s before the next exchange."},
+    {996, u8"Das Gerät an %1 sendet weiter, nachdem eine Antwort oder ein Datenblock vorzeitig beendet worden war, und hat innerhalb von %2 s nicht aufgehört. Es wird nichts weiter gefragt; bitte versuchen Sie es noch einmal, wenn es nicht mehr sendet.",
+     u8"The instrument on %1 keeps sending after a reply or block had ended early, and did not stop within %2 s. Nothing more is asked of it; please try again once it has stopped sending."},
 };
 
 constexpr ConstantText kConstantTexts[] = {

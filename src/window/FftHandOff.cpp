@@ -7,8 +7,14 @@
 #include "core/UiServices.h"
 #include "core/Waits.h"
 #include "core/WindowHost.h"
+#include "core/WorkerJob.h"
 #include "fft/FftInput.h"
 #include "fft/frmFFTchart.h"
+#include "window/FileCommandHold.h"
+#include "window/InstrumentWindow.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace trevio {
 
@@ -30,14 +36,55 @@ frmFFTchart* FftHandOff::fftWindow() const {
 }
 
 void FftHandOff::subSendDataFFT() {
+    if (running_) {
+        again_ = true;
+        return;
+    }
+    running_ = true;
+    do {
+        again_ = false;
+        sendOnce();
+    } while (again_ && !(w_.window && w_.window->closing()));
+    running_ = false;
+}
+
+void FftHandOff::sendOnce() {
     if (!w_.boSignalPainted) return;
     if (fft::fftRefusal(w_.record)) {
         message909();
         return;
     }
     const int16_t idx = w_.iInstListIndex;
-    std::optional<fft::FftInput> in = fft::buildFftInput(w_.record, w_.traces, w_.boViewOnly, idx);
+    // A long record is converted and transformed off the event loop, the
+    // window's commands held meanwhile.
+    const SettingsRecord& r = w_.record;
+    int64_t longest = 0;
+    if (r.boViewSignal_A) longest = std::max<int64_t>(longest, r.lSignal_A_Datencount);
+    if (r.boViewSignal_B) longest = std::max<int64_t>(longest, r.lSignal_B_Datencount);
+    if (r.boViewSignal_ADD1) longest = std::max<int64_t>(longest, r.lSignal_ADD1_Datencount);
+    std::optional<FileCommandHold> hold;
+    std::optional<fft::FftInput> in;
+    if (w_.window && fft::fncTransformLength(longest) >= fft::kOffEventLoopLength) {
+        hold.emplace(*w_.window);
+        // The worker reads copies: nothing of the window is read off its thread.
+        const SettingsRecord record = r;
+        TraceData traces;
+        traces.iInstData_Signal_A = w_.traces.iInstData_Signal_A;
+        traces.iInstData_Signal_B = w_.traces.iInstData_Signal_B;
+        traces.iInstData_Signal_ADD1 = w_.traces.iInstData_Signal_ADD1;
+        const bool viewOnly = w_.boViewOnly;
+        try {
+            WorkerJob::run([&] { in = fft::buildFftInput(record, traces, viewOnly, idx); });
+        } catch (const std::exception&) {
+            in.reset();
+        }
+        // Closed meanwhile: nothing is shown any more.
+        if (w_.window->closing()) return;
+    } else {
+        in = fft::buildFftInput(r, w_.traces, w_.boViewOnly, idx);
+    }
     if (!in) {
+        hold.reset();
         message909();
         return;
     }
@@ -54,6 +101,7 @@ void FftHandOff::subSendDataFFT() {
         }
     } catch (const std::exception&) {
     }
+    hold.reset();
     subBusyOff();
 }
 

@@ -2,7 +2,10 @@
 // eight models and in view-only windows: "View FFT" (Command14) and the Y/T
 // plot's screen paints run it. It converts the shown channel traces to
 // volts on one grid, opens the FFT window of the list entry through the
-// workspace when none is open, and gives it the traces.
+// workspace when none is open, and gives it the traces. A long transform
+// runs off the event loop with the window's commands held as during a Save
+// (FileCommandHold); a hand-off asked for meanwhile (a screen paint, another
+// click) runs once after it, with the traces as they are then.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +17,7 @@
 namespace trevio {
 
 class frmFFTchart;
+class InstrumentWindow;
 
 // The window members the hand-off reads.
 struct FftHandOffWindow {
@@ -22,6 +26,8 @@ struct FftHandOffWindow {
     const int16_t& iInstListIndex;
     const SettingsRecord& record;
     const TraceData& traces;
+    // The window whose commands a long transform holds; none: no hold.
+    InstrumentWindow* window = nullptr;
 };
 
 class FftHandOff : public FftSender {
@@ -32,7 +38,11 @@ public:
     frmFFTchart* fftWindow() const;
 
 private:
+    void sendOnce();
+
     FftHandOffWindow w_;
+    bool running_ = false;
+    bool again_ = false;
 };
 
 }  // namespace trevio

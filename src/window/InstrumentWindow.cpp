@@ -27,6 +27,7 @@
 #include <QLayout>
 #include <algorithm>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolTip>
@@ -50,6 +51,7 @@
 #include "core/WindowPlacement.h"
 #include "display/OverviewPrint.h"
 #include "display/PainterCanvas.h"
+#include "display/PrintTarget.h"
 #include "link/Connection.h"
 #include "link/InstrumentIdentity.h"
 #include "link/SerialPort.h"
@@ -69,6 +71,34 @@
 namespace trevio {
 
 namespace {
+
+// A text box of a settings frame is at least its design width and as wide as
+// its text needs whenever the text changes (a math expression the instrument
+// sends, a value typed), so that its text is always shown whole.
+void fitWidthToText(QLineEdit* box, int least) {
+    auto fit = [box, least] {
+        QStyleOptionFrame opt;
+        opt.initFrom(box);
+        opt.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box) : 0;
+        const QMargins m = box->textMargins();
+        // The line edit keeps 2 pixels beside its text on each side and one
+        // for the cursor.
+        const int text = box->fontMetrics().horizontalAdvance(box->text()) + 2 * 2 + 1 + m.left() + m.right();
+        const QSize needed =
+            box->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(text, box->fontMetrics().height()), box);
+        box->setFixedWidth(std::max(least, needed.width()));
+    };
+    QObject::connect(box, &QLineEdit::textChanged, box, fit);
+    fit();
+}
+
+// A list box of a settings frame is at least its design width and as wide as
+// its longest item.
+void fitWidthToItems(QComboBox* box, int least) {
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    box->setMinimumWidth(least);
+    box->setSizePolicy(QSizePolicy::Fixed, box->sizePolicy().verticalPolicy());
+}
 
 QString baseName(const QString& name) {
     const int p = name.indexOf(u'(');
@@ -578,7 +608,7 @@ void InstrumentWindow::buildSettingsTab(int tabIndex, int role) {
                     }
                     if (!placed) {
                         if (f.tab == TabRole::Settings) cb->setMinimumWidth(110);
-                        else cb->setFixedWidth(68);
+                        else fitWidthToItems(cb, 68);
                     }
                     w = cb;
                     break;
@@ -587,7 +617,7 @@ void InstrumentWindow::buildSettingsTab(int tabIndex, int role) {
                     auto* t = new QLineEdit(s.caption, box);
                     if (!placed) {
                         if (f.tab == TabRole::Settings) t->setMinimumWidth(90);
-                        else t->setFixedWidth(50);
+                        else fitWidthToText(t, 50);
                     }
                     w = t;
                     break;
@@ -855,7 +885,11 @@ void InstrumentWindow::subChange_Language() {
                 continue;
             }
             if (row.control.isEmpty()) {
-                setWindowTitle(text);
+                // The model's text is the caption until the workspace gives
+                // the window its own (the node text with the entry number,
+                // a stored measurement's path); that one stays.
+                if (windowTitle().isEmpty() || windowTitle() == modelCaption_) setWindowTitle(text);
+                modelCaption_ = text;
                 continue;
             }
             QWidget* w = control(row.control);
@@ -951,8 +985,14 @@ void InstrumentWindow::Picture1_Click() {
 
 void InstrumentWindow::Command8_Click() {
     errorTrapVoid(trapSite(QStringLiteral("Command8_Click")), [&] {
+        // A PDF file is offered under the name of the file the window shows.
+        QString shown;
+        if (iInstListIndex > 0 && iInstListIndex < kListEntries)
+            shown = boViewOnly ? g().MeasurementList[size_t(iInstListIndex)].sFilePath
+                               : g().InstrumentList[size_t(iInstListIndex)].sFilePath;
         std::unique_ptr<QPrinter> own;
-        QPrinter* target = choosePrintTarget(own, windowTitle().trimmed());
+        QPrinter* target =
+            choosePrintTarget(own, pdfNameFor(shown, fncText(profile_.captionText), QDateTime::currentDateTime()));
         if (!target) return;
         // The Y/T plot prints itself, the settings block and the notes, and
         // ends the document; it prints also while the X/Y view is shown.
@@ -1029,7 +1069,17 @@ void InstrumentWindow::Form_Resize() {
         w->move(p);
     };
     place(Picture2_, L.plotLeft, L.plotTop);
-    Picture2_->resize(twipsToPx(W() - 300), twipsToPx(H() - (P + 960)));
+    // The plot ends 90 above the tab's lower edge, wherever the model puts
+    // its top: a plot placed lower (QVFosca, top 720) is shorter by as much,
+    // and never reaches past its tab page.
+    int plotHeight = twipsToPx(std::min(H() - (P + 960), TH - 90 - L.plotTop));
+    if (QWidget* page = Picture2_->parentWidget())
+        plotHeight = std::min(plotHeight, page->height() - Picture2_->y());
+    Picture2_->resize(twipsToPx(W() - 300), std::max(0, plotHeight));
+    // On a hidden tab the box sees its resize only once the tab is shown; the
+    // repaint below and every read meanwhile draw on the picture at its new
+    // size.
+    Picture2_->fitPictureToSize();
     place(Label1_, 120, L.notesLabelTop);
     Label1_->resize(twipsToPx(4725), twipsToPx(255));
     place(TxtBoxNotes_, 120, N);

@@ -180,6 +180,8 @@ private:
     bool closePending_ = false;
     bool linkReleasePending_ = false;
     bool inResize_ = false;
+    // The model's caption text as the language last gave it.
+    QString modelCaption_;
 };
 
 // Registers the windows of the eight models with the child-window registry.

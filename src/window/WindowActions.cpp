@@ -46,8 +46,7 @@ WindowActions::WindowActions(InstrumentWindow& window, WindowLink& link, Setting
     readback_ = std::make_unique<SettingsReadback>(link_, window.profile().id, settings, identity);
 
     actions_ = std::make_unique<InstrumentActions>(link_, *readback_, *this);
-    readout_ = std::make_unique<TraceReadout>(window.profile().id, link_, *readback_, settings, window.parts().traces(),
-                                              *this);
+    readout_ = std::make_unique<TraceReadout>(window.profile().id, link_, settings, window.parts().traces(), *this);
     bindings_ = std::make_unique<ControlBindings>(window, link.connection(), link_, *readback_, settings);
     autoRead_ = std::make_unique<AutoRead>(window, *this, link_, *readout_);
 

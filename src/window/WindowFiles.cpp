@@ -145,6 +145,13 @@ bool WindowFiles::saveDatabase(const QString& target, bool withData) {
     // The database is built and compressed off the event loop, the window's
     // commands held meanwhile as during a read.
     const FileCommandHold hold(w_);
+    // A full temporary folder is told naming the file being saved.
+    const PrivateCopy copy(T, target, true, fncText(83));
+    // The copy goes when the save has ended, however it ended.
+    const struct Removed {
+        const QString& path;
+        ~Removed() { QFile::remove(path); }
+    } removed{T};
     if (!fncGenerateDB(profile_, T, info)) return false;
     if (withData && !fncSaveDataDB(profile_, T, s, info)) return false;
     if (!fncSaveSetDB(profile_, T, s, info) || !fncSaveHeadDB(profile_, T, s, info)) return false;
@@ -217,14 +224,21 @@ void WindowFiles::Command3_Click() {
     });
 }
 
-bool WindowFiles::expandInto(const QString& sFile, const QString& target) {
+bool WindowFiles::expandInto(const QString& sFile, const QString& target, const QString& procedure) {
     // A refused file is named in one box under the Load command's title.
-    return fncExpandOutsideFile(sFile, target, fncText(85));
+    return fncExpandOutsideFile(sFile, target, fncText(85), w_.trapSite(procedure));
 }
 
 bool WindowFiles::loadMeasurement(const QString& sFile) {
     const QString L = tempPath(QStringLiteral("loadtemp.mdb"));
-    return expandInto(sFile, L) && loadDatabase(L);
+    // A damaged database or a full temporary folder is told naming sFile;
+    // the copy goes when the load has ended.
+    const PrivateCopy copy(L, sFile, false, fncText(85));
+    const struct Removed {
+        const QString& path;
+        ~Removed() { QFile::remove(path); }
+    } removed{L};
+    return expandInto(sFile, L, QStringLiteral("Command1_Click")) && loadDatabase(L);
 }
 
 bool WindowFiles::loadDatabase(const QString& L) {
@@ -237,9 +251,14 @@ bool WindowFiles::loadDatabase(const QString& L) {
     return true;
 }
 
-bool WindowFiles::loadSettings(const QString& sFile) {
+bool WindowFiles::loadSettings(const QString& sFile, const QString& procedure) {
     const QString L = tempPath(QStringLiteral("loadtemp.mdb"));
-    if (!expandInto(sFile, L)) return false;
+    const PrivateCopy copy(L, sFile, false, fncText(85));
+    const struct Removed {
+        const QString& path;
+        ~Removed() { QFile::remove(path); }
+    } removed{L};
+    if (!expandInto(sFile, L, procedure)) return false;
     MeasurementState s = current();
     if (!fncLoadSettingsFileDB(profile_, L, s, w_.sInstrumentInfo)) return false;
     apply(s);
@@ -252,7 +271,7 @@ bool WindowFiles::reloadSettings(const QString& sFile) {
     InstrumentWindow::ActionScope scope(w_);
     scope.holdCommBusy();
     const bool loaded = errorTrap(w_.trapSite(QStringLiteral("subFormData")),
-                                  [&] { return loadSettings(sFile.trimmed()); }, false);
+                                  [&] { return loadSettings(sFile.trimmed(), QStringLiteral("subFormData")); }, false);
     scope.releaseCommBusy();
     if (!loaded) return false;
     recordPath(sFile);
@@ -276,7 +295,8 @@ void WindowFiles::Command1_Click() {
         {
             // The file is expanded and read off the event loop.
             const FileCommandHold hold(w_);
-            loaded = type == QLatin1String("MES") ? loadMeasurement(chosen) : loadSettings(chosen);
+            loaded = type == QLatin1String("MES") ? loadMeasurement(chosen)
+                                                   : loadSettings(chosen, QStringLiteral("Command1_Click"));
         }
         scope.releaseCommBusy();
         if (!loaded) return;

@@ -39,8 +39,9 @@ public:
     bool loadMeasurement(const QString& sFile);
     // The same from a measurement database already expanded.
     bool loadDatabase(const QString& sDatabase);
-    // A settings file into the window, shown as the settings-only view.
-    bool loadSettings(const QString& sFile);
+    // A settings file into the window, shown as the settings-only view; a
+    // refusal is logged under procedure.
+    bool loadSettings(const QString& sFile, const QString& procedure);
 
     // A settings file named by the window's list entry, loaded again when
     // the window is set up; the caption names it.
@@ -59,7 +60,7 @@ private:
     MeasurementState current();
     void apply(const MeasurementState& state);
     void recordPath(const QString& path);
-    bool expandInto(const QString& sFile, const QString& target);
+    bool expandInto(const QString& sFile, const QString& target, const QString& procedure);
     bool saveDatabase(const QString& target, bool withData);
     QString tempPath(const QString& name);
     // While the window's own link action or one of its own file commands

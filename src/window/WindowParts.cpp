@@ -1,5 +1,7 @@
 #include "window/WindowParts.h"
 
+#include "settings/ReadbackTables.h"
+
 #include "window/InstrumentWindow.h"
 #include "window/WindowControls.h"
 #include "window/WindowFiles.h"
@@ -9,7 +11,8 @@
 
 namespace trevio {
 
-WindowParts::WindowParts() = default;
+// The record holds no number read from an instrument yet.
+WindowParts::WindowParts() { markNumbersUnread(settings_); }
 
 // The actions go before the link they run over, the link before the record.
 WindowParts::~WindowParts() {
@@ -38,7 +41,7 @@ void WindowParts::makePanel(InstrumentWindow& window, QPlainTextEdit& TxtBoxSett
     panel_->setPlot(plot_.get());
     plot_->setTitle(&identity_.sTitle);
     fftHandOff_ = std::make_unique<FftHandOff>(FftHandOffWindow{
-        window.boSignalPainted, window.boViewOnly, window.iInstListIndex, settings_, traces_});
+        window.boSignalPainted, window.boViewOnly, window.iInstListIndex, settings_, traces_, &window});
     plot_->setFftSender(*fftHandOff_);
     if (const FileProfile* profile = fileProfile(window.profile().id)) {
         files_ = std::make_unique<WindowFiles>(window, *profile, TxtBoxNotes);

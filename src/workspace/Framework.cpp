@@ -20,6 +20,9 @@
 #include <QPainterPath>
 #include <QPrinter>
 #include <QStandardPaths>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVariant>
@@ -31,6 +34,7 @@
 #include "core/Global.h"
 #include "core/Manual.h"
 #include "core/ProgramFolder.h"
+#include "core/QtTranslations.h"
 #include "core/TempFolder.h"
 #include "core/Texts.h"
 #include "core/Twips.h"
@@ -752,10 +756,18 @@ void Framework::keepInsideWorkspace(QWidget* window) {
     if (!frame || frame->isMinimized() || frame->isMaximized()) return;
     // The area's own placement puts a window that does not fit beside the
     // others partly above or left of the visible area, or past its far edges.
-    const QSize area = mdi_->viewport()->size();
+    // Visible is what of the area the screen shows: a workspace that reaches
+    // past the screen's edge does not take a window with it.
+    QWidget* viewport = mdi_->viewport();
+    QRect visible = viewport->rect();
+    if (QScreen* screen = viewport->screen()) {
+        const QRect available = screen->availableGeometry();
+        const QRect shown = visible & QRect(viewport->mapFromGlobal(available.topLeft()), available.size());
+        if (!shown.isEmpty()) visible = shown;
+    }
     const QRect r = frame->geometry();
-    const int x = std::max(0, std::min(r.x(), area.width() - r.width()));
-    const int y = std::max(0, std::min(r.y(), area.height() - r.height()));
+    const int x = std::max(visible.left(), std::min(r.x(), visible.left() + visible.width() - r.width()));
+    const int y = std::max(visible.top(), std::min(r.y(), visible.top() + visible.height() - r.height()));
     if (x != r.x() || y != r.y()) frame->move(x, y);
 }
 
@@ -836,6 +848,8 @@ void Framework::subChange_Language() {
     errorTrapVoid(frameworkSite(QStringLiteral("subChange_Language")), [&] {
         Global& s = g();
         if (s.iLanguageOffset > 2000) s.iLanguageOffset = 2000;
+        // Qt's own dialogs and buttons speak the interface's language too.
+        useQtTranslations(s.iLanguageOffset);
         if (s.iLanguageOffset == 1000) {
             menuItem(QStringLiteral("mnul_deutsch"))->setChecked(true);
             menuItem(QStringLiteral("mnul_english"))->setChecked(false);
@@ -855,7 +869,23 @@ void Framework::subChange_Language() {
         TreeView1->setToolTip(fncText(910));
         // The roots stay black while a project is open.
         applyRootColors();
+        fitPaneToRoots();
     });
+}
+
+void Framework::fitPaneToRoots() {
+    int needed = 0;
+    for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* root = TreeView1->topLevelItem(i);
+        const QSize caption = TreeView1->sizeHintForIndex(TreeView1->indexFromItem(root));
+        needed = std::max(needed, TreeView1->visualItemRect(root).left() + caption.width());
+    }
+    // The tree's frame and, while it shows one, its vertical scroll bar.
+    QScrollBar* bar = TreeView1->verticalScrollBar();
+    const int tree = needed + 2 * TreeView1->frameWidth() + (bar->isVisible() ? bar->width() : 0);
+    if (tree <= TreeView1->width()) return;
+    TreeView1->setFixedWidth(tree);
+    Picture1->setFixedWidth(tree + twipsToPx(kTreeMarginTwips));
 }
 
 void Framework::mnul_deutsch_Click() {

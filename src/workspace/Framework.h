@@ -118,7 +118,9 @@ public:
     bool fnc_ViewMeasurement(QString& sFile, int iIndex, bool boFormVisible);
     // The model tag in the head row of a measurement database; an empty
     // text (the failure logged and shown) when it cannot be read.
-    QString fncGetInstType(const QString& sFile);
+    // refused, when given, tells whether the file was refused as damaged
+    // (its one box shown).
+    QString fncGetInstType(const QString& sFile, bool* refused = nullptr);
 
     // Tree events.
     void TreeView1_MouseUp(Qt::MouseButton button, const QPoint& globalPos = QPoint());
@@ -200,6 +202,9 @@ private:
     // Moves a window that was just opened at the workspace's placement so
     // that it lies inside the visible area, where it fits.
     void keepInsideWorkspace(QWidget* window);
+    // Widens the tree's pane where a root's caption (in the language shown)
+    // would not fit it whole.
+    void fitPaneToRoots();
     bool setupRan_ = false;
     ProjectState projectState_ = ProjectState::None;
 

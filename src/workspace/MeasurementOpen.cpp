@@ -15,25 +15,39 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace trevio {
 
-QString Framework::fncGetInstType(const QString& sFile) {
+QString Framework::fncGetInstType(const QString& sFile, bool* refused) {
     subBusyOn();
     QString tag;
-    const bool read = errorTrap(frameworkSite(QStringLiteral("fncGetInstType")), [&] {
-        auto db = Database::openOutside(sFile);
-        auto head = db->prepare(QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(QStringLiteral("head"))));
-        if (!head.step()) throw ProcError(3021, QStringLiteral("No current record: head"));
-        for (int c = 0; c < head.columnCount(); ++c) {
-            if (head.columnName(c).compare(QLatin1String("sDBInstrument"), Qt::CaseInsensitive) != 0) continue;
-            if (head.isNull(c)) throw ProcError(94, QStringLiteral("Invalid use of Null: sDBInstrument"));
-            tag = head.textAt(c);
-            return true;
-        }
-        throw ProcError(3265, QStringLiteral("Item not found in this collection: sDBInstrument"));
-    }, false);
-    if (!read) subBusyOff();
+    const TrapSite site = frameworkSite(QStringLiteral("fncGetInstType"));
+    std::optional<std::pair<int, QString>> failure;
+    try {
+        [&] {
+            auto db = Database::openOutside(sFile);
+            auto head = db->prepare(QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(QStringLiteral("head"))));
+            if (!head.step()) throw ProcError(3021, QStringLiteral("No current record: head"));
+            for (int c = 0; c < head.columnCount(); ++c) {
+                if (head.columnName(c).compare(QLatin1String("sDBInstrument"), Qt::CaseInsensitive) != 0) continue;
+                if (head.isNull(c)) throw ProcError(94, QStringLiteral("Invalid use of Null: sDBInstrument"));
+                tag = head.textAt(c);
+                return;
+            }
+            throw ProcError(3265, QStringLiteral("Item not found in this collection: sDBInstrument"));
+        }();
+    } catch (const std::exception& e) {
+        failure = describeException(e);
+    }
+    if (failure) {
+        // A copy of the user's file that the engine finds damaged refuses
+        // that file.
+        const bool told = reportForUserFile(sFile, site, failure->first);
+        if (!told) logTrappedError(site, failure->first, failure->second);
+        if (refused) *refused = told;
+        subBusyOff();
+    }
     return tag;
 }
 
@@ -68,11 +82,15 @@ bool Framework::fnc_ViewMeasurement(QString& sFile, int iIndex, bool boFormVisib
         if (QDir::tempPath().isEmpty() || !temp.isValid())
             throw ProcError(75, QStringLiteral("Path/File access error: no temporary folder"));
         const QString loadtemp = QDir(temp.path()).filePath(QStringLiteral("loadtemp.mdb"));
-        if (!fncExpandOutsideFile(sFile, loadtemp, fncText(85))) {
+        // A damaged database or a full temporary folder is told naming sFile.
+        const PrivateCopy copy(loadtemp, sFile, false, fncText(85));
+        if (!fncExpandOutsideFile(sFile, loadtemp, fncText(85), site)) {
             subBusyOff();
             return false;
         }
-        const QString tag = fncGetInstType(loadtemp);
+        bool refused = false;
+        const QString tag = fncGetInstType(loadtemp, &refused);
+        if (refused) return false;
         const ModelDescription* m = tag.isEmpty() ? nullptr : findModel(tag);
         if (!m || m->tag != tag || !m->opensStoredMeasurements) {
             ui().messageBox(fncText(905), vbOKOnly, fncText(83));

@@ -154,8 +154,10 @@ bool Framework::subProSaveAs() {
                                 vbYesNo | vbExclamation, fncText(81)) != vbYes)
                 return;
         }
+        // The project takes the new name only once its file is written; a
+        // failed save keeps the name, the caption and the state it had.
+        if (!subProSave(name)) return;
         g().sProjectPath = name;
-        subProSave();
         subSetCaption();
         saved = true;
     });

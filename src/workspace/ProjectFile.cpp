@@ -438,16 +438,20 @@ void subProRefreshGeometry() {
     }
 }
 
-void subProSave() {
+bool subProSave() { return subProSave(g().sProjectPath); }
+
+bool subProSave(const QString& path) {
     subBusyOn();
-    errorTrapVoid(frameworkSite("subProSave"), [] {
+    const bool saved = errorTrap(frameworkSite("subProSave"), [&] {
         subProRefreshGeometry();
         const QByteArray bytes = fncProjectToBytes(fncProjectDataFromLists());
         // Written beside the target and renamed over it when complete, so a
         // failed save leaves the older project file as it was.
-        if (const int err = writeWholeFile(g().sProjectPath, bytes)) throwFileFailure(err);
-    });
+        if (const int err = writeWholeFile(path, bytes)) throwFileFailure(err, QStringLiteral(": ") + path);
+        return true;
+    }, false);
     subBusyOff();
+    return saved;
 }
 
 void subProLoad() {

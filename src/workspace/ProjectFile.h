@@ -111,8 +111,12 @@ std::optional<WindowGeometry> fncDefaultWindowGeometry(QWidget* window);
 void subProRefreshGeometry();
 
 // Writes both lists to the file sProjectPath, replacing it only once the
-// new file is complete.
-void subProSave();
+// new file is complete; false when it failed (logged and shown, the older
+// file kept).
+bool subProSave();
+// The same into the file path; sProjectPath stays as it is, and a failure's
+// entry names path in its detail.
+bool subProSave(const QString& path);
 // Reads the file sProjectPath into both lists, re-creates the windows of
 // the records read (subProSetup) and, when the file was read whole, enters
 // the project-open state (subProOpened). A missing file clears sProjectPath

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/PainterCanvas.h"
+#include "display/PrintTarget.h"
 #include "support/PdfPages.h"
 
 namespace trevio {

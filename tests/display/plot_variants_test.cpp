@@ -153,6 +153,11 @@ protected:
         w.resize(640, 480);
         w.show();
         QApplication::processEvents();
+        // The same plot box in every window: a window whose box stands lower
+        // on its tab is made as much taller.
+        w.resize(w.width(), w.height() + kBoxHeight - w.plot()->height());
+        QApplication::processEvents();
+        EXPECT_EQ(w.plot()->height(), kBoxHeight);
         SettingsRecord& r = w.settings();
         r.dTimebase_A = 1e-3;
         r.sHorizontal_Zoom_State = QStringLiteral("OFF");
@@ -168,6 +173,7 @@ protected:
         return *canvases_.back();
     }
 
+    static constexpr int kBoxHeight = 480;
     std::vector<std::unique_ptr<InstrumentWindow>> windows_;
     std::vector<std::unique_ptr<RecordingCanvas>> canvases_;
 };

@@ -181,16 +181,18 @@ void readChecked(MemoryTransport& t, const BlockRules& rules, CheckingSink& sink
         check(t.taken().mid(headerBytes + sink.seen().size()).count('\r') <= 1);
         break;
     case BlockTerminator::CrArrived: {
-        // LF CR or a bare CR taken after the samples, nothing more.
+        // Bytes up to and with the first CR after the samples, no more than
+        // a reply end holds.
         const QByteArray end = t.taken().mid(headerBytes + sink.seen().size());
-        check(end == "\n\r" || end == "\r");
+        check(end.endsWith('\r') && end.count('\r') == 1);
+        check(end.size() <= kMaxReplyEndBytes + 1);
         break;
     }
     case BlockTerminator::None: {
-        // At most a line end after the picture.
+        // After the picture at most a reply end, which no byte but its last is CR.
         const QByteArray end = t.taken().mid(headerBytes + sink.seen().size());
-        check(end.size() <= 2);
-        for (char c : end) check(c == '\n' || c == '\r');
+        check(end.size() <= kMaxReplyEndBytes + 1);
+        check(end.count('\r') <= 1 && (end.isEmpty() || !end.chopped(1).contains('\r')));
         break;
     }
     }

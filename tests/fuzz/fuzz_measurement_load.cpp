@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
             std::abort();
     }
-    if (!fncExpandOutsideFile(input, path, QString())) return 0;
+    if (!fncExpandOutsideFile(input, path, QString(), globalSite(QStringLiteral("fncExpandOutsideFile")))) return 0;
     for (ModelId id : kAllModels) {
         const FileProfile* profile = fileProfile(id);
         if (!profile) continue;

@@ -69,7 +69,15 @@ TEST_P(IdentificationEveryWindow, AcceptsItsOwnModelsAndRefusesTheOthers) {
     } else {
         EXPECT_FALSE(port.boInUse) << "a refused instrument leaves the port closed";
         ASSERT_EQ(ui().messages().size(), 1);
-        EXPECT_EQ(ui().messages()[0].text, fncText(908) + "\r\n(" + modelIdOf(window) + ")");
+        // What answered, and what the window supports without the padding
+        // of its identification text.
+        QStringList answered;
+        for (const QByteArray& f : fields) answered << QString::fromLatin1(f);
+        EXPECT_EQ(ui().messages()[0].text, "The instrument connected is not supported by this window.\r\n"
+                                           "The instrument answered: " + answered.join(", ") +
+                                               "\r\nThis window supports: " +
+                                               modelIdOf(window).remove(QLatin1Char('#')).trimmed());
+        EXPECT_FALSE(ui().messages()[0].text.contains(QLatin1Char('#')));
     }
     EXPECT_TRUE(errorLogText().isEmpty()) << "a refusal is shown, not logged";
 }

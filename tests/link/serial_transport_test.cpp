@@ -125,6 +125,41 @@ TEST_F(SerialTransportTest, TheLimitCountsBetweenBytes) {
     }
 }
 
+// A reply that stops half-way and then goes on trickling for longer than
+// the bound of ten byte gaps: the next query is not sent, and one box says
+// that the instrument keeps sending; the query after that waits out the
+// rest, writes that down once, and gets its reply.
+TEST_F(SerialTransportTest, AnInstrumentThatKeepsSendingIsWaitedOutWithinABound) {
+    conn->setTimeouts({std::chrono::milliseconds(100), std::chrono::milliseconds(100)});
+    pty->setHandler([](const QByteArray& line) -> Chunks {
+        if (line != "Q1") return {{line + "\n\r"}};
+        // Past the byte gap, then, from within the next gap on, 1.5 s of
+        // one byte every 30 ms: longer than the bound of 1 s, but not twice.
+        Chunks c{{"AB"}, {"C", 150}};
+        for (int i = 0; i < 50; ++i) c.push_back({"D", 30});
+        return c;
+    });
+    EXPECT_EQ(serial->fnc_Com_Sendcmd("Q1\r"), QString());
+    EXPECT_TRUE(serial->outOfStep());
+    clearErrorLog();
+    ui().clear();
+    pty->clearReceived();
+    EXPECT_EQ(serial->fnc_Com_Sendcmd("Q2\r"), QString());
+    EXPECT_TRUE(pty->received().isEmpty()) << "not sent";
+    ASSERT_EQ(ui().messages().size(), 1) << reportedText(ui()).toStdString();
+    EXPECT_TRUE(ui().messages().front().text.startsWith(
+        "The instrument on COM3 keeps sending after a reply or block had ended early, and did not stop within 1 s."))
+        << ui().messages().front().text.toStdString();
+    clearErrorLog();
+    ui().clear();
+    EXPECT_EQ(serial->fnc_Com_Sendcmd("Q3\r"), QString("Q3"));
+    EXPECT_TRUE(ui().messages().isEmpty());
+    const QStringList entries = errorLogEntries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries[0].contains("\tThe instrument on COM3 kept sending after a reply or block had ended early: "))
+        << entries[0].toStdString();
+}
+
 TEST_F(SerialTransportTest, BlocksArriveWhole) {
     // A definite-length block: the block reader reads the header and then
     // exactly the announced bytes, which may hold any byte value.

@@ -1,10 +1,12 @@
 // How a block read ends when the instrument's block is not what its header
 // says, through "Read scope" and "BMP" of a real window over the serial line,
 // loopback TCP and the test D2XX library: a refused block leaves nothing of
-// itself on the line for the close's error list or the next read; bytes
-// between the announced end and the terminator fail the read; a read that
-// fails keeps the traces the window had; a block that trickles in within the
-// byte gap still ends; and each failure shows one box.
+// itself on the line for the close's error list or the next read; the bytes
+// before the reply end's CR are dropped, more of them than a reply end holds
+// fail the read; a picture shorter than its own header states is not saved;
+// a read that fails keeps the traces the window had; a block that trickles
+// in within the byte gap still ends; and each failure shows one box, which
+// names where the instrument is and why the read failed.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -18,12 +20,15 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "core/Global.h"
 #include "link/Connection.h"
 #include "settings/SettingsRecord.h"
 #include "SimEngine.h"
+#include "SimTraces.h"
 #include "support/ErrorLogFile.h"
+#include "support/FileDialogDriver.h"
 #include "support/InterfaceInstrument.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
@@ -64,6 +69,21 @@ protected:
         return r;
     }
     int boxes() { return static_cast<int>(ui().messages().size()); }
+    // Where the window's instrument is, as a failure box names it.
+    QString place() {
+        const InstListEntry& e = connection().entry();
+        if (GetParam() == Interface::Ethernet) return QStringLiteral("127.0.0.1:") + QString::number(e.lIPPort);
+        if (GetParam() == Interface::Serial) return QStringLiteral("COM") + QString::number(e.bComPort);
+        return QStringLiteral("USB device ") + QString::number(e.lUSBIndex);
+    }
+    // "BMP", with the name typed into Qt's own file dialog.
+    void savePicture(const QString& path) {
+        ui().showFileDialogs(true);
+        const DialogRun run = driveFileDialog([&] { click("Command16"); }, path, QStringLiteral("bmp"));
+        ui().showFileDialogs(false);
+        EXPECT_TRUE(run.shown);
+        EXPECT_TRUE(run.otherBoxes.isEmpty()) << run.otherBoxes.join('\n').toStdString();
+    }
     bool noDataBox() {
         const auto m = ui().messages();
         return m.size() == 1 && m.front().text == QLatin1String("Read signal data") &&
@@ -135,45 +155,139 @@ TEST_P(BlockEnds, ARefusedLongBlockLeavesNothingOnTheLine) {
     }
 }
 
-// The header announces ten bytes fewer than the instrument sends: the read
-// fails with the no-data box and the window keeps the trace it had; the next
-// read is whole.
-TEST_P(BlockEnds, BytesBeyondTheAnnouncedCountFailTheRead) {
+// LF, bytes that are neither CR nor LF, then CR after the samples: the bytes
+// before the CR are dropped and the trace reads whole, with the instrument's
+// samples.
+TEST_P(BlockEnds, BytesBeforeTheReplyEndsCrAreDropped) {
     engine().setSetting(":CHAN1:STAT", "ON");
-    engine().setSetting(":CHAN2:STAT", "ON");
+    spoilBlocks(engine(), "terminator=junk,for=CH1");
     readScope();
-    ASSERT_EQ(reported(), QString());
-    const Held before = held(w());
-    for (const char* faults : {"header=fewer,for=CH1,count=1", "terminator=junk,for=CH1,count=1"}) {
-        SCOPED_TRACE(faults);
-        spoilBlocks(engine(), faults);
-        readScope();
-        EXPECT_TRUE(noDataBox()) << reportedText(ui()).toStdString();
-        EXPECT_FALSE(connection().boLinkOpen);
-        expectSame(before, held(w()));
-        reported();
-    }
+    EXPECT_EQ(reported(), QString());
+    const std::optional<sim::TraceBlock> sent = sim::traceFor(engine(), "CH1");
+    ASSERT_TRUE(sent.has_value());
+    ASSERT_EQ(w().settings().lSignal_A_Datencount, sent->samples.size());
+    const std::vector<int16_t>& a = w().parts().traces().iInstData_Signal_A;
+    ASSERT_GE(a.size(), std::size_t(sent->samples.size()));
+    for (qsizetype i = 0; i < sent->samples.size(); ++i)
+        ASSERT_EQ(a[std::size_t(i)], static_cast<uint8_t>(sent->samples[i])) << i;
+    // The link is in step: the next read is whole as well.
+    engine().setBlockFaults({});
     readScope();
     EXPECT_EQ(reported(), QString());
 }
 
-// The screen picture announced ten bytes short: no file is left that lacks
-// them, and the user is told once.
-TEST_P(BlockEnds, AScreenPictureLongerThanAnnouncedIsNotSaved) {
+// The header announces 300 bytes fewer than the instrument sends: more than
+// a reply end holds, so the read fails with one box that says so and where;
+// the window keeps the trace it had; the next read is whole.
+TEST_P(BlockEnds, FarMoreBytesThanAnnouncedFailTheRead) {
+    engine().setSetting(":CHAN1:STAT", "ON");
+    engine().setSetting(":CHAN2:STAT", "ON");
+    // No CR among the bytes past the announced count (one there would end
+    // the reply there).
+    ASSERT_FALSE(sim::traceFor(engine(), "CH1")->samples.right(300).contains('\r'));
+    readScope();
+    ASSERT_EQ(reported(), QString());
+    const Held before = held(w());
+    spoilBlocks(engine(), "header=fewer:300,for=CH1,count=1");
+    readScope();
+    const auto m = ui().messages();
+    ASSERT_EQ(m.size(), 1) << reportedText(ui()).toStdString();
+    EXPECT_TRUE(m.front().text.contains(QStringLiteral("No trace was read from ") + place())) << m.front().text.toStdString();
+    EXPECT_TRUE(m.front().text.contains(QStringLiteral("refused as too long"))) << m.front().text.toStdString();
+    EXPECT_TRUE(errorLogText().contains(QStringLiteral("Block refused: more bytes than the 1700 announced")))
+        << errorLogText().toStdString();
+    EXPECT_FALSE(connection().boLinkOpen);
+    expectSame(before, held(w()));
+    reported();
+    readScope();
+    EXPECT_EQ(reported(), QString());
+}
+
+// The screen picture announced ten bytes short: the bitmap is shorter than
+// its own header states, no file is left that lacks them, and the user is
+// told once, of the screen picture; the next picture is saved.
+TEST_P(BlockEnds, AScreenPictureShorterThanItsHeaderStatesIsNotSaved) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("screen.bmp"));
     spoilBlocks(engine(), "header=fewer,for=HCOP");
-    ui().answerFile(path);
-    click("Command16");
+    savePicture(path);
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(boxes(), 1) << reportedText(ui()).toStdString();
+    const auto m = ui().messages();
+    ASSERT_EQ(m.size(), 1) << reportedText(ui()).toStdString();
+    EXPECT_TRUE(m.front().text.contains(QStringLiteral("No screen picture was saved from ") + place()))
+        << m.front().text.toStdString();
+    EXPECT_TRUE(m.front().text.contains(QStringLiteral("shorter than its own header states"))) << m.front().text.toStdString();
     EXPECT_FALSE(connection().boLinkOpen);
     reported();
     engine().setBlockFaults({});
-    ui().answerFile(path);
-    click("Command16");
+    savePicture(path);
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(reported(), QString());
+}
+
+// Every failed trace or picture read: one box, naming what was not read,
+// the instrument's address or port and the cause.
+TEST_P(BlockEnds, AFailedReadsBoxNamesWhereAndWhy) {
+    engine().setSetting(":CHAN1:STAT", "ON");
+    struct Case {
+        const char* faults;
+        bool picture;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"cut=0,for=CH1", false, "no answer within 0.4 s"},
+        {"cut=3,for=CH1", false, "the transfer was cut off in the block's header"},
+        {"cut=506,for=CH1", false, "the transfer was cut off after 500 of 2000 bytes"},
+        {"header=huge,for=CH1", false, "refused as too long"},
+        {"cut=0,for=HCOP", true, "no answer within 0.4 s"},
+        {"cut=1006,for=HCOP", true, "the transfer was cut off after "},
+        {"header=zero,for=HCOP", true, "the instrument sent no picture"},
+    };
+    // The test D2XX library's read reports status 4 at byte 100.
+    const Case usbCases[] = {
+        {"usb-status=100:4,for=CH1", false, "the read failed, driver status 4"},
+        {"usb-status=100:4,for=HCOP", true, "the read failed, driver status 4"},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    if (GetParam() == Interface::Usb) all.insert(all.end(), std::begin(usbCases), std::end(usbCases));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("screen.bmp"));
+    for (const Case& k : all) {
+        SCOPED_TRACE(k.faults);
+        reported();
+        spoilBlocks(engine(), k.faults);
+        if (k.picture) savePicture(path);
+        else readScope();
+        const auto m = ui().messages();
+        ASSERT_EQ(m.size(), 1) << reportedText(ui()).toStdString();
+        const QString what = k.picture ? QStringLiteral("No screen picture was saved from ")
+                                       : QStringLiteral("No trace was read from ");
+        EXPECT_TRUE(m.front().text.contains(what + place() + QStringLiteral(": ") + QString::fromUtf8(k.cause)))
+            << m.front().text.toStdString();
+        EXPECT_FALSE(m.front().text.contains(QStringLiteral("Read signal data"))) << m.front().text.toStdString();
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_FALSE(connection().boLinkOpen);
+        engine().setBlockFaults({});
+        // Let a late rest of a spoiled reply go before the next case.
+        waitFor([] { return false; }, 100);
+    }
+}
+
+// The same box in German.
+TEST_P(BlockEnds, AFailedReadsBoxSpeaksTheWindowsLanguage) {
+    engine().setSetting(":CHAN1:STAT", "ON");
+    g().iLanguageOffset = 1000;
+    spoilBlocks(engine(), "cut=0,for=CH1");
+    readScope();
+    g().iLanguageOffset = 2000;
+    const auto m = ui().messages();
+    ASSERT_EQ(m.size(), 1) << reportedText(ui()).toStdString();
+    const QString where = GetParam() == Interface::Usb
+                              ? QStringLiteral("USB-Gerät ") + QString::number(connection().entry().lUSBIndex)
+                              : place();
+    EXPECT_TRUE(m.front().text.contains(QStringLiteral("Von ") + where +
+                                        QStringLiteral(" wurde keine Kurve gelesen: keine Antwort innerhalb von 0.4 s.")))
+        << m.front().text.toStdString();
 }
 
 // A block that fails half-way, wherever in the read: the window keeps every

@@ -99,11 +99,17 @@ TEST_P(BlockStop, TheWaitButtonEndsATricklingTraceBlock) {
     EXPECT_EQ(ui().messages().size(), 0u) << reportedText(ui()).toStdString();
     EXPECT_TRUE(w().parts().traces().iInstData_Signal_A == before);
     EXPECT_TRUE(button("Command6")->isEnabled());
-    // The window reads again.
+    // The window reads again. Over the serial line it first waits out what
+    // the instrument still sends of the ended block, and writes that down
+    // once; the other links dropped the rest with their close.
     ui().clear();
     clearErrorLog();
     button("Command6")->click();
-    EXPECT_EQ(reportedText(ui()), QString());
+    EXPECT_TRUE(ui().messages().isEmpty()) << reportedText(ui()).toStdString();
+    const QStringList entries = errorLogEntries();
+    EXPECT_LE(entries.size(), GetParam() == Interface::Serial ? 1 : 0) << errorLogText().toStdString();
+    for (const QString& e : entries)
+        EXPECT_TRUE(e.contains(QStringLiteral("kept sending after a reply or block had ended early"))) << e.toStdString();
     EXPECT_EQ(w().settings().lSignal_A_Datencount, 300);
 }
 

@@ -181,10 +181,10 @@ struct BlockCase {
 const BlockCase kBlockCases[] = {
     {"whole", "", true, false, "", "", ""},
     {"bare CR after the samples", "terminator=cr", true, false, "", "", ""},
-    // Bytes between the announced end and the terminator are more data than
-    // the header said: the block is not taken.
-    {"junk before the CR", "terminator=junk", false, true, "", "", ""},
-    {"fewer bytes announced than follow", "header=fewer", false, true, "", "", ""},
+    // The bytes before the reply end's CR are dropped: ten bytes more than
+    // announced are taken as such.
+    {"LF, other bytes, then CR", "terminator=junk", true, false, "", "", ""},
+    {"fewer bytes announced than follow", "header=fewer", true, false, "", "", ""},
     {"a hash inside the header", "header=hash", true, false, "", "", ""},
     {"no data", "header=zero", false, true, "", "", ""},
     {"a stray LF before the hash", "header=stray-lf", false, true, "", "", ""},

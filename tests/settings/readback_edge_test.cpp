@@ -66,7 +66,10 @@ TEST_F(ReadbackEdge, ModelCheckAcceptsTheModelFieldWhereverItOccursInTheModelTex
         } else {
             ASSERT_EQ(ui().messages().size(), 1);
             EXPECT_EQ(ui().messages()[0].text,
-                      fncText(908) + QStringLiteral("\r\n(") + modelIdOf(c.window) + QStringLiteral(")"));
+                      "The instrument connected is not supported by this window.\r\nThe instrument answered: VORLAN, " +
+                          QString::fromLatin1(c.model).toUpper() + ", 123, " + QString::fromLatin1(p.hardware) + ", " +
+                          QString::fromLatin1(p.firmware) + "\r\nThis window supports: " +
+                          modelIdOf(c.window).remove(QLatin1Char('#')).trimmed());
             EXPECT_TRUE(sent(linesAfterOpen(), ":SYST:LOCK OFF"));  // the link was closed
         }
     }

@@ -114,7 +114,9 @@ TEST_P(ReadbackRefusesAnotherModel, OverTheWire) {
         EXPECT_EQ(id.sInstrument, QString::fromLatin1(c.model).toUpper());
         ASSERT_EQ(ui().messages().size(), 1);
         EXPECT_EQ(ui().messages()[0].text,
-                  fncText(908) + QStringLiteral("\r\n(") + modelIdOf(c.window) + QStringLiteral(")"));
+                  "The instrument connected is not supported by this window.\r\nThe instrument answered: " +
+                      QString::fromLatin1(other).toUpper().replace(",", ", ") + "\r\nThis window supports: " +
+                      modelIdOf(c.window).remove(QLatin1Char('#')).trimmed());
         const std::vector<QByteArray> wire = linesAfterOpen();
         EXPECT_EQ(std::count(wire.begin(), wire.end(), QByteArray(":INST:SEL?")), 0);
         EXPECT_EQ(std::count(wire.begin(), wire.end(), QByteArray(":SYST:LOCK OFF")), 1);

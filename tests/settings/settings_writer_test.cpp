@@ -117,11 +117,11 @@ TEST_F(SettingsWriterRoads, TheGuardEndsTheWriteAtOnce) {
     EXPECT_FALSE(ui().busy());
 }
 
-TEST_F(SettingsWriterRoads, ALinkThatDoesNotOpenSendsNothingAndTheReadbackTriesAgain) {
+TEST_F(SettingsWriterRoads, ALinkThatDoesNotOpenSendsNothingAndIsNotOpenedAgain) {
     link.opens = false;
     EXPECT_FALSE(writer().fnc_SendSettings());
     EXPECT_TRUE(link.sent.isEmpty());
-    EXPECT_EQ(link.opened, 2);  // the write's and the readback's
+    EXPECT_EQ(link.opened, 1);  // no readback opens it a second time
     EXPECT_EQ(c.settingsSent, 0);
     EXPECT_EQ(c.outOfRangeCleared, 0);
     EXPECT_EQ(c.refreshes, 0);

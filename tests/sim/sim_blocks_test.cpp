@@ -74,7 +74,7 @@ TEST_P(Blocks, HeaderAndTerminatorFaults) {
         {"terminator=cr", "#210" + s + "\r"},
         {"terminator=lf", "#210" + s + "\n"},
         {"terminator=crlf", "#210" + s + "\r\n"},
-        {"terminator=junk", "#210" + s + QByteArray("Z#?\xff\x00\r", 6)},
+        {"terminator=junk", "#210" + s + QByteArray("\nZ#?\xff\x00\r", 7)},
         {"header=zero,terminator=cr", "#0\r"},
         {"cut=0", ""},
         {"cut=3", "#21"},

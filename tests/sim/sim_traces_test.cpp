@@ -323,6 +323,50 @@ TEST_P(Traces, PeakDetectSendsMinMaxPairs) {
     EXPECT_EQ(w.query(":TRAC:TYPE?"), QByteArray("NORM"));
 }
 
+// A long record made in parts side by side, and kept for the queries that
+// follow, is the record made in one piece: every pair of a 2^20-sample
+// peak-detect record spans what its sixteen sub-samples span, and the record
+// follows each change of the settings (a kept record is never sent again
+// for other settings).
+TEST_P(Traces, ALongRecordIsMadeOnceAndFollowsEveryChange) {
+    Wire w(GetParam(), ModelTag::QVDarvo);
+    TREVIO_WIRE_OR_SKIP(w);
+    w.send(":ACQ:PEAK AUTO");
+    w.send(":HOR:MAIN:SCAL 1.000E-03");
+    w.send(":TRIG:A:EDGE:LEV 0.000E+00");
+    w.send(":TRIG:A:EDGE:SLOP POS");
+    w.engine().traces().setRecordLength(1 << 20);
+    w.send(":TRAC:SOUR CH1");
+    const Preamble p = readPreamble(w);
+    const QByteArray first = readBlock(w);
+    ASSERT_EQ(first.size(), 1 << 20);
+    EXPECT_EQ(readBlock(w), first);
+    // Every pair against the sine it was made from, far from the pieces'
+    // bounds and on them.
+    const double dt = p.xIncrement;
+    for (std::size_t j : {std::size_t(0), std::size_t(65535), std::size_t(65536), std::size_t(131071),
+                          std::size_t(262144), std::size_t(524287)}) {
+        SCOPED_TRACE(j);
+        double lo = 1e9, hi = -1e9;
+        for (int k = 0; k < 16; ++k) {
+            const double t = p.xOrigin + static_cast<double>(2 * j) * dt + 2 * dt * k / 16;
+            const double v = 1.5 * std::sin(2 * std::numbers::pi * 1000 * t);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        const std::vector<double> pair = volts(first.mid(qsizetype(2 * j), 2), p);
+        EXPECT_NEAR(pair[0], lo, p.yIncrement);
+        EXPECT_NEAR(pair[1], hi, p.yIncrement);
+    }
+    w.send(":CHAN1:SCAL 2.000E+00");
+    const Preamble q = readPreamble(w);
+    EXPECT_NEAR(q.yIncrement * q.yResolution, 2.0, 1e-9);
+    const QByteArray second = readBlock(w);
+    EXPECT_NE(second, first);
+    const std::vector<double> v = volts(second.mid(0, 2), q);
+    EXPECT_NEAR(v[0], volts(first.mid(0, 2), p)[0], 2 * q.yIncrement);
+}
+
 TEST_P(Traces, LogicPodCountsInItsChannels) {
     struct Case {
         ModelTag model;

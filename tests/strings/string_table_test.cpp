@@ -113,11 +113,15 @@ std::vector<int> listedNumbers() {
     range(400, 409);
     for (int n : {500, 501, 600, 601, 620, 621, 630, 631, 640, 641, 650}) ns.push_back(n);
     range(900, 911);
-    ns.push_back(950);                               // a trace block past the record limit
+    range(941, 955);                                 // trace and screen-picture reads that failed
     range(960, 962);                                 // files refused before they are loaded
+    range(963, 964);                                 // a full temporary folder
     for (int n : {975, 976}) ns.push_back(n);  // the manual that could not be opened
     range(930, 934);                                 // the file commands and the file dialog
+    range(965, 969);                                 // an identification not understood or of another model
     range(980, 986);                                 // the Ethernet instrument that was not reached
+    range(990, 993);                                 // a serial or USB link whose port failed
+    range(995, 996);                                 // an instrument that went on sending
     return ns;
 }
 

@@ -66,6 +66,27 @@ QStringList SmallDisk::files() const {
     return names;
 }
 
+TempFolderOfTest::TempFolderOfTest(const QString& folder) : folder_(folder) {
+    QDir().mkpath(folder_);
+    wasSet_ = qEnvironmentVariableIsSet("TMPDIR");
+    saved_ = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folder_));
+}
+
+TempFolderOfTest::~TempFolderOfTest() {
+    if (wasSet_) qputenv("TMPDIR", saved_);
+    else qunsetenv("TMPDIR");
+}
+
+QStringList TempFolderOfTest::copies() const {
+    QStringList out;
+    const QDir base(folder_);
+    for (const QString& d : base.entryList({QStringLiteral("trevio-*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        for (const QString& f : QDir(base.filePath(d)).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+            if (f != QLatin1String(".lock")) out << d + QLatin1Char('/') + f;
+    return out;
+}
+
 bool canRunAsOtherUser() { return ::geteuid() == 0; }
 
 QString runAsOtherUser(const QStringList& give, const std::function<QString()>& body) {

@@ -38,6 +38,26 @@ private:
     bool mounted_ = false;
 };
 
+// The system's temporary folder ($TMPDIR) moved to folder (made when
+// missing) while it lives, so that the program's private temporary folders
+// are made there.
+class TempFolderOfTest {
+public:
+    explicit TempFolderOfTest(const QString& folder);
+    ~TempFolderOfTest();
+    TempFolderOfTest(const TempFolderOfTest&) = delete;
+    TempFolderOfTest& operator=(const TempFolderOfTest&) = delete;
+
+    // The files in the program's private folders there ("trevio-" and six
+    // letters), each as "<folder>/<name>", their lock files left out.
+    QStringList copies() const;
+
+private:
+    QString folder_;
+    QByteArray saved_;
+    bool wasSet_ = false;
+};
+
 // The other user id, and whether this process may switch to it.
 constexpr unsigned kOtherUid = 65534;
 bool canRunAsOtherUser();

@@ -31,14 +31,30 @@ QByteArray le32(int32_t v) {
     return b;
 }
 
-// A zlib stream of n zero bytes, made piece by piece.
-QByteArray zeroStream(qint64 n) {
+QByteArray be32(uint32_t v) {
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i) b[i] = char((v >> (8 * (3 - i))) & 0xFF);
+    return b;
+}
+
+// A zlib stream of head followed by n zero bytes, made piece by piece.
+QByteArray zeroStream(qint64 n, const QByteArray& head = QByteArray()) {
     z_stream z{};
     EXPECT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 9, Z_RLE), Z_OK);
     std::vector<char> in(1 << 20, '\0'), out(1 << 16);
     QByteArray stream;
     qint64 left = n;
     int rc = Z_OK;
+    if (!head.isEmpty()) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(head.constData()));
+        z.avail_in = uInt(head.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            rc = deflate(&z, Z_NO_FLUSH);
+            stream.append(out.data(), qsizetype(out.size() - z.avail_out));
+        } while (z.avail_in > 0 || z.avail_out == 0);
+    }
     do {
         const qint64 piece = std::min<qint64>(left, qint64(in.size()));
         z.next_in = reinterpret_cast<Bytef*>(in.data());
@@ -73,6 +89,31 @@ QByteArray zeroContainer(qint64 n, int32_t stated) {
     auto it = streams.find(n);
     if (it == streams.end()) it = streams.emplace(n, zeroStream(n)).first;
     return le32(stated) + it->second;
+}
+
+QByteArray headedZeroContainer(const QByteArray& head, qint64 n, int32_t stated) {
+    static std::map<std::pair<QByteArray, qint64>, QByteArray> streams;
+    auto it = streams.find({head, n});
+    if (it == streams.end()) it = streams.emplace(std::pair{head, n}, zeroStream(n, head)).first;
+    return le32(stated) + it->second;
+}
+
+QByteArray databaseHeader(int pageSize, uint32_t pages) {
+    QByteArray page(pageSize, '\0');
+    page.replace(0, 16, QByteArray("SQLite format 3\0", 16));
+    page[16] = char((pageSize >> 8) & 0xFF);
+    page[17] = char(pageSize & 0xFF);
+    page[18] = page[19] = 1;  // the legacy file formats
+    page[21] = 64;            // payload fractions
+    page[22] = 32;
+    page[23] = 32;
+    page.replace(24, 4, be32(1));  // change counter
+    page.replace(28, 4, be32(pages));
+    page.replace(44, 4, be32(4));  // schema format
+    page.replace(56, 4, be32(1));  // UTF-8
+    page.replace(92, 4, be32(1));  // written for change 1
+    page.replace(96, 4, be32(3040001));
+    return page;
 }
 
 QByteArray packContainer(const QByteArray& data) {
@@ -157,6 +198,13 @@ QList<HostileFile> makeHostileFiles(const QString& folder) {
     files.append({"a container expanding past 1 GiB", at("bomb.mes"), tooLarge});
     writeFileBytes(at("liar.mes"), zeroContainer(gib, 99999));
     files.append({"a container whose stream outgrows its length", at("liar.mes"), damaged});
+    // The same stream stating its true length: no database begins with zeros.
+    writeFileBytes(at("zeros.mes"), zeroContainer(gib, int32_t(gib - 1)));
+    files.append({"a container of 1 GiB of zeros stating its length", at("zeros.mes"), damaged});
+    // A database header stating two pages of 4096 bytes, its stream running
+    // on with zeros to 1 GiB, the length stated.
+    writeFileBytes(at("outgrown.mes"), headedZeroContainer(databaseHeader(4096, 2), gib - 4096, int32_t(gib - 1)));
+    files.append({"a database running past the size its header states", at("outgrown.mes"), damaged});
 
     writeFileBytes(at("jet.mes"), packContainer(jetDatabase()));
     files.append({"another engine's database", at("jet.mes"), damaged});

@@ -26,6 +26,15 @@ void editContainedDatabase(const QString& path, const QStringList& sql);
 // states stated + 1 bytes (made piece by piece; about n / 1000 bytes).
 QByteArray zeroContainer(qint64 n, int32_t stated);
 
+// The same whose stream begins with the bytes head, then runs on with n
+// zero bytes.
+QByteArray headedZeroContainer(const QByteArray& head, qint64 n, int32_t stated);
+
+// The first page of an SQLite database of pageSize-byte pages whose header
+// states pages pages (a change counter and the version it was written for
+// that agree, as the engine writes them).
+QByteArray databaseHeader(int pageSize, uint32_t pages);
+
 // The start of a Jet 4 database (the other engine's .mdb), 4096 bytes.
 QByteArray jetDatabase();
 

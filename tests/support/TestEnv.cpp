@@ -6,6 +6,7 @@
 
 #include "core/Global.h"
 #include "core/ProgramFolder.h"
+#include "core/QtTranslations.h"
 #include "workspace/InfoBox.h"
 
 namespace trevio::test {
@@ -59,6 +60,8 @@ void TrevioTest::TearDown() {
     // without letting it go, must not take the next test's entries.
     if (InfoBox* box = infoBox()) box->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Qt's own texts go back to English with the interface.
+    useQtTranslations(2000);
     ui_ = nullptr;
 }
 

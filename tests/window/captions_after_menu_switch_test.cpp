@@ -99,5 +99,33 @@ TEST_F(CaptionsAfterMenuSwitch, EveryToolbarButtonAndTabShowsItsWholeCaption) {
     EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
 }
 
+// Every window keeps the caption the workspace gave it, its entry number, a
+// blank and the model's text, through a switch to German and back.
+TEST_F(CaptionsAfterMenuSwitch, EveryWindowKeepsItsEntryNumberInItsCaption) {
+    const std::map<QString, QString> modelText = {
+        {"QVDarvo", "QVDarvo"},     {"QVDarvo_2", "QVDarvo-2"}, {"QVBorla", "QVBorla"},
+        {"QVBorla_2", "QVBorla-2"}, {"QVFosca", "QVFosca"},     {"QVArlen_2", "QVArlen-2"},
+        {"QVCendo_2", "QVCendo-2"}, {"QVElsin_2", "QVElsin-2"}};
+    ASSERT_EQ(windows().size(), modelText.size()) << test::reportedText(ui()).toStdString();
+    // The windows were opened in turn on the free entries 1 to 8.
+    std::map<InstrumentWindow*, QString> caption;
+    int entry = 0;
+    for (ModelId m : kAllModels) {
+        ++entry;
+        for (InstrumentWindow* w : windows())
+            if (w->modelName() == model(m).tag)
+                caption[w] = QString::number(entry) + QLatin1Char(' ') + modelText.at(model(m).tag);
+    }
+    ASSERT_EQ(caption.size(), modelText.size());
+    for (InstrumentWindow* w : windows()) EXPECT_EQ(w->windowTitle(), caption.at(w));
+    for (const char* item : {"mnul_deutsch", "mnul_english"}) {
+        fw_->menuItem(QLatin1String(item))->trigger();
+        QApplication::processEvents();
+        for (InstrumentWindow* w : windows()) EXPECT_EQ(w->windowTitle(), caption.at(w)) << "after " << item;
+    }
+    EXPECT_EQ(g().iLanguageOffset, 2000);
+    EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+}
+
 }  // namespace
 }  // namespace trevio

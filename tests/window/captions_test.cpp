@@ -9,6 +9,8 @@
 #include <QTabBar>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QComboBox>
 #include <QTabWidget>
 #include <map>
 #include <memory>
@@ -216,6 +218,61 @@ TEST_P(CaptionTest, ToolbarButtonsAndTabsShowTheirWholeCaption) {
             EXPECT_LE(bar->tabRect(i).right(), w.tabs()->width()) << "tab " << i;
         }
     }
+}
+
+// Every text a text box, list box or label of the setting tabs shows fits it
+// whole, in both languages, at the window's smallest size and maximised
+// (large): the math functions the instrument holds among them.
+TEST_P(CaptionTest, EveryFieldListAndLabelOfTheSettingTabsShowsItsWholeText) {
+    const QString model = QString::fromLatin1(GetParam());
+    g().iLanguageOffset = 2000;
+    InstrumentWindow w(*findModel(model));
+    SettingsRecord& s = w.settings();
+    s.sMathfunction_1 = "CH1+CH2";
+    s.sMathfunction_2 = "  CH1*CH2";
+    s.sMathfunction_3 = "-CH1";
+    s.sMathfunction_4 = "CH2-CH1";
+    s.sMathfunction_5 = "INT(CH1)";
+    w.parts().overview().subPaintSettings();
+    w.show();
+    for (int i = 0; i < w.tabs()->count(); ++i) w.tabs()->setTabVisible(i, true);
+    int checked = 0;
+    for (int offset : {1000, 2000}) {
+        g().iLanguageOffset = int16_t(offset);
+        w.subChange_Language();
+        for (const QSize size : {w.minimumSize(), QSize(1600, 1100)}) {
+            w.resize(size);
+            QApplication::processEvents();
+            for (int i = 0; i < w.tabs()->count(); ++i) {
+                if (i == 0 || i == w.tabs()->count() - 1) continue;  // the plot and the notes
+                w.tabs()->setCurrentIndex(i);
+                QApplication::processEvents();
+                QWidget* page = w.tabs()->widget(i);
+                SCOPED_TRACE(model.toStdString() + " offset " + std::to_string(offset) + " tab " + std::to_string(i) +
+                             " width " + std::to_string(w.width()));
+                for (QLineEdit* e : page->findChildren<QLineEdit*>()) {
+                    if (!e->isVisibleTo(page) || qobject_cast<QComboBox*>(e->parentWidget())) continue;
+                    ++checked;
+                    EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()), test::textBoxRoom(e))
+                        << e->objectName().toStdString() << " \"" << e->text().toStdString() << "\"";
+                }
+                for (QComboBox* c : page->findChildren<QComboBox*>()) {
+                    if (!c->isVisibleTo(page)) continue;
+                    ++checked;
+                    for (int k = 0; k < c->count(); ++k)
+                        EXPECT_LE(c->fontMetrics().horizontalAdvance(c->itemText(k)), test::listBoxRoom(c))
+                            << c->objectName().toStdString() << " \"" << c->itemText(k).toStdString() << "\"";
+                }
+                for (QLabel* l : page->findChildren<QLabel*>()) {
+                    if (!l->isVisibleTo(page) || l->text().isEmpty() || l->wordWrap()) continue;
+                    ++checked;
+                    EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+                        << l->objectName().toStdString() << " \"" << l->text().toStdString() << "\"";
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 20);
 }
 
 TEST(CaptionTableTest, ReferenceWindowMakes125AssignmentsFrom88Texts) {

@@ -497,10 +497,78 @@ TEST_F(SerialPanelTest, InstrumentOfAnotherModelIsReportedAndTheLabelKeepsItsDas
     c<QPushButton>("Command2")->click();
     EXPECT_EQ(label("Label4"), " --- ");
     ASSERT_EQ(ui().messages().size(), 1);
-    EXPECT_TRUE(ui().messages()[0].text.startsWith(fncText(908))) << ui().messages()[0].text.toStdString();
+    // What answered and what the window supports, without the padding of
+    // the window's identification text.
+    EXPECT_EQ(ui().messages()[0].text,
+              "The instrument connected is not supported by this window.\r\n"
+              "The instrument answered: " + QString::fromLatin1(engine_->identification()).replace(",", ", ") +
+                  "\r\nThis window supports: QVBorla-2 (DEVELOP)");
     EXPECT_EQ(lines(), QStringList{"*idn?"});  // nothing after the failed opening
     EXPECT_FALSE(g().ComPortTable[3].boInUse);
     EXPECT_FALSE(link_->connection().boLinkOpen);
+}
+
+// A reply that is no identification, and an instrument of another model,
+// through Test and Read scope in both languages: the box says which query
+// was not understood, what the instrument answered and what the window
+// expected or supports; Error.log keeps the run-time error's own text.
+TEST_F(SerialPanelTest, AGarbageReplyAndAnotherModelAreToldInTheInterfacesLanguage) {
+    struct Case {
+        int offset;
+        const char* button;
+        bool garbage;
+        QString expected;  // the box's first lines
+    };
+    const QString idn = "VORLAN, QVZento, ";  // the start of what the simulator then answers
+    const QList<Case> cases = {
+        {2000, "Command2", true,
+         "The instrument's reply to the query \"*idn?\" was not understood.\r\nThe instrument answered: "},
+        {1000, "Command6", true,
+         QString::fromUtf8(u8"Die Antwort des Geräts auf die Abfrage \"*idn?\" wurde nicht verstanden.\r\n"
+                           u8"Das Gerät antwortete: ")},
+        {2000, "Command6", false,
+         "The instrument connected is not supported by this window.\r\nThe instrument answered: " + idn},
+        {1000, "Command2", false,
+         QString::fromUtf8(u8"Das angeschlossene Gerät wird von diesem Fenster nicht unterstützt.\r\n"
+                           u8"Das Gerät antwortete: ") + idn},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.button) + (k.garbage ? " garbage " : " other model ") + std::to_string(k.offset));
+        test::clearErrorLog();
+        ui().clear();
+        g().iLanguageOffset = int16_t(k.offset);
+        startSim(sim::ModelTag::QVDarvo);
+        sim::SimFaults f;
+        f.wrongModel = !k.garbage;
+        if (k.garbage) f.reply = sim::ReplyFault::Garbage;
+        engine_->setFaults(f);
+        open("QVDarvo");
+        c<QPushButton>(k.button)->click();
+        ASSERT_EQ(ui().messages().size(), 1);
+        const QString box = ui().messages()[0].text;
+        EXPECT_TRUE(box.startsWith(k.expected)) << box.toStdString();
+        EXPECT_FALSE(box.contains("Subscript")) << box.toStdString();
+        if (k.garbage) {
+            // The garbage bytes quoted as the log writes them, and the window's model.
+            EXPECT_TRUE(box.contains("<00>")) << box.toStdString();
+            EXPECT_TRUE(box.contains(k.offset == 2000 ? "Expected was the identification of a QVDarvo: "
+                                                      : "Erwartet war die Kennung eines QVDarvo: "))
+                << box.toStdString();
+            const QStringList entries = test::errorLogEntries();
+            ASSERT_EQ(entries.size(), 1);
+            EXPECT_TRUE(entries[0].contains("Error in procedure fnc_Com_open of Formular frmQVDarvo"));
+            EXPECT_TRUE(entries[0].contains("\t9 -> Subscript out of range\t")) << entries[0].toStdString();
+        } else {
+            EXPECT_FALSE(box.contains("#")) << box.toStdString();
+            EXPECT_TRUE(box.endsWith(k.offset == 2000 ? QString("This window supports: QVDarvo (DEVELOP)")
+                                                      : QString::fromUtf8(u8"Dieses Fenster unterstützt: QVDarvo (DEVELOP)")))
+                << box.toStdString();
+        }
+        EXPECT_FALSE(link_->connection().boLinkOpen);
+        window_.reset();
+        sim_.reset();
+    }
+    g().iLanguageOffset = 2000;
 }
 
 TEST_F(SerialPanelTest, TestRunsWhileAnotherWindowsActionHoldsTheBusyFlag) {

@@ -415,6 +415,43 @@ TEST_F(PanelNetworkTest, TheNetworkFileIsReadWhenASearchStarts) {
     QFile::remove(path);
 }
 
+// The service word of "Trevio-network.ini" counts from the next search on,
+// as the address does: an instrument that reports no serial number is asked
+// for its number with the word the file holds when the search runs.
+TEST_F(PanelNetworkTest, TheServiceWordOfTheNetworkFileIsReadAtEverySearch) {
+    open("QVDarvo");
+    setEthServiceWord(QString());
+    sim::SimEngine engine(sim::ModelTag::QVDarvo);
+    engine.addCommand(":DISP:TROT:ADJ?", [](sim::SimEngine&, const sim::SimCommand&) -> std::optional<sim::SimReply> {
+        return sim::SimReply(QByteArray("5"));
+    });
+    sim::TcpFrontend tcp(engine, "127.0.0.1", 0);
+    ASSERT_TRUE(tcp.start()) << tcp.errorString().toStdString();
+    sim::UdpFrontend udp(engine, "127.0.0.1", tcp.port());
+    ASSERT_TRUE(udp.start()) << udp.errorString().toStdString();
+    QList<QByteArray> id = engine.identification().split(',');
+    ASSERT_GE(id.size(), 5);
+    id[2] = "0";
+    udp.setAnswers({id.join(',') + '\n'});
+    c<QLineEdit>("Text2")->setText(QString::number(tcp.port()));
+    const QString path = writableFile(QStringLiteral("Trevio-network.ini"));
+    for (const char* word : {"QRS", "XYZ"}) {
+        SCOPED_TRACE(word);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray("[Discovery]\nAddress=127.0.0.1\n[Service]\nWord=") + word + "\n");
+        }
+        engine.clearLog();
+        click(c<QPushButton>("Command15"));
+        EXPECT_TRUE(waitFor([&] { return tcp.connectionsOpen() == 0; }));
+        EXPECT_EQ(engine.receivedBytes(), QByteArray(":SERV:MODE ") + word + ";:DISP:TROT:ADJ?\r\r");
+        EXPECT_EQ(c<QComboBox>("coEthInfo")->count(), 1);
+    }
+    EXPECT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+    QFile::remove(path);
+}
+
 // An address typed into the panel names the instrument at that address: the
 // Test reaches it although it does not answer the network search, and the
 // entry then records it.

@@ -14,12 +14,12 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
-#include <sqlite3.h>
 
 #include "core/Global.h"
 #include "support/ErrorLogFile.h"
 #include "support/HostileFiles.h"
 #include "support/ModelParams.h"
+#include "support/SavedTables.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"
@@ -28,43 +28,6 @@ namespace trevio {
 namespace {
 
 const QString kBusy = "This window is busy. Please wait until its running command has ended, then try again.";
-
-// Every row of every table of the database inside a container file, as
-// text, table by table; the head's save time left out.
-QStringList databaseRows(const QString& file) {
-    const QByteArray data = test::unpackContainer(test::readFileBytes(file));
-    if (data.isEmpty()) return {};
-    const QString db = file + ".rows.sqlite";
-    test::writeFileBytes(db, data);
-    QStringList rows;
-    sqlite3* handle = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(db).constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        QStringList tables;
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(handle, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1, &st, nullptr);
-        while (st && sqlite3_step(st) == SQLITE_ROW)
-            tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        for (const QString& table : tables) {
-            rows << "table " + table;
-            sqlite3_prepare_v2(handle, ("SELECT * FROM \"" + table + "\"").toUtf8().constData(), -1, &st, nullptr);
-            while (st && sqlite3_step(st) == SQLITE_ROW) {
-                QStringList values;
-                for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                    // The time of the save is the one value that differs.
-                    if (QByteArray(sqlite3_column_name(st, c)) == "Datetime") continue;
-                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_blob(st, c));
-                    values << QByteArray(text, sqlite3_column_bytes(st, c)).toHex();
-                }
-                rows << values.join(',');
-            }
-            sqlite3_finalize(st);
-        }
-    }
-    sqlite3_close(handle);
-    QFile::remove(db);
-    return rows;
-}
 
 class FileCommandsBusyTest : public test::TrevioTest, public ::testing::WithParamInterface<ModelId> {
 protected:
@@ -135,7 +98,7 @@ TEST_P(FileCommandsBusyTest, SaveAndLoadRunWhileAnotherWindowAutoReads) {
     // The file as the window writes it while nothing else runs.
     ui().answerFile(path("quiet." + ext()));
     click(w(), "Command3");
-    const QStringList quiet = databaseRows(path("quiet_" + tag() + "." + ext()));
+    const QStringList quiet = test::savedTableRows(path("quiet_" + tag() + "." + ext()));
     ASSERT_FALSE(quiet.isEmpty()) << test::reportedText(ui()).toStdString();
     const TraceData traces = w().parts().traces();
 
@@ -162,7 +125,7 @@ TEST_P(FileCommandsBusyTest, SaveAndLoadRunWhileAnotherWindowAutoReads) {
     EXPECT_EQ(fileDialogs(), 1);
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
     ASSERT_TRUE(QFile::exists(saved));
-    EXPECT_EQ(databaseRows(saved), quiet);
+    EXPECT_EQ(test::savedTableRows(saved), quiet);
     EXPECT_TRUE(w().windowTitle().endsWith("  " + saved)) << w().windowTitle().toStdString();
     EXPECT_EQ(g().InstrumentList[4].sFilePath, saved);
 

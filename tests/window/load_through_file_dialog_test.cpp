@@ -26,6 +26,7 @@
 #include "core/Global.h"
 #include "core/UiServices.h"
 #include "support/ErrorLogFile.h"
+#include "support/FileSystems.h"
 #include "support/HostileFiles.h"
 #include "support/ModelParams.h"
 #include "support/ScriptedUi.h"
@@ -218,6 +219,34 @@ TEST_P(LoadThroughFileDialog, DamagedMeasurementsGetTheLoadersOneBox) {
         EXPECT_TRUE(shown() == before);
         EXPECT_FALSE(g().boCommBusy);
     }
+}
+
+// A measurement whose database pages after the first are garbled, chosen in
+// the dialog: one box and one log entry name it as damaged, and nothing of
+// it stays in the temporary folder.
+TEST_P(LoadThroughFileDialog, AMeasurementWithDamagedPagesIsNamedAsDamaged) {
+    const test::TempFolderOfTest temp(QDir(folder()).filePath("tmp"));
+    const QString good = saved("source");
+    ASSERT_FALSE(good.isEmpty());
+    QByteArray db = test::unpackContainer(test::readFileBytes(good));
+    const int pageSize = (uint8_t(db[16]) << 8) | uint8_t(db[17]);
+    ASSERT_GT(db.size(), 2 * pageSize);
+    for (qsizetype i = pageSize; i < db.size(); ++i) db[i] = char(0x3C ^ (i * 17));
+    const QString file = path("garbled.mes");
+    test::writeFileBytes(file, test::packContainer(db));
+    const test::WindowShown before = shown();
+    dialogs().clear();
+    test::clearErrorLog();
+    throughDialog("Command1", file);
+    const QString reason = "The file is damaged or is not a measurement file that this program can read";
+    ASSERT_EQ(dialogs().messages().size(), 1) << test::reportedText(dialogs()).toStdString();
+    EXPECT_EQ(dialogs().messages()[0].text, reason + ":\n" + file);
+    const QStringList entries = test::errorLogEntries();
+    ASSERT_EQ(entries.size(), 1) << test::errorLogText().toStdString();
+    EXPECT_TRUE(entries[0].contains(" -> " + reason + ": " + file + "\t")) << entries[0].toStdString();
+    EXPECT_EQ(temp.copies(), QStringList());
+    EXPECT_TRUE(shown() == before);
+    EXPECT_FALSE(g().boCommBusy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, LoadThroughFileDialog, test::everyModel(), test::modelName);

@@ -86,6 +86,79 @@ TEST_P(LostInstrument, AFailureAsAutoReadStartsShowsOneBox) {
     }
 }
 
+// The instrument goes away in the middle of an action (switched off, its
+// simulator killed, its cable pulled): one box, which names the port and
+// the cause and shows the command without its CR; the close that follows
+// sends nothing that fails again; Error.log keeps the failed exchange in its
+// own words.
+class GoneInstrument : public LostInstrument {
+protected:
+    // The instrument goes away at the line goneAt as `control` runs; the
+    // exchange failedAt finds it gone (over the serial line at its purge,
+    // write or read, as the hang-up reaches the port); usbLog: what Error.log
+    // keeps of that exchange over USB.
+    void goneDuring(const char* control, const QByteArray& goneAt, const QByteArray& failedAt, const char* usbLog) {
+        sim::SimFaults f;
+        f.reply = sim::ReplyFault::Gone;
+        f.replyFaultFor = goneAt;
+        engine().setFaults(f);
+        if (QByteArray(control) == "ckAutoRead") {
+            clickAuto();
+        } else {
+            QTest::mouseClick(w().control<QPushButton>(QString::fromLatin1(control)), Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitFor([&] { return idle() && !ui().messages().empty(); }, 8000))
+            << reportedText(ui()).toStdString();
+        ASSERT_TRUE(waitFor([&] { return !w().AutoReadTimer()->isActive(); }, 8000));
+        const auto m = ui().messages();
+        ASSERT_EQ(m.size(), 1u) << reportedText(ui()).toStdString();
+        const QString text = m.front().text;
+        const QString told = text.left(text.indexOf(QStringLiteral("\r\n\r\nError logged in File: ")));
+        EXPECT_FALSE(told.contains(QLatin1Char('\r')) || told.contains(QLatin1Char('\n'))) << text.toStdString();
+        const InstListEntry& e = connection().entry();
+        const QString log = errorLogText();
+        switch (GetParam()) {
+            case Interface::Serial:
+                EXPECT_TRUE(told.contains(QStringLiteral("COM%1").arg(e.bComPort))) << told.toStdString();
+                EXPECT_TRUE(told.contains(QStringLiteral("Input/output error"))) << told.toStdString();
+                EXPECT_TRUE(told.contains(QLatin1String(failedAt))) << told.toStdString();
+                EXPECT_TRUE(log.contains(QStringLiteral("( Com:%1 : ").arg(e.bComPort) + QLatin1String(failedAt) +
+                                         QStringLiteral("<0D> )")))
+                    << log.toStdString();
+                break;
+            case Interface::Usb:
+                EXPECT_TRUE(told.contains(QStringLiteral("USB-ID:%1").arg(e.lUSBIndex))) << told.toStdString();
+                EXPECT_TRUE(told.contains(QStringLiteral("driver status 4"))) << told.toStdString();
+                EXPECT_TRUE(told.contains(QLatin1String(failedAt))) << told.toStdString();
+                EXPECT_TRUE(log.contains(QLatin1String(usbLog))) << log.toStdString();
+                break;
+            case Interface::Ethernet:
+                EXPECT_TRUE(told.contains(address())) << told.toStdString();
+                break;
+        }
+        // The close unlocked nothing and restarted nothing on the dead link.
+        EXPECT_FALSE(log.contains(QStringLiteral(":SYST:LOCK OFF"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral(":ACQ:STAT RUN"))) << log.toStdString();
+        EXPECT_FALSE(connection().boLinkOpen);
+        EXPECT_FALSE(g().boCommBusy);
+    }
+};
+
+// "Read scope": the reply to a query of the settings read never comes.
+TEST_P(GoneInstrument, DuringReadScope) {
+    goneDuring("Command6", ":LOG1:PROB?", ":LOG1:PROB?", "Read Error in procedure fnc_usb_Sendcmd of Modul QVDarvo");
+}
+
+// Auto-read halts the acquisition (":ACQ:STAT STOP"); the next query finds the
+// link dead.
+TEST_P(GoneInstrument, AsAutoReadStarts) {
+    goneDuring("ckAutoRead", ":ACQ:STAT", ":ACQ:STAT?", "Error in procedure fnc_usb_Purge of Modul QVDarvo");
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, GoneInstrument,
+                         ::testing::Values(Interface::Serial, Interface::Ethernet, Interface::Usb),
+                         [](const auto& info) { return std::string(interfaceName(info.param)); });
+
 INSTANTIATE_TEST_SUITE_P(Interfaces, LostInstrument,
                          ::testing::Values(Interface::Serial, Interface::Ethernet, Interface::Usb),
                          [](const auto& info) { return std::string(interfaceName(info.param)); });

@@ -148,6 +148,39 @@ TEST_P(PlotWindow, TheShownPlotFollowsTheWindowSize) {
     EXPECT_TRUE(test::errorLogEntries().isEmpty());
 }
 
+// At every size the plot box lies wholly on its tab page, and the window
+// shows the lowest edge of the signal area's frame (the lowest division).
+TEST_P(PlotWindow, ThePlotsLowestDivisionAndFrameAreShownAtEverySize) {
+    w().show();
+    readScope();
+    ASSERT_TRUE(w().boSignalPainted);
+    const ColorValue grid = w().parts().plot().style().lColor[kColorGrid2];
+    const QRgb frame = qRgb(grid & 0xFF, (grid >> 8) & 0xFF, (grid >> 16) & 0xFF);
+    for (const QSize size : {w().minimumSize(), QSize(900, 650), QSize(1280, 960)}) {
+        w().resize(size);
+        QApplication::processEvents();
+        SCOPED_TRACE(std::to_string(w().width()) + " x " + std::to_string(w().height()));
+        PlotPicture* box = w().plot();
+        EXPECT_TRUE(box->parentWidget()->rect().contains(box->geometry()));
+        // The frame's lowest row in the box's picture: the lowest row mostly
+        // of the frame's colour.
+        const QImage& picture = box->picture();
+        ASSERT_EQ(picture.size(), box->size());
+        int bottom = -1;
+        for (int y = picture.height() - 1; y >= 0 && bottom < 0; --y) {
+            int n = 0;
+            for (int x = 0; x < picture.width(); ++x) n += picture.pixel(x, y) == frame;
+            if (n > picture.width() / 2) bottom = y;
+        }
+        ASSERT_GE(bottom, 0);
+        const QImage shown = w().grab().toImage();
+        const QPoint at = box->mapTo(&w(), QPoint(box->width() / 3, bottom));
+        ASSERT_TRUE(shown.rect().contains(at));
+        EXPECT_EQ(shown.pixel(at), frame) << "row " << bottom << " of " << picture.height();
+    }
+    EXPECT_TRUE(test::errorLogEntries().isEmpty());
+}
+
 TEST_P(PlotWindow, PrintPutsThePlotWithItsSettingsBlockOnPaper) {
     readScope();
     const PaintStyle screen = w().parts().plot().style();

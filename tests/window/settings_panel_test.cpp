@@ -174,20 +174,19 @@ TEST_P(SettingsPanelWindow, AValueNoListCarriesIsLoggedOnceWithoutABoxAndTheRest
     EXPECT_NE(std::find(lines.begin(), lines.end(), QByteArray(":CHAN1:COUP XYZ")), lines.end());
 }
 
-// A shown channel whose probe reply is 0, or holds no number (kept as 0),
-// shows no probe number in the overview; the rest of the overview and the
-// controls after it are shown, without a box. The probe list, which cannot
-// show it, is logged once; a reply without a number is also logged as not
-// understood, with the query and the reply.
+// A shown channel whose probe reply is 0, or holds no number (nothing read
+// yet), shows no probe number in the overview; the rest of the overview and
+// the controls after it are shown, without a box. A probe of 0, which the
+// probe list cannot show, is logged once; a reply without a number is logged
+// once as not understood, with the query and the reply, and nothing is
+// computed from it.
 TEST_P(SettingsPanelWindow, AProbeOfZeroOrGarbageShowsNoProbeNumberAndTheRestIsShown) {
     struct Case {
         const char* reply;
-        int logEntries;
+        bool listFault;
         bool notUnderstood;
     };
-    // The list's fault is logged once for as long as the record keeps its
-    // value: the second read, again with probe 0, adds nothing of it.
-    for (const Case& k : {Case{"JUNK", 2, true}, Case{"0", 0, false}}) {
+    for (const Case& k : {Case{"JUNK", false, true}, Case{"0", true, false}}) {
         SCOPED_TRACE(k.reply);
         QFile::remove(errorLogPath());
         sim_->engine().setSetting(":INST:SEL", "DSO");
@@ -202,15 +201,13 @@ TEST_P(SettingsPanelWindow, AProbeOfZeroOrGarbageShowsNoProbeNumberAndTheRestIsS
         EXPECT_EQ(w().control<QComboBox>(QStringLiteral("cbProbeA"))->currentIndex(), -1);
         EXPECT_GE(w().control<QComboBox>(QStringLiteral("cbTriggerSlope"))->currentIndex(), 0);
         const QStringList log = test::errorLogEntries();
-        ASSERT_EQ(log.size(), k.logEntries) << log.join('\n').toStdString();
-        if (k.logEntries > 0) {
-            EXPECT_TRUE(log.join('\n').contains(QStringLiteral("cbProbeA"))) << log.join('\n').toStdString();
-        }
-        const bool notUnderstood = std::any_of(log.begin(), log.end(), [](const QString& e) {
-            return e.contains(QStringLiteral("not understood")) && e.contains(QStringLiteral(":CHAN1:PROB?")) &&
-                   e.contains(QStringLiteral("JUNK"));
-        });
-        EXPECT_EQ(notUnderstood, k.notUnderstood) << log.join('\n').toStdString();
+        ASSERT_EQ(log.size(), 1) << log.join('\n').toStdString();
+        EXPECT_EQ(log.front().contains(QStringLiteral("cbProbeA")), k.listFault) << log.front().toStdString();
+        EXPECT_EQ(log.front().contains(QStringLiteral("Division by zero")), k.listFault) << log.front().toStdString();
+        const bool notUnderstood = log.front().contains(QStringLiteral("not understood")) &&
+                                   log.front().contains(QStringLiteral(":CHAN1:PROB?")) &&
+                                   log.front().contains(QStringLiteral("JUNK"));
+        EXPECT_EQ(notUnderstood, k.notUnderstood) << log.front().toStdString();
     }
 }
 

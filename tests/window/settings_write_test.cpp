@@ -430,6 +430,87 @@ TEST_P(SettingsWrite, AfterTheWriteEveryControlShowsWhatTheInstrumentHolds) {
     EXPECT_EQ(lowerFirst(lines()), expectedWire(gold_.commands));
 }
 
+// Replies that are not understood, in every window: a number reply of
+// "JUNK" leaves the setting as it was. Before any value was read the control
+// shows none and "Set scope" sends nothing for that setting; once a value was
+// read, the control keeps showing it and "Set scope" sends it. Each such
+// reply is logged once, without a box, for as long as the instrument keeps
+// giving it, and nothing is computed from it (no division by zero).
+TEST_P(SettingsWrite, AReplyNotUnderstoodKeepsTheValueReadBeforeAndNoOtherIsSent) {
+    struct Case {
+        const char* setting;  // the simulator's setting, its query's reply
+        const char* query;
+        const char* control;
+        const char* good;     // a reply understood
+        const char* shown;    // what the control shows of it
+        const char* sent;     // what "Set scope" sends of it
+    };
+    std::vector<Case> cases = {
+        {":CHAN2:PROB", ":CHAN2:PROB?", "cbProbeB", "1.000E-01", "10", ":CHAN2:PROB 0.1"},
+        {":CHAN1:PROB", ":CHAN1:PROB?", "cbProbeA", "1.000E-02", "100", ":CHAN1:PROB 0.01"},
+    };
+    if (std::count(gold_.readback.begin(), gold_.readback.end(), QByteArray(":LOG1:Pos?")) == 1)
+        cases.push_back({":LOG1:POS", ":LOG1:Pos?", "txtch3YposValue", "1.500E+00", "1.50", ":LOG1:Pos 1.5"});
+    auto controlText = [&](const Case& k) {
+        if (auto* cb = w().control<QComboBox>(QString::fromLatin1(k.control))) return cb->currentText();
+        return c<QLineEdit>(k.control)->text();
+    };
+    auto readScope = [&](const char* trace) {
+        SCOPED_TRACE(trace);
+        clearErrorLog();
+        c<QPushButton>("Command6")->click();
+        ASSERT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+        const QStringList log = errorLogEntries();
+        EXPECT_FALSE(log.join('\n').contains(QStringLiteral("Division by zero"))) << log.join('\n').toStdString();
+    };
+    auto expectGarbageLoggedOnce = [&] {
+        const QStringList log = errorLogEntries();
+        ASSERT_EQ(log.size(), static_cast<qsizetype>(cases.size())) << log.join('\n').toStdString();
+        for (const Case& k : cases) {
+            const QString line = QStringLiteral("Reply not understood to query ") + QLatin1String(k.query) +
+                                 QStringLiteral(" -> JUNK");
+            EXPECT_EQ(log.filter(line).size(), 1) << k.query << "\n" << log.join('\n').toStdString();
+        }
+    };
+    auto setScope = [&] {
+        sim_->engine().clearLog();
+        clickSetScope();
+        EXPECT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+        return lines();
+    };
+
+    // Never read: no value shown, none sent.
+    for (const Case& k : cases) sim_->engine().setSetting(k.setting, "JUNK");
+    readScope("first read");
+    expectGarbageLoggedOnce();
+    for (const Case& k : cases) EXPECT_EQ(controlText(k), QString()) << k.control;
+    readScope("the same replies again");
+    EXPECT_TRUE(errorLogEntries().isEmpty()) << errorLogEntries().join('\n').toStdString();
+    Lines wire = setScope();
+    for (const Case& k : cases) {
+        const QByteArray header = QByteArray(k.sent).left(QByteArray(k.sent).indexOf(' ') + 1);
+        EXPECT_EQ(std::count_if(wire.begin(), wire.end(), [&](const QByteArray& l) { return l.startsWith(header); }), 0)
+            << header.toStdString();
+    }
+
+    // Read once, then not understood: the value read stays and goes out.
+    for (const Case& k : cases) sim_->engine().setSetting(k.setting, k.good);
+    readScope("good read");
+    EXPECT_TRUE(errorLogEntries().isEmpty()) << errorLogEntries().join('\n').toStdString();
+    for (const Case& k : cases) EXPECT_EQ(controlText(k), QLatin1String(k.shown)) << k.control;
+    for (const Case& k : cases) sim_->engine().setSetting(k.setting, "JUNK");
+    readScope("read after");
+    expectGarbageLoggedOnce();
+    EXPECT_DOUBLE_EQ(w().settings().dSignal_B_Probe, 0.1);
+    EXPECT_DOUBLE_EQ(w().settings().dSignal_A_Probe, 0.01);
+    for (const Case& k : cases) EXPECT_EQ(controlText(k), QLatin1String(k.shown)) << k.control;
+    wire = setScope();
+    for (const Case& k : cases) {
+        EXPECT_EQ(std::count(wire.begin(), wire.end(), QByteArray(k.sent)), 1) << k.sent;
+    }
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), QByteArray(":CHAN2:PROB 0")), 0);
+}
+
 // A value the instrument refuses: the write's close reads "OUT OF RANGE",
 // and its refresh shows the out-of-range image and the instrument's value
 // in the box, marked light red; the next refresh takes the mark away.

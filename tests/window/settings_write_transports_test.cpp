@@ -3,11 +3,13 @@
 // D2XX library: "Set scope" sends the same commands in the same order as over
 // the serial line, on one link that opens, reads back and closes over that
 // interface and then stays quiet, and afterwards every control shows the
-// value the user left in it.
+// value the user left in it. Against an instrument of another model the
+// write tells the refusal once, on every interface.
 #include <gtest/gtest.h>
 
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <ostream>
@@ -155,6 +157,44 @@ TEST_P(SettingsWriteOverInterface, AfterTheWriteEveryControlShowsWhatTheInstrume
 }
 
 INSTANTIATE_TEST_SUITE_P(QVDarvo, SettingsWriteOverInterface, ::testing::ValuesIn(kInterfaces),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// "Set scope" against an instrument that names another model, on every
+// interface: the link's open refuses it and tells so in one box, and no
+// setting goes out.
+class SetScopeAgainstAnotherModel : public SettingsWriteOverInterface {};
+
+TEST_P(SetScopeAgainstAnotherModel, OneBoxAndNoSettingSent) {
+    QList<QByteArray> fields = engine_->identification().split(',');
+    ASSERT_GE(fields.size(), 5);
+    fields[1] = "QVZento";
+    const QByteArray other = fields.join(',');
+    engine_->addCommand("*IDN?", [other](sim::SimEngine&, const sim::SimCommand&) -> std::optional<sim::SimReply> {
+        return sim::SimReply(other);
+    });
+    clickSetScope();
+    EXPECT_EQ(ui().messages().size(), 1) << [&] {
+        QStringList texts;
+        for (const auto& m : ui().messages()) texts << m.text;
+        return texts.join(QStringLiteral(" | ")).toStdString();
+    }();
+    const Lines wire = lines();
+    for (const char* command : kDarvoCommands)
+        EXPECT_EQ(std::count(wire.begin(), wire.end(), QByteArray(command)), 0) << command;
+    EXPECT_FALSE(connection().boLinkOpen);
+    EXPECT_FALSE(w().boSettingsSent);
+    EXPECT_FALSE(w().boSendingSettings);
+    EXPECT_FALSE(g().boCommBusy);
+    EXPECT_TRUE(w().control<QPushButton>(QStringLiteral("Command7"))->isEnabled());
+}
+
+const InterfaceCase kEveryInterface[] = {
+    {Interface::Serial, "Serial", ""},
+    {Interface::Ethernet, "Ethernet", ""},
+    {Interface::Usb, "Usb", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(QVDarvo, SetScopeAgainstAnotherModel, ::testing::ValuesIn(kEveryInterface),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

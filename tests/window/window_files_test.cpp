@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <map>
@@ -130,6 +132,13 @@ TEST_P(WindowFilesTest, SavedMeasurementLoadsIntoAnotherWindow) {
     EXPECT_EQ(v.settings().dHorizontal_Holdoff, w().settings().dHorizontal_Holdoff);
     EXPECT_EQ(v.settings().sTrigger_B_Slope, w().settings().sTrigger_B_Slope);
     EXPECT_EQ(v.settings().dTrigger_B_Level, w().settings().dTrigger_B_Level);
+    // The loaded values count as the window's own: its controls show them.
+    for (const char* list : {"cbProbeA", "cbTimeDivA"})
+        EXPECT_EQ(v.control<QComboBox>(QString::fromLatin1(list))->currentText(),
+                  w().control<QComboBox>(QString::fromLatin1(list))->currentText())
+            << list;
+    EXPECT_EQ(v.control<QLineEdit>("txtch1YposValue")->text(), w().control<QLineEdit>("txtch1YposValue")->text());
+    EXPECT_FALSE(v.control<QLineEdit>("txtch1YposValue")->text().isEmpty());
     if (GetParam() == ModelId::QVArlen_2 || GetParam() == ModelId::QVCendo_2 || GetParam() == ModelId::QVElsin_2) {
         // The simulated instrument's magnifier is on and trigger B falls.
         EXPECT_TRUE(v.settings().boHorizontal_MagnifyOn);

@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include "support/ErrorLogFile.h"
 #include "support/FileSystems.h"
 #include "support/ModelParams.h"
 #include "support/SimWindow.h"
@@ -138,6 +139,51 @@ TEST_P(WindowFullDiskTest, AReadOnlyFileIsRefusedAndKept) {
     EXPECT_EQ(report, expected);
     EXPECT_EQ(QDir(folder()).entryList({"kept*"}, QDir::Files).size(), 0);
     EXPECT_EQ(QDir(folder() + "/files").entryList(QDir::Files).size(), 4);
+}
+
+// The temporary folder on a full disk: Save and Load say that the folder
+// (named) is full and name the user's file, once, and leave no partial copy.
+TEST_P(WindowFullDiskTest, AFullTemporaryFolderIsNamedWithTheUsersFile) {
+    test::SmallDisk disk(QDir(folder()).filePath("tmp"), 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason().toStdString();
+    const test::TempFolderOfTest temp(QDir(folder()).filePath("tmp"));
+    QDir(folder()).mkpath("files");
+    click("Command6");
+    const QString stored = QDir(folder()).filePath(QStringLiteral("files/run_%1.mes").arg(tag()));
+    ui().clear();
+    save(stored);
+    ASSERT_TRUE(QFile::exists(stored)) << boxes().join('\n').toStdString();
+    const QByteArray old = test::readFileBytes(stored);
+    const QStringList tempFolders = QDir(disk.path(QString())).entryList({"trevio-*"}, QDir::Dirs);
+    ASSERT_EQ(tempFolders.size(), 1);
+    const QString privateFolder = disk.path(tempFolders[0]);
+    struct Case {
+        const char* what;
+        const char* button;
+        QString text;
+    };
+    const Case cases[] = {
+        {"save", "Command3", QStringLiteral("61 -> The temporary folder \"%1\" is full: \"%2\" could not be saved.")},
+        {"load", "Command1", QStringLiteral("61 -> The temporary folder \"%1\" is full: \"%2\" could not be loaded.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w().findChild<QPlainTextEdit*>("TxtBoxNotes")->setPlainText(QStringLiteral("notes of the %1").arg(c.what));
+        disk.fill();
+        ui().clear();
+        test::clearErrorLog();
+        ui().answerFile(stored);
+        click(c.button);
+        disk.unfill();
+        const QStringList shown = boxes();
+        ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+        const QString told = c.text.arg(privateFolder, stored);
+        EXPECT_TRUE(shown[0].startsWith(told)) << shown[0].toStdString();
+        EXPECT_TRUE(test::errorLogText().contains("\t" + told + "\t")) << test::errorLogText().toStdString();
+        EXPECT_EQ(temp.copies(), QStringList());
+        EXPECT_EQ(test::readFileBytes(stored), old);
+        EXPECT_FALSE(ui().busy());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, WindowFullDiskTest, test::everyModel(), test::modelName);

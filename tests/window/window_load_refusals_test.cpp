@@ -16,6 +16,7 @@
 
 #include "core/Global.h"
 #include "support/ErrorLogFile.h"
+#include "support/FileSystems.h"
 #include "support/HostileFiles.h"
 #include "support/ModelParams.h"
 #include "support/SimWindow.h"
@@ -66,6 +67,7 @@ protected:
 };
 
 TEST_P(WindowLoadRefusalsTest, FilesThatAreNoMeasurementGetOneBoxNamingThemAndChangeNothing) {
+    const test::TempFolderOfTest temp(QDir(folder()).filePath("tmp"));
     const QString good = saved("good");
     w().findChild<QPlainTextEdit*>("TxtBoxNotes")->setPlainText("typed notes");
     const test::WindowShown before = shown();
@@ -82,7 +84,13 @@ TEST_P(WindowLoadRefusalsTest, FilesThatAreNoMeasurementGetOneBoxNamingThemAndCh
         ASSERT_EQ(ui().messages().size(), 1) << test::reportedText(ui()).toStdString();
         EXPECT_EQ(ui().messages()[0].text, f.reason + ":\n" + f.path);
         EXPECT_EQ(ui().messages()[0].title, "Load measurements / settings");
-        EXPECT_TRUE(test::errorLogText().isEmpty()) << test::errorLogText().toStdString();
+        // Logged as a loader logs its failure, naming the file.
+        const QStringList entries = test::errorLogEntries();
+        ASSERT_EQ(entries.size(), 1) << test::errorLogText().toStdString();
+        EXPECT_TRUE(entries[0].contains("\tError in procedure Command1_Click of Formular frm")) << entries[0].toStdString();
+        EXPECT_TRUE(entries[0].contains(" -> " + f.reason + ": " + f.path + "\t")) << entries[0].toStdString();
+        // Nothing of the refused file is left in the temporary folder.
+        EXPECT_EQ(temp.copies(), QStringList()) << f.path.toStdString();
         EXPECT_TRUE(shown() == before);
         EXPECT_FALSE(g().boCommBusy);
         EXPECT_FALSE(ui().busy());
@@ -154,6 +162,70 @@ TEST_P(WindowLoadRefusalsTest, DamagedMeasurementsAreRefusedWithTheLoadersOneErr
         EXPECT_FALSE(test::reportedText(ui()).contains("loadtemp")) << test::reportedText(ui()).toStdString();
         EXPECT_TRUE(shown() == before);
         EXPECT_FALSE(g().boCommBusy);
+    }
+}
+
+// A measurement whose database pages after the first are garbled: the
+// schema still reads, the tables do not. The user's file is named as damaged
+// in the one box and the log, never the engine's text or the private copy.
+TEST_P(WindowLoadRefusalsTest, AMeasurementWithDamagedDatabasePagesIsNamedAsDamaged) {
+    const test::TempFolderOfTest temp(QDir(folder()).filePath("tmp"));
+    const QString good = saved("source");
+    QByteArray db = test::unpackContainer(test::readFileBytes(good));
+    const int pageSize = (uint8_t(db[16]) << 8) | uint8_t(db[17]);
+    ASSERT_GT(db.size(), 2 * pageSize);
+    for (qsizetype i = pageSize; i < db.size(); ++i) db[i] = char(0xA5 ^ (i * 31));
+    const QString file = path("garbled_pages.mes");
+    test::writeFileBytes(file, test::packContainer(db));
+    w().findChild<QPlainTextEdit*>("TxtBoxNotes")->setPlainText("typed notes");
+    const test::WindowShown before = shown();
+    const QString caption = w().windowTitle();
+    ui().clear();
+    test::clearErrorLog();
+    load(file);
+    const QString reason = "The file is damaged or is not a measurement file that this program can read";
+    ASSERT_EQ(ui().messages().size(), 1) << test::reportedText(ui()).toStdString();
+    EXPECT_EQ(ui().messages()[0].text, reason + ":\n" + file);
+    EXPECT_EQ(ui().messages()[0].title, "Load measurements / settings");
+    const QStringList entries = test::errorLogEntries();
+    ASSERT_EQ(entries.size(), 1) << test::errorLogText().toStdString();
+    EXPECT_TRUE(entries[0].contains(" -> " + reason + ": " + file + "\t")) << entries[0].toStdString();
+    EXPECT_FALSE(test::reportedText(ui()).contains("malformed")) << test::reportedText(ui()).toStdString();
+    EXPECT_FALSE(test::reportedText(ui()).contains("loadtemp")) << test::reportedText(ui()).toStdString();
+    EXPECT_EQ(temp.copies(), QStringList());
+    EXPECT_TRUE(shown() == before);
+    EXPECT_EQ(w().windowTitle(), caption);
+    EXPECT_FALSE(g().boCommBusy);
+}
+
+// A stream that does not begin as a database, or runs on past the size its
+// header states, is refused as soon as that shows: with a temporary folder of
+// 4 MiB, a stream of 1 GiB that were expanded further would fill it, and the
+// box would tell a full folder instead of the damaged file.
+TEST_P(WindowLoadRefusalsTest, AStreamThatIsNoDatabaseIsRefusedBeforeItFillsTheTemporaryFolder) {
+    test::SmallDisk disk(QDir(folder()).filePath("tmp"), 4096);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason().toStdString();
+    const test::TempFolderOfTest temp(QDir(folder()).filePath("tmp"));
+    const qint64 gib = qint64(1) << 30;
+    struct Case {
+        const char* what;
+        QByteArray container;
+    };
+    const Case cases[] = {
+        {"1 GiB of zeros stating its length", test::zeroContainer(gib, int32_t(gib - 1))},
+        {"a header stating 8 KiB, then zeros to 1 GiB",
+         test::headedZeroContainer(test::databaseHeader(4096, 2), gib - 4096, int32_t(gib - 1))},
+    };
+    const QString reason = "The file is damaged or is not a measurement file that this program can read";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path("stream.mes");
+        test::writeFileBytes(file, c.container);
+        ui().clear();
+        load(file);
+        ASSERT_EQ(ui().messages().size(), 1) << test::reportedText(ui()).toStdString();
+        EXPECT_EQ(ui().messages()[0].text, reason + ":\n" + file);
+        EXPECT_EQ(temp.copies(), QStringList());
     }
 }
 

@@ -1,9 +1,12 @@
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <zlib.h>
 
 #include "files/Container.h"
 #include "support/ErrorLogFile.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnv.h"
 
 namespace trevio {
@@ -28,6 +31,8 @@ QByteArray zlibStream(const QByteArray& data, int level = Z_DEFAULT_COMPRESSION)
     return out;
 }
 
+QByteArray packContainerOf(const QByteArray& data) { return le32(int32_t(data.size() - 1)) + zlibStream(data); }
+
 QByteArray someData(int n) {
     QByteArray data(n, '\0');
     QRandomGenerator rng(4711);
@@ -49,6 +54,17 @@ protected:
 };
 
 TEST_F(ContainerTest, RoundTripStoresLengthMinusOneAndADefaultLevelStream) {
+    // A file longer than the pieces the stream is made of gives the same
+    // one stream as the file compressed at once.
+    const QByteArray large = someData(3 * (1 << 20) + 12345);
+    writeFileBytes(path("large.mdb"), large);
+    ASSERT_TRUE(fncCompressFile(path("large.mdb"), path("large.mes")));
+    const QByteArray largeContainer = readFileBytes(path("large.mes"));
+    EXPECT_EQ(largeContainer.left(4), le32(int32_t(large.size() - 1)));
+    EXPECT_TRUE(largeContainer.mid(4) == zlibStream(large));
+    QFile::remove(path("large.mdb"));
+    QFile::remove(path("large.mes"));
+
     const QByteArray data = someData(100000);
     writeFileBytes(path("savetemp.mdb"), data);
     ASSERT_TRUE(fncCompressFile(path("savetemp.mdb"), path("trace.mes")));
@@ -162,6 +178,51 @@ TEST_F(ContainerTest, ByteLayerRejectsBeforeAllocating) {
     EXPECT_EQ(out, QByteArray("untouched"));
     QByteArray container;
     EXPECT_EQ(compressContainer(QByteArray(), container), ContainerStatus::EmptySource);
+}
+
+// A stream that must hold a database is checked as it expands: it stops
+// within the first piece when it does not begin with the database header,
+// when the header states a size past the limit, or as soon as it runs past
+// the size the header states; nothing of the target is written then.
+TEST_F(ContainerTest, ADatabaseStreamStopsWhereItStopsBeingTheDatabaseItStates) {
+    const qint64 mib = qint64(1) << 20;
+    const QByteArray header = test::databaseHeader(4096, 2);  // states 8192 bytes
+    struct Case {
+        const char* what;
+        QByteArray container;
+        ContainerStatus status;
+        qint64 most;  // bytes expanded at most
+    };
+    const Case cases[] = {
+        {"64 MiB of zeros", test::zeroContainer(64 * mib, int32_t(64 * mib - 1)), ContainerStatus::NotDatabase,
+         64 * 1024},
+        {"a header stating 8 KiB, then 64 MiB of zeros",
+         test::headedZeroContainer(header, 64 * mib, int32_t(64 * mib + 4096 - 1)), ContainerStatus::NotDatabase,
+         64 * 1024},
+        {"a header stating 1 GiB", packContainerOf(test::databaseHeader(4096, 1 << 18)), ContainerStatus::TooLarge,
+         64 * 1024},
+        {"a header stating 8 KiB, 8 KiB long", packContainerOf(header + QByteArray(4096, '\0')), ContainerStatus::Ok,
+         8192},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFileBytes(path("in.mes"), c.container);
+        QFile::remove(path("out.mdb"));
+        qint64 inflated = -1;
+        EXPECT_EQ(expandContainerFile(path("in.mes"), path("out.mdb"), 512 * mib, ExpandedContent::Database, &inflated),
+                  c.status);
+        EXPECT_GE(inflated, 0);
+        EXPECT_LE(inflated, c.most);
+        EXPECT_EQ(QFile::exists(path("out.mdb")), c.status == ContainerStatus::Ok);
+        const QStringList left = c.status == ContainerStatus::Ok ? QStringList{"in.mes", "out.mdb"} : QStringList{"in.mes"};
+        EXPECT_EQ(files(), left);
+    }
+    // A database padded by the container's length ends at the size its
+    // header states.
+    writeFileBytes(path("in.mes"), le32(65535) + zlibStream(header));
+    EXPECT_EQ(expandContainerFile(path("in.mes"), path("out.mdb"), 512 * mib, ExpandedContent::Database),
+              ContainerStatus::Ok);
+    EXPECT_EQ(QFileInfo(path("out.mdb")).size(), 8192);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QMdiArea>
+#include <QGuiApplication>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -262,6 +264,26 @@ protected:
     }
 };
 
+// The roots' captions are shown whole in both languages, chosen in the
+// language menu, with the workspace at its start size.
+TEST_F(TreeTest, TheRootsCaptionsFitThePaneInBothLanguages) {
+    fw->show();
+    QTreeWidget* tree = fw->tree();
+    for (const char* item : {"mnul_deutsch", "mnul_english", "mnul_deutsch"}) {
+        fw->menuItem(QLatin1String(item))->trigger();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* root = tree->topLevelItem(i);
+            SCOPED_TRACE(std::string(item) + " \"" + root->text(0).toStdString() + "\"");
+            const QRect shown = tree->visualItemRect(root);
+            EXPECT_GE(shown.width(), tree->sizeHintForIndex(tree->indexFromItem(root)).width());
+            EXPECT_LE(shown.right(), tree->viewport()->width() - 1);
+        }
+    }
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QString::fromUtf8(u8"Virtuelle Instrumente"));
+    g().iLanguageOffset = 2000;
+}
+
 TEST_F(TreeTest, NewTakesTheFirstFreeEntryAndBindsItsWindow) {
     fw->subProNew();
     g().InstrumentList[1].sKey = QStringLiteral("1instQVDarvo");
@@ -424,6 +446,46 @@ TEST_F(TreeTest, NewWindowsTheDebugLogAndTheColourDialogOpenInsideTheVisibleArea
     expectInside(infoBox(), "debug log");
     fw->mnuViewColorSetting_Click();
     expectInside(fw->colorDialog(), "colour dialog");
+    EXPECT_TRUE(ui().messages().isEmpty());
+}
+
+// A workspace that reaches past the screen's edges (as a window system may
+// leave it at the start): a new window of every model, and a second one
+// beside the first, lies wholly inside what the screen shows of the area.
+TEST_F(TreeTest, NewWindowsOpenWhollyInsideWhatTheScreenShowsOfTheArea) {
+    registerInstrumentWindows();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    fw->show();
+    fw->setGeometry(screen.left() - 250, screen.top() + 200, screen.width() + 300, screen.height());
+    QCoreApplication::processEvents();
+    QWidget* viewport = fw->mdiArea()->viewport();
+    const QRect shown = viewport->rect() & QRect(viewport->mapFromGlobal(screen.topLeft()), screen.size());
+    auto expectInside = [&](int entry) {
+        ASSERT_GT(entry, 0);
+        QWidget* window = g().InstrumentList[entry].oWindow;
+        ASSERT_NE(window, nullptr);
+        auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        QCoreApplication::processEvents();
+        ASSERT_GE(shown.width(), frame->width());
+        ASSERT_GE(shown.height(), frame->height());
+        EXPECT_TRUE(shown.contains(frame->geometry()))
+            << "frame at " << frame->x() << "," << frame->y() << " size " << frame->width() << " x "
+            << frame->height() << "; shown " << shown.x() << "," << shown.y() << " " << shown.width() << " x "
+            << shown.height();
+    };
+    for (ModelId id : kAllModels) {
+        SCOPED_TRACE(model(id).tag.toStdString());
+        const int entry = newWindow(model(id).tag);
+        expectInside(entry);
+        fw->unloadWindow(g().InstrumentList[entry].oWindow);
+        flush();
+    }
+    SCOPED_TRACE("a second QVDarvo");
+    const int first = newWindow(QStringLiteral("QVDarvo"));
+    const int second = newWindow(QStringLiteral("QVDarvo"));
+    expectInside(first);
+    expectInside(second);
     EXPECT_TRUE(ui().messages().isEmpty());
 }
 
@@ -608,7 +670,8 @@ TEST_F(TreeTest, SplitterMovesOnlyWithinItsLimits) {
     fw->show();
     QWidget* pane = fw->leftPane();
     const int start = pane->width();
-    ASSERT_EQ(start, 2640 / 15);
+    // The design width, or wider where a root's caption needs more room.
+    ASSERT_GE(start, 2640 / 15);
     // A press away from the right edge does not start a drag.
     QTest::mousePress(pane, Qt::LeftButton, {}, QPoint(start - 10, 300));
     EXPECT_FALSE(g().boSplitterDrag);

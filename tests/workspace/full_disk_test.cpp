@@ -96,10 +96,10 @@ TEST_F(FullDiskTest, ProjectSaveKeepsTheOlderProjectFileAndSaysWhy) {
     }
     EXPECT_EQ(readFileBytes(project), old);
     EXPECT_EQ(files(), QStringList{QStringLiteral("bench.prd")});
-    expectShown(QStringLiteral("61 -> Disk full"));
+    expectShown(QStringLiteral("61 -> Disk full: ") + project);
     EXPECT_TRUE(test::errorLogText().contains(QStringLiteral("\tError in procedure subProSave of Formular Framework - Filename: ") +
                                    project));
-    EXPECT_TRUE(test::errorLogText().contains(QStringLiteral("\t61 -> Disk full\tFramework\r\n")));
+    EXPECT_TRUE(test::errorLogText().contains(QStringLiteral("\t61 -> Disk full: ") + project + QStringLiteral("\tFramework\r\n")));
     EXPECT_EQ(g().sProjectPath, project);
 }
 
@@ -209,7 +209,7 @@ protected:
                  ui().answerFile(project);
                  fw->mnuprosaveas_Click();
              },
-             why},
+             why + QStringLiteral(": ") + project},
             {"error log", dir + QStringLiteral("/Error.log"),
              [] { subErrorLog(QStringLiteral("Error in procedure x"), QStringLiteral("5 -> y"), QStringLiteral("z"), true); },
              QStringLiteral("Error %1 in procedure subErrorLog of Modul Global")

@@ -151,7 +151,8 @@ TEST_F(MeasurementOpenTest, RefusedOrFailedFilesLeaveNoWindowAndTheEntryAsItWas)
 // Files that are no measurement file at all (a device, a FIFO, a sparse
 // giant, a container that expands past any measurement, another program's
 // database, a damaged container) get one box under the Load title that
-// names the user's file, quickly and with bounded memory, and no log entry.
+// names the user's file, quickly and with bounded memory, and one log entry
+// that names it too.
 TEST_F(MeasurementOpenTest, FilesThatAreNoMeasurementGetOneBoxNamingThem) {
     for (const test::HostileFile& f : test::makeHostileFiles(folder())) {
         SCOPED_TRACE(f.what);
@@ -167,13 +168,43 @@ TEST_F(MeasurementOpenTest, FilesThatAreNoMeasurementGetOneBoxNamingThem) {
         ASSERT_EQ(ui().messages().size(), 1) << test::reportedText(ui()).toStdString();
         EXPECT_EQ(ui().messages()[0].text, f.reason + ":\n" + f.path);
         EXPECT_EQ(ui().messages()[0].title, "Load measurements / settings");
-        EXPECT_TRUE(test::errorLogText().isEmpty()) << test::errorLogText().toStdString();
+        const QStringList entries = test::errorLogEntries();
+        ASSERT_EQ(entries.size(), 1) << test::errorLogText().toStdString();
+        EXPECT_TRUE(entries[0].contains("\tError in procedure subViewMeasurement of Formular Framework - Filename: "))
+            << entries[0].toStdString();
+        EXPECT_TRUE(entries[0].contains(" -> " + f.reason + ": " + f.path + "\t")) << entries[0].toStdString();
         EXPECT_TRUE(g().MeasurementList[1].sKey.isEmpty());
         EXPECT_TRUE(g().MeasurementList[1].oWindow.isNull());
         EXPECT_EQ(node(kMeasurementRootKey)->childCount(), 0);
         EXPECT_FALSE(g().boCommBusy);
         EXPECT_FALSE(ui().busy());
     }
+}
+
+// A measurement whose database pages after the first are garbled: one box
+// and one entry name the user's file as damaged, never the engine's text.
+TEST_F(MeasurementOpenTest, AMeasurementWithDamagedDatabasePagesIsNamedAsDamaged) {
+    const QString good = measurement(ModelId::QVDarvo_2, "good.mes");
+    QByteArray db = test::unpackContainer(test::readFileBytes(good));
+    const int pageSize = (uint8_t(db[16]) << 8) | uint8_t(db[17]);
+    ASSERT_GT(db.size(), 2 * pageSize);
+    for (qsizetype i = pageSize; i < db.size(); ++i) db[i] = char(0xA5 ^ (i * 31));
+    const QString file = QDir(folder()).filePath("garbled_pages.mes");
+    test::writeFileBytes(file, test::packContainer(db));
+    ui().clear();
+    test::clearErrorLog();
+    open(file);
+    const QString reason = "The file is damaged or is not a measurement file that this program can read";
+    ASSERT_EQ(ui().messages().size(), 1) << test::reportedText(ui()).toStdString();
+    EXPECT_EQ(ui().messages()[0].text, reason + ":\n" + file);
+    EXPECT_EQ(ui().messages()[0].title, "Load measurements / settings");
+    const QStringList entries = test::errorLogEntries();
+    ASSERT_EQ(entries.size(), 1) << test::errorLogText().toStdString();
+    EXPECT_TRUE(entries[0].contains(" -> " + reason + ": " + file + "\t")) << entries[0].toStdString();
+    EXPECT_FALSE(test::reportedText(ui()).contains("malformed"));
+    EXPECT_TRUE(g().MeasurementList[1].sKey.isEmpty());
+    EXPECT_EQ(node(kMeasurementRootKey)->childCount(), 0);
+    EXPECT_FALSE(ui().busy());
 }
 
 // A measurement whose samples cannot be loaded is reported once, by the

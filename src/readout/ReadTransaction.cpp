@@ -1,0 +1,108 @@
+#include "readout/ReadTransaction.h"
+
+#include <algorithm>
+
+namespace trevio {
+
+namespace {
+
+std::vector<uint8_t>* logicSamples(TraceData& d, int k) {
+    std::vector<uint8_t>* v[] = {&d.bInstData_Signal_C, &d.bInstData_Signal_D, &d.bInstData_Signal_E,
+                                 &d.bInstData_Signal_F};
+    return v[k];
+}
+
+std::vector<int16_t>* channelSamples(TraceData& d, int n) {
+    if (n == 1) return &d.iInstData_Signal_A;
+    if (n == 2) return &d.iInstData_Signal_B;
+    if (n == 200) return &d.iInstData_Signal_ADD1;
+    return nullptr;
+}
+
+// Frees a vector's memory.
+template <typename T> void release(std::vector<T>& v) { std::vector<T>().swap(v); }
+
+}  // namespace
+
+ReadTransaction::ReadTransaction(SettingsRecord& record, TraceData& traces, QString& title, int podChannels)
+    : record_(record), traces_(traces), windowTitle_(title), podChannels_(std::clamp(podChannels, 0, 4)) {}
+
+void ReadTransaction::begin() {
+    clearStage();
+    next_ = record_;
+    open_ = true;
+}
+
+void ReadTransaction::touch(TraceFamily family, int n) {
+    const std::pair<TraceFamily, int> t{family, n};
+    if (std::find(read_.begin(), read_.end(), t) == read_.end()) read_.push_back(t);
+}
+
+void ReadTransaction::commit() {
+    // What the user may change while the read runs, and the read never
+    // sets (the cursors dragged, a zoom window chosen, the auto-read period
+    // typed), stays as the user left it.
+    next_.lCursorA_XPos = record_.lCursorA_XPos;
+    next_.lCursorB_XPos = record_.lCursorB_XPos;
+    next_.lZoom_Start = record_.lZoom_Start;
+    next_.lZoom_Stop = record_.lZoom_Stop;
+    next_.lAutoRefreshTime = record_.lAutoRefreshTime;
+    record_ = next_;
+    for (const auto& [family, n] : read_) {
+        switch (family) {
+        case TraceFamily::Channel:
+            if (std::vector<int16_t>* v = channelSamples(staged_, n)) channelSamples(traces_, n)->swap(*v);
+            break;
+        case TraceFamily::Pod:
+            for (int k = 0; k < podChannels_; ++k) logicSamples(traces_, k)->swap(*logicSamples(staged_, k));
+            break;
+        case TraceFamily::Reference:
+        case TraceFamily::Math: {
+            SampleTable& from = family == TraceFamily::Reference ? staged_.iInstData_Ref : staged_.iInstData_Math;
+            SampleTable& to = family == TraceFamily::Reference ? traces_.iInstData_Ref : traces_.iInstData_Math;
+            if (n < 0 || n >= to.rows()) break;
+            // The table as wide as the longest of its traces now needs.
+            to.resizeKeeping(from.width());
+            to.putRow(n, from.takeRow(n));
+            break;
+        }
+        case TraceFamily::Screen: break;
+        }
+    }
+    if (titleSet_) windowTitle_ = title_;
+    const bool settingsView = settingsView_;
+    clearStage();
+    if (settingsView) dropWindowTraces();
+}
+
+void ReadTransaction::rollback() {
+    const bool settingsView = settingsView_;
+    clearStage();
+    if (settingsView) dropWindowTraces();
+}
+
+void ReadTransaction::clearStage() {
+    open_ = false;
+    staged_ = TraceData();
+    read_.clear();
+    title_.clear();
+    titleSet_ = false;
+    settingsView_ = false;
+}
+
+void ReadTransaction::dropWindowTraces() {
+    // The settings-only view shows no trace: the window holds none, so that
+    // nothing takes traces it does not show.
+    SettingsRecord& r = record_;
+    for (int32_t* count :
+         {&r.lSignal_A_Datencount, &r.lSignal_B_Datencount, &r.lSignal_C_Datencount, &r.lSignal_D_Datencount,
+          &r.lSignal_E_Datencount, &r.lSignal_F_Datencount, &r.lSignal_ADD1_Datencount, &r.lSignal_A_ZoomDatencount,
+          &r.lSignal_B_ZoomDatencount, &r.lSignal_C_ZoomDatencount, &r.lSignal_D_ZoomDatencount,
+          &r.lSignal_E_ZoomDatencount, &r.lSignal_F_ZoomDatencount, &r.lSignal_ADD1_ZoomDatencount})
+        *count = 0;
+    for (TraceRecord& t : r.Ref) t.lSignal_Datencount = t.lSignal_ZoomDatencount = 0;
+    for (TraceRecord& t : r.Math) t.lSignal_Datencount = t.lSignal_ZoomDatencount = 0;
+    traces_ = TraceData();
+}
+
+}  // namespace trevio

@@ -1,0 +1,14 @@
+// The tables of a saved measurement or settings file as the file holds
+// them: the container expanded, every row of every table as text, table by
+// table; the time of the save left out, the one value two saves of the same
+// window differ in.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace trevio::test {
+
+QStringList savedTableRows(const QString& file);
+
+}  // namespace trevio::test

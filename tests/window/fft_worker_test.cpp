@@ -1,0 +1,190 @@
+// "View FFT" of a long record, over loopback TCP in a running workspace: the
+// transform runs while the workspace goes on (a timer fires), with the
+// window's commands held as during a Save ("Read scope" disabled and sending
+// nothing, the busy pointer on); the FFT window resized meanwhile and a
+// second click are taken up after it. Afterwards the spectrum is the
+// one the transform gives in place. Closing the FFT window or the instrument
+// window while it runs leaves no box, no error and no window behind.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <memory>
+
+#include "core/Global.h"
+#include "core/WindowPlacement.h"
+#include "fft/Transform.h"
+#include "fft/frmFFTchart.h"
+#include "SimEngine.h"
+#include "SimTraces.h"
+#include "support/ErrorLogFile.h"
+#include "support/SimWindow.h"
+#include "support/TestEnv.h"
+#include "support/Workspace.h"
+#include "window/InstrumentWindow.h"
+#include "workspace/Framework.h"
+#include "workspace/WindowLists.h"
+
+namespace trevio {
+namespace {
+
+constexpr int kSlot = 4;
+// Past 2^20 samples: a transform of 2^21 points.
+constexpr int kLength = 1100000;
+
+enum class Meanwhile { ClickAgain, CloseFftWindow, CloseInstrumentWindow };
+
+struct SeenWhileComputing {
+    bool seen = false;
+    bool busyPointer = false;
+    bool commBusy = false;
+    bool readEnabled = true;
+};
+
+class FftWorkerTest : public test::TrevioTest, public ::testing::WithParamInterface<Meanwhile> {
+protected:
+    void SetUp() override {
+        TrevioTest::SetUp();
+        fw_ = test::startWorkspace(folder());
+        ASSERT_TRUE(fw_);
+        sim_ = std::make_unique<test::SimWindow>(test::Interface::Ethernet, ModelId::QVDarvo, kSlot, folder());
+        ASSERT_TRUE(sim_->ready());
+        const QString key = QStringLiteral("%1inst%2").arg(kSlot).arg(model(ModelId::QVDarvo).tag);
+        g().InstrumentList[kSlot].sKey = key;
+        g().InstrumentList[kSlot].bFftWindowFunction = 1;
+        fw_->addTreeNode(kInstrumentRootKey, key, QStringLiteral("%1 scope").arg(kSlot), kPicWindow);
+        engine().setSetting(":CHAN1:STAT", "ON");
+        engine().setSetting(":CHAN2:STAT", "ON");
+        for (const char* k : {":ADD:STAT", ":POD1:STAT", ":REF3:STAT", ":MATH2:STAT"}) engine().setSetting(k, "OFF");
+        engine().traces().setRecordLength(kLength);
+        window_ = &sim_->window();
+        window_->control<QPushButton>(QStringLiteral("Command6"))->click();
+        ASSERT_EQ(window_->settings().lSignal_A_Datencount, kLength);
+        ASSERT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+        engine().clearLog();
+    }
+    void TearDown() override {
+        sim_.reset();
+        test::endWorkspace(fw_);
+        TrevioTest::TearDown();
+    }
+    sim::SimEngine& engine() { return sim_->engine(); }
+    WindowSlot& slot() { return g().InstrumentList[kSlot].FftWindowSlot; }
+    frmFFTchart* fft() { return qobject_cast<frmFFTchart*>(slot().oWindow.data()); }
+    QPushButton* button(const char* name) { return window_->control<QPushButton>(QString::fromLatin1(name)); }
+
+    // Clicks "View FFT" with a timer running; on the first tick that finds
+    // the FFT window computing, what the user sees is noted and then runs.
+    SeenWhileComputing viewFftWith(const std::function<void()>& then) {
+        SeenWhileComputing seen;
+        QTimer timer;
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            frmFFTchart* f = fft();
+            if (seen.seen || !f || !f->computing()) return;
+            seen.seen = true;
+            seen.busyPointer = ui().busy();
+            seen.commBusy = g().boCommBusy;
+            seen.readEnabled = button("Command6")->isEnabled();
+            // The FFT window is made larger: its spectrum follows at the new size.
+            if (QWidget* frame = windowFrame(f)) frame->resize(frame->width() + 60, frame->height() + 40);
+            QApplication::processEvents();
+            // "Read scope" sends nothing meanwhile.
+            button("Command6")->click();
+            then();
+        });
+        timer.start();
+        button("Command14")->click();
+        timer.stop();
+        return seen;
+    }
+
+    std::unique_ptr<Framework> fw_;
+    std::unique_ptr<test::SimWindow> sim_;
+    QPointer<InstrumentWindow> window_;
+};
+
+TEST_P(FftWorkerTest, ALongTransformRunsWithTheEventLoopAndTheCommandsHeld) {
+    QPointer<frmFFTchart> chart;
+    const SeenWhileComputing seen = viewFftWith([&] {
+        chart = fft();
+        switch (GetParam()) {
+        case Meanwhile::ClickAgain: button("Command14")->click(); break;
+        case Meanwhile::CloseFftWindow:
+            if (QWidget* frame = windowFrame(chart)) frame->close();
+            break;
+        case Meanwhile::CloseInstrumentWindow: windowFrame(window_) ? windowFrame(window_)->close() : window_->close(); break;
+        }
+    });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_TRUE(seen.seen);
+    EXPECT_TRUE(seen.busyPointer);
+    EXPECT_TRUE(seen.commBusy);
+    EXPECT_FALSE(seen.readEnabled);
+    EXPECT_EQ(engine().receivedLineCount(), 0u);
+    EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+    EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogText().toStdString();
+    EXPECT_FALSE(ui().busy());
+    EXPECT_FALSE(g().boCommBusy);
+
+    if (GetParam() == Meanwhile::CloseInstrumentWindow) {
+        EXPECT_TRUE(window_.isNull());
+        EXPECT_TRUE(chart.isNull());
+        EXPECT_TRUE(slot().sKey.isEmpty());
+        return;
+    }
+    ASSERT_FALSE(window_.isNull());
+    EXPECT_TRUE(button("Command6")->isEnabled());
+    if (GetParam() == Meanwhile::CloseFftWindow) {
+        EXPECT_TRUE(chart.isNull());
+        EXPECT_TRUE(slot().sKey.isEmpty());
+        EXPECT_FALSE(fw_->findNode(QStringLiteral("%1 FFT-Inst").arg(kSlot)));
+        return;
+    }
+    // The spectra the transform gives in place, bin for bin.
+    frmFFTchart* f = fft();
+    ASSERT_EQ(f, chart.data());
+    ASSERT_TRUE(f->boFftComputed);
+    EXPECT_FALSE(f->computing());
+    ASSERT_EQ(f->lFftMaxIndex + 1, 1 << 21);
+    ASSERT_EQ(f->dFftSignalA.size(), std::size_t(kLength));
+    fft::Spectrum a, b;
+    ASSERT_TRUE(fft::applyWindowFunctionAndFft(fft::WindowFunction::Hanning, f->dFftSignalA, f->dFftSignalA_DC,
+                                               f->lFftMaxIndex + 1, a));
+    ASSERT_TRUE(fft::applyWindowFunctionAndFft(fft::WindowFunction::Hanning, f->dFftSignalB, f->dFftSignalB_DC,
+                                               f->lFftMaxIndex + 1, b));
+    EXPECT_TRUE(f->dFftSpectrumA == a.magnitude);
+    EXPECT_TRUE(f->dFftSpectrumB == b.magnitude);
+    EXPECT_EQ(f->dFftPeakA, a.peak);
+    EXPECT_EQ(f->lFftPeakBinA, a.peakBin);
+    EXPECT_EQ(f->dFftPeakB, b.peak);
+    EXPECT_EQ(f->lFftPeakBinB, b.peakBin);
+    EXPECT_GT(f->dFftPeakA, 0);
+    // The spectrum shown is the one painted now, at the box's size.
+    const QImage shown = f->Picture1->picture().copy();
+    ASSERT_EQ(shown.size(), f->Picture1->size());
+    f->subFFT_PaintGrafik(f->Picture1->canvas(), false);
+    EXPECT_TRUE(shown == f->Picture1->picture());
+}
+
+INSTANTIATE_TEST_SUITE_P(Meanwhile, FftWorkerTest,
+                         ::testing::Values(Meanwhile::ClickAgain, Meanwhile::CloseFftWindow,
+                                           Meanwhile::CloseInstrumentWindow),
+                         [](const ::testing::TestParamInfo<Meanwhile>& p) {
+                             switch (p.param) {
+                             case Meanwhile::ClickAgain: return std::string("ViewFftClickedAgain");
+                             case Meanwhile::CloseFftWindow: return std::string("FftWindowClosed");
+                             case Meanwhile::CloseInstrumentWindow: return std::string("InstrumentWindowClosed");
+                             }
+                             return std::string();
+                         });
+
+}  // namespace
+}  // namespace trevio

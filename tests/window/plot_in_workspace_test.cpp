@@ -1,0 +1,138 @@
+// The plot of an instrument window maximised in the workspace (and restored
+// again), read while another tab of the window is shown: once the plot's tab
+// is chosen again,
+// the plot box fills the tab, its picture is the box's size and shows the
+// page a paint at that size draws, the info column whole at its right edge.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+
+#include "core/Global.h"
+#include "display/PlotPicture.h"
+#include "support/ErrorLogFile.h"
+#include "support/ModelParams.h"
+#include "support/SimWindow.h"
+#include "support/TestEnv.h"
+#include "support/Workspace.h"
+#include "window/InstrumentWindow.h"
+#include "workspace/Framework.h"
+
+namespace trevio {
+namespace {
+
+constexpr int kSlot = 4;
+
+class PlotInWorkspace : public test::TrevioTest, public ::testing::WithParamInterface<ModelId> {
+protected:
+    void SetUp() override {
+        TrevioTest::SetUp();
+        fw_ = test::startWorkspace(folder(), QSize(1400, 1000));
+        ASSERT_TRUE(fw_);
+        sim_ = std::make_unique<test::SimWindow>(test::Interface::Serial, GetParam(), kSlot, folder());
+        ASSERT_TRUE(sim_->ready());
+        for (const char* key : {":CHAN1:STAT", ":CHAN2:STAT"}) sim_->engine().setSetting(key, "ON");
+        frame_ = fw_->addToWorkspace(&w(), true);
+        ASSERT_TRUE(frame_);
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        sim_.reset();
+        test::endWorkspace(fw_);
+        TrevioTest::TearDown();
+    }
+    InstrumentWindow& w() { return sim_->window(); }
+    void chooseTab(int index) {
+        QTabBar* bar = w().tabs()->tabBar();
+        ASSERT_TRUE(w().tabs()->isTabVisible(index));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        QApplication::processEvents();
+        ASSERT_EQ(w().tabs()->currentIndex(), index);
+    }
+    void readScope() {
+        w().control<QPushButton>(QStringLiteral("Command6"))->click();
+        QApplication::processEvents();
+    }
+    // The plot box fills the page of its tab, its picture is the box's size
+    // and shows what a paint at that size draws, the info column whole.
+    void expectThePlotFillsItsTab() {
+        PlotPicture* plot = w().plot();
+        QWidget* page = w().tabs()->widget(model(GetParam()).tabs.signal);
+        ASSERT_TRUE(plot->isVisible());
+        const QRect onPage(plot->mapTo(page, QPoint(0, 0)), plot->size());
+        EXPECT_TRUE(page->rect().contains(onPage))
+            << "the plot reaches past its tab: " << onPage.bottom() << " below the page's top of height " << page->height();
+        EXPECT_GE(plot->width(), page->width() * 95 / 100);
+        EXPECT_GE(plot->height(), page->height() * 90 / 100);
+        const QImage shown = plot->picture().copy();
+        ASSERT_EQ(shown.size(), plot->size());
+        w().parts().plot().paintScreen();
+        EXPECT_TRUE(shown == plot->picture()) << "the picture shown is not the page painted at the box's size";
+        // The page runs from x -50 to 4950 and from y 2533 down to -26 over
+        // the picture; the info column's outline from x 4000 to 4900 and from
+        // y 0 to 2508 stands whole where the page puts it.
+        const auto px = [&](double x) { return int((x + 50) / 5000 * shown.width()); };
+        const auto py = [&](double y) { return int((2533 - y) / 2559 * shown.height()); };
+        const ColorValue edge = w().parts().plot().style().lColor[kColorGrid2];
+        const QRgb want = qRgb(edge & 0xFF, (edge >> 8) & 0xFF, (edge >> 16) & 0xFF);
+        const auto outlineNear = [&](int x, int y, bool across) {
+            for (int d = -2; d <= 2; ++d) {
+                const QPoint p = across ? QPoint(x + d, y) : QPoint(x, y + d);
+                if (shown.rect().contains(p) && shown.pixel(p) == want) return true;
+            }
+            return false;
+        };
+        for (double x : {4000.0, 4900.0})
+            for (double y : {2400.0, 1254.0, 100.0})
+                EXPECT_TRUE(outlineNear(px(x), py(y), true)) << "no outline at x " << x << ", y " << y;
+        for (double y : {0.0, 2508.0})
+            for (double x : {4100.0, 4450.0, 4800.0})
+                EXPECT_TRUE(outlineNear(px(x), py(y), false)) << "no outline at x " << x << ", y " << y;
+    }
+
+    std::unique_ptr<Framework> fw_;
+    std::unique_ptr<test::SimWindow> sim_;
+    QMdiSubWindow* frame_ = nullptr;
+};
+
+TEST_P(PlotInWorkspace, AReadOnAnotherTabOfAMaximisedWindowFillsThePlotsTab) {
+    const TabSet& t = model(GetParam()).tabs;
+    // A first read shows the window's settings tabs.
+    readScope();
+    ASSERT_TRUE(w().boSignalPainted) << test::reportedText(ui()).toStdString();
+    chooseTab(t.channels);
+    frame_->showMaximized();
+    QApplication::processEvents();
+    ASSERT_TRUE(frame_->isMaximized());
+    readScope();
+    chooseTab(t.signal);
+    {
+        SCOPED_TRACE("maximised");
+        expectThePlotFillsItsTab();
+    }
+    // And back to its own size, again while another tab is shown.
+    chooseTab(t.timebase);
+    frame_->showNormal();
+    QApplication::processEvents();
+    ASSERT_FALSE(frame_->isMaximized());
+    readScope();
+    chooseTab(t.signal);
+    {
+        SCOPED_TRACE("restored");
+        expectThePlotFillsItsTab();
+    }
+    EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+    EXPECT_TRUE(test::errorLogEntries().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, PlotInWorkspace, test::everyModel(), test::modelName);
+
+}  // namespace
+}  // namespace trevio
