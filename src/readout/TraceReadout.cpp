@@ -173,8 +173,6 @@ QString instrumentPlace(const InstListEntry& e, LinkKind link) {
     return QString();
 }
 
-QString secondsText(std::chrono::milliseconds limit) { return QString::number(limit.count() / 1000.0, 'g', 3); }
-
 }  // namespace
 
 TraceReadout::TraceReadout(ModelId model, ConnectionLink& link, SettingsRecord& record, TraceData& data,
