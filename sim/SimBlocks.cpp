@@ -9,7 +9,8 @@ namespace trevio::sim {
 
 namespace {
 
-const QByteArray kReplyEnd("\n\r");
+// Constant data: no engine depends on the order in which the files' objects are made.
+constexpr const char kReplyEnd[] = "\n\r";
 
 QByteArray terminatorBytes(BlockTerminator t) {
     switch (t) {

@@ -117,8 +117,10 @@ const std::vector<SettingRow>& rows() {
     return table;
 }
 
-// Threshold levels UDL1..3 of each logic channel (two suffixes).
-const QList<QByteArray> kUdlInitial = {"1.400E+00", "2.500E+00", "-1.300E+00"};
+// Threshold levels UDL1..3 of each logic channel (two suffixes). Constant
+// data, so that an engine made at any time (a library's load included)
+// finds it whatever the order in which the files' objects are made.
+constexpr const char* kUdlInitial[] = {"1.400E+00", "2.500E+00", "-1.300E+00"};
 
 QByteArray withIndex(const char* keyTemplate, int n) {
     QByteArray k(keyTemplate);
@@ -249,7 +251,7 @@ void installSettingsCommands(SimEngine& e) {
         for (int ch = 1; ch <= logicChannels; ++ch) {
             for (int l = 1; l <= userLevels; ++l) {
                 e.setSetting(":LOG" + QByteArray::number(ch) + ":THR:UDL" + QByteArray::number(l),
-                             kUdlInitial.at(l - 1));
+                             QByteArray(kUdlInitial[l - 1]));
             }
         }
         addKeyed(e, ":LOGic#:THReshold:UDL#", ":LOG#:THR:UDL#");

@@ -86,7 +86,11 @@ struct Device {
     std::array<int, TREVIO_D2XX_CALL_KINDS> calls{};
 };
 
+// The library's state, made at the first call into the library (never while
+// it is being loaded, when the objects of the engine's files may not be made
+// yet); it starts with the devices of the file TREVIO_D2XX_CONFIG names.
 struct State {
+    State();
     std::recursive_mutex mutex;
     std::vector<std::unique_ptr<Device>> devices;
     Failure listFailure;
@@ -214,7 +218,22 @@ void fill(void* buffer, const QByteArray& text, int size) {
     static_cast<char*>(buffer)[n] = '\0';
 }
 
-int loadConfigFile(const QString& path) {
+int addDevice(State& s, const char* model, const char* serial, int serialLen, const char* description) {
+    auto d = std::make_unique<Device>(modelTag(model));
+    if (serial) d->serial = serialLen < 0 ? QByteArray(serial) : QByteArray(serial, serialLen);
+    d->description = QByteArray(description ? description : "");
+    s.devices.push_back(std::move(d));
+    return static_cast<int>(s.devices.size()) - 1;
+}
+
+bool setBlockFaults(Device* d, const char* spec) {
+    trevio::sim::SimBlockFaults f;
+    if (!d || !trevio::sim::parseBlockFaults(QByteArray(spec ? spec : ""), &f, nullptr)) return false;
+    d->engine->setBlockFaults(f);
+    return true;
+}
+
+int loadConfigFile(State& s, const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return -1;
     int added = 0;
@@ -225,22 +244,18 @@ int loadConfigFile(const QString& path) {
         const QByteArray model = parts.value(0).trimmed();
         const QByteArray serial = parts.value(1).trimmed();
         const QByteArray description = parts.value(2).trimmed();
-        const int index = TrevioD2xx_AddDevice(model.constData(), serial.constData(), static_cast<int>(serial.size()),
-                                               description.constData());
-        if (parts.size() > 3) TrevioD2xx_SetBlockFaults(index, parts.value(3).trimmed().constData());
+        const int index = addDevice(s, model.constData(), serial.constData(), static_cast<int>(serial.size()),
+                                    description.constData());
+        if (parts.size() > 3) setBlockFaults(s.devices[static_cast<size_t>(index)].get(), parts.value(3).trimmed().constData());
         ++added;
     }
     return added;
 }
 
-void loadEnvironmentFile() {
+State::State() {
     const char* path = std::getenv("TREVIO_D2XX_CONFIG");
-    if (path && *path) loadConfigFile(QString::fromLocal8Bit(path));
+    if (path && *path) loadConfigFile(*this, QString::fromLocal8Bit(path));
 }
-
-struct EnvironmentLoader {
-    EnvironmentLoader() { loadEnvironmentFile(); }
-} environmentLoader;
 
 }  // namespace
 
@@ -260,16 +275,13 @@ D2XX_EXPORT void TrevioD2xx_Reset(void) {
 D2XX_EXPORT int TrevioD2xx_AddDevice(const char* model, const char* serial, int serialLen, const char* description) {
     State& s = state();
     std::lock_guard lock(s.mutex);
-    auto d = std::make_unique<Device>(modelTag(model));
-    if (serial) d->serial = serialLen < 0 ? QByteArray(serial) : QByteArray(serial, serialLen);
-    d->description = QByteArray(description ? description : "");
-    s.devices.push_back(std::move(d));
-    return static_cast<int>(s.devices.size()) - 1;
+    return addDevice(s, model, serial, serialLen, description);
 }
 
 D2XX_EXPORT int TrevioD2xx_LoadConfig(const char* path) {
-    std::lock_guard lock(state().mutex);
-    return path ? loadConfigFile(QString::fromLocal8Bit(path)) : -1;
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return path ? loadConfigFile(s, QString::fromLocal8Bit(path)) : -1;
 }
 
 D2XX_EXPORT void TrevioD2xx_SetSilent(int index, int silent) {
@@ -323,11 +335,7 @@ D2XX_EXPORT void TrevioD2xx_ScriptReply(int index, const char* bytes, int len) {
 
 D2XX_EXPORT int TrevioD2xx_SetBlockFaults(int index, const char* spec) {
     std::lock_guard lock(state().mutex);
-    Device* d = device(index);
-    trevio::sim::SimBlockFaults f;
-    if (!d || !trevio::sim::parseBlockFaults(QByteArray(spec ? spec : ""), &f, nullptr)) return 0;
-    d->engine->setBlockFaults(f);
-    return 1;
+    return setBlockFaults(device(index), spec) ? 1 : 0;
 }
 
 D2XX_EXPORT void TrevioD2xx_SetRecordLength(int index, int length) {

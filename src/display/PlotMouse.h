@@ -42,7 +42,7 @@ struct MouseAction {
     int32_t position = 0;
     int32_t x1 = 0, x2 = 0;
     int number = 0;
-    QString cause;
+    QString cause{};
 };
 
 // Button masks: the left button alone, and no button.

@@ -20,6 +20,7 @@
 
 #include <utility>
 
+#include "core/DrawnIcons.h"
 #include "core/ErrorTrap.h"
 #include "core/Texts.h"
 #include "core/Twips.h"
@@ -48,6 +49,14 @@ constexpr ColorValue kShapeBackground = 255 | (255 << 8) | (192 << 16);
 
 TrapSite fftSite(const QString& procedure, const QString& form = QStringLiteral("frmFFTchart")) {
     return TrapSite::form(procedure, form, QStringLiteral("-"));
+}
+
+// The style's picture of a toolbar button, made once per run and shared by
+// every FFT window: a picture made for each window would leave its share of
+// the style's caches behind when the window closes.
+QIcon toolbarIcon(QStyle::StandardPixmap which) {
+    return drawnIcon("fft-toolbar", int(which),
+                     [](int kind) { return QApplication::style()->standardIcon(QStyle::StandardPixmap(kind)); });
 }
 
 QPushButton* pushOption(QWidget* parent, int widthTwips) {
@@ -83,11 +92,11 @@ frmFFTchart::frmFFTchart() {
     bar->setSpacing(1);
     Command8 = new QPushButton(toolbar);
     Command8->setObjectName(QStringLiteral("Command8"));
-    Command8->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    Command8->setIcon(toolbarIcon(QStyle::SP_DialogSaveButton));
     Command8->setFixedSize(twipsToPx(345), twipsToPx(330));
     Command11 = new QPushButton(toolbar);
     Command11->setObjectName(QStringLiteral("Command11"));
-    Command11->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    Command11->setIcon(toolbarIcon(QStyle::SP_FileDialogContentsView));
     Command11->setFixedSize(twipsToPx(345), twipsToPx(330));
     bar->addWidget(Command8);
     bar->addWidget(Command11);

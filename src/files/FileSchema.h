@@ -54,7 +54,7 @@ struct SampleColumn {
     QString column;
     SampleBuffer buffer = SampleBuffer::A;
     int number = 0;           // Ref and Math: the trace number
-    QString countField;       // the record field holding the trace's sample count
+    QString countField{};     // the record field holding the trace's sample count
     int since = 1;            // older files: the samples are not read
     bool zeroBelow = false;   // older files: the samples are set to 0
 };

@@ -54,7 +54,7 @@ struct BlockOutcome {
     int driverStatus = 0;  // the USB driver's status of a failed read
     int64_t count = 0;     // the announced count (once the header was complete)
     int64_t received = 0;  // bytes of the header (header phase) or of the samples taken
-    QString refusal;       // what a refused header held
+    QString refusal{};     // what a refused header held
 };
 
 // How the block's end is found.

@@ -96,6 +96,7 @@ QString sourceText(TraceFamily f, int n) {
     case TraceFamily::Reference: return QStringLiteral("RE") + QString::number(n);
     case TraceFamily::Math: return QStringLiteral("MA") + QString::number(n);
     case TraceFamily::Pod: return QStringLiteral("POD1");
+    case TraceFamily::Screen: break;  // the screen picture has no trace source
     }
     return QString();
 }
@@ -236,6 +237,7 @@ bool TraceReadout::exchange(TraceFamily family, int n, bool bOnlySignal) {
         std::vector<PodChannel> pod;
         auto findTargets = [&] {
             switch (family) {
+            case TraceFamily::Screen: break;  // the screen picture fills no trace record
             case TraceFamily::Channel:
                 if (n == 1) targets.push_back(TREVIO_NAMED_TRACE(record, A));
                 if (n == 2) targets.push_back(TREVIO_NAMED_TRACE(record, B));

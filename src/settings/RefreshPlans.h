@@ -69,7 +69,7 @@ struct RefreshStep {
     QStringList controls, controls2, controls3;
     RefreshList list = RefreshList::None;
     int variant = 0;
-    QString pattern;
+    QString pattern{};
     NoTriggerType noType = NoTriggerType::Logic;
 };
 

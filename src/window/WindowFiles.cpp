@@ -58,7 +58,7 @@ const QStringList& saveTypes() {
     return types;
 }
 
-QByteArray readAll(const QString& path) {
+[[maybe_unused]] QByteArray readAll(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw ProcError(53, QStringLiteral("File not found: ") + path);
     QByteArray bytes = file.readAll();

@@ -338,7 +338,7 @@ TEST_F(ControlRefresh, TheTriggerTypeEnablesItsControlsAndEachDesignTreatsNoType
         EXPECT_EQ(ui.options.value("opTriggermode", -9), k.option);
         EXPECT_EQ(ui.enabled.value(edge), k.e);
         EXPECT_EQ(ui.enabled.value(video), k.v);
-        if (k.id == ModelId::QVDarvo || k.id == ModelId::QVFosca) EXPECT_EQ(ui.enabled.value(logic), k.l);
+        if (k.id == ModelId::QVDarvo || k.id == ModelId::QVFosca) { EXPECT_EQ(ui.enabled.value(logic), k.l); }
     }
     // The QVBorla window leaves options and enabling as they are.
     ui = Controls{};
@@ -416,7 +416,7 @@ TEST_F(ControlRefresh, ScopeModeOptionAndOverlays) {
         EXPECT_EQ(ui.options.value("opScopeMode"), k.option);
         EXPECT_EQ(ui.visible.value("lbAnalogMode"), k.analogShown);
         EXPECT_EQ(ui.visible.value("lbCTMode"), k.ctShown);
-        if (*k.caption) EXPECT_EQ(ui.texts.value("lbCTMode"), QString::fromLatin1(k.caption));
+        if (*k.caption) { EXPECT_EQ(ui.texts.value("lbCTMode"), QString::fromLatin1(k.caption)); }
     }
 }
 

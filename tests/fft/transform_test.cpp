@@ -105,7 +105,7 @@ TEST(Transform, CosineAndSineOnBinFiveOfSixtyFour) {
     EXPECT_NEAR(c.peak, 22.627, 0.001);
     EXPECT_EQ(c.bin, 5);
     for (int k = 0; k < 32; ++k)
-        if (k != 5) EXPECT_NEAR(c.mag[std::size_t(k)], 0, 1e-9) << k;
+        if (k != 5) { EXPECT_NEAR(c.mag[std::size_t(k)], 0, 1e-9) << k; }
     const Result s = transform(sine);
     EXPECT_NEAR(s.re[5], 0, 1e-9);
     EXPECT_NEAR(s.im[5], 32, 1e-9);

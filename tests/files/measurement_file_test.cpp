@@ -234,7 +234,7 @@ protected:
     QString save(const MeasurementState& s, const QString& name, bool withData = true) {
         const QString file = path(name);
         EXPECT_TRUE(fncGenerateDB(profile(), file, {}));
-        if (withData) EXPECT_TRUE(fncSaveDataDB(profile(), file, s, {}));
+        if (withData) { EXPECT_TRUE(fncSaveDataDB(profile(), file, s, {})); }
         EXPECT_TRUE(fncSaveSetDB(profile(), file, s, {}));
         EXPECT_TRUE(fncSaveHeadDB(profile(), file, s, {}));
         return file;
@@ -298,15 +298,15 @@ TEST_F(MeasurementFileTest, MeasurementRoundTripRestoresEverything) {
     const TraceData &s = saved.traces, &l = loaded.traces;
     const bool logic = m.id != ModelId::QVBorla;
     for (int i = 0; i <= 70; ++i) {
-        if (i <= 50) EXPECT_EQ(l.iInstData_Signal_A[i], s.iInstData_Signal_A[i]) << i;
+        if (i <= 50) { EXPECT_EQ(l.iInstData_Signal_A[i], s.iInstData_Signal_A[i]) << i; }
         EXPECT_EQ(l.iInstData_Signal_B[i], s.iInstData_Signal_B[i]) << i;
-        if (logic && i <= 30) EXPECT_EQ(l.bInstData_Signal_C[i], s.bInstData_Signal_C[i]) << i;
-        if (logic && i <= 20) EXPECT_EQ(l.bInstData_Signal_D[i], s.bInstData_Signal_D[i]) << i;
-        if (i <= 45) EXPECT_EQ(l.iInstData_Signal_ADD1[i], s.iInstData_Signal_ADD1[i]) << i;
+        if (logic && i <= 30) { EXPECT_EQ(l.bInstData_Signal_C[i], s.bInstData_Signal_C[i]) << i; }
+        if (logic && i <= 20) { EXPECT_EQ(l.bInstData_Signal_D[i], s.bInstData_Signal_D[i]) << i; }
+        if (i <= 45) { EXPECT_EQ(l.iInstData_Signal_ADD1[i], s.iInstData_Signal_ADD1[i]) << i; }
     }
     if (m.id == ModelId::QVFosca)
         for (int i = 0; i <= 75; ++i) {
-            if (i <= 25) EXPECT_EQ(l.bInstData_Signal_E[i], s.bInstData_Signal_E[i]) << i;
+            if (i <= 25) { EXPECT_EQ(l.bInstData_Signal_E[i], s.bInstData_Signal_E[i]) << i; }
             EXPECT_EQ(l.bInstData_Signal_F[i], s.bInstData_Signal_F[i]) << i;
         }
     for (int n = 1; n <= 9; ++n)

@@ -411,8 +411,8 @@ TEST_F(OlderFileTest, SecondGenerationFilesOfEachVersion) {
             EXPECT_EQ(s.record.sTrigger_B_Slope, read ? "TX" : "POS");
             EXPECT_EQ(s.record.dTrigger_B_Level, read ? 7.5 : 0.0);
         }
-        if (c.version >= 1) EXPECT_EQ(s.record.dTimebase_A, 7.5);
-        if (c.version >= 1) EXPECT_EQ(s.traces.iInstData_Signal_A[2], 12);
+        if (c.version >= 1) { EXPECT_EQ(s.record.dTimebase_A, 7.5); }
+        if (c.version >= 1) { EXPECT_EQ(s.traces.iInstData_Signal_A[2], 12); }
     }
 }
 

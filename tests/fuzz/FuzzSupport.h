@@ -117,6 +117,27 @@ inline TestD2xx& freshDevices() {
     return d2xx;
 }
 
+// The USB scan and the open before a fuzzed exchange, which must not
+// depend on how loaded the machine is: while this lives, the program's USB
+// identification and the library's reads get the waits a loaded machine
+// may need; afterwards the short ones of freshDevices() again.
+class SetupWaits {
+public:
+    explicit SetupWaits(TestD2xx& d2xx) : d2xx_(d2xx) {
+        setUsbWaitLimitMs(5000);
+        d2xx_.setReadWaitCap(-1);
+    }
+    ~SetupWaits() {
+        setUsbWaitLimitMs(10);
+        d2xx_.setReadWaitCap(1);
+    }
+    SetupWaits(const SetupWaits&) = delete;
+    SetupWaits& operator=(const SetupWaits&) = delete;
+
+private:
+    TestD2xx& d2xx_;
+};
+
 // A window of a model in list entry 1 on an interface; for USB the entry
 // names the scanned device usbIndex, as the connection panel stores it.
 inline ConnectionSetup windowEntry(const QString& model, uint8_t mode, int usbIndex = 0) {

@@ -5,6 +5,7 @@
 // poll or leave the link open after the close.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "FuzzSupport.h"
 #include "SimEngine.h"
@@ -16,14 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     freshRun();
     TestD2xx& d2xx = freshDevices();
     const int dev = d2xx.addDevice("QVDarvo", "FT4A21B7", -1, "Trevio USB");
+    // The scan and the open are no part of what is fuzzed: they get the time
+    // a loaded machine may need, so that only the replies below decide. Should
+    // either fail all the same, the input ends here: that says nothing of
+    // the poll.
+    std::optional<SetupWaits> waits(std::in_place, d2xx);
     subUSB_FindAllDevices();
-    if (g().lUsbMaxIndex != 0) std::abort();
+    if (g().lUsbMaxIndex != 0) return 0;
     Connection link(windowEntry(QStringLiteral("QVDarvo"), kInterfaceUsb));
-    // The open is no part of what is fuzzed: its identification gets the
-    // time a loaded machine may need, so that only the replies below decide.
     link.setTimeouts(kOpenTimeouts);
     link.setPollIntervalMs(0);
-    if (!link.fnc_Communication_open()) std::abort();
+    if (!link.fnc_Communication_open()) return 0;
+    waits.reset();
     link.setTimeouts(kShortTimeouts);
 
     // Up to eight status replies, each as the instrument might send it

@@ -7,6 +7,7 @@
 #include "core/Global.h"
 #include "core/Waits.h"
 #include "LinkFixture.h"
+#include "support/When.h"
 
 namespace trevio::test {
 namespace {
@@ -88,11 +89,13 @@ TEST_F(AcquisitionTest, TheWaitButtonEndsTheWaitWithSuccess) {
     openQuietly();
     sim->engine().setStopPollsBeforeComplete(-1);
     std::size_t pollsAtClick = 0;
-    QTimer::singleShot(40, &timers, [&] {
+    // Clicked once the wait has polled: the query, the stop and a poll.
+    test::When polled([&] { return received().size() > 2; }, [&] {
         pollsAtClick = received().size();
         conn->buWaitfortrigger_Click();
     });
     EXPECT_TRUE(conn->fnc_SetInstStop());
+    ASSERT_TRUE(polled.ran());
     EXPECT_GT(pollsAtClick, 2u);
     EXPECT_LE(received().size(), pollsAtClick + 1) << "at most one further status query";
     EXPECT_TRUE(conn->boLinkOpen);

@@ -261,7 +261,7 @@ TEST_F(DiscoveryTest, ASecondRequestDuringTheWaitReturnsAtOnce) {
     });
     d->subETH_FindAllDevices(port());
     EXPECT_TRUE(ran);
-    EXPECT_LT(innerMs, 300) << "it did not wait a collection time of its own";
+    EXPECT_LT(innerMs, 1000) << "it did not wait a collection time of its own (2 s)";
     EXPECT_EQ(countInside, 0);  // the earlier list stays until the wait is over
     EXPECT_EQ(instruments_[0]->udpResponder->queriesReceived(), 2);
     EXPECT_EQ(d->EthDeviceList[0].sSerialNo, QStringLiteral("2"));

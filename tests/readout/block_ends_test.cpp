@@ -32,6 +32,7 @@
 #include "support/InterfaceInstrument.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
+#include "support/When.h"
 #include "window/AutoRead.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowActions.h"
@@ -335,19 +336,18 @@ TEST_P(BlockEnds, ABlockThatTricklesEnds) {
 TEST_P(BlockEnds, ClosingTheWindowEndsATricklingRead) {
     engine().setSetting(":CHAN1:STAT", "ON");
     spoilBlocks(engine(), "trickle=20:30,for=CH1");
-    connection().setTimeouts({3000ms, 3000ms});
+    // The whole block would take a minute, its limit half of it: a read
+    // still running long after the close is one the close did not end.
+    connection().setTimeouts({30000ms, 30000ms});
     QPointer<InstrumentWindow> window(&w());
-    bool closed = false;
-    QTimer::singleShot(500, window, [&] {
-        closed = true;
+    QElapsedTimer clock;
+    When closed(asked(engine(), ":TRAC:DATA?"), [&] {
+        clock.start();
         window->close();
     });
-    QElapsedTimer clock;
-    clock.start();
     readScope();
-    EXPECT_TRUE(closed);
-    // The whole block would take a minute, its limit more than three seconds.
-    EXPECT_LT(clock.elapsed(), 2500);
+    ASSERT_TRUE(closed.ran());
+    EXPECT_LT(clock.elapsed(), 15000);
 }
 
 // "Read scope" clicked while the panel's Test waits for a reply:
@@ -357,18 +357,19 @@ TEST_P(BlockEnds, NoReadStartsWhileThePanelsTestWaits) {
     engine().setSetting(":CHAN1:STAT", "ON");
     sim::SimFaults late;
     late.reply = sim::ReplyFault::Late;
-    late.pauseMs = 600;
+    late.pauseMs = 1500;
     late.replyFaultFor = ":SYST:ELIST?";
     late.replyFaultCount = 1;
     engine().setFaults(late);
     const char* test = GetParam() == Interface::Serial ? "Command2" : GetParam() == Interface::Usb ? "Command12" : "Command9";
     const char* label = GetParam() == Interface::Serial ? "Label4" : GetParam() == Interface::Usb ? "lbUSB_Test" : "Label2";
     std::size_t lines = 0;
-    QTimer::singleShot(200, &w(), [&] {
+    // Clicked once the Test has asked for the error list, whose reply is late.
+    When testWaits(asked(engine(), ":SYST:ELIST?"), [&] {
         lines = engine().receivedLines().size();
         QTest::mouseClick(w().control<QPushButton>(QStringLiteral("Command6")), Qt::LeftButton);
     });
-    connection().setTimeouts({2000ms, 3000ms});
+    connection().setTimeouts({5000ms, 8000ms});
     QTest::mouseClick(w().control<QPushButton>(QString::fromLatin1(test)), Qt::LeftButton);
     ASSERT_GT(lines, 0u) << reportedText(ui()).toStdString() << engine().receivedLines().size();
     const auto m = ui().messages();

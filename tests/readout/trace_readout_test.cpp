@@ -28,6 +28,7 @@
 #include "support/InterfaceInstrument.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
+#include "support/When.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowActions.h"
 #include "window/WindowLink.h"
@@ -235,11 +236,11 @@ TEST_P(BlockFaults, EachCaseLeavesItsEntryBoxAndState) {
             EXPECT_TRUE(boxes.front().text.contains(QLatin1String(k.limitBox))) << boxes.front().text.toStdString();
             EXPECT_TRUE(boxes.front().text.contains(QLatin1String("16777216"))) << boxes.front().text.toStdString();
         }
-        if (k.noDataBox) EXPECT_FALSE(w().control(QStringLiteral("Image1"))->isHidden());
+        if (k.noDataBox) { EXPECT_FALSE(w().control(QStringLiteral("Image1"))->isHidden()); }
         EXPECT_FALSE(connection().boLinkOpen);
         EXPECT_FALSE(g().boCommBusy);
         EXPECT_FALSE(w().parts().actions()->readout().boReading);
-        if (k.readOk) EXPECT_EQ(w().settings().lSignal_A_Datencount, w().parts().traces().iInstData_Signal_A.size() - 3);
+        if (k.readOk) { EXPECT_EQ(w().settings().lSignal_A_Datencount, w().parts().traces().iInstData_Signal_A.size() - 3); }
         engine().setBlockFaults({});
         // Let a late rest of a spoiled reply go before the next case.
         waitFor([] { return false; }, 100);
@@ -372,17 +373,22 @@ TEST_P(ScreenPicture, AReadOnlyPictureOfAnotherUserIsKept) {
 }
 
 TEST_P(ScreenPicture, NothingStartsWhileThePictureIsOnItsWay) {
-    spoilBlocks(engine(), "pause=300:400,for=HCOP");
+    // The picture stops for a second after its first bytes; "Read scope" is
+    // clicked once the instrument has been asked for it, while the picture
+    // is on its way, however late that is on a loaded machine. Limits above
+    // the pause, which no loaded machine overruns.
+    connection().setTimeouts({5000ms, 20000ms});
+    spoilBlocks(engine(), "pause=300:1000,for=HCOP");
     const QString path = dir_.filePath(QStringLiteral("screen.bmp"));
     ui().answerFile(path);
     std::size_t during = 0, after = 0;
-    QTimer::singleShot(150, [&] {
+    When whilePictureComes(asked(engine(), ":HCOP:DATA?"), [&] {
         during = engine().receivedLines().size();
         readScope();
         after = engine().receivedLines().size();
     });
     clickBmp();
-    EXPECT_GT(during, 0u);
+    ASSERT_TRUE(whilePictureComes.ran()) << "the picture was never asked for";
     EXPECT_EQ(after, during);
     EXPECT_FALSE(fileBytes(path).isEmpty());
 }
@@ -493,13 +499,9 @@ TEST_P(ReadAll, TheWaitButtonEndsAWaitForANeverCompletingAcquisition) {
     engine().setStopPollsBeforeComplete(-1);
     auto* wait = w().control<QPushButton>(QStringLiteral("buWaitfortrigger"));
     ASSERT_NE(wait, nullptr);
-    bool shown = false;
-    QTimer::singleShot(400, [&] {
-        shown = wait->isVisible();
-        wait->click();
-    });
+    When shown([wait] { return wait->isVisible(); }, [wait] { wait->click(); });
     readScope();
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(shown.ran());
     EXPECT_FALSE(wait->isVisible());
     Lines traces = traceLines();
     ASSERT_GE(traces.size(), 11u);

@@ -19,7 +19,7 @@ struct RecordedDialog {
     int style = 0;  // message style (buttons + icon)
     QString filter; // file dialogs
     // File dialogs: the request's default extension, first filter and flags.
-    QString defaultExt;
+    QString defaultExt{};
     int filterIndex = 0;
     int flags = 0;
 };

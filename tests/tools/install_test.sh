@@ -3,7 +3,8 @@
 # program folder and links <prefix>/bin/trevio to the program, puts the
 # simulator into <prefix>/bin, and the test D2XX library only when its
 # component is asked for: into the program folder, on no library path. The
-# installed program, started through its link, finds its marker and runs.
+# installed program, started through its link, finds its marker, loads the
+# test library with its configured devices and runs.
 set -euo pipefail
 build=$1
 tmp=$(mktemp -d)
@@ -40,10 +41,13 @@ others=$(find "$prefix" -name 'libQVD2XX.so*' ! -path "$folder/libQVD2XX.so")
 [ "$folder" != "$prefix/lib" ] && [ "$folder" != "$prefix/lib64" ] || fail "program folder is a library folder"
 
 # Started through its link in a fresh user environment, the program takes
-# its instance lock, which it does only once it has found its marker.
+# its instance lock, which it does only once it has found its marker and
+# loaded the test D2XX library in its folder, here with a device of a model
+# with logic channels as the README's example line gives it.
 mkdir -m 700 "$tmp/run" "$tmp/home"
+printf 'QVFosca;FS000001;Bench A\n' >"$tmp/devices.txt"
 HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/run XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config \
-  QT_QPA_PLATFORM=offscreen "$prefix/bin/trevio" >"$tmp/program.out" 2>&1 &
+  TREVIO_D2XX_CONFIG=$tmp/devices.txt QT_QPA_PLATFORM=offscreen "$prefix/bin/trevio" >"$tmp/program.out" 2>&1 &
 program_pid=$!
 for _ in $(seq 1 600); do
   [ -e "$tmp/run/trevio.lock" ] && exit 0

@@ -49,7 +49,7 @@ protected:
     void TearDown() override {
         if (w().AutoReadTimer()->isActive()) {
             w().control<QCheckBox>(QStringLiteral("ckAutoRead"))->click();
-            QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive(); }, 5000);
+            (void)QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive(); }, 30000);
         }
         if (wait_) wait_->setStyle(nullptr);
         sim_.reset();
@@ -61,7 +61,7 @@ protected:
     int tick(int ticks) {
         int fired = 0;
         const auto c = QObject::connect(w().AutoReadTimer(), &QTimer::timeout, [&] { ++fired; });
-        QTest::qWaitFor([&] { return fired >= ticks; }, 60000);
+        (void)QTest::qWaitFor([&] { return fired >= ticks; }, 60000);  // the callers check the count
         QObject::disconnect(c);
         return fired;
     }

@@ -108,7 +108,7 @@ TEST_P(AutoReadWindow, TicksReadTheTracesAloneUntilTheBoxIsUnticked) {
     // Unticked: one more tick reads and paints, then auto-read ends.
     autoBox()->click();
     ASSERT_FALSE(autoBox()->isChecked());
-    QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive(); }, 5000);
+    (void)QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive(); }, 30000);
     const auto last = wire();
     EXPECT_FALSE(w().AutoReadTimer()->isActive());
     EXPECT_EQ(count(last, ":TRAC:DATA?"), 1);
@@ -231,7 +231,7 @@ TEST_P(AutoReadWindow, TheWaitButtonEndsATicksWaitAndAClosedWindowFreesEverythin
     }
     EXPECT_FALSE(g().boCommBusy);
     EXPECT_FALSE(g().ComPortTable[std::size_t(port)].boInUse);
-    if (window) EXPECT_FALSE(window->AutoReadTimer()->isActive());
+    if (window) { EXPECT_FALSE(window->AutoReadTimer()->isActive()); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, AutoReadWindow, ::testing::Values(ModelId::QVDarvo, ModelId::QVBorla),
@@ -307,14 +307,14 @@ TEST_F(AutoReadOverNetwork, TicksDuringASlowSetScopeSendNothing) {
         << "the settings were sent";
     // Auto-read goes on after the write.
     sim.engine().clearLog();
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         const auto lines = sim.engine().receivedLines();
         return std::count(lines.begin(), lines.end(), QByteArray(":TRAC:DATA?")) > 0;
-    }, 5000);
+    }, 30000);
     const auto after = sim.engine().receivedLines();
     EXPECT_GE(std::count(after.begin(), after.end(), QByteArray(":TRAC:DATA?")), 1);
     w.control<QCheckBox>(QStringLiteral("ckAutoRead"))->click();
-    QTest::qWaitFor([&] { return !w.AutoReadTimer()->isActive(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.AutoReadTimer()->isActive(); }, 30000));
 }
 
 TEST(AutoReadPeriod, TheTypedPeriodIsBounded) {

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "core/Global.h"
 #include "display/PlotPicture.h"
 #include "fft/frmFFTchart.h"
+#include "support/HeapInUse.h"
 #include "support/ModelParams.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
@@ -265,6 +267,48 @@ TEST_P(FftHandOffBorla, LanguageBroadcastReachesTheFftWindow) {
     EXPECT_EQ(fft()->windowTitle(), QStringLiteral("FFT Viewer - V1.00"));
 }
 
+// "View FFT" and the frame's close button, many times over: each window
+// closed leaves nothing behind, neither objects, widgets or tree nodes nor
+// heap memory (the pixmap cache emptied before each count).
+TEST_P(FftHandOffBorla, OpeningAndClosingManyTimesKeepsNothing) {
+    readScope();
+    ASSERT_TRUE(w().boSignalPainted);
+    auto cycle = [&] {
+        viewFft();
+        frmFFTchart* f = fft();
+        ASSERT_NE(f, nullptr);
+        f->parentWidget()->close();
+        settle();
+        ASSERT_EQ(fft(), nullptr);
+    };
+    struct Count {
+        qsizetype appObjects, workspaceObjects, widgets, nodes;
+        bool operator==(const Count&) const = default;
+    };
+    auto count = [&] {
+        settle();
+        QPixmapCache::clear();
+        return Count{qApp->findChildren<QObject*>().size(), fw_->findChildren<QObject*>().size(),
+                     QApplication::allWidgets().size(), node(ownerKey_)->childCount()};
+    };
+    // The first few hundred windows fill what Qt keeps within its own
+    // bounds (fonts, glyphs, style data) first.
+    for (int i = 0; i < 200; ++i) ASSERT_NO_FATAL_FAILURE(cycle());
+    const Count before = count();
+    const std::size_t heap = test::heapInUse();
+    constexpr int kCycles = 400;
+    for (int i = 0; i < kCycles; ++i) ASSERT_NO_FATAL_FAILURE(cycle());
+    const Count after = count();
+    const std::size_t heapAfter = test::heapInUse();
+    EXPECT_TRUE(after == before) << "objects " << before.appObjects << " -> " << after.appObjects
+                                 << ", workspace objects " << before.workspaceObjects << " -> "
+                                 << after.workspaceObjects << ", widgets " << before.widgets << " -> "
+                                 << after.widgets << ", nodes " << before.nodes << " -> " << after.nodes;
+    // A few bytes a window at most: allocator noise, not a kept window part.
+    const double perCycle = (double(heapAfter) - double(heap)) / kCycles;
+    EXPECT_LT(perCycle, 32.0) << "bytes kept per window: " << perCycle;
+}
+
 // Pictures of the FFT window on the simulator's traces, linear and
 // logarithmic, into the folder TREVIO_SHOTS_DIR names; skipped without it.
 TEST_P(FftHandOffBorla, Screenshots) {
@@ -347,7 +391,7 @@ TEST_P(FftHandOffBorla, AutoReadTicksUpdateTheSpectrum) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return fired >= 2; }, 8000));
     QObject::disconnect(c);
     box->click();
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive(); }, 8000));
     ASSERT_EQ(fft(), f);
     EXPECT_LT(f->dFftPeakA, peak / 100);
 }

@@ -138,7 +138,7 @@ TEST_P(FileCommandsBusyTest, SaveAndLoadRunWhileAnotherWindowAutoReads) {
     EXPECT_EQ(fileDialogs(), 1);
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
     EXPECT_TRUE(w().windowTitle().endsWith("  " + quietFile)) << w().windowTitle().toStdString();
-    if (ext() == "mes") EXPECT_EQ(w().parts().traces().iInstData_Signal_A, traces.iInstData_Signal_A);
+    if (ext() == "mes") { EXPECT_EQ(w().parts().traces().iInstData_Signal_A, traces.iInstData_Signal_A); }
 
     // The other window read on all the while and still holds the flag.
     const int before = ticks;

@@ -198,11 +198,13 @@ TEST_P(FileDialogTest, NamesTheUserTypesOrLeaves) {
             EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
             if (QFile::exists(file)) expectContent(file);
             EXPECT_FALSE(QFile::exists(path(base)));
-            if (kind() != Kind::Screen) EXPECT_FALSE(QFile::exists(path(base + "." + ext())));
-            if (GetParam().model == ModelId::QVDarvo && kind() == Kind::SaveMes)
+            if (kind() != Kind::Screen) { EXPECT_FALSE(QFile::exists(path(base + "." + ext()))); }
+            if (GetParam().model == ModelId::QVDarvo && kind() == Kind::SaveMes) {
                 EXPECT_TRUE(QFile::exists(path("run1_QVDarvo.mes")));
-            if (GetParam().model == ModelId::QVArlen_2 && kind() == Kind::SaveSet)
+            }
+            if (GetParam().model == ModelId::QVArlen_2 && kind() == Kind::SaveSet) {
                 EXPECT_TRUE(QFile::exists(path("run_QVArlen-2.set")));
+            }
             if (kind() == Kind::SaveMes || kind() == Kind::SaveSet) {
                 EXPECT_TRUE(w().windowTitle().endsWith("  " + file)) << w().windowTitle().toStdString();
                 EXPECT_EQ(g().InstrumentList[4].sFilePath, file);

@@ -139,7 +139,7 @@ protected:
         click(button);
         EXPECT_EQ(dialogs().fileDialogs, before + 1);
         EXPECT_TRUE(typer.typed());
-        if (!mayRefuse) EXPECT_FALSE(typer.cancelled()) << "the dialog took no " << typed.toStdString();
+        if (!mayRefuse) { EXPECT_FALSE(typer.cancelled()) << "the dialog took no " << typed.toStdString(); }
         return !typer.cancelled();
     }
     test::WindowShown shown() { return test::windowShown(w(), kSlot); }

@@ -65,6 +65,10 @@ protected:
         QApplication::processEvents();
     }
     void readScope() { click("Command6"); }
+    // The simulator takes its time to make a long record (much longer in a
+    // sanitizer build on a loaded machine): limits far above the
+    // instrument's own, which no such read can overrun.
+    void allowForALongRecord() { sim_->connection().setTimeouts({120000ms, 120000ms}); }
     QString path(const QString& name) const { return QDir(folder()).filePath("files/" + name); }
     // "Store" of what the window holds, a read of 3000 samples, and "Load"
     // of the file stored.
@@ -100,9 +104,7 @@ protected:
 
 TEST_F(LongRecords, TheLongestRecordIsReadWholeAndDrawn) {
     engine().traces().setRecordLength(kLongest);
-    // The simulator takes its time to make so many samples (much longer in a
-    // sanitizer build): limits far above the instrument's own.
-    sim_->connection().setTimeouts({120000ms, 120000ms});
+    allowForALongRecord();
     readScope();
     EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
     EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogText().toStdString();
@@ -119,6 +121,7 @@ TEST_F(LongRecords, TheLongestRecordIsReadWholeAndDrawn) {
 TEST_F(LongRecords, ARecordPastTheOldLimitGoesToTheFftAndIntoAFile) {
     constexpr int kLength = 1100000;
     engine().traces().setRecordLength(kLength);
+    allowForALongRecord();
     readScope();
     ASSERT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
     const QByteArray samples = instrumentSamples();
@@ -138,6 +141,7 @@ TEST_F(LongRecords, ALongReferenceTakesTheMemoryOfItsOwnSamples) {
     engine().setSetting(":REF3:STAT", "ON");
     engine().traces().setRecordLength(kLength);
     ASSERT_TRUE(sim::saveReferenceTrace(engine(), 3));
+    allowForALongRecord();
     readScope();
     ASSERT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
     const SampleTable& refs = w().parts().traces().iInstData_Ref;

@@ -69,7 +69,8 @@ TEST_P(LostInstrument, AFailureAsAutoReadStartsShowsOneBox) {
         clearErrorLog();
         silenceFrom(step);
         clickAuto();
-        // The start and whatever tick follows it.
+        // The start's failure box, then a spell for whatever tick follows it.
+        ASSERT_TRUE(waitFor([&] { return !ui().messages().empty(); }, 30000)) << "no failure shown";
         waitFor([&] { return false; }, 1500);
         ASSERT_TRUE(waitFor([&] { return idle(); }, 8000));
         engine().clearLog();
@@ -79,8 +80,9 @@ TEST_P(LostInstrument, AFailureAsAutoReadStartsShowsOneBox) {
         EXPECT_EQ(std::count(lines.begin(), lines.end(), QByteArray("*idn?")), 0) << "the untick opened the link";
         EXPECT_EQ(ui().messages().size(), 1u) << reportedText(ui()).toStdString();
         EXPECT_FALSE(g().boCommBusy);
-        if (GetParam() == Interface::Ethernet && !ui().messages().empty())
+        if (GetParam() == Interface::Ethernet && !ui().messages().empty()) {
             EXPECT_TRUE(ui().messages().front().text.contains(address())) << ui().messages().front().text.toStdString();
+        }
     }
 }
 

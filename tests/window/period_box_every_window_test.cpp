@@ -66,7 +66,7 @@ TEST_P(PeriodBoxEveryWindow, TypedFractionsRoundHalfToEvenWithEitherSeparator) {
         QTest::keyClicks(period(), QString::fromLatin1(k.typed));
         QTest::keyClick(period(), k.leave);
         QApplication::processEvents();
-        if (k.leave == Qt::Key_Tab) EXPECT_FALSE(period()->hasFocus());
+        if (k.leave == Qt::Key_Tab) { EXPECT_FALSE(period()->hasFocus()); }
         EXPECT_EQ(w().settings().lAutoRefreshTime, k.stored);
         EXPECT_EQ(period()->text().trimmed(), QString::number(k.stored));
     }

@@ -223,7 +223,7 @@ TEST_P(PlotSchemeContrast, EveryTextOfThePlotStandsOutFromItsBackground) {
                 inverted += image.pixel(x, y) == wrong;
             }
         EXPECT_GT(own, image.height() / 4);
-        if (wrong != rgbOf(cursor)) EXPECT_EQ(inverted, 0);
+        if (wrong != rgbOf(cursor)) { EXPECT_EQ(inverted, 0); }
     }
 }
 

@@ -117,9 +117,10 @@ TEST_P(PlotWindow, ReadScopeDrawsEveryShownTrace) {
     if (!arlenDesign()) expected << QStringLiteral("R3") << QStringLiteral("M2");
     EXPECT_EQ(labels, expected);
     for (ColorSlot slot : {kColorSignal1, kColorSignal2}) EXPECT_TRUE(traceColours.contains(color[slot])) << slot;
-    if (hasPod())
+    if (hasPod()) {
         for (ColorSlot slot : {kColorSignal3, kColorSignal4}) EXPECT_TRUE(traceColours.contains(color[slot])) << slot;
-    if (!arlenDesign()) EXPECT_TRUE(traceColours.contains(color[kColorMemoryA]));
+    }
+    if (!arlenDesign()) { EXPECT_TRUE(traceColours.contains(color[kColorMemoryA])); }
     // The title of the read.
     bool title = false;
     for (const RecordedCall& c : rec.calls())

@@ -106,7 +106,7 @@ TEST_P(SettingsPanelWindow, ReadScopeShowsTheTabsEveryListSetAndTheOverview) {
     ASSERT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
     const TabSet& t = w().profile().tabs;
     for (int tab : {t.channels, t.logic, t.timebase, t.notes})
-        if (tab >= 0) EXPECT_TRUE(w().tabs()->isTabVisible(tab)) << tab;
+        if (tab >= 0) { EXPECT_TRUE(w().tabs()->isTabVisible(tab)) << tab; }
     const std::vector<QComboBox*> lists = settingLists();
     ASSERT_FALSE(lists.empty());
     for (QComboBox* cb : lists) {
@@ -264,7 +264,7 @@ TEST_P(ArlenPod, ReadScopeWithThePodShowsTheTabsTheOverviewAndTheControls) {
     EXPECT_TRUE(w().settings().boViewSignal_C);
     const TabSet& t = w().profile().tabs;
     for (int tab : {t.channels, t.timebase, t.notes})
-        if (tab >= 0) EXPECT_TRUE(w().tabs()->isTabVisible(tab)) << tab;
+        if (tab >= 0) { EXPECT_TRUE(w().tabs()->isTabVisible(tab)) << tab; }
     const QStringList lines = overviewLines();
     EXPECT_TRUE(lines.contains(QStringLiteral("CH3:On Thres:Probe: YPos:0.00"))) << lines.join('|').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("CH4:On Thres:Probe: YPos:0.00"))) << lines.join('|').toStdString();

@@ -36,6 +36,7 @@
 #include "support/ModelParams.h"
 #include "support/ReadbackTranscripts.h"
 #include "support/TestEnv.h"
+#include "support/When.h"
 #include "support/WriteTranscripts.h"
 #include "window/ControlBindings.h"
 #include "window/InstrumentWindow.h"
@@ -614,13 +615,15 @@ TEST_P(SettingsWrite, NoWriteWhileTheProgramIsBusyOrAWriteRuns) {
 // the write's refresh then shows the instrument's value again.
 TEST_P(SettingsWrite, AControlChangedDuringAWriteStartsNoWrite) {
     sim_->engine().setReplyDelayMs(15);
+    // Changed once the write's first command is on the wire, while it runs.
     bool changedDuring = false;
-    QTimer::singleShot(120, [&] {
+    test::When writing([&] { return bindings().writer()->running() && !lines().empty(); }, [&] {
         changedDuring = bindings().writer()->running();
         c<QCheckBox>("ckChAOn")->click();
         emit c<QLineEdit>("txtTriggerLevel")->returnPressed();
     });
     c<QCheckBox>("ckChBOn")->click();  // the user's change: channel 2 on
+    ASSERT_TRUE(writing.ran());
     ASSERT_TRUE(changedDuring);
     Lines commands = gold_.commands;
     for (QByteArray& cmd : commands)
@@ -919,7 +922,7 @@ protected:
         sim_->engine().clearLog();
         auto* bar = c<QScrollBar>(name);
         EXPECT_NE(bar, nullptr);
-        if (bar) EXPECT_TRUE(bar->isVisible());
+        if (bar) { EXPECT_TRUE(bar->isVisible()); }
         return bar;
     }
 };

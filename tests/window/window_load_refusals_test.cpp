@@ -154,8 +154,9 @@ TEST_P(WindowLoadRefusalsTest, DamagedMeasurementsAreRefusedWithTheLoadersOneErr
         test::clearErrorLog();
         load(file);
         EXPECT_EQ(ui().messages().size(), 1) << test::reportedText(ui()).toStdString();
-        if (!ui().messages().isEmpty())
+        if (!ui().messages().isEmpty()) {
             EXPECT_TRUE(ui().messages()[0].text.contains(c.error)) << ui().messages()[0].text.toStdString();
+        }
         EXPECT_TRUE(test::errorLogText().contains(c.procedure)) << test::errorLogText().toStdString();
         EXPECT_TRUE(test::errorLogText().contains(c.error)) << test::errorLogText().toStdString();
         EXPECT_FALSE(test::reportedText(ui()).contains("loadtemp")) << test::reportedText(ui()).toStdString();
@@ -288,7 +289,7 @@ TEST_F(FoscaLoadTest, LogicChannelsThreeAndFourLongerThanTheRowsLoad) {
     ASSERT_GT(e.size(), size_t(last + 300));
     for (int32_t i = 0; i <= last + 300; ++i) {
         EXPECT_EQ(e[size_t(i)], i <= last ? i % 2 : 0) << i;
-        if (i <= last + 7) EXPECT_EQ(f[size_t(i)], i <= last ? 1 - i % 2 : 0) << i;
+        if (i <= last + 7) { EXPECT_EQ(f[size_t(i)], i <= last ? 1 - i % 2 : 0) << i; }
     }
     EXPECT_EQ(v.parts().traces().iInstData_Signal_A[size_t(last)], w.parts().traces().iInstData_Signal_A[size_t(last)]);
 }
