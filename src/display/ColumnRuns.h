@@ -1,0 +1,112 @@
+// The column road of long traces: a trace of many samples per device column
+// reaches a raster target as what each column needs for its pixels (the
+// first, last, least and greatest sample of the column's stretch), found by
+// sample-scan kernels that take a whole stretch in one pass. The kernels
+// work on 16-bit samples and on bytes read as 0..255; they give what a plain
+// scan sample by sample gives.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace trevio {
+
+// The samples of one trace: 16-bit elements, or bytes read as 0..255.
+struct SampleView {
+    const int16_t* i16 = nullptr;
+    const uint8_t* u8 = nullptr;
+    int64_t size = 0;
+
+    static SampleView of(const std::vector<int16_t>& v) { return {v.data(), nullptr, int64_t(v.size())}; }
+    static SampleView of(const std::vector<uint8_t>& v) { return {nullptr, v.data(), int64_t(v.size())}; }
+    int at(int64_t k) const { return i16 ? i16[k] : u8[k]; }
+};
+
+// A range of sample values lo .. hi (empty when lo > hi), within the 16-bit
+// codes or the empty {1, 0}.
+struct ValueBand {
+    int lo = 1, hi = 0;
+    bool holds(int v) const { return v >= lo && v <= hi; }
+};
+
+// The sample values on either side of a region's two clip levels: below the
+// upper one, above the lower one, and between them.
+struct ClipBands {
+    float top, bottom;
+    ValueBand belowTop, aboveBottom, between;
+};
+
+namespace ColumnRuns {
+
+// The least and greatest sample of s[i .. end) (end > i).
+struct Extremes {
+    int least, greatest;
+};
+Extremes extremes(const SampleView& s, int64_t i, int64_t end);
+
+// The first k in [i, end) whose sample lies outside the band (end when
+// none), with the least and greatest sample of s[i .. k) (meaningful when
+// k > i).
+struct BandScan {
+    int64_t stop;
+    int least, greatest;
+};
+BandScan scanBand(const SampleView& s, int64_t i, int64_t end, const ValueBand& band);
+
+// The first k in [i, end) whose sample lies inside the band (end when none).
+int64_t findInBand(const SampleView& s, int64_t i, int64_t end, const ValueBand& band);
+
+// Whether the samples s[i .. k) of one device column can be taken as one:
+// its last sample between the clip levels and no step straight from beyond
+// one level to beyond the other, so that every trip beyond a level comes
+// back between them inside the column. Gives their least and greatest.
+bool wholeColumn(const SampleView& s, int64_t i, int64_t k, const ClipBands& clip, int& least, int& greatest);
+
+// The (minimum, maximum) pairs s[i], s[i + 1], s[i + 2], … up to end (end −
+// i even and > 0): their least and greatest sample, and whether each pair's
+// value range shares a value with the next one's, so that the ranges of all
+// of them together are the one range least .. greatest.
+struct PairScan {
+    int least, greatest;
+    bool joined;
+};
+PairScan scanPairs(const SampleView& s, int64_t i, int64_t end);
+
+// The first k in (from, last] with txOf(k) >= hi, or last + 1, for a txOf
+// that grows with k and with txOf(from) < hi: from the guess outward in
+// growing steps, then halving the interval. The points from .. k − 1 are
+// those of the device column below hi.
+template <typename TxOf>
+int64_t columnEnd(const TxOf& txOf, int64_t from, int64_t guess, int64_t last, double hi) {
+    int64_t below = from, above = last + 1;  // txOf(below) < hi; above: txOf >= hi or past last
+    guess = std::clamp<int64_t>(guess, from + 1, last + 1);
+    if (guess <= last && txOf(guess) < hi) {
+        below = guess;
+        for (int64_t step = 1; below + step <= last; step *= 2) {
+            if (txOf(below + step) >= hi) {
+                above = below + step;
+                break;
+            }
+            below += step;
+        }
+    } else {
+        above = guess;
+        for (int64_t step = 1; above - step > from; step *= 2) {
+            if (txOf(above - step) < hi) {
+                below = above - step;
+                break;
+            }
+            above -= step;
+        }
+    }
+    while (above - below > 1) {
+        const int64_t mid = below + (above - below) / 2;
+        (txOf(mid) >= hi ? above : below) = mid;
+    }
+    return above;
+}
+
+}  // namespace ColumnRuns
+
+}  // namespace trevio
