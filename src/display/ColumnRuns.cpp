@@ -1,6 +1,7 @@
 #include "display/ColumnRuns.h"
 
 #include <limits>
+#include <vector>
 
 namespace trevio::ColumnRuns {
 
@@ -11,6 +12,8 @@ namespace {
 // instructions; a block with a sample that ends the scan is taken again one
 // sample at a time. Both element types are compared as 16-bit values.
 constexpr int64_t kBlock = 64;
+// The widest value range whose pairs are taken apart one value at a time.
+constexpr int kReachLimit = 1 << 14;
 
 int16_t code(int v) { return int16_t(std::clamp(v, -32768, 32767)); }
 
@@ -119,7 +122,27 @@ PairScan scanPairsOf(const T* p, int64_t i, int64_t end) {
         mn = std::min(mn, lo2);
         mx = std::max(mx, hi2);
     }
-    return {mn, mx, apart == 0};
+    if (apart == 0) return {mn, mx, true};
+    // Some pair's range lies apart from the next one's: the ranges join
+    // when, taken by their least value, each begins inside the ones before
+    // it. reach[v − mn]: the greatest value of the ranges that begin at v.
+    const int span = int(mx) - int(mn) + 1;
+    if (span > kReachLimit) return {mn, mx, false};
+    thread_local std::vector<int16_t> reach;
+    reach.assign(std::size_t(span), std::numeric_limits<int16_t>::min());
+    for (int64_t m = i; m + 1 < end; m += 2) {
+        const int16_t a = p[m], b = p[m + 1];
+        int16_t& r = reach[std::size_t(std::min(a, b) - mn)];
+        r = std::max(r, std::max(a, b));
+    }
+    int16_t covered = reach[0];
+    for (int v = 1; v < span; ++v) {
+        const int16_t r = reach[std::size_t(v)];
+        if (r == std::numeric_limits<int16_t>::min()) continue;
+        if (v + mn > covered) return {mn, mx, false};
+        covered = std::max(covered, r);
+    }
+    return {mn, mx, true};
 }
 
 }  // namespace

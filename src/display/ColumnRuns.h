@@ -64,9 +64,11 @@ int64_t findInBand(const SampleView& s, int64_t i, int64_t end, const ValueBand&
 bool wholeColumn(const SampleView& s, int64_t i, int64_t k, const ClipBands& clip, int& least, int& greatest);
 
 // The (minimum, maximum) pairs s[i], s[i + 1], s[i + 2], … up to end (end −
-// i even and > 0): their least and greatest sample, and whether each pair's
-// value range shares a value with the next one's, so that the ranges of all
-// of them together are the one range least .. greatest.
+// i even and > 0): their least and greatest sample, and whether the value
+// ranges of all of them together are the one range least .. greatest, each
+// joined to the others by values they share (ranges that only meet, as 3 .. 5
+// and 6 .. 8, do not join; a range wider than 16,384 values is not taken
+// apart and counts as not joined).
 struct PairScan {
     int least, greatest;
     bool joined;

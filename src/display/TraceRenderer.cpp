@@ -333,6 +333,9 @@ void clippedBox(ColumnBoxes& boxes, float x1, float y1, float x2, float y2, floa
     boxes.add(l, y1, r, y2);
 }
 
+// The fewest boxes of one device column that the min/max road takes as one.
+constexpr int64_t kRoadBoxes = 8;
+
 TraceFault divisionFault(const QString& what) { return {kErrDivision, what}; }
 
 // The horizontal placing of one application: x(k) = single(step × (k −
@@ -525,6 +528,14 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
         else if (below) y1 = U;
         above = below = false;
 
+        // The samples whose y lies below the upper clip level, above the
+        // lower one, and between them.
+        const bool bands = !zoom && U < T;
+        const ValueBand belowTop = bands ? bandWhere(yOfValue, [&](float v) { return v < T; }) : ValueBand{};
+        const ValueBand aboveBottom = bands ? bandWhere(yOfValue, [&](float v) { return v > U; }) : ValueBand{};
+        const ClipBands clip{T, U, belowTop, aboveBottom,
+                             ValueBand{std::max(belowTop.lo, aboveBottom.lo), std::min(belowTop.hi, aboveBottom.hi)}};
+
         if (minMax) {
             // Many boxes share a device column: they reach the target merged.
             ColumnBoxes boxes(c, color);
@@ -532,7 +543,43 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
             float y2 = clampY(y(i + 1));
             if (!zoom || (x2 > 0 && x1 < Wf)) clippedBox(boxes, x1, y1, x2, y2, xMin, xMax);
             float pY1 = y1, pY2 = y2;
+            // On a target that tells how boxes reach its device columns, the
+            // boxes of the signal area that begin and end in one column, their
+            // samples between the clip levels and each pair's range sharing a
+            // value with the next one's, cover the rows of their least and
+            // greatest sample: they go out as that one box.
+            const std::optional<Canvas::BoxPixels> px = c.boxPixels();
+            const bool road = px && bands && !t.logic && xp.step > 0 && std::isfinite(xp.step);
+            const auto txOf = [&](int64_t k) { return (double(xp.x(k)) - px->left) * px->sx; };
+            double perPair = 0;  // device columns per box
+            int64_t roadFrom = i + 2;  // where the road may next be tried
             for (i += 2; i <= end; i += 2) {
+                if (road && i >= roadFrom) {
+                    // Box i + 2m ends at x(i + 2m + 2); the boxes 0 .. m − 1
+                    // whose ends lie in the column of x(i).
+                    const auto txAt = [&](int64_t m) { return txOf(i + 2 * m); };
+                    const int64_t boxesLeft = (end - i) / 2 + 1;
+                    const double tx = txAt(0), hi = floorOf(tx) + 1;
+                    if (perPair == 0) perPair = std::max(1e-12, (txOf(end + 2) - tx) / double(boxesLeft));
+                    const int64_t m =
+                        ColumnRuns::columnEnd(txAt, 0, int64_t((hi - tx) / perPair), boxesLeft, hi) - 1;
+                    const int64_t j = i + 2 * m;
+                    roadFrom = j;
+                    if (m >= kRoadBoxes && xp.x(i) >= xMin && xp.x(j) <= xMax) {
+                        const ColumnRuns::PairScan run = ColumnRuns::scanPairs(s, i, j);
+                        if (run.joined && clip.between.holds(run.least) && clip.between.holds(run.greatest)) {
+                            x2 = xp.x(j);
+                            boxes.add(xp.x(i), yOfValue(run.least), x2, yOfValue(run.greatest));
+                            // The last of them, inside that box, leaves the
+                            // current position where it ends.
+                            pY1 = y(j - 2);
+                            pY2 = y(j - 1);
+                            boxes.add(xp.x(j - 2), pY1, x2, pY2);
+                            i = j - 2;
+                            continue;
+                        }
+                    }
+                }
                 // A box starts where the one before it ended.
                 x1 = x2;
                 x2 = xp.x(i + 2);
@@ -563,13 +610,6 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
             float runStartX = x1;
             runs.start(x1, y1);
             if (!zoom || (x2 > 0 && x1 < Wf)) runs.to(x2, y2);
-            // The samples whose y lies below the upper clip level, above the
-            // lower one, and between them.
-            const bool bands = !zoom && U < T;
-            const ValueBand belowTop = bands ? bandWhere(yOfValue, [&](float v) { return v < T; }) : ValueBand{};
-            const ValueBand aboveBottom = bands ? bandWhere(yOfValue, [&](float v) { return v > U; }) : ValueBand{};
-            const ClipBands clip{T, U, belowTop, aboveBottom,
-                                 ValueBand{std::max(belowTop.lo, aboveBottom.lo), std::min(belowTop.hi, aboveBottom.hi)}};
             for (i += 2; i <= end; ++i) {
                 // The stretches inside the area go on in one tight pass.
                 if (bands && !above && !below) {
