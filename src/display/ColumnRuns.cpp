@@ -111,7 +111,7 @@ bool wholeColumnOf(const T* p, int64_t i, int64_t k, const ClipBands& clip, int&
 }
 
 template <typename T>
-PairScan scanPairsOf(const T* p, int64_t i, int64_t end) {
+PairScan scanPairsOf(const T* p, int64_t i, int64_t end, const ValueBand& band) {
     int16_t mn = std::min<int16_t>(p[i], p[i + 1]), mx = std::max<int16_t>(p[i], p[i + 1]);
     int16_t apart = 0;
     // Pair m against pair m + 1.
@@ -122,27 +122,52 @@ PairScan scanPairsOf(const T* p, int64_t i, int64_t end) {
         mn = std::min(mn, lo2);
         mx = std::max(mx, hi2);
     }
-    if (apart == 0) return {mn, mx, true};
-    // Some pair's range lies apart from the next one's: the ranges join
-    // when, taken by their least value, each begins inside the ones before
-    // it. reach[v − mn]: the greatest value of the ranges that begin at v.
-    const int span = int(mx) - int(mn) + 1;
-    if (span > kReachLimit) return {mn, mx, false};
-    thread_local std::vector<int16_t> reach;
-    reach.assign(std::size_t(span), std::numeric_limits<int16_t>::min());
-    for (int64_t m = i; m + 1 < end; m += 2) {
-        const int16_t a = p[m], b = p[m + 1];
-        int16_t& r = reach[std::size_t(std::min(a, b) - mn)];
-        r = std::max(r, std::max(a, b));
+    const bool inBand = band.holds(mn) && band.holds(mx);
+    if (apart == 0 && inBand) return {mn, mx, true, true};
+    if (band.lo > band.hi) return {0, 0, false, false};
+    // The ranges as drawn, each value beyond the band at the band's edge
+    // beyond it: they join when, taken by their least value, each begins
+    // inside the ones before it. reach[v − base]: the greatest value of the
+    // ranges that begin at v.
+    const int edgeLo = band.lo - 1, edgeHi = band.hi + 1;
+    const auto drawnPair = [&](int a, int b) { return band.holds(a) || band.holds(b); };
+    int base = std::clamp<int>(mn, edgeLo, edgeHi), top = std::clamp<int>(mx, edgeLo, edgeHi);
+    if (top - base + 1 > kReachLimit) {
+        // The range of the drawn pairs alone.
+        base = std::numeric_limits<int>::max();
+        top = std::numeric_limits<int>::min();
+        for (int64_t m = i; m + 1 < end; m += 2) {
+            const int a = p[m], b = p[m + 1];
+            if (!drawnPair(a, b)) continue;
+            base = std::min(base, std::clamp(std::min(a, b), edgeLo, edgeHi));
+            top = std::max(top, std::clamp(std::max(a, b), edgeLo, edgeHi));
+        }
+        if (top < base) return {0, 0, false, false};
     }
-    int16_t covered = reach[0];
-    for (int v = 1; v < span; ++v) {
-        const int16_t r = reach[std::size_t(v)];
-        if (r == std::numeric_limits<int16_t>::min()) continue;
-        if (v + mn > covered) return {mn, mx, false};
+    const int span = top - base + 1;
+    if (span > kReachLimit) return {0, 0, false, true};
+    constexpr int kNone = std::numeric_limits<int>::min();
+    thread_local std::vector<int> reach;
+    reach.assign(std::size_t(span), kNone);
+    bool drawn = false;
+    for (int64_t m = i; m + 1 < end; m += 2) {
+        const int a = p[m], b = p[m + 1];
+        // A pair with neither value in the band draws nothing.
+        if (!drawnPair(a, b)) continue;
+        drawn = true;
+        int& r = reach[std::size_t(std::clamp(std::min(a, b), edgeLo, edgeHi) - base)];
+        r = std::max(r, std::clamp(std::max(a, b), edgeLo, edgeHi));
+    }
+    if (!drawn) return {0, 0, false, false};
+    int least = kNone, covered = kNone;
+    for (int v = 0; v < span; ++v) {
+        const int r = reach[std::size_t(v)];
+        if (r == kNone) continue;
+        if (least == kNone) least = v + base;
+        else if (v + base > covered) return {0, 0, false, true};
         covered = std::max(covered, r);
     }
-    return {mn, mx, true};
+    return {least, covered, true, true};
 }
 
 }  // namespace
@@ -163,8 +188,8 @@ bool wholeColumn(const SampleView& s, int64_t i, int64_t k, const ClipBands& cli
     return s.i16 ? wholeColumnOf(s.i16, i, k, clip, least, greatest) : wholeColumnOf(s.u8, i, k, clip, least, greatest);
 }
 
-PairScan scanPairs(const SampleView& s, int64_t i, int64_t end) {
-    return s.i16 ? scanPairsOf(s.i16, i, end) : scanPairsOf(s.u8, i, end);
+PairScan scanPairs(const SampleView& s, int64_t i, int64_t end, const ValueBand& band) {
+    return s.i16 ? scanPairsOf(s.i16, i, end, band) : scanPairsOf(s.u8, i, end, band);
 }
 
 }  // namespace trevio::ColumnRuns

@@ -64,16 +64,20 @@ int64_t findInBand(const SampleView& s, int64_t i, int64_t end, const ValueBand&
 bool wholeColumn(const SampleView& s, int64_t i, int64_t k, const ClipBands& clip, int& least, int& greatest);
 
 // The (minimum, maximum) pairs s[i], s[i + 1], s[i + 2], … up to end (end −
-// i even and > 0): their least and greatest sample, and whether the value
-// ranges of all of them together are the one range least .. greatest, each
-// joined to the others by values they share (ranges that only meet, as 3 .. 5
-// and 6 .. 8, do not join; a range wider than 16,384 values is not taken
-// apart and counts as not joined).
+// i even and > 0) as a region with clip levels draws them: a value beyond
+// the band (the values between the levels) at the band's edge beyond it,
+// lo − 1 or hi + 1, which stand for the level there, and a pair with neither
+// value in the band left out. Gives whether any pair is drawn, whether the
+// ranges of the drawn pairs are together the one range least .. greatest,
+// each joined to the others by values they share (ranges that only meet, as
+// 3 .. 5 and 6 .. 8, do not join; pairs over more than 16,384 values that
+// are not each joined to the next may count as not joined), and then least
+// and greatest.
 struct PairScan {
     int least, greatest;
-    bool joined;
+    bool joined, drawn;
 };
-PairScan scanPairs(const SampleView& s, int64_t i, int64_t end);
+PairScan scanPairs(const SampleView& s, int64_t i, int64_t end, const ValueBand& band);
 
 // The first k in (from, last] with txOf(k) >= hi, or last + 1, for a txOf
 // that grows with k and with txOf(from) < hi: from the guess outward in

@@ -544,10 +544,9 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
             if (!zoom || (x2 > 0 && x1 < Wf)) clippedBox(boxes, x1, y1, x2, y2, xMin, xMax);
             float pY1 = y1, pY2 = y2;
             // On a target that tells how boxes reach its device columns, the
-            // boxes of the signal area that begin and end in one column, their
-            // samples between the clip levels and each pair's range sharing a
-            // value with the next one's, cover the rows of their least and
-            // greatest sample: they go out as that one box.
+            // boxes of the signal area that begin and end in one column and
+            // whose ranges (held at the clip levels) join cover the rows of
+            // their least and greatest sample: they go out as that one box.
             const std::optional<Canvas::BoxPixels> px = c.boxPixels();
             const bool road = px && bands && !t.logic && xp.step > 0 && std::isfinite(xp.step);
             const auto txOf = [&](int64_t k) { return (double(xp.x(k)) - px->left) * px->sx; };
@@ -566,15 +565,30 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
                     const int64_t j = i + 2 * m;
                     roadFrom = j;
                     if (m >= kRoadBoxes && xp.x(i) >= xMin && xp.x(j) <= xMax) {
-                        const ColumnRuns::PairScan run = ColumnRuns::scanPairs(s, i, j);
-                        if (run.joined && clip.between.holds(run.least) && clip.between.holds(run.greatest)) {
+                        const ColumnRuns::PairScan run = ColumnRuns::scanPairs(s, i, j, clip.between);
+                        if (!run.drawn || run.joined) {
+                            // A value at the band's edge beyond it stands for
+                            // the clip level there.
+                            const auto yOfCode = [&](int v) {
+                                return clip.between.holds(v) ? yOfValue(v) : clampY(yOfValue(v));
+                            };
                             x2 = xp.x(j);
-                            boxes.add(xp.x(i), yOfValue(run.least), x2, yOfValue(run.greatest));
-                            // The last of them, inside that box, leaves the
+                            if (run.drawn) boxes.add(xp.x(i), yOfCode(run.least), x2, yOfCode(run.greatest));
+                            // The last box drawn, inside that one, leaves the
                             // current position where it ends.
+                            for (int64_t k = j - 2; k >= i; k -= 2) {
+                                const float a = y(k), b = y(k + 1);
+                                if (inside(a) || inside(b)) {
+                                    boxes.add(xp.x(k), clampY(a), xp.x(k + 2), clampY(b));
+                                    break;
+                                }
+                            }
                             pY1 = y(j - 2);
                             pY2 = y(j - 1);
-                            boxes.add(xp.x(j - 2), pY1, x2, pY2);
+                            if (inside(pY1) || inside(pY2)) {
+                                pY1 = clampY(pY1);
+                                pY2 = clampY(pY2);
+                            }
                             i = j - 2;
                             continue;
                         }

@@ -140,7 +140,8 @@ TEST(ColumnRuns, WholeColumnGivesWhatAPlainScanGives) {
 }
 
 // Pairs whose ranges join, meet without a shared value, or lie apart, in
-// any order: the kernel against the ranges' overlaps taken two at a time.
+// any order, inside a band, held at its edges or left out: the kernel
+// against the drawn ranges' overlaps taken two at a time.
 TEST(ColumnRuns, PairScanGivesWhetherThePairsJoin) {
     unsigned seed = 200;
     for (const Stretch& c : stretches()) {
@@ -156,31 +157,45 @@ TEST(ColumnRuns, PairScanGivesWhetherThePairsJoin) {
                 c.bytes ? void(s.u8[std::size_t(m + 1)] = uint8_t(v)) : void(s.i16[std::size_t(m + 1)] = int16_t(v));
             }
             SCOPED_TRACE(testing::Message() << name(c) << " spread " << spread);
-            struct Range {
-                int lo, hi;
-            };
-            std::vector<Range> ranges;
-            for (int64_t m = i; m + 1 < end; m += 2) {
-                const int a = s.at(std::size_t(m)), b = s.at(std::size_t(m + 1));
-                ranges.push_back({std::min(a, b), std::max(a, b)});
+            for (const ValueBand& band : kBands) {
+                SCOPED_TRACE(testing::Message() << "band " << band.lo << ".." << band.hi);
+                // The drawn ranges: values beyond the band at its edge, pairs
+                // with neither value in it left out.
+                struct Range {
+                    int lo, hi;
+                };
+                std::vector<Range> ranges;
+                for (int64_t m = i; m + 1 < end; m += 2) {
+                    const int a = s.at(std::size_t(m)), b = s.at(std::size_t(m + 1));
+                    if (!band.holds(a) && !band.holds(b)) continue;
+                    const auto held = [&](int v) { return std::clamp(v, band.lo - 1, band.hi + 1); };
+                    ranges.push_back({held(std::min(a, b)), held(std::max(a, b))});
+                }
+                const ColumnRuns::PairScan scan = ColumnRuns::scanPairs(s.view(), i, end, band);
+                EXPECT_EQ(scan.drawn, !ranges.empty());
+                if (ranges.empty()) continue;
+                // The ranges reached from the first through shared values.
+                std::vector<bool> reached(ranges.size(), false);
+                reached[0] = true;
+                for (bool grew = true; grew;) {
+                    grew = false;
+                    for (std::size_t a = 0; a < ranges.size(); ++a)
+                        for (std::size_t b = 0; b < ranges.size(); ++b)
+                            if (reached[a] && !reached[b] && ranges[a].lo <= ranges[b].hi &&
+                                ranges[b].lo <= ranges[a].hi)
+                                reached[b] = grew = true;
+                }
+                int least = ranges[0].lo, greatest = ranges[0].hi;
+                for (const Range& r : ranges) least = std::min(least, r.lo), greatest = std::max(greatest, r.hi);
+                const bool joined = std::all_of(reached.begin(), reached.end(), [](bool b) { return b; });
+                // Ranges of more than 16,384 values may count as not joined.
+                if (greatest - least >= 16383 && !scan.joined) continue;
+                EXPECT_EQ(scan.joined, joined);
+                if (joined) {
+                    EXPECT_EQ(scan.least, least);
+                    EXPECT_EQ(scan.greatest, greatest);
+                }
             }
-            // The ranges reached from the first through shared values.
-            std::vector<bool> reached(ranges.size(), false);
-            reached[0] = true;
-            for (bool grew = true; grew;) {
-                grew = false;
-                for (std::size_t a = 0; a < ranges.size(); ++a)
-                    for (std::size_t b = 0; b < ranges.size(); ++b)
-                        if (reached[a] && !reached[b] && ranges[a].lo <= ranges[b].hi && ranges[b].lo <= ranges[a].hi)
-                            reached[b] = grew = true;
-            }
-            int least = ranges[0].lo, greatest = ranges[0].hi;
-            for (const Range& r : ranges) least = std::min(least, r.lo), greatest = std::max(greatest, r.hi);
-            const bool joined = std::all_of(reached.begin(), reached.end(), [](bool b) { return b; });
-            const ColumnRuns::PairScan scan = ColumnRuns::scanPairs(s.view(), i, end);
-            EXPECT_EQ(scan.least, least);
-            EXPECT_EQ(scan.greatest, greatest);
-            EXPECT_EQ(scan.joined, joined);
         }
     }
 }
