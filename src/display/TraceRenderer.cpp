@@ -547,8 +547,9 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
             // boxes of the signal area that begin and end in one column and
             // whose ranges (held at the clip levels) join cover the rows of
             // their least and greatest sample: they go out as that one box.
+            // Logic boxes, each reaching its predecessor, join always.
             const std::optional<Canvas::BoxPixels> px = c.boxPixels();
-            const bool road = px && bands && !t.logic && xp.step > 0 && std::isfinite(xp.step);
+            const bool road = px && bands && xp.step > 0 && std::isfinite(xp.step);
             const auto txOf = [&](int64_t k) { return (double(xp.x(k)) - px->left) * px->sx; };
             double perPair = 0;  // device columns per box
             int64_t roadFrom = i + 2;  // where the road may next be tried
@@ -564,7 +565,34 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
                         ColumnRuns::columnEnd(txAt, 0, int64_t((hi - tx) / perPair), boxesLeft, hi) - 1;
                     const int64_t j = i + 2 * m;
                     roadFrom = j;
-                    if (m >= kRoadBoxes && xp.x(i) >= xMin && xp.x(j) <= xMax) {
+                    if (t.logic && m >= kRoadBoxes && xp.x(i) >= xMin && xp.x(j) <= xMax && inside(pY1) &&
+                        inside(pY2)) {
+                        const ColumnRuns::Extremes e = ColumnRuns::extremes(s, i, j);
+                        if (clip.between.holds(e.least) && clip.between.holds(e.greatest)) {
+                            // Every box reaches its predecessor and none meets
+                            // a clip level: together they cover the rows
+                            // between the least and greatest y they take.
+                            float a = pY1, b = pY2, lo = pY1, hi = pY1;
+                            for (int64_t k = i; k < j; k += 2) {
+                                float y1 = y(k), y2 = y(k + 1);
+                                if (y1 > b) y1 = b;
+                                if (y2 < a) y2 = a;
+                                if (k == i) lo = hi = y1;
+                                lo = std::min(lo, std::min(y1, y2));
+                                hi = std::max(hi, std::max(y1, y2));
+                                a = y1;
+                                b = y2;
+                            }
+                            x2 = xp.x(j);
+                            boxes.add(xp.x(i), lo, x2, hi);
+                            boxes.add(xp.x(j - 2), a, x2, b);
+                            pY1 = a;
+                            pY2 = b;
+                            i = j - 2;
+                            continue;
+                        }
+                    }
+                    if (!t.logic && m >= kRoadBoxes && xp.x(i) >= xMin && xp.x(j) <= xMax) {
                         const ColumnRuns::PairScan run = ColumnRuns::scanPairs(s, i, j, clip.between);
                         if (!run.drawn || run.joined) {
                             // A value at the band's edge beyond it stands for
