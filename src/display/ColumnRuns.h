@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -111,6 +112,21 @@ int64_t columnEnd(const TxOf& txOf, int64_t from, int64_t guess, int64_t last, d
         (txOf(mid) >= hi ? above : below) = mid;
     }
     return above;
+}
+
+// The boxes of (minimum, maximum) pairs i, i + 2, … up to end, box k from
+// x(k) to x(k + 2), that begin and end in the device column of txOf(i) (a
+// txOf that grows with k): the first pair after them. perPair: device
+// columns per box, found on the first call when 0 and kept for the next.
+template <typename TxOf>
+int64_t pairsOfColumn(const TxOf& txOf, int64_t i, int64_t end, double& perPair) {
+    // Box i + 2m ends at x(i + 2m + 2); the boxes 0 .. m − 1 end inside.
+    const auto txAt = [&](int64_t m) { return txOf(i + 2 * m); };
+    const int64_t boxesLeft = (end - i) / 2 + 1;
+    const double tx = txAt(0), hi = std::floor(tx) + 1;
+    if (perPair == 0) perPair = std::max(1e-12, (txOf(end + 2) - tx) / double(boxesLeft));
+    const int64_t m = columnEnd(txAt, 0, int64_t((hi - tx) / perPair), boxesLeft, hi) - 1;
+    return i + 2 * m;
 }
 
 }  // namespace ColumnRuns

@@ -555,15 +555,8 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
             int64_t roadFrom = i + 2;  // where the road may next be tried
             for (i += 2; i <= end; i += 2) {
                 if (road && i >= roadFrom) {
-                    // Box i + 2m ends at x(i + 2m + 2); the boxes 0 .. m − 1
-                    // whose ends lie in the column of x(i).
-                    const auto txAt = [&](int64_t m) { return txOf(i + 2 * m); };
-                    const int64_t boxesLeft = (end - i) / 2 + 1;
-                    const double tx = txAt(0), hi = floorOf(tx) + 1;
-                    if (perPair == 0) perPair = std::max(1e-12, (txOf(end + 2) - tx) / double(boxesLeft));
-                    const int64_t m =
-                        ColumnRuns::columnEnd(txAt, 0, int64_t((hi - tx) / perPair), boxesLeft, hi) - 1;
-                    const int64_t j = i + 2 * m;
+                    const int64_t j = ColumnRuns::pairsOfColumn(txOf, i, end, perPair);
+                    const int64_t m = (j - i) / 2;
                     roadFrom = j;
                     if (t.logic && m >= kRoadBoxes && xp.x(i) >= xMin && xp.x(j) <= xMax && inside(pY1) &&
                         inside(pY2)) {
