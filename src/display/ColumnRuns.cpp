@@ -172,6 +172,18 @@ PairScan scanPairsOf(const T* p, int64_t i, int64_t end, const ValueBand& band) 
 
 }  // namespace
 
+int64_t firstChange(const int16_t* a, const int16_t* b, int64_t from, int64_t n) {
+    int64_t k = from;
+    for (; k + kBlock <= n; k += kBlock) {
+        int16_t changed = 0;
+        for (int64_t m = k; m < k + kBlock; ++m) changed |= int16_t(a[m] != a[m - 1]) | int16_t(b[m] != b[m - 1]);
+        if (changed) break;
+    }
+    for (; k < n; ++k)
+        if (a[k] != a[k - 1] || b[k] != b[k - 1]) return k;
+    return n;
+}
+
 Extremes extremes(const SampleView& s, int64_t i, int64_t end) {
     return s.i16 ? extremesOf(s.i16, i, end) : extremesOf(s.u8, i, end);
 }

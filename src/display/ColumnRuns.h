@@ -80,6 +80,10 @@ struct PairScan {
 };
 PairScan scanPairs(const SampleView& s, int64_t i, int64_t end, const ValueBand& band);
 
+// The first k in [from, n) whose sample pair (a[k], b[k]) differs from the
+// pair before it, or n; from is 1 or more.
+int64_t firstChange(const int16_t* a, const int16_t* b, int64_t from, int64_t n);
+
 // The first k in (from, last] with txOf(k) >= hi, or last + 1, for a txOf
 // that grows with k and with txOf(from) < hi: from the guess outward in
 // growing steps, then halving the interval. The points from .. k − 1 are

@@ -220,5 +220,24 @@ TEST(ColumnRuns, ColumnEndIsTheFirstPointOfTheNextColumn) {
     }
 }
 
+// Runs of repeated sample pairs of the X/Y figure ending at either end, in
+// the middle, in one channel or the other, or not at all.
+TEST(ColumnRuns, FirstChangeIsTheFirstPairThatDiffersFromTheOneBefore) {
+    for (const int n : {2, 3, 8, 9, 64, 65, 66, 130, 1000})
+        for (const int from : {1, 2, 7})
+            for (const int at : {-1, 0, 1, n / 2, n - 2, n - 1})
+                for (const bool inB : {false, true}) {
+                    if (from >= n) continue;
+                    std::vector<int16_t> a(std::size_t(n), 7), b(std::size_t(n), -3);
+                    if (at >= 0) (inB ? b : a)[std::size_t(at)] = 8;
+                    int64_t want = from;
+                    while (want < n && a[std::size_t(want)] == a[std::size_t(want - 1)] &&
+                           b[std::size_t(want)] == b[std::size_t(want - 1)])
+                        ++want;
+                    SCOPED_TRACE(testing::Message() << n << " " << from << " " << at << " " << inB);
+                    EXPECT_EQ(ColumnRuns::firstChange(a.data(), b.data(), from, n), want);
+                }
+}
+
 }  // namespace
 }  // namespace trevio
