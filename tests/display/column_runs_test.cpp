@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -218,6 +219,23 @@ TEST(ColumnRuns, ColumnEndIsTheFirstPointOfTheNextColumn) {
             }
         }
     }
+}
+
+// The boxes of pairs that lie in the device column of their first: none
+// when a box reaches the next column, one, many, and all up to the last.
+TEST(ColumnRuns, PairsOfColumnEndWithTheLastBoxInsideTheColumn) {
+    for (const double perSample : {1.0, 0.6, 0.25, 0.001, 3.0})
+        for (const int64_t i : {0, 2, 18, 1000})
+            for (const int64_t end : {i, i + 2, i + 10, int64_t(6000)}) {
+                const auto txOf = [&](int64_t k) { return 0.3 + double(k) * perSample; };
+                const double hi = std::floor(txOf(i)) + 1;
+                int64_t want = i;
+                while (want <= end && txOf(want + 2) < hi) want += 2;
+                SCOPED_TRACE(testing::Message() << perSample << " " << i << " " << end);
+                double perPair = 0;
+                EXPECT_EQ(ColumnRuns::pairsOfColumn(txOf, i, end, perPair), want);
+                EXPECT_EQ(ColumnRuns::pairsOfColumn(txOf, i, end, perPair), want);
+            }
 }
 
 // Runs of repeated sample pairs of the X/Y figure ending at either end, in
