@@ -10,10 +10,9 @@ namespace {
 // The kernels take the samples a block at a time: the loops inside a block
 // have a fixed length and no exit, which the compiler turns into vector
 // instructions; a block with a sample that ends the scan is taken again one
-// sample at a time, after a pass in shorter blocks. Both element types are
-// compared as 16-bit values.
+// sample at a time. Both element types are compared as 16-bit values.
 constexpr int64_t kBlock = 64;
-constexpr int64_t kLongBlock = 512;
+constexpr int64_t kShortBlock = 16, kLongBlock = 512;
 // The widest value range whose pairs are taken apart one value at a time.
 constexpr int kReachLimit = 1 << 14;
 
@@ -35,22 +34,33 @@ BandScan scanBandOf(const T* p, int64_t i, int64_t end, const ValueBand& band) {
     const int16_t lo = code(band.lo), hi = code(band.hi);
     int16_t mn = std::numeric_limits<int16_t>::max(), mx = std::numeric_limits<int16_t>::min();
     if (band.lo <= band.hi) {
-        const auto blocks = [&](int64_t length) {
-            for (; i + length <= end; i += length) {
-                int16_t out = 0, bmn = mn, bmx = mx;
-                for (int64_t k = i; k < i + length; ++k) {
-                    const int16_t v = p[k];
-                    out |= int16_t(v < lo) | int16_t(v > hi);
-                    bmn = std::min(bmn, v);
-                    bmx = std::max(bmx, v);
-                }
-                if (out) break;
-                mn = bmn;
-                mx = bmx;
+        // Blocks that double while the samples stay in the band, back to
+        // the shortest at a block that leaves it: short stretches between
+        // trips beyond a level cost little, long ones fold the lanes seldom.
+        int64_t length = kShortBlock;
+        for (;;) {
+            if (i + length > end) {
+                if (length == kShortBlock) break;
+                length = kShortBlock;
+                continue;
             }
-        };
-        blocks(kLongBlock);
-        blocks(kBlock);
+            int16_t out = 0, bmn = mn, bmx = mx;
+            for (int64_t k = i; k < i + length; ++k) {
+                const int16_t v = p[k];
+                out |= int16_t(v < lo) | int16_t(v > hi);
+                bmn = std::min(bmn, v);
+                bmx = std::max(bmx, v);
+            }
+            if (out) {
+                if (length == kShortBlock) break;
+                length = kShortBlock;
+                continue;
+            }
+            mn = bmn;
+            mx = bmx;
+            i += length;
+            length = std::min(2 * length, kLongBlock);
+        }
     }
     int rmn = mn, rmx = mx;
     for (; i < end; ++i) {
