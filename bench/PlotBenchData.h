@@ -29,11 +29,21 @@ inline std::vector<int16_t> samples(std::size_t n, int amplitude = 90) {
     return s;
 }
 
+// The same samples as (minimum, maximum) pairs: each pair ordered.
+inline std::vector<int16_t> minMaxSamples(std::size_t n, int amplitude = 90) {
+    std::vector<int16_t> s = samples(n, amplitude);
+    for (std::size_t k = 0; k + 1 < n; k += 2)
+        if (s[k] > s[k + 1]) std::swap(s[k], s[k + 1]);
+    return s;
+}
+
 // Channel 1 of n samples, eight divisions of 25 counts around 128, the record
 // across the whole strip, the zoom window the whole record; its display
-// buffer reduced to 1000 points as after a read.
-inline void loadChannel1(SettingsRecord& r, TraceData& d, std::size_t n, int amplitude = 90) {
+// buffer reduced to 1000 points as after a read; minMax: a record of
+// (minimum, maximum) pairs.
+inline void loadChannel1(SettingsRecord& r, TraceData& d, std::size_t n, int amplitude = 90, bool minMax = false) {
     r.boViewSignal_A = true;
+    r.boSignal_A_DatenMinMax = minMax;
     r.iSignal_A_YResolution = 25;
     r.iSignal_A_YReference = 128;
     r.dSignal_A_YIncrement = 0.04;
@@ -43,7 +53,7 @@ inline void loadChannel1(SettingsRecord& r, TraceData& d, std::size_t n, int amp
     r.sHorizontal_Zoom_State = QStringLiteral("OFF");
     r.lZoom_Start = 0;
     r.lZoom_Stop = 4000;
-    d.iInstData_Signal_A = samples(n, amplitude);
+    d.iInstData_Signal_A = minMax ? minMaxSamples(n, amplitude) : samples(n, amplitude);
     dataZoomReduce(r, d, 1000, model(ModelId::QVDarvo).caps.podChannels);
 }
 

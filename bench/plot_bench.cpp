@@ -1,9 +1,12 @@
 // The Y/T plot with long traces. ScreenRepaint: the whole plot painted on a
-// window's plot box (800 x 600 window) with channel 1 of 1,000,000 samples
-// and with one of 1,000 samples, its display buffer reduced to 1000 points
-// as after a read; reports both times and their ratio (large_over_small);
-// the argument is the trace's amplitude (70 inside the area, 90 past its
-// edges at the crests, where the trace is clipped point by point).
+// window's plot box (800 x 600 window) with channel 1 of 1 M or 16 M samples
+// (2^20, 2^24) and with one of 1,000 samples, side by side in one run, the
+// display buffers reduced to 1000 points as after a read; reports both
+// times and their ratio (large_over_small). The arguments: the trace's
+// amplitude (70 inside the area, 90 past its edges at the crests, where the
+// trace is clipped point by point), 1 for a record of (minimum, maximum)
+// pairs drawn as boxes (0: a line), and the long trace's size as a power of
+// two.
 // SignalAreaPass: the signal-area form of the 1 M-sample trace drawn on an
 // image of the plot box's size, against a plain pass that sums the same
 // samples; reports both times and their ratio (trace_over_sum).
@@ -37,16 +40,19 @@ using bench::millisecondsOf;
 using bench::prepareProgram;
 
 const std::size_t kLarge = bench::sized<std::size_t>(1000000, 2000);
+// The long record of the screen repaint: 2^bits samples (a few thousand in
+// the short mode, the larger size a little longer).
+std::size_t longRecord(int bits) { return bench::sized<std::size_t>(std::size_t(1) << bits, std::size_t(bits) * 100); }
 constexpr std::size_t kSmall = 1000;
 // Repaints of each window in the full mode: enough that a stray stall of
 // this shared machine weighs little in the ratio.
 const int kRepaints = bench::repeats(40);
 
 struct PlotWindow {
-    PlotWindow(std::size_t n, int amplitude) : w(model(ModelId::QVDarvo)) {
+    PlotWindow(std::size_t n, int amplitude, bool minMax) : w(model(ModelId::QVDarvo)) {
         w.resize(800, 600);
         w.show();
-        loadChannel1(w.settings(), w.parts().traces(), n, amplitude);
+        loadChannel1(w.settings(), w.parts().traces(), n, amplitude, minMax);
     }
     // One repaint, until its pixels are in the plot box's picture.
     void repaint() {
@@ -59,10 +65,21 @@ struct PlotWindow {
 void ScreenRepaint(benchmark::State& state) {
     prepareProgram();
     const int amplitude = int(state.range(0));
-    PlotWindow large(kLarge, amplitude), small(kSmall, amplitude);
+    const bool minMax = state.range(1) != 0;
+    PlotWindow large(longRecord(int(state.range(2))), amplitude, minMax), small(kSmall, amplitude, minMax);
     bench::compareRepaints(state, large, small, kRepaints);
 }
-BENCHMARK(ScreenRepaint)->Arg(70)->Arg(90)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ScreenRepaint)
+    ->ArgNames({"amplitude", "minmax", "log2n"})
+    ->Args({70, 0, 20})
+    ->Args({90, 0, 20})
+    ->Args({70, 1, 20})
+    ->Args({70, 0, 24})
+    ->Args({90, 0, 24})
+    ->Args({70, 1, 24})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void SignalAreaPass(benchmark::State& state) {
     prepareProgram();

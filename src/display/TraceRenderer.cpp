@@ -5,11 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "display/ColumnBoxes.h"
+#include "display/ColumnRuns.h"
 
 namespace trevio {
 
@@ -39,18 +36,6 @@ double quietDMod(double a, double b) {
     return m;
 }
 
-// A range of sample values lo .. hi (empty when lo > hi).
-struct ValueBand {
-    int lo = 1, hi = 0;
-    bool holds(int v) const { return v >= lo && v <= hi; }
-};
-
-// The clip levels of a region and the sample values on either side of them.
-struct ClipBands {
-    float top, bottom;
-    ValueBand belowTop, aboveBottom, between;
-};
-
 // The values whose y satisfies a condition that holds on one side of a
 // level: y(v) is monotonic in v (each step of the transform keeps the order
 // or turns it round), so they are one range of the 16-bit codes.
@@ -69,142 +54,9 @@ ValueBand bandWhere(const YOfValue& yOf, const Holds& holds) {
     return from == kLeast ? ValueBand{kLeast, good} : ValueBand{good, kGreatest};
 }
 
-// The first k in [i, end) whose sample lies outside the band, with the
-// least and greatest sample of s[i .. k) (meaningful when k > i).
-struct BandScan {
-    int64_t stop;
-    int least, greatest;
-};
-BandScan scanBand(const SampleView& s, int64_t i, int64_t end, const ValueBand& band) {
-    int mn = std::numeric_limits<int>::max(), mx = std::numeric_limits<int>::min();
-    if (s.i16 && band.lo <= band.hi) {
-#if defined(__SSE2__)
-        // Eight samples at a time while none leaves the band.
-        const int16_t* p = s.i16;
-        const __m128i lo = _mm_set1_epi16(int16_t(band.lo)), hi = _mm_set1_epi16(int16_t(band.hi));
-        __m128i least = _mm_set1_epi16(std::numeric_limits<int16_t>::max());
-        __m128i greatest = _mm_set1_epi16(std::numeric_limits<int16_t>::min());
-        bool wide = false;
-        // Sixteen at a time while they stay in the band, then eight.
-        for (; i + 16 <= end; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
-            const __m128i out = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, lo), _mm_cmpgt_epi16(v, hi)),
-                                             _mm_or_si128(_mm_cmplt_epi16(w, lo), _mm_cmpgt_epi16(w, hi)));
-            if (_mm_movemask_epi8(out)) break;
-            least = _mm_min_epi16(least, _mm_min_epi16(v, w));
-            greatest = _mm_max_epi16(greatest, _mm_max_epi16(v, w));
-            wide = true;
-        }
-        for (; i + 8 <= end; i += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i out = _mm_or_si128(_mm_cmplt_epi16(v, lo), _mm_cmpgt_epi16(v, hi));
-            if (_mm_movemask_epi8(out)) break;
-            least = _mm_min_epi16(least, v);
-            greatest = _mm_max_epi16(greatest, v);
-            wide = true;
-        }
-        if (wide) {
-            // The eight lanes folded into the first.
-            least = _mm_min_epi16(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));
-            greatest = _mm_max_epi16(greatest, _mm_shuffle_epi32(greatest, _MM_SHUFFLE(1, 0, 3, 2)));
-            least = _mm_min_epi16(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(2, 3, 0, 1)));
-            greatest = _mm_max_epi16(greatest, _mm_shuffle_epi32(greatest, _MM_SHUFFLE(2, 3, 0, 1)));
-            least = _mm_min_epi16(least, _mm_shufflelo_epi16(least, _MM_SHUFFLE(2, 3, 0, 1)));
-            greatest = _mm_max_epi16(greatest, _mm_shufflelo_epi16(greatest, _MM_SHUFFLE(2, 3, 0, 1)));
-            mn = int16_t(_mm_extract_epi16(least, 0));
-            mx = int16_t(_mm_extract_epi16(greatest, 0));
-        }
-#endif
-        for (; i < end; ++i) {
-            const int v = p[i];
-            if (v < band.lo || v > band.hi) break;
-            mn = std::min(mn, v);
-            mx = std::max(mx, v);
-        }
-        return {i, mn, mx};
-    }
-    for (; i < end; ++i) {
-        const int v = s.at(i);
-        if (!band.holds(v)) break;
-        mn = std::min(mn, v);
-        mx = std::max(mx, v);
-    }
-    return {i, mn, mx};
-}
-
-// The first k in [i, end) whose sample lies inside the band.
-int64_t findInBand(const SampleView& s, int64_t i, int64_t end, const ValueBand& band) {
-#if defined(__SSE2__)
-    if (s.i16 && band.lo <= band.hi) {
-        const int16_t* p = s.i16;
-        const __m128i lo = _mm_set1_epi16(int16_t(band.lo)), hi = _mm_set1_epi16(int16_t(band.hi));
-        for (; i + 8 <= end; i += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i out = _mm_or_si128(_mm_cmplt_epi16(v, lo), _mm_cmpgt_epi16(v, hi));
-            if (_mm_movemask_epi8(out) != 0xFFFF) break;
-        }
-    }
-#endif
-    for (; i < end; ++i)
-        if (band.holds(s.at(i))) break;
-    return i;
-}
-
-// Whether the samples s[i .. k) of one device column can be taken as one:
-// its last sample between the clip levels and no step straight from beyond
-// one level to beyond the other, so that every trip beyond a level comes
-// back between them inside the column. Gives their least and greatest.
-bool wholeColumn(const SampleView& s, int64_t i, int64_t k, const ClipBands& clip, int& least, int& greatest) {
-    if (k <= i || !clip.between.holds(s.at(k - 1))) return false;
-    const auto above = [&](int v) { return !clip.belowTop.holds(v); };
-    const auto below = [&](int v) { return !clip.aboveBottom.holds(v); };
-    int mn = s.at(i), mx = mn;
-    int64_t j = i;
-#if defined(__SSE2__)
-    if (s.i16) {
-        const int16_t* p = s.i16;
-        const auto outside = [](__m128i v, const ValueBand& b) {
-            return _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(int16_t(std::clamp(b.lo, -32768, 32767)))),
-                                _mm_cmpgt_epi16(v, _mm_set1_epi16(int16_t(std::clamp(b.hi, -32768, 32767)))));
-        };
-        // An empty band holds no value: every sample lies beyond it.
-        const bool noneBelowTop = clip.belowTop.lo > clip.belowTop.hi;
-        const bool noneAboveBottom = clip.aboveBottom.lo > clip.aboveBottom.hi;
-        if (!noneBelowTop && !noneAboveBottom) {
-            __m128i lo = _mm_set1_epi16(int16_t(mn)), hi = lo;
-            for (; j + 9 <= k; j += 8) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
-                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j + 1));
-                const __m128i jump = _mm_or_si128(_mm_and_si128(outside(v, clip.belowTop), outside(w, clip.aboveBottom)),
-                                                  _mm_and_si128(outside(v, clip.aboveBottom), outside(w, clip.belowTop)));
-                if (_mm_movemask_epi8(jump)) return false;
-                lo = _mm_min_epi16(lo, v);
-                hi = _mm_max_epi16(hi, v);
-            }
-            alignas(16) int16_t l[8], g[8];
-            _mm_store_si128(reinterpret_cast<__m128i*>(l), lo);
-            _mm_store_si128(reinterpret_cast<__m128i*>(g), hi);
-            for (int m = 0; m < 8; ++m) {
-                mn = std::min<int>(mn, l[m]);
-                mx = std::max<int>(mx, g[m]);
-            }
-        }
-    }
-#endif
-    for (; j < k; ++j) {
-        const int v = s.at(j);
-        mn = std::min(mn, v);
-        mx = std::max(mx, v);
-        if (j + 1 < k) {
-            const int w = s.at(j + 1);
-            if ((above(v) && below(w)) || (below(v) && above(w))) return false;
-        }
-    }
-    least = mn;
-    greatest = mx;
-    return true;
-}
+using ColumnRuns::findInBand;
+using ColumnRuns::scanBand;
+using ColumnRuns::wholeColumn;
 
 // The polyline of the line variant, cut off at x a and b and handed to the
 // canvas as point runs: start() begins a run at a point without drawing,
@@ -283,35 +135,8 @@ public:
         if (perSample_ == 0) perSample_ = i < end ? (txOf(end) - txOf(i)) / double(end - i) : 1;
         const double perSample = perSample_;
         if (!(perSample > 0)) return i;
-        // The first k in (i, last] with txOf(k) >= hi, or last + 1: from the
-        // guess outward in growing steps, then halving the interval.
         const auto columnEnd = [&](int64_t from, int64_t guess, int64_t last, double hi) {
-            int64_t below = from, above = last + 1;  // txOf(below) < hi; above: txOf >= hi or past last
-            guess = std::clamp<int64_t>(guess, from + 1, last + 1);
-            if (guess <= last && txOf(guess) < hi) {
-                below = guess;
-                for (int64_t step = 1; below + step <= last; step *= 2) {
-                    if (txOf(below + step) >= hi) {
-                        above = below + step;
-                        break;
-                    }
-                    below += step;
-                }
-            } else {
-                above = guess;
-                for (int64_t step = 1; above - step > from; step *= 2) {
-                    if (txOf(above - step) < hi) {
-                        below = above - step;
-                        break;
-                    }
-                    above -= step;
-                }
-            }
-            while (above - below > 1) {
-                const int64_t mid = below + (above - below) / 2;
-                (txOf(mid) >= hi ? above : below) = mid;
-            }
-            return above;
+            return ColumnRuns::columnEnd(txOf, from, guess, last, hi);
         };
         // The open column is kept in locals while the pass runs.
         double lo = column_, hi = column_ + 1;
@@ -360,7 +185,7 @@ public:
             }
             bool leftColumn = false;
             while (i < k) {
-                const BandScan scan = scanBand(s, i, k, inside);
+                const ColumnRuns::BandScan scan = scanBand(s, i, k, inside);
                 if (scan.stop > i) {
                     const float ya = yOfValue(scan.least), yb = yOfValue(scan.greatest);
                     const float yLeast = std::min(ya, yb), yGreatest = std::max(ya, yb);
@@ -507,6 +332,9 @@ void clippedBox(ColumnBoxes& boxes, float x1, float y1, float x2, float y2, floa
     r = std::min(r, b);
     boxes.add(l, y1, r, y2);
 }
+
+// The fewest boxes of one device column that the min/max road takes as one.
+constexpr int64_t kRoadBoxes = 8;
 
 TraceFault divisionFault(const QString& what) { return {kErrDivision, what}; }
 
@@ -700,6 +528,14 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
         else if (below) y1 = U;
         above = below = false;
 
+        // The samples whose y lies below the upper clip level, above the
+        // lower one, and between them.
+        const bool bands = !zoom && U < T;
+        const ValueBand belowTop = bands ? bandWhere(yOfValue, [&](float v) { return v < T; }) : ValueBand{};
+        const ValueBand aboveBottom = bands ? bandWhere(yOfValue, [&](float v) { return v > U; }) : ValueBand{};
+        const ClipBands clip{T, U, belowTop, aboveBottom,
+                             ValueBand{std::max(belowTop.lo, aboveBottom.lo), std::min(belowTop.hi, aboveBottom.hi)}};
+
         if (minMax) {
             // Many boxes share a device column: they reach the target merged.
             ColumnBoxes boxes(c, color);
@@ -707,7 +543,78 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
             float y2 = clampY(y(i + 1));
             if (!zoom || (x2 > 0 && x1 < Wf)) clippedBox(boxes, x1, y1, x2, y2, xMin, xMax);
             float pY1 = y1, pY2 = y2;
+            // On a target that tells how boxes reach its device columns, the
+            // boxes of the signal area that begin and end in one column and
+            // whose ranges (held at the clip levels) join cover the rows of
+            // their least and greatest sample: they go out as that one box.
+            // Logic boxes, each reaching its predecessor, join always.
+            const std::optional<Canvas::BoxPixels> px = c.boxPixels();
+            const bool road = px && bands && xp.step > 0 && std::isfinite(xp.step);
+            const auto txOf = [&](int64_t k) { return (double(xp.x(k)) - px->left) * px->sx; };
+            double perPair = 0;  // device columns per box
+            int64_t roadFrom = i + 2;  // where the road may next be tried
             for (i += 2; i <= end; i += 2) {
+                if (road && i >= roadFrom) {
+                    const int64_t j = ColumnRuns::pairsOfColumn(txOf, i, end, perPair);
+                    const int64_t m = (j - i) / 2;
+                    roadFrom = j;
+                    if (t.logic && m >= kRoadBoxes && xp.x(i) >= xMin && xp.x(j) <= xMax && inside(pY1) &&
+                        inside(pY2)) {
+                        const ColumnRuns::Extremes e = ColumnRuns::extremes(s, i, j);
+                        if (clip.between.holds(e.least) && clip.between.holds(e.greatest)) {
+                            // Every box reaches its predecessor and none meets
+                            // a clip level: together they cover the rows
+                            // between the least and greatest y they take.
+                            float a = pY1, b = pY2, lo = pY1, hi = pY1;
+                            for (int64_t k = i; k < j; k += 2) {
+                                float y1 = y(k), y2 = y(k + 1);
+                                if (y1 > b) y1 = b;
+                                if (y2 < a) y2 = a;
+                                if (k == i) lo = hi = y1;
+                                lo = std::min(lo, std::min(y1, y2));
+                                hi = std::max(hi, std::max(y1, y2));
+                                a = y1;
+                                b = y2;
+                            }
+                            x2 = xp.x(j);
+                            boxes.add(xp.x(i), lo, x2, hi);
+                            boxes.add(xp.x(j - 2), a, x2, b);
+                            pY1 = a;
+                            pY2 = b;
+                            i = j - 2;
+                            continue;
+                        }
+                    }
+                    if (!t.logic && m >= kRoadBoxes && xp.x(i) >= xMin && xp.x(j) <= xMax) {
+                        const ColumnRuns::PairScan run = ColumnRuns::scanPairs(s, i, j, clip.between);
+                        if (!run.drawn || run.joined) {
+                            // A value at the band's edge beyond it stands for
+                            // the clip level there.
+                            const auto yOfCode = [&](int v) {
+                                return clip.between.holds(v) ? yOfValue(v) : clampY(yOfValue(v));
+                            };
+                            x2 = xp.x(j);
+                            if (run.drawn) boxes.add(xp.x(i), yOfCode(run.least), x2, yOfCode(run.greatest));
+                            // The last box drawn, inside that one, leaves the
+                            // current position where it ends.
+                            for (int64_t k = j - 2; k >= i; k -= 2) {
+                                const float a = y(k), b = y(k + 1);
+                                if (inside(a) || inside(b)) {
+                                    boxes.add(xp.x(k), clampY(a), xp.x(k + 2), clampY(b));
+                                    break;
+                                }
+                            }
+                            pY1 = y(j - 2);
+                            pY2 = y(j - 1);
+                            if (inside(pY1) || inside(pY2)) {
+                                pY1 = clampY(pY1);
+                                pY2 = clampY(pY2);
+                            }
+                            i = j - 2;
+                            continue;
+                        }
+                    }
+                }
                 // A box starts where the one before it ended.
                 x1 = x2;
                 x2 = xp.x(i + 2);
@@ -738,13 +645,6 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
             float runStartX = x1;
             runs.start(x1, y1);
             if (!zoom || (x2 > 0 && x1 < Wf)) runs.to(x2, y2);
-            // The samples whose y lies below the upper clip level, above the
-            // lower one, and between them.
-            const bool bands = !zoom && U < T;
-            const ValueBand belowTop = bands ? bandWhere(yOfValue, [&](float v) { return v < T; }) : ValueBand{};
-            const ValueBand aboveBottom = bands ? bandWhere(yOfValue, [&](float v) { return v > U; }) : ValueBand{};
-            const ClipBands clip{T, U, belowTop, aboveBottom,
-                                 ValueBand{std::max(belowTop.lo, aboveBottom.lo), std::min(belowTop.hi, aboveBottom.hi)}};
             for (i += 2; i <= end; ++i) {
                 // The stretches inside the area go on in one tight pass.
                 if (bands && !above && !below) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/Global.h"
+#include "display/ColumnRuns.h"
 #include "display/Canvas.h"
 #include "display/PlotLayout.h"
 #include "settings/SettingsRecord.h"
@@ -27,17 +28,6 @@ enum class TraceForm { ZoomStrip, SignalArea };
 // the remainder of its first sample's time, a math trace like a channel with
 // its step divided by its span ratio.
 enum class TraceXRule { Channel, Reference, Math };
-
-// The samples of one trace: 16-bit elements, or bytes read as 0..255.
-struct SampleView {
-    const int16_t* i16 = nullptr;
-    const uint8_t* u8 = nullptr;
-    int64_t size = 0;
-
-    static SampleView of(const std::vector<int16_t>& v) { return {v.data(), nullptr, int64_t(v.size())}; }
-    static SampleView of(const std::vector<uint8_t>& v) { return {nullptr, v.data(), int64_t(v.size())}; }
-    int at(int64_t k) const { return i16 ? i16[k] : u8[k]; }
-};
 
 // One trace as the unit draws it.
 struct TraceView {

@@ -6,14 +6,12 @@
 #include <span>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "core/ErrorTrap.h"
 #include "core/ValueText.h"
 #include "core/Waits.h"
 #include "display/ColumnBoxes.h"
+#include "display/ColumnRuns.h"
 #include "display/YtPlot.h"
 #include "readout/TraceSizing.h"
 
@@ -45,23 +43,7 @@ void batchedRun(Canvas& c, int64_t n, ColorValue color, PointAt point) {
     }
 }
 
-// The first k in [from, n) whose sample pair differs from the pair before
-// it, or n; from is 1 or more. Eight pairs at a time where the vector
-// instructions allow.
-int64_t firstChange(const int16_t* a, const int16_t* b, int64_t from, int64_t n) {
-    int64_t k = from;
-#if defined(__SSE2__)
-    for (; k + 8 <= n; k += 8) {
-        const auto at = [](const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-        const __m128i same = _mm_and_si128(_mm_cmpeq_epi16(at(a + k), at(a + k - 1)), _mm_cmpeq_epi16(at(b + k), at(b + k - 1)));
-        const int mask = _mm_movemask_epi8(same);
-        if (mask != 0xFFFF) return k + __builtin_ctz(unsigned(~mask) & 0xFFFFu) / 2;
-    }
-#endif
-    for (; k < n; ++k)
-        if (a[k] != a[k - 1] || b[k] != b[k - 1]) return k;
-    return n;
-}
+using ColumnRuns::firstChange;
 
 // One channel over time in the zoom strip, from its display buffer.
 struct Overview {

@@ -191,21 +191,23 @@ struct MinMaxCase {
     const char* name;
     int amplitude, spread;
     int32_t zoomStart, zoomStop;
+    int samples = kLong;
 };
 
 class MinMaxTraceTest : public ColumnDrawingTest, public ::testing::WithParamInterface<MinMaxCase> {};
 
-// Channel 1 of 1 M samples in (minimum, maximum) pairs, its display buffer
-// the same pairs: boxes in the zoom strip (under the mask when zoomed) and
-// in the signal area, inside it or cut off at its levels, the pairs of a
-// device column joined or scattered over it with gaps between them.
+// Channel 1 of 1 M samples (or 16 M, 2^24, zoomed) in (minimum, maximum)
+// pairs, its display buffer the same pairs: boxes in the zoom strip (under
+// the mask when zoomed) and in the signal area, inside it or cut off at its
+// levels, the pairs of a device column joined or scattered over it with gaps
+// between them.
 TEST_P(MinMaxTraceTest, BoxesGiveThePixelsOfEveryBox) {
     const MinMaxCase& cs = GetParam();
     auto w = window(ModelId::QVDarvo);
     SettingsRecord& r = w->settings();
-    TraceRecord t = test::analogTrace(kLong);
+    TraceRecord t = test::analogTrace(cs.samples);
     t.boSignal_DatenMinMax = true;
-    test::putTrace(r, w->parts().traces(), TraceSource::A, 0, t, minMaxPairs(kLong, cs.amplitude, cs.spread, 3));
+    test::putTrace(r, w->parts().traces(), TraceSource::A, 0, t, minMaxPairs(cs.samples, cs.amplitude, cs.spread, 3));
     r.dTimebase_A = 1e-3;
     r.lZoom_Start = cs.zoomStart;
     r.lZoom_Stop = cs.zoomStop;
@@ -218,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(ColumnDrawing, MinMaxTraceTest,
                          ::testing::Values(MinMaxCase{"Inside", 80, 6, 0, 4000}, MinMaxCase{"Clipped", 120, 30, 0, 4000},
                                            MinMaxCase{"WideZoomed", 60, 120, 1000, 3000},
                                            MinMaxCase{"NarrowZoomed", 90, 2, 2500, 2560},
-                                           MinMaxCase{"ScatteredZoomed", -1, 1, 2500, 2560}),
+                                           MinMaxCase{"ScatteredZoomed", -1, 1, 2500, 2560},
+                                           MinMaxCase{"Clipped16M", 120, 30, 1000, 1200, 1 << 24}),
                          [](const ::testing::TestParamInfo<MinMaxCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the logic pod

@@ -212,11 +212,12 @@ struct LongTraceCase {
     const char* shape;
     int32_t zoomStart, zoomStop;
     bool everyColumn;  // the trace stays in the region long enough to show in every column
+    int samples = 1000000;
 };
 
 class YtPlotLongTraceTest : public YtPlotImageTest, public ::testing::WithParamInterface<LongTraceCase> {};
 
-// A trace of 1 M samples in the line variant, in the zoom strip (its display
+// A trace of 1 M samples (or 16 M, 2^24) in the line variant, in the zoom strip (its display
 // buffer a copy) and in the signal area: the plot on an image is, pixel for
 // pixel, what its recorded calls give with every segment drawn on its own.
 // Only the info column is left out: the recording's text has a notional
@@ -224,7 +225,7 @@ class YtPlotLongTraceTest : public YtPlotImageTest, public ::testing::WithParamI
 TEST_P(YtPlotLongTraceTest, LineTracesGiveThePixelsOfTheirSegments) {
     const LongTraceCase& cs = GetParam();
     Window win;
-    loadChannel1(win.w, shape(cs.shape, 1000000), cs.zoomStart, cs.zoomStop);
+    loadChannel1(win.w, shape(cs.shape, cs.samples), cs.zoomStart, cs.zoomStop);
     const QSize size = win.w.plot()->picture().size();
     ASSERT_FALSE(size.isEmpty());
 
@@ -263,10 +264,12 @@ TEST_P(YtPlotLongTraceTest, LineTracesGiveThePixelsOfTheirSegments) {
 INSTANTIATE_TEST_SUITE_P(YtPlotImage, YtPlotLongTraceTest,
                          ::testing::Values(LongTraceCase{"noise", 0, 4000, true}, LongTraceCase{"square", 1000, 3000, false},
                                            LongTraceCase{"sine", 0, 4000, true},
-                                           LongTraceCase{"noise", 2500, 2600, true}),
+                                           LongTraceCase{"noise", 2500, 2600, true},
+                                           LongTraceCase{"sine", 1500, 2500, true, 1 << 24}),
                          [](const ::testing::TestParamInfo<LongTraceCase>& info) {
                              return std::string(info.param.shape) + "Zoom" + std::to_string(info.param.zoomStart) +
-                                    "To" + std::to_string(info.param.zoomStop);
+                                    "To" + std::to_string(info.param.zoomStop) +
+                                    (info.param.samples == 1 << 24 ? "Of16M" : "");
                          });
 
 // ---------------------------------------------------------------- printed strip

@@ -1,0 +1,223 @@
+#include "display/ColumnRuns.h"
+
+#include <limits>
+#include <vector>
+
+namespace trevio::ColumnRuns {
+
+namespace {
+
+// The kernels take the samples a block at a time: the loops inside a block
+// have a fixed length and no exit, which the compiler turns into vector
+// instructions; a block with a sample that ends the scan is taken again one
+// sample at a time. Both element types are compared as 16-bit values.
+constexpr int64_t kBlock = 64;
+constexpr int64_t kShortBlock = 16, kLongBlock = 512;
+// The widest value range whose pairs are taken apart one value at a time.
+constexpr int kReachLimit = 1 << 14;
+
+int16_t code(int v) { return int16_t(std::clamp(v, -32768, 32767)); }
+
+template <typename T>
+Extremes extremesOf(const T* p, int64_t i, int64_t end) {
+    int16_t mn = std::numeric_limits<int16_t>::max(), mx = std::numeric_limits<int16_t>::min();
+    for (int64_t k = i; k < end; ++k) {
+        const int16_t v = p[k];
+        mn = std::min(mn, v);
+        mx = std::max(mx, v);
+    }
+    return {mn, mx};
+}
+
+template <typename T>
+BandScan scanBandOf(const T* p, int64_t i, int64_t end, const ValueBand& band) {
+    const int16_t lo = code(band.lo), hi = code(band.hi);
+    int16_t mn = std::numeric_limits<int16_t>::max(), mx = std::numeric_limits<int16_t>::min();
+    if (band.lo <= band.hi) {
+        // Blocks that double while the samples stay in the band, back to
+        // the shortest at a block that leaves it: short stretches between
+        // trips beyond a level cost little, long ones fold the lanes seldom.
+        int64_t length = kShortBlock;
+        for (;;) {
+            if (i + length > end) {
+                if (length == kShortBlock) break;
+                length = kShortBlock;
+                continue;
+            }
+            int16_t out = 0, bmn = mn, bmx = mx;
+            for (int64_t k = i; k < i + length; ++k) {
+                const int16_t v = p[k];
+                out |= int16_t(v < lo) | int16_t(v > hi);
+                bmn = std::min(bmn, v);
+                bmx = std::max(bmx, v);
+            }
+            if (out) {
+                if (length == kShortBlock) break;
+                length = kShortBlock;
+                continue;
+            }
+            mn = bmn;
+            mx = bmx;
+            i += length;
+            length = std::min(2 * length, kLongBlock);
+        }
+    }
+    int rmn = mn, rmx = mx;
+    for (; i < end; ++i) {
+        const int v = p[i];
+        if (!band.holds(v)) break;
+        rmn = std::min(rmn, v);
+        rmx = std::max(rmx, v);
+    }
+    return {i, rmn, rmx};
+}
+
+template <typename T>
+int64_t findInBandOf(const T* p, int64_t i, int64_t end, const ValueBand& band) {
+    if (band.lo > band.hi) return end;
+    const int16_t lo = code(band.lo), hi = code(band.hi);
+    for (; i + kBlock <= end; i += kBlock) {
+        int16_t in = 0;
+        for (int64_t k = i; k < i + kBlock; ++k) {
+            const int16_t v = p[k];
+            in |= int16_t(v >= lo) & int16_t(v <= hi);
+        }
+        if (in) break;
+    }
+    for (; i < end; ++i)
+        if (band.holds(p[i])) break;
+    return i;
+}
+
+template <typename T>
+bool wholeColumnOf(const T* p, int64_t i, int64_t k, const ClipBands& clip, int& least, int& greatest) {
+    if (k <= i || !clip.between.holds(p[k - 1])) return false;
+    // A value lies beyond the upper level when it is outside belowTop, beyond
+    // the lower one when outside aboveBottom (an empty band: every value).
+    const int16_t tLo = code(clip.belowTop.lo), tHi = code(clip.belowTop.hi);
+    const int16_t bLo = code(clip.aboveBottom.lo), bHi = code(clip.aboveBottom.hi);
+    const bool noneBelowTop = clip.belowTop.lo > clip.belowTop.hi;
+    const bool noneAboveBottom = clip.aboveBottom.lo > clip.aboveBottom.hi;
+    const auto above = [&](int16_t v) { return int16_t(noneBelowTop | (v < tLo) | (v > tHi)); };
+    const auto below = [&](int16_t v) { return int16_t(noneAboveBottom | (v < bLo) | (v > bHi)); };
+    int16_t mn = p[i], mx = mn, jump = 0;
+    int64_t j = i;
+    // Sample j against sample j + 1, for j up to k − 2.
+    for (; j + kBlock + 1 <= k; j += kBlock) {
+        for (int64_t m = j; m < j + kBlock; ++m) {
+            const int16_t v = p[m], w = p[m + 1];
+            jump |= int16_t((above(v) & below(w)) | (below(v) & above(w)));
+            mn = std::min(mn, v);
+            mx = std::max(mx, v);
+        }
+        if (jump) return false;
+    }
+    for (; j < k; ++j) {
+        const int16_t v = p[j];
+        mn = std::min(mn, v);
+        mx = std::max(mx, v);
+        if (j + 1 < k) {
+            const int16_t w = p[j + 1];
+            if ((above(v) & below(w)) | (below(v) & above(w))) return false;
+        }
+    }
+    least = mn;
+    greatest = mx;
+    return true;
+}
+
+template <typename T>
+PairScan scanPairsOf(const T* p, int64_t i, int64_t end, const ValueBand& band) {
+    int16_t mn = std::min<int16_t>(p[i], p[i + 1]), mx = std::max<int16_t>(p[i], p[i + 1]);
+    int16_t apart = 0;
+    // Pair m against pair m + 1.
+    for (int64_t m = i; m + 3 < end; m += 2) {
+        const int16_t a = p[m], b = p[m + 1], c = p[m + 2], d = p[m + 3];
+        const int16_t lo1 = std::min(a, b), hi1 = std::max(a, b), lo2 = std::min(c, d), hi2 = std::max(c, d);
+        apart |= int16_t(lo2 > hi1) | int16_t(lo1 > hi2);
+        mn = std::min(mn, lo2);
+        mx = std::max(mx, hi2);
+    }
+    const bool inBand = band.holds(mn) && band.holds(mx);
+    if (apart == 0 && inBand) return {mn, mx, true, true};
+    if (band.lo > band.hi) return {0, 0, false, false};
+    // The ranges as drawn, each value beyond the band at the band's edge
+    // beyond it: they join when, taken by their least value, each begins
+    // inside the ones before it. reach[v − base]: the greatest value of the
+    // ranges that begin at v.
+    const int edgeLo = band.lo - 1, edgeHi = band.hi + 1;
+    const auto drawnPair = [&](int a, int b) { return band.holds(a) || band.holds(b); };
+    int base = std::clamp<int>(mn, edgeLo, edgeHi), top = std::clamp<int>(mx, edgeLo, edgeHi);
+    if (top - base + 1 > kReachLimit) {
+        // The range of the drawn pairs alone.
+        base = std::numeric_limits<int>::max();
+        top = std::numeric_limits<int>::min();
+        for (int64_t m = i; m + 1 < end; m += 2) {
+            const int a = p[m], b = p[m + 1];
+            if (!drawnPair(a, b)) continue;
+            base = std::min(base, std::clamp(std::min(a, b), edgeLo, edgeHi));
+            top = std::max(top, std::clamp(std::max(a, b), edgeLo, edgeHi));
+        }
+        if (top < base) return {0, 0, false, false};
+    }
+    const int span = top - base + 1;
+    if (span > kReachLimit) return {0, 0, false, true};
+    constexpr int kNone = std::numeric_limits<int>::min();
+    thread_local std::vector<int> reach;
+    reach.assign(std::size_t(span), kNone);
+    bool drawn = false;
+    for (int64_t m = i; m + 1 < end; m += 2) {
+        const int a = p[m], b = p[m + 1];
+        // A pair with neither value in the band draws nothing.
+        if (!drawnPair(a, b)) continue;
+        drawn = true;
+        int& r = reach[std::size_t(std::clamp(std::min(a, b), edgeLo, edgeHi) - base)];
+        r = std::max(r, std::clamp(std::max(a, b), edgeLo, edgeHi));
+    }
+    if (!drawn) return {0, 0, false, false};
+    int least = kNone, covered = kNone;
+    for (int v = 0; v < span; ++v) {
+        const int r = reach[std::size_t(v)];
+        if (r == kNone) continue;
+        if (least == kNone) least = v + base;
+        else if (v + base > covered) return {0, 0, false, true};
+        covered = std::max(covered, r);
+    }
+    return {least, covered, true, true};
+}
+
+}  // namespace
+
+int64_t firstChange(const int16_t* a, const int16_t* b, int64_t from, int64_t n) {
+    int64_t k = from;
+    for (; k + kBlock <= n; k += kBlock) {
+        int16_t changed = 0;
+        for (int64_t m = k; m < k + kBlock; ++m) changed |= int16_t(a[m] != a[m - 1]) | int16_t(b[m] != b[m - 1]);
+        if (changed) break;
+    }
+    for (; k < n; ++k)
+        if (a[k] != a[k - 1] || b[k] != b[k - 1]) return k;
+    return n;
+}
+
+Extremes extremes(const SampleView& s, int64_t i, int64_t end) {
+    return s.i16 ? extremesOf(s.i16, i, end) : extremesOf(s.u8, i, end);
+}
+
+BandScan scanBand(const SampleView& s, int64_t i, int64_t end, const ValueBand& band) {
+    return s.i16 ? scanBandOf(s.i16, i, end, band) : scanBandOf(s.u8, i, end, band);
+}
+
+int64_t findInBand(const SampleView& s, int64_t i, int64_t end, const ValueBand& band) {
+    return s.i16 ? findInBandOf(s.i16, i, end, band) : findInBandOf(s.u8, i, end, band);
+}
+
+bool wholeColumn(const SampleView& s, int64_t i, int64_t k, const ClipBands& clip, int& least, int& greatest) {
+    return s.i16 ? wholeColumnOf(s.i16, i, k, clip, least, greatest) : wholeColumnOf(s.u8, i, k, clip, least, greatest);
+}
+
+PairScan scanPairs(const SampleView& s, int64_t i, int64_t end, const ValueBand& band) {
+    return s.i16 ? scanPairsOf(s.i16, i, end, band) : scanPairsOf(s.u8, i, end, band);
+}
+
+}  // namespace trevio::ColumnRuns

@@ -1,0 +1,261 @@
+// The sample-scan kernels of the column road against a plain scan sample by
+// sample: stretches of many lengths (not a multiple of any vector width,
+// one sample, one pair), extremes and band crossings at either end and in
+// the middle, 16-bit samples and bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "display/ColumnRuns.h"
+
+namespace trevio {
+namespace {
+
+// A trace's samples held as 16-bit elements or as bytes.
+struct Samples {
+    bool bytes;
+    std::vector<int16_t> i16;
+    std::vector<uint8_t> u8;
+    SampleView view() const { return bytes ? SampleView::of(u8) : SampleView::of(i16); }
+    int at(std::size_t k) const { return bytes ? u8[k] : i16[k]; }
+    std::size_t size() const { return bytes ? u8.size() : i16.size(); }
+};
+
+enum class Shape { Noise, Wide, ExtremesAtEnds, SpikeFirst, SpikeMiddle, SpikeLast, Flat };
+
+// n samples around 128 after `offset` leading ones, in the element type.
+Samples make(bool bytes, Shape shape, int n, int offset, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> noise(100, 156), wide(bytes ? 0 : -32768, bytes ? 255 : 32767);
+    std::vector<int> v(std::size_t(n + offset));
+    for (int& x : v) x = shape == Shape::Wide ? wide(random) : shape == Shape::Flat ? 128 : noise(random);
+    const int low = bytes ? 0 : -30000, high = bytes ? 255 : 30000;
+    if (n > 0) {
+        int* s = v.data() + offset;
+        switch (shape) {
+        case Shape::ExtremesAtEnds: s[0] = low, s[n - 1] = high; break;
+        case Shape::SpikeFirst: s[0] = high; break;
+        case Shape::SpikeMiddle: s[n / 2] = low; break;
+        case Shape::SpikeLast: s[n - 1] = high; break;
+        default: break;
+        }
+    }
+    Samples out{bytes, {}, {}};
+    for (int x : v) bytes ? out.u8.push_back(uint8_t(x)) : out.i16.push_back(int16_t(x));
+    return out;
+}
+
+const ValueBand kBands[] = {{1, 0}, {110, 150}, {-32768, 140}, {120, 32767}, {0, 255}, {-32768, 32767}};
+
+struct Stretch {
+    bool bytes;
+    Shape shape;
+    int n, offset;
+};
+
+std::vector<Stretch> stretches() {
+    std::vector<Stretch> out;
+    for (bool bytes : {false, true})
+        for (Shape shape : {Shape::Noise, Shape::Wide, Shape::ExtremesAtEnds, Shape::SpikeFirst, Shape::SpikeMiddle,
+                            Shape::SpikeLast, Shape::Flat})
+            for (int n : {1, 2, 3, 7, 8, 15, 16, 17, 63, 64, 65, 66, 127, 129, 200, 1001})
+                for (int offset : {0, 1, 5}) out.push_back({bytes, shape, n, offset});
+    return out;
+}
+
+std::string name(const Stretch& c) {
+    return std::string(c.bytes ? "u8" : "i16") + " shape " + std::to_string(int(c.shape)) + " n " +
+           std::to_string(c.n) + " from " + std::to_string(c.offset);
+}
+
+TEST(ColumnRuns, ExtremesAndBandScansGiveWhatAPlainScanGives) {
+    unsigned seed = 1;
+    for (const Stretch& c : stretches()) {
+        const Samples s = make(c.bytes, c.shape, c.n, c.offset, seed++);
+        const int64_t i = c.offset, end = c.offset + c.n;
+        SCOPED_TRACE(name(c));
+        int least = s.at(std::size_t(i)), greatest = least;
+        for (int64_t k = i; k < end; ++k) least = std::min(least, s.at(std::size_t(k))), greatest = std::max(greatest, s.at(std::size_t(k)));
+        const ColumnRuns::Extremes e = ColumnRuns::extremes(s.view(), i, end);
+        EXPECT_EQ(e.least, least);
+        EXPECT_EQ(e.greatest, greatest);
+        for (const ValueBand& band : kBands) {
+            SCOPED_TRACE(testing::Message() << "band " << band.lo << ".." << band.hi);
+            int64_t stop = i, in = i;
+            int mn = INT32_MAX, mx = INT32_MIN;
+            for (; stop < end && band.holds(s.at(std::size_t(stop))); ++stop)
+                mn = std::min(mn, s.at(std::size_t(stop))), mx = std::max(mx, s.at(std::size_t(stop)));
+            while (in < end && !band.holds(s.at(std::size_t(in)))) ++in;
+            const ColumnRuns::BandScan scan = ColumnRuns::scanBand(s.view(), i, end, band);
+            EXPECT_EQ(scan.stop, stop);
+            if (stop > i) {
+                EXPECT_EQ(scan.least, mn);
+                EXPECT_EQ(scan.greatest, mx);
+            }
+            EXPECT_EQ(ColumnRuns::findInBand(s.view(), i, end, band), in);
+        }
+    }
+}
+
+TEST(ColumnRuns, WholeColumnGivesWhatAPlainScanGives) {
+    // Clip bands as a region's levels leave them: the values below the upper
+    // level, above the lower one, and between (some of them empty).
+    const auto clipOf = [](ValueBand belowTop, ValueBand aboveBottom) {
+        return ClipBands{0, 0, belowTop, aboveBottom,
+                         ValueBand{std::max(belowTop.lo, aboveBottom.lo), std::min(belowTop.hi, aboveBottom.hi)}};
+    };
+    const ClipBands clips[] = {clipOf({-32768, 150}, {110, 32767}), clipOf({-32768, 140}, {125, 32767}),
+                               clipOf({-32768, 32767}, {-32768, 32767}), clipOf({1, 0}, {120, 32767}),
+                               clipOf({-32768, 130}, {1, 0}), clipOf({-32768, 255}, {0, 32767})};
+    unsigned seed = 100;
+    for (const Stretch& c : stretches()) {
+        const Samples s = make(c.bytes, c.shape, c.n, c.offset, seed++);
+        const int64_t i = c.offset, k = c.offset + c.n;
+        SCOPED_TRACE(name(c));
+        for (const ClipBands& clip : clips) {
+            const auto above = [&](int v) { return !clip.belowTop.holds(v); };
+            const auto below = [&](int v) { return !clip.aboveBottom.holds(v); };
+            bool whole = clip.between.holds(s.at(std::size_t(k - 1)));
+            int mn = s.at(std::size_t(i)), mx = mn;
+            for (int64_t j = i; j < k; ++j) {
+                const int v = s.at(std::size_t(j));
+                mn = std::min(mn, v), mx = std::max(mx, v);
+                if (j + 1 < k) {
+                    const int w = s.at(std::size_t(j + 1));
+                    if ((above(v) && below(w)) || (below(v) && above(w))) whole = false;
+                }
+            }
+            int least = 0, greatest = 0;
+            EXPECT_EQ(ColumnRuns::wholeColumn(s.view(), i, k, clip, least, greatest), whole);
+            if (whole) {
+                EXPECT_EQ(least, mn);
+                EXPECT_EQ(greatest, mx);
+            }
+        }
+    }
+}
+
+// Pairs whose ranges join, meet without a shared value, or lie apart, in
+// any order, inside a band, held at its edges or left out: the kernel
+// against the drawn ranges' overlaps taken two at a time.
+TEST(ColumnRuns, PairScanGivesWhetherThePairsJoin) {
+    unsigned seed = 200;
+    for (const Stretch& c : stretches()) {
+        for (const int spread : {0, 1, 3, 40}) {
+            Samples s = make(c.bytes, c.shape, c.n + (c.n % 2), c.offset, seed++);
+            const int64_t i = c.offset, end = c.offset + c.n + (c.n % 2);
+            // Each pair's second value a little past its first (either way
+            // round), or anywhere with the widest spread.
+            std::mt19937 random(seed);
+            std::uniform_int_distribution<int> by(-spread, spread);
+            for (int64_t m = i; m + 1 < end; m += 2) {
+                const int v = std::clamp(s.at(std::size_t(m)) + by(random), c.bytes ? 0 : -32768, c.bytes ? 255 : 32767);
+                c.bytes ? void(s.u8[std::size_t(m + 1)] = uint8_t(v)) : void(s.i16[std::size_t(m + 1)] = int16_t(v));
+            }
+            SCOPED_TRACE(testing::Message() << name(c) << " spread " << spread);
+            for (const ValueBand& band : kBands) {
+                SCOPED_TRACE(testing::Message() << "band " << band.lo << ".." << band.hi);
+                // The drawn ranges: values beyond the band at its edge, pairs
+                // with neither value in it left out.
+                struct Range {
+                    int lo, hi;
+                };
+                std::vector<Range> ranges;
+                for (int64_t m = i; m + 1 < end; m += 2) {
+                    const int a = s.at(std::size_t(m)), b = s.at(std::size_t(m + 1));
+                    if (!band.holds(a) && !band.holds(b)) continue;
+                    const auto held = [&](int v) { return std::clamp(v, band.lo - 1, band.hi + 1); };
+                    ranges.push_back({held(std::min(a, b)), held(std::max(a, b))});
+                }
+                const ColumnRuns::PairScan scan = ColumnRuns::scanPairs(s.view(), i, end, band);
+                EXPECT_EQ(scan.drawn, !ranges.empty());
+                if (ranges.empty()) continue;
+                // The ranges reached from the first through shared values.
+                std::vector<bool> reached(ranges.size(), false);
+                reached[0] = true;
+                for (bool grew = true; grew;) {
+                    grew = false;
+                    for (std::size_t a = 0; a < ranges.size(); ++a)
+                        for (std::size_t b = 0; b < ranges.size(); ++b)
+                            if (reached[a] && !reached[b] && ranges[a].lo <= ranges[b].hi &&
+                                ranges[b].lo <= ranges[a].hi)
+                                reached[b] = grew = true;
+                }
+                int least = ranges[0].lo, greatest = ranges[0].hi;
+                for (const Range& r : ranges) least = std::min(least, r.lo), greatest = std::max(greatest, r.hi);
+                const bool joined = std::all_of(reached.begin(), reached.end(), [](bool b) { return b; });
+                // Ranges of more than 16,384 values may count as not joined.
+                if (greatest - least >= 16383 && !scan.joined) continue;
+                EXPECT_EQ(scan.joined, joined);
+                if (joined) {
+                    EXPECT_EQ(scan.least, least);
+                    EXPECT_EQ(scan.greatest, greatest);
+                }
+            }
+        }
+    }
+}
+
+// The first sample of the next device column, for columns of one sample,
+// of many, and a stretch that ends inside a column.
+TEST(ColumnRuns, ColumnEndIsTheFirstPointOfTheNextColumn) {
+    for (const double perSample : {1.0, 0.999, 0.25, 0.001, 3.0}) {
+        const auto txOf = [&](int64_t k) { return 0.3 + double(k) * perSample; };
+        for (int64_t from : {0, 1, 17, 999}) {
+            for (int64_t last : {from, from + 1, from + 5, int64_t(5000)}) {
+                if (last < from) continue;
+                const double hi = std::floor(txOf(from)) + 1;
+                int64_t want = from + 1;
+                while (want <= last && txOf(want) < hi) ++want;
+                for (int64_t guess : {from, from + 1, from + 3, from + 4000}) {
+                    SCOPED_TRACE(testing::Message() << perSample << " " << from << " " << last << " " << guess);
+                    EXPECT_EQ(ColumnRuns::columnEnd(txOf, from, guess, last, hi), want);
+                }
+            }
+        }
+    }
+}
+
+// The boxes of pairs that lie in the device column of their first: none
+// when a box reaches the next column, one, many, and all up to the last.
+TEST(ColumnRuns, PairsOfColumnEndWithTheLastBoxInsideTheColumn) {
+    for (const double perSample : {1.0, 0.6, 0.25, 0.001, 3.0})
+        for (const int64_t i : {0, 2, 18, 1000})
+            for (const int64_t end : {i, i + 2, i + 10, int64_t(6000)}) {
+                const auto txOf = [&](int64_t k) { return 0.3 + double(k) * perSample; };
+                const double hi = std::floor(txOf(i)) + 1;
+                int64_t want = i;
+                while (want <= end && txOf(want + 2) < hi) want += 2;
+                SCOPED_TRACE(testing::Message() << perSample << " " << i << " " << end);
+                double perPair = 0;
+                EXPECT_EQ(ColumnRuns::pairsOfColumn(txOf, i, end, perPair), want);
+                EXPECT_EQ(ColumnRuns::pairsOfColumn(txOf, i, end, perPair), want);
+            }
+}
+
+// Runs of repeated sample pairs of the X/Y figure ending at either end, in
+// the middle, in one channel or the other, or not at all.
+TEST(ColumnRuns, FirstChangeIsTheFirstPairThatDiffersFromTheOneBefore) {
+    for (const int n : {2, 3, 8, 9, 64, 65, 66, 130, 1000})
+        for (const int from : {1, 2, 7})
+            for (const int at : {-1, 0, 1, n / 2, n - 2, n - 1})
+                for (const bool inB : {false, true}) {
+                    if (from >= n) continue;
+                    std::vector<int16_t> a(std::size_t(n), 7), b(std::size_t(n), -3);
+                    if (at >= 0) (inB ? b : a)[std::size_t(at)] = 8;
+                    int64_t want = from;
+                    while (want < n && a[std::size_t(want)] == a[std::size_t(want - 1)] &&
+                           b[std::size_t(want)] == b[std::size_t(want - 1)])
+                        ++want;
+                    SCOPED_TRACE(testing::Message() << n << " " << from << " " << at << " " << inB);
+                    EXPECT_EQ(ColumnRuns::firstChange(a.data(), b.data(), from, n), want);
+                }
+}
+
+}  // namespace
+}  // namespace trevio
