@@ -407,7 +407,11 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
             ui().messageBox(text, vbOKOnly | vbExclamation, QLatin1String(kProgramTitle));
         };
         const bool header = o.phase == BlockPhase::Header, samples = o.phase == BlockPhase::Samples;
-        const auto shortfall = screen ? screen->shortfall() : std::nullopt;
+        // A picture shorter than its own header states: the bytes it holds
+        // and those its header states.
+        constexpr std::pair<int64_t, int64_t> kNotShort{-1, -1};
+        const std::pair<int64_t, int64_t> shortOf = screen ? screen->shortfall().value_or(kNotShort) : kNotShort;
+        const bool shortfall = shortOf.first >= 0;
         if (o.end == BlockEnd::Timeout || o.end == BlockEnd::ReadError || o.end == BlockEnd::Cancelled)
             t->noteBlockBroken(o.end == BlockEnd::Cancelled);
         // A block that was refused or ended other than it announced may still
@@ -469,9 +473,9 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
             if (shortfall) {
                 // A picture cut short by its block's header: no file.
                 logRefusal(QStringLiteral("the picture is shorter than its header states (%1 of %2 bytes)")
-                               .arg(shortfall->first)
-                               .arg(shortfall->second));
-                tell(fncText(953).arg(shortfall->first).arg(shortfall->second), true);
+                               .arg(shortOf.first)
+                               .arg(shortOf.second));
+                tell(fncText(953).arg(shortOf.first).arg(shortOf.second), true);
                 return failEnd();
             }
             if (const auto [number, text] = screen ? screen->error() : std::pair<int, QString>{}; number != 0) {

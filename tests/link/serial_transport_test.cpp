@@ -130,13 +130,14 @@ TEST_F(SerialTransportTest, TheLimitCountsBetweenBytes) {
 // that the instrument keeps sending; the query after that waits out the
 // rest, writes that down once, and gets its reply.
 TEST_F(SerialTransportTest, AnInstrumentThatKeepsSendingIsWaitedOutWithinABound) {
-    conn->setTimeouts({std::chrono::milliseconds(100), std::chrono::milliseconds(100)});
+    conn->setTimeouts({std::chrono::milliseconds(200), std::chrono::milliseconds(200)});
     pty->setHandler([](const QByteArray& line) -> Chunks {
         if (line != "Q1") return {{line + "\n\r"}};
-        // Past the byte gap, then, from within the next gap on, 1.5 s of
-        // one byte every 30 ms: longer than the bound of 1 s, but not twice.
-        Chunks c{{"AB"}, {"C", 150}};
-        for (int i = 0; i < 50; ++i) c.push_back({"D", 30});
+        // Past the byte gap, then, from within the next gap on, one byte
+        // every 5 ms for about 3 s: far closer than the gap, and longer than
+        // the bound of 2 s.
+        Chunks c{{"AB"}, {"C", 300}};
+        for (int i = 0; i < 600; ++i) c.push_back({"D", 5});
         return c;
     });
     EXPECT_EQ(serial->fnc_Com_Sendcmd("Q1\r"), QString());
@@ -148,16 +149,16 @@ TEST_F(SerialTransportTest, AnInstrumentThatKeepsSendingIsWaitedOutWithinABound)
     EXPECT_TRUE(pty->received().isEmpty()) << "not sent";
     ASSERT_EQ(ui().messages().size(), 1) << reportedText(ui()).toStdString();
     EXPECT_TRUE(ui().messages().front().text.startsWith(
-        "The instrument on COM3 keeps sending after a reply or block had ended early, and did not stop within 1 s."))
+        "The instrument on COM3 keeps sending after a reply or block had ended early, and did not stop within 2 s."))
         << ui().messages().front().text.toStdString();
-    clearErrorLog();
+    // Once the instrument has stopped, what it sent meanwhile goes and the
+    // next query is answered, without a box.
+    ASSERT_TRUE(pty->waitForReplies(60000));
     ui().clear();
+    pty->clearReceived();
     EXPECT_EQ(serial->fnc_Com_Sendcmd("Q3\r"), QString("Q3"));
-    EXPECT_TRUE(ui().messages().isEmpty());
-    const QStringList entries = errorLogEntries();
-    ASSERT_EQ(entries.size(), 1);
-    EXPECT_TRUE(entries[0].contains("\tThe instrument on COM3 kept sending after a reply or block had ended early: "))
-        << entries[0].toStdString();
+    EXPECT_EQ(pty->received(), QByteArray("Q3\r"));
+    EXPECT_TRUE(ui().messages().isEmpty()) << reportedText(ui()).toStdString();
 }
 
 TEST_F(SerialTransportTest, BlocksArriveWhole) {

@@ -4,6 +4,9 @@
 
 #include <chrono>
 
+#include <QApplication>
+#include <QPushButton>
+
 #include "SimBlockFaults.h"
 
 #include "core/Global.h"
@@ -11,6 +14,9 @@
 #include "link/SerialPort.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowLink.h"
+#include "support/Workspace.h"
+#include "workspace/Framework.h"
+#include "workspace/WindowLists.h"
 
 namespace trevio::test {
 
@@ -57,6 +63,27 @@ void SimWindowTest::SetUp() {
 void SimWindowTest::TearDown() {
     sim_.reset();
     TrevioTest::TearDown();
+}
+
+void WorkspaceWindowTest::openWindow(Interface iface, ModelId id, int slot) {
+    fw_ = startWorkspace(folder());
+    ASSERT_TRUE(fw_);
+    sim_ = std::make_unique<SimWindow>(iface, id, slot, folder());
+    ASSERT_TRUE(sim_->ready());
+    const QString key = QStringLiteral("%1inst%2").arg(slot).arg(model(id).tag);
+    g().InstrumentList[std::size_t(slot)].sKey = key;
+    fw_->addTreeNode(kInstrumentRootKey, key, QStringLiteral("%1 scope").arg(slot), kPicWindow);
+}
+
+void WorkspaceWindowTest::TearDown() {
+    sim_.reset();
+    endWorkspace(fw_);
+    TrevioTest::TearDown();
+}
+
+void WorkspaceWindowTest::click(const char* name) {
+    w().control<QPushButton>(QString::fromLatin1(name))->click();
+    QApplication::processEvents();
 }
 
 }  // namespace trevio::test

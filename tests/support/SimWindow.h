@@ -18,6 +18,7 @@
 
 namespace trevio {
 class Connection;
+class Framework;
 class InstrumentWindow;
 }
 
@@ -64,6 +65,24 @@ protected:
 private:
     int slot_;
     std::chrono::milliseconds byteGap_, total_;
+};
+
+// A test of one simulated instrument's window in a started workspace (where
+// the FFT window opens), as the tree's New command leaves it: the list entry
+// keyed for the window's model and its node under the instrument root.
+class WorkspaceWindowTest : public TrevioTest {
+protected:
+    // Starts the workspace and the window on list entry slot; a failure fails
+    // the test (call it inside ASSERT_NO_FATAL_FAILURE).
+    void openWindow(Interface iface, ModelId model, int slot);
+    void TearDown() override;
+    InstrumentWindow& w() { return sim_->window(); }
+    sim::SimEngine& engine() { return sim_->engine(); }
+    // Clicks the window's button of that name and lets its events run.
+    void click(const char* name);
+
+    std::unique_ptr<Framework> fw_;
+    std::unique_ptr<SimWindow> sim_;
 };
 
 }  // namespace trevio::test

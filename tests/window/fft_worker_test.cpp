@@ -45,18 +45,12 @@ struct SeenWhileComputing {
     bool readEnabled = true;
 };
 
-class FftWorkerTest : public test::TrevioTest, public ::testing::WithParamInterface<Meanwhile> {
+class FftWorkerTest : public test::WorkspaceWindowTest, public ::testing::WithParamInterface<Meanwhile> {
 protected:
     void SetUp() override {
         TrevioTest::SetUp();
-        fw_ = test::startWorkspace(folder());
-        ASSERT_TRUE(fw_);
-        sim_ = std::make_unique<test::SimWindow>(test::Interface::Ethernet, ModelId::QVDarvo, kSlot, folder());
-        ASSERT_TRUE(sim_->ready());
-        const QString key = QStringLiteral("%1inst%2").arg(kSlot).arg(model(ModelId::QVDarvo).tag);
-        g().InstrumentList[kSlot].sKey = key;
+        ASSERT_NO_FATAL_FAILURE(openWindow(test::Interface::Ethernet, ModelId::QVDarvo, kSlot));
         g().InstrumentList[kSlot].bFftWindowFunction = 1;
-        fw_->addTreeNode(kInstrumentRootKey, key, QStringLiteral("%1 scope").arg(kSlot), kPicWindow);
         engine().setSetting(":CHAN1:STAT", "ON");
         engine().setSetting(":CHAN2:STAT", "ON");
         for (const char* k : {":ADD:STAT", ":POD1:STAT", ":REF3:STAT", ":MATH2:STAT"}) engine().setSetting(k, "OFF");
@@ -67,12 +61,6 @@ protected:
         ASSERT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
         engine().clearLog();
     }
-    void TearDown() override {
-        sim_.reset();
-        test::endWorkspace(fw_);
-        TrevioTest::TearDown();
-    }
-    sim::SimEngine& engine() { return sim_->engine(); }
     WindowSlot& slot() { return g().InstrumentList[kSlot].FftWindowSlot; }
     frmFFTchart* fft() { return qobject_cast<frmFFTchart*>(slot().oWindow.data()); }
     QPushButton* button(const char* name) { return window_->control<QPushButton>(QString::fromLatin1(name)); }
@@ -103,8 +91,6 @@ protected:
         return seen;
     }
 
-    std::unique_ptr<Framework> fw_;
-    std::unique_ptr<test::SimWindow> sim_;
     QPointer<InstrumentWindow> window_;
 };
 

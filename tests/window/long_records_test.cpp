@@ -37,32 +37,15 @@ using namespace std::chrono_literals;
 constexpr int kSlot = 4;
 constexpr int kLongest = 16777216;
 
-class LongRecords : public test::TrevioTest {
+class LongRecords : public test::WorkspaceWindowTest {
 protected:
     void SetUp() override {
         TrevioTest::SetUp();
-        fw_ = test::startWorkspace(folder());
-        ASSERT_TRUE(fw_);
-        sim_ = std::make_unique<test::SimWindow>(test::Interface::Ethernet, ModelId::QVDarvo, kSlot, folder());
-        ASSERT_TRUE(sim_->ready());
-        const QString key = QStringLiteral("%1inst%2").arg(kSlot).arg(model(ModelId::QVDarvo).tag);
-        g().InstrumentList[kSlot].sKey = key;
-        fw_->addTreeNode(kInstrumentRootKey, key, QStringLiteral("%1 scope").arg(kSlot), kPicWindow);
+        ASSERT_NO_FATAL_FAILURE(openWindow(test::Interface::Ethernet, ModelId::QVDarvo, kSlot));
         engine().setSetting(":CHAN1:STAT", "ON");
         for (const char* k : {":CHAN2:STAT", ":ADD:STAT", ":POD1:STAT", ":REF3:STAT", ":MATH2:STAT"})
             engine().setSetting(k, "OFF");
         QDir(folder()).mkpath(QStringLiteral("files"));
-    }
-    void TearDown() override {
-        sim_.reset();
-        test::endWorkspace(fw_);
-        TrevioTest::TearDown();
-    }
-    InstrumentWindow& w() { return sim_->window(); }
-    sim::SimEngine& engine() { return sim_->engine(); }
-    void click(const char* name) {
-        w().control<QPushButton>(QString::fromLatin1(name))->click();
-        QApplication::processEvents();
     }
     void readScope() { click("Command6"); }
     // The simulator takes its time to make a long record (much longer in a
@@ -98,8 +81,6 @@ protected:
     }
     frmFFTchart* fft() { return qobject_cast<frmFFTchart*>(g().InstrumentList[kSlot].FftWindowSlot.oWindow.data()); }
 
-    std::unique_ptr<Framework> fw_;
-    std::unique_ptr<test::SimWindow> sim_;
 };
 
 TEST_F(LongRecords, TheLongestRecordIsReadWholeAndDrawn) {

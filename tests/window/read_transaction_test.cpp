@@ -135,18 +135,12 @@ const FailCase kCases[] = {
      Action::AutoReadTick, [](sim::SimEngine& e) { test::spoilBlocks(e, "cut=200,for=CH2"); }},
 };
 
-class ReadTransaction : public test::TrevioTest, public ::testing::WithParamInterface<FailCase> {
+class ReadTransaction : public test::WorkspaceWindowTest, public ::testing::WithParamInterface<FailCase> {
 protected:
     void SetUp() override {
         TrevioTest::SetUp();
-        fw_ = test::startWorkspace(folder());
-        ASSERT_TRUE(fw_);
         const FailCase& k = GetParam();
-        sim_ = std::make_unique<test::SimWindow>(k.iface, k.model, kSlot, folder());
-        ASSERT_TRUE(sim_->ready());
-        const QString key = QStringLiteral("%1inst%2").arg(kSlot).arg(model(k.model).tag);
-        g().InstrumentList[kSlot].sKey = key;
-        fw_->addTreeNode(kInstrumentRootKey, key, QStringLiteral("%1 scope").arg(kSlot), kPicWindow);
+        ASSERT_NO_FATAL_FAILURE(openWindow(k.iface, k.model, kSlot));
         for (const char* s : {":CHAN1:STAT", ":CHAN2:STAT", ":ADD:STAT", ":POD1:STAT", ":REF3:STAT", ":MATH2:STAT"})
             engine().setSetting(s, "OFF");
         for (const char* s : k.shown) engine().setSetting(s, "ON");
@@ -155,17 +149,6 @@ protected:
         sim_->connection().setTimeouts({500ms, 3000ms});
         w().parts().actions()->setWaitLimitMs(50);
         QDir(folder()).mkpath(QStringLiteral("files"));
-    }
-    void TearDown() override {
-        sim_.reset();
-        test::endWorkspace(fw_);
-        TrevioTest::TearDown();
-    }
-    InstrumentWindow& w() { return sim_->window(); }
-    sim::SimEngine& engine() { return sim_->engine(); }
-    void click(const char* name) {
-        w().control<QPushButton>(QString::fromLatin1(name))->click();
-        QApplication::processEvents();
     }
     frmFFTchart* fft() { return qobject_cast<frmFFTchart*>(g().InstrumentList[kSlot].FftWindowSlot.oWindow.data()); }
     bool reading() { return w().parts().actions()->readout().boReading; }
@@ -279,8 +262,6 @@ protected:
         }
     }
 
-    std::unique_ptr<Framework> fw_;
-    std::unique_ptr<test::SimWindow> sim_;
 };
 
 TEST_P(ReadTransaction, AFailedReadLeavesTheWindowAsItWas) {
