@@ -14,7 +14,8 @@
 #endif
 
 #ifdef TREVIO_HEAP_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count (its header comes with clang only).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
