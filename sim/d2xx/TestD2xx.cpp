@@ -226,9 +226,9 @@ int addDevice(State& s, const char* model, const char* serial, int serialLen, co
     return static_cast<int>(s.devices.size()) - 1;
 }
 
-bool setBlockFaults(Device* d, const char* spec) {
+bool setBlockFaults(Device* d, const char* faults) {
     trevio::sim::SimBlockFaults f;
-    if (!d || !trevio::sim::parseBlockFaults(QByteArray(spec ? spec : ""), &f, nullptr)) return false;
+    if (!d || !trevio::sim::parseBlockFaults(QByteArray(faults ? faults : ""), &f, nullptr)) return false;
     d->engine->setBlockFaults(f);
     return true;
 }
@@ -333,9 +333,9 @@ D2XX_EXPORT void TrevioD2xx_ScriptReply(int index, const char* bytes, int len) {
     if (Device* d = device(index)) d->scripted.emplace_back(bytes, len);
 }
 
-D2XX_EXPORT int TrevioD2xx_SetBlockFaults(int index, const char* spec) {
+D2XX_EXPORT int TrevioD2xx_SetBlockFaults(int index, const char* faults) {
     std::lock_guard lock(state().mutex);
-    return setBlockFaults(device(index), spec) ? 1 : 0;
+    return setBlockFaults(device(index), faults) ? 1 : 0;
 }
 
 D2XX_EXPORT void TrevioD2xx_SetRecordLength(int index, int length) {

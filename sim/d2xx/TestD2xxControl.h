@@ -82,7 +82,7 @@ void TrevioD2xx_ScriptReply(int device, const char* bytes, int len);
 // at byte k: the read that reaches byte k delivers the bytes before it, the
 // next read reports the status, and the reads after it deliver the rest.
 // Returns 1, or 0 for an unknown device or a bad text (nothing changes).
-int TrevioD2xx_SetBlockFaults(int device, const char* spec);
+int TrevioD2xx_SetBlockFaults(int device, const char* faults);
 // Samples per trace of the device's instrument (as trevio-sim --record-length).
 void TrevioD2xx_SetRecordLength(int device, int length);
 // The logic pod of a QVArlen_2 design instrument (as trevio-sim --pod).
