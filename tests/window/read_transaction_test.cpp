@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "core/Global.h"
+#include "display/PainterCanvas.h"
 #include "display/PlotPicture.h"
 #include "fft/frmFFTchart.h"
 #include "link/Connection.h"
@@ -179,7 +180,12 @@ protected:
             s.spectrumB = f->dFftSpectrumB;
             s.fftValues = f->lFftValueQuantity;
         }
-        s.picture = w().plot()->picture().copy();
+        // The plot as the window's state draws it, on a page of one size
+        // (the window's own size is the workspace's to change meanwhile).
+        QApplication::processEvents();
+        ImageCanvas page(QSize(640, 480));
+        w().parts().plot().subPaintGrafik(page, false);
+        s.picture = page.image().copy();
         for (QComboBox* c : w().findChildren<QComboBox*>()) s.controls[c->objectName()] = c->currentText();
         for (QLineEdit* e : w().findChildren<QLineEdit*>())
             if (!e->parent() || !qobject_cast<QComboBox*>(e->parent())) s.controls[e->objectName()] = e->text();
