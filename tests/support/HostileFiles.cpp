@@ -137,6 +137,15 @@ QByteArray unpackContainer(const QByteArray& container) {
     return data;
 }
 
+QByteArray withGarbledPages(const QByteArray& container) {
+    QByteArray db = unpackContainer(container);
+    if (db.size() < 18) return {};
+    const int pageSize = (uint8_t(db[16]) << 8) | uint8_t(db[17]);
+    if (db.size() <= 2 * pageSize) return {};
+    for (qsizetype i = pageSize; i < db.size(); ++i) db[i] = char(0xA5 ^ (i * 31));
+    return packContainer(db);
+}
+
 void editContainedDatabase(const QString& path, const QStringList& sql) {
     const QByteArray data = unpackContainer(readFileBytes(path));
     ASSERT_FALSE(data.isEmpty()) << path.toStdString();

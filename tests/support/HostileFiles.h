@@ -19,6 +19,10 @@ namespace trevio::test {
 QByteArray packContainer(const QByteArray& data);
 // The data of a container; empty when it does not expand.
 QByteArray unpackContainer(const QByteArray& container);
+// The container of a measurement whose database pages after the first are
+// garbled (the schema still reads, the tables do not); empty when the
+// database has fewer than three pages.
+QByteArray withGarbledPages(const QByteArray& container);
 // Applies SQL statements to the database inside the container file path.
 void editContainedDatabase(const QString& path, const QStringList& sql);
 

@@ -171,12 +171,10 @@ TEST_P(WindowLoadRefusalsTest, DamagedMeasurementsAreRefusedWithTheLoadersOneErr
 TEST_P(WindowLoadRefusalsTest, AMeasurementWithDamagedDatabasePagesIsNamedAsDamaged) {
     const test::TempFolderOfTest temp(QDir(folder()).filePath("tmp"));
     const QString good = saved("source");
-    QByteArray db = test::unpackContainer(test::readFileBytes(good));
-    const int pageSize = (uint8_t(db[16]) << 8) | uint8_t(db[17]);
-    ASSERT_GT(db.size(), 2 * pageSize);
-    for (qsizetype i = pageSize; i < db.size(); ++i) db[i] = char(0xA5 ^ (i * 31));
+    const QByteArray garbled = test::withGarbledPages(test::readFileBytes(good));
+    ASSERT_FALSE(garbled.isEmpty());
     const QString file = path("garbled_pages.mes");
-    test::writeFileBytes(file, test::packContainer(db));
+    test::writeFileBytes(file, garbled);
     w().findChild<QPlainTextEdit*>("TxtBoxNotes")->setPlainText("typed notes");
     const test::WindowShown before = shown();
     const QString caption = w().windowTitle();

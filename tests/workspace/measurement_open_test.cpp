@@ -185,12 +185,10 @@ TEST_F(MeasurementOpenTest, FilesThatAreNoMeasurementGetOneBoxNamingThem) {
 // and one entry name the user's file as damaged, never the engine's text.
 TEST_F(MeasurementOpenTest, AMeasurementWithDamagedDatabasePagesIsNamedAsDamaged) {
     const QString good = measurement(ModelId::QVDarvo_2, "good.mes");
-    QByteArray db = test::unpackContainer(test::readFileBytes(good));
-    const int pageSize = (uint8_t(db[16]) << 8) | uint8_t(db[17]);
-    ASSERT_GT(db.size(), 2 * pageSize);
-    for (qsizetype i = pageSize; i < db.size(); ++i) db[i] = char(0xA5 ^ (i * 31));
+    const QByteArray garbled = test::withGarbledPages(test::readFileBytes(good));
+    ASSERT_FALSE(garbled.isEmpty());
     const QString file = QDir(folder()).filePath("garbled_pages.mes");
-    test::writeFileBytes(file, test::packContainer(db));
+    test::writeFileBytes(file, garbled);
     ui().clear();
     test::clearErrorLog();
     open(file);
