@@ -5,6 +5,7 @@
 
 #include "core/ErrorTrap.h"
 #include "core/Waits.h"
+#include "display/TraceCache.h"
 #include "readout/TraceKinds.h"
 
 namespace trevio {
@@ -244,6 +245,9 @@ void orderPairs(std::span<uint8_t> samples, int64_t count) {
 }
 
 std::vector<ReductionNote> dataZoomReduce(SettingsRecord& r, TraceData& d, int32_t lZoomSize, int podChannels) {
+    // The samples were read or loaded, and their pairs are put in order
+    // here: no drawing kept of the samples before serves.
+    samplesChanged();
     const int32_t zoomSize = effectiveZoomSize(lZoomSize);
     r.lZoomDatencount = zoomSize;
     Reducer reduce(zoomSize);

@@ -44,7 +44,9 @@ struct ReductionNote {
 // to at most lZoomSize display points and orders the raw pairs of min/max
 // records; lZoomDatencount becomes the display size in effect first. A
 // trace is reduced whole or not at all. podChannels is the model's
-// caps.podChannels (0, 2 or 4 logic channels).
+// caps.podChannels (0, 2 or 4 logic channels). It marks the samples
+// changed (samplesChanged()): whatever changes samples calls it before the
+// next paint.
 std::vector<ReductionNote> dataZoomReduce(SettingsRecord& record, TraceData& traces, int32_t lZoomSize,
                                           int podChannels);
 

@@ -63,8 +63,8 @@ using ColumnRuns::wholeColumn;
 // to() draws on from the last point.
 class LineRuns {
 public:
-    LineRuns(Canvas& c, ColorValue color, float a, float b)
-        : c_(c), color_(color), a_(a), b_(b), columns_(c.runColumns()) {
+    LineRuns(Canvas& c, ColorValue color, float a, float b, TraceDrawing* kept)
+        : c_(c), color_(color), a_(a), b_(b), columns_(c.runColumns()), kept_(kept) {
         xs_.reserve(kChunk + 4);
         ys_.reserve(kChunk + 4);
     }
@@ -248,7 +248,10 @@ public:
     void flush() {
         emitColumn();
         column_ = std::numeric_limits<double>::quiet_NaN();
-        if (xs_.size() >= 2) c_.pointRun(xs_, ys_, color_);
+        if (xs_.size() >= 2) {
+            c_.pointRun(xs_, ys_, color_);
+            if (kept_) kept_->pointRun(xs_, ys_);
+        }
         xs_.clear();
         ys_.clear();
     }
@@ -314,6 +317,7 @@ private:
     float px_ = 0, py_ = 0;
     std::vector<float> xs_, ys_;
     std::optional<Canvas::RunColumns> columns_;
+    TraceDrawing* kept_;
     // Device columns per sample of the trace (0: not yet known), and the
     // first sample past the column that begins at endOf_.
     double perSample_ = 0;
@@ -335,6 +339,8 @@ void clippedBox(ColumnBoxes& boxes, float x1, float y1, float x2, float y2, floa
 
 // The fewest boxes of one device column that the min/max road takes as one.
 constexpr int64_t kRoadBoxes = 8;
+// The fewest samples of a signal-area stretch whose drawing is kept.
+constexpr int64_t kKeptFrom = int64_t(1) << 15;
 
 TraceFault divisionFault(const QString& what) { return {kErrDivision, what}; }
 
@@ -506,6 +512,56 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
     auto clampY = [&](float v) { return v >= T ? T : (v <= U ? U : v); };
     const ColorValue color = t.color;
 
+    // A long stretch of the signal area drawn on a raster target is kept
+    // with its trace: a repaint under the same key draws it again from there.
+    TraceDrawing fresh;
+    TraceDrawing* kept = nullptr;
+    TraceDrawingKey key;
+    if (drawTraceItself && !zoom && t.cache && end - i >= kKeptFrom) {
+        const std::optional<Canvas::RunColumns> columns = minMax ? std::nullopt : c.runColumns();
+        const std::optional<Canvas::BoxPixels> pixels = minMax ? c.boxPixels() : std::nullopt;
+        if (columns || pixels) {
+            key.samples = s.i16 ? static_cast<const void*>(s.i16) : static_cast<const void*>(s.u8);
+            key.size = s.size;
+            key.generation = samplesGeneration();
+            key.step = xp.step;
+            key.shift = xp.shift;
+            key.origin = xp.origin;
+            key.first = i;
+            key.end = end;
+            key.limit = limit;
+            key.stride = d;
+            key.minMax = minMax;
+            key.logic = t.logic;
+            key.scale = tf.scale;
+            key.offset = tf.offset;
+            key.low = tf.low;
+            key.positionTerm = tf.positionTerm;
+            key.base = tf.base;
+            key.height = tf.height;
+            key.top = T;
+            key.bottom = U;
+            key.color = color;
+            if (columns) {
+                key.left = columns->left;
+                key.sx = columns->sx;
+            } else {
+                key.left = pixels->left;
+                key.sx = pixels->sx;
+                key.boxTop = pixels->top;
+                key.sy = pixels->sy;
+                key.lo = pixels->lo;
+                key.hi = pixels->hi;
+            }
+            if (const TraceDrawing* drawing = t.cache->find(key)) {
+                drawing->replay(c, color);
+                drawTraceItself = false;
+            } else {
+                kept = &fresh;
+            }
+        }
+    }
+
     if (drawTraceItself) {
         // First point: leading points at or outside a clip level are skipped
         // and the trace begins on that edge.
@@ -536,9 +592,13 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
         const ClipBands clip{T, U, belowTop, aboveBottom,
                              ValueBand{std::max(belowTop.lo, aboveBottom.lo), std::min(belowTop.hi, aboveBottom.hi)}};
 
+        // The merged boxes of a drawing that is kept reach the target
+        // through the capture.
+        std::optional<BoxCapture> capture;
+        if (kept && minMax) capture.emplace(c, *kept);
         if (minMax) {
             // Many boxes share a device column: they reach the target merged.
-            ColumnBoxes boxes(c, color);
+            ColumnBoxes boxes(capture ? static_cast<Canvas&>(*capture) : c, color);
             float x2 = xp.x(i + 2);
             float y2 = clampY(y(i + 1));
             if (!zoom || (x2 > 0 && x1 < Wf)) clippedBox(boxes, x1, y1, x2, y2, xMin, xMax);
@@ -639,7 +699,7 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
                 pY2 = y2;
             }
         } else {
-            LineRuns runs(c, color, xMin, xMax);
+            LineRuns runs(c, color, xMin, xMax, kept);
             float x2 = xp.x(i + 1);
             float y2 = clampY(y(i + 1));
             float runStartX = x1;
@@ -682,6 +742,8 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
             }
             runs.flush();
         }
+        if (capture) capture->finish();
+        if (kept) t.cache->keep(key, std::move(fresh));
     }
 
     if (!zoom) {

@@ -17,6 +17,7 @@
 #include "display/ColumnRuns.h"
 #include "display/Canvas.h"
 #include "display/PlotLayout.h"
+#include "display/TraceCache.h"
 #include "settings/SettingsRecord.h"
 
 namespace trevio {
@@ -40,6 +41,9 @@ struct TraceView {
     SampleView raw;      // signal-area form
     ColorValue color = 0;
     QString label;       // printed beside the 0 V marker ("1", "A", "R3")
+    // Where the signal-area drawing of a long trace is kept for the repaints
+    // that follow (none: drawn afresh every time).
+    TraceCache* cache = nullptr;
 };
 
 // What every trace of one paint shares.

@@ -330,6 +330,7 @@ void YtPlot::traces(Canvas& c, TraceForm form) {
     int shownRef = 0, shownMath = 0;
     for (const TraceRow& row : profile_.traces) {
         TraceView view = viewOf(row);
+        view.cache = traceCaches_.of(std::size_t(&row - profile_.traces.data()));
         if (row.rule == TraceColorRule::MemoryAB) {
             c.setDrawWidth(style_.bWidthTrace);
             if (!view.record.boViewSignal) continue;

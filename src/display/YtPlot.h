@@ -129,6 +129,7 @@ private:
     float zoomFactor_ = 1;
     FftSender* fft_ = nullptr;
     QHash<QString, QString> faults_;
+    TraceCaches traceCaches_;  // the kept drawings of the long traces, per trace row
     QSet<QString> failedThisPaint_, drawnThisPaint_;
     bool painting_ = false;
     // The screen repaint asked for while a paint ran: its view and parts.
