@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "display/ColumnRuns.h"
+#include "display/PainterCanvas.h"
+#include "display/PlotLayout.h"
+#include "display/TraceCache.h"
+#include "display/TraceRenderer.h"
 
 namespace trevio {
 namespace {
@@ -255,6 +259,98 @@ TEST(ColumnRuns, FirstChangeIsTheFirstPairThatDiffersFromTheOneBefore) {
                     SCOPED_TRACE(testing::Message() << n << " " << from << " " << at << " " << inB);
                     EXPECT_EQ(ColumnRuns::firstChange(a.data(), b.data(), from, n), want);
                 }
+}
+
+// ---------------------------------------------------------------- kept drawings
+
+TraceDrawingKey keyOf(const void* samples, uint64_t generation, float step) {
+    TraceDrawingKey k;
+    k.samples = samples;
+    k.size = 100;
+    k.generation = generation;
+    k.step = step;
+    return k;
+}
+
+TraceDrawing drawingOf(float x) {
+    TraceDrawing d;
+    const float xs[] = {x, x + 1}, ys[] = {0, 1};
+    d.pointRun(xs, ys);
+    return d;
+}
+
+// A cache gives the drawing kept under an equal key only; it keeps the two
+// latest keys, and a drawing of a newer generation of samples drops those
+// of older ones.
+TEST(TraceCache, GivesTheDrawingOfAnEqualKeyOnly) {
+    const int16_t a[1] = {}, b[1] = {};
+    TraceCache cache;
+    EXPECT_EQ(cache.find(keyOf(a, 1, 1)), nullptr);
+    cache.keep(keyOf(a, 1, 1), drawingOf(1));
+    EXPECT_NE(cache.find(keyOf(a, 1, 1)), nullptr);
+    EXPECT_EQ(cache.find(keyOf(b, 1, 1)), nullptr);
+    EXPECT_EQ(cache.find(keyOf(a, 2, 1)), nullptr);
+    EXPECT_EQ(cache.find(keyOf(a, 1, 2)), nullptr);
+    cache.keep(keyOf(a, 1, 2), drawingOf(2));
+    EXPECT_NE(cache.find(keyOf(a, 1, 1)), nullptr);  // the latest used again
+    cache.keep(keyOf(a, 1, 3), drawingOf(3));
+    EXPECT_NE(cache.find(keyOf(a, 1, 1)), nullptr);
+    EXPECT_NE(cache.find(keyOf(a, 1, 3)), nullptr);
+    EXPECT_EQ(cache.find(keyOf(a, 1, 2)), nullptr);
+    cache.keep(keyOf(a, 2, 1), drawingOf(4));
+    EXPECT_NE(cache.find(keyOf(a, 2, 1)), nullptr);
+    EXPECT_EQ(cache.find(keyOf(a, 1, 1)), nullptr);
+    EXPECT_EQ(cache.find(keyOf(a, 1, 3)), nullptr);
+}
+
+// The signal area of a long trace drawn with a cache on a raster target:
+// the repaint draws what was kept, without reading the samples (a sample
+// changed behind the cache's back does not show), until the samples are
+// marked changed; a trace drawn without a cache reads its samples every
+// time. Lines and min/max records.
+TEST(TraceCache, RepaintDrawsTheKeptDrawingUntilTheSamplesChange) {
+    for (const bool minMax : {false, true}) {
+        SCOPED_TRACE(minMax ? "min/max" : "line");
+        const int n = 1 << 20;
+        std::vector<int16_t> samples(std::size_t(n) + 3, 128);
+        for (int k = 0; k < n; ++k) samples[std::size_t(k)] = int16_t(128 + (k / 5000) % 40);
+        if (minMax)
+            for (int k = 0; k + 1 < n; k += 2) samples[std::size_t(k)] = int16_t(samples[std::size_t(k)] - 3);
+        TraceView view;
+        view.name = QStringLiteral("CH1");
+        view.record.boViewSignal = true;
+        view.record.boSignal_DatenMinMax = minMax;
+        view.record.iSignal_YResolution = 25;
+        view.record.iSignal_YReference = 128;
+        view.record.dSignal_YIncrement = 0.04;
+        view.record.lSignal_Datencount = n;
+        view.record.lSignal_ZoomDatencount = n;
+        view.record.dSignal_XOrigin = -5e-3;
+        view.raw = view.display = SampleView::of(samples);
+        view.color = 0x0000FF00;
+        TracePlotContext context;
+        context.dTimebase_A = 1e-3;
+        PlotLayout layout = computePlotLayout();
+        const auto draw = [&](TraceCache* cache) {
+            view.cache = cache;
+            ImageCanvas c(QSize(613, 444), 0x00FFFFFF);
+            c.Scale(-50, 2533, 4950, -26);
+            EXPECT_FALSE(drawTrace(c, TraceForm::SignalArea, view, context, layout));
+            return c.image().copy();
+        };
+        TraceCache cache;
+        const QImage first = draw(&cache);
+        EXPECT_EQ(draw(&cache), first);
+        // A spike far above the others, inside the area, in the middle of
+        // the record.
+        for (int k = n / 2; k < n / 2 + 8; ++k) samples[std::size_t(k)] = 215;
+        const QImage spiked = draw(nullptr);
+        EXPECT_NE(spiked, first);
+        EXPECT_EQ(draw(&cache), first);
+        samplesChanged();
+        EXPECT_EQ(draw(&cache), spiked);
+        EXPECT_EQ(draw(&cache), spiked);
+    }
 }
 
 }  // namespace
