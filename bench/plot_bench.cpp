@@ -7,6 +7,10 @@
 // trace is clipped point by point), 1 for a record of (minimum, maximum)
 // pairs drawn as boxes (0: a line), and the long trace's size as a power of
 // two.
+// FreshRepaint: the same windows, each repaint of the long one the first
+// after its samples changed (as after a read), so that nothing kept from the
+// repaint before serves; reports its time (fresh_ms), the short window's
+// repaint and their ratio (fresh_over_small).
 // SignalAreaPass: the signal-area form of the 1 M-sample trace drawn on an
 // image of the plot box's size, against a plain pass that sums the same
 // samples; reports both times and their ratio (trace_over_sum).
@@ -25,6 +29,7 @@
 #include "display/PlotLayout.h"
 #include "display/PlotPicture.h"
 #include "display/Reduction.h"
+#include "display/TraceCache.h"
 #include "display/TraceRenderer.h"
 #include "PlotBenchData.h"
 #include "PlotBenchSupport.h"
@@ -70,6 +75,38 @@ void ScreenRepaint(benchmark::State& state) {
     bench::compareRepaints(state, large, small, kRepaints);
 }
 BENCHMARK(ScreenRepaint)
+    ->ArgNames({"amplitude", "minmax", "log2n"})
+    ->Args({70, 0, 20})
+    ->Args({90, 0, 20})
+    ->Args({70, 1, 20})
+    ->Args({70, 0, 24})
+    ->Args({90, 0, 24})
+    ->Args({70, 1, 24})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void FreshRepaint(benchmark::State& state) {
+    prepareProgram();
+    const int amplitude = int(state.range(0));
+    const bool minMax = state.range(1) != 0;
+    PlotWindow large(longRecord(int(state.range(2))), amplitude, minMax), small(kSmall, amplitude, minMax);
+    double freshMs = 0, smallMs = 0;
+    for (auto _ : state) {
+        large.repaint();
+        small.repaint();
+        for (int k = 0; k < kRepaints; ++k) {
+            samplesChanged();
+            freshMs += millisecondsOf([&] { large.repaint(); });
+            smallMs += millisecondsOf([&] { small.repaint(); });
+        }
+    }
+    const double n = double(state.iterations()) * kRepaints;
+    state.counters["fresh_ms"] = freshMs / n;
+    state.counters["small_ms"] = smallMs / n;
+    state.counters["fresh_over_small"] = freshMs / smallMs;
+}
+BENCHMARK(FreshRepaint)
     ->ArgNames({"amplitude", "minmax", "log2n"})
     ->Args({70, 0, 20})
     ->Args({90, 0, 20})
