@@ -163,21 +163,41 @@ PairScan scanPairsOf(const T* p, int64_t i, int64_t end, const ValueBand& band) 
     const int span = top - base + 1;
     if (span > kReachLimit) return {0, 0, false, true};
     constexpr int kNone = std::numeric_limits<int>::min();
+    // Many pairs over few values: the pairs go to kLanes tables in turn (a
+    // table entry a pair raises is seldom the one the pair before raised,
+    // which would wait for it), read together at the end.
+    constexpr int kLanes = 4;
+    const int lanes = (end - i) / 2 >= int64_t(8) * kLanes * span ? kLanes : 1;
     thread_local std::vector<int> reach;
-    reach.assign(std::size_t(span), kNone);
+    reach.assign(std::size_t(span) * std::size_t(lanes), kNone);
+    int* const table = reach.data();
     bool drawn = false;
-    for (int64_t m = i; m + 1 < end; m += 2) {
+    int64_t q = 0, m = i;
+    if (inBand && lanes == kLanes) {
+        // Every pair lies in the band: each is drawn as it stands.
+        const auto put = [&](int64_t k, int lane) {
+            const int a = p[k], b = p[k + 1];
+            int& r = table[std::size_t(std::min(a, b) - base) * kLanes + std::size_t(lane)];
+            r = std::max(r, std::max(a, b));
+        };
+        for (; m + 2 * kLanes <= end; m += 2 * kLanes)
+            for (int lane = 0; lane < kLanes; ++lane) put(m + 2 * lane, lane);
+        drawn = m > i;
+    }
+    for (; m + 1 < end; m += 2) {
         const int a = p[m], b = p[m + 1];
         // A pair with neither value in the band draws nothing.
         if (!drawnPair(a, b)) continue;
         drawn = true;
-        int& r = reach[std::size_t(std::clamp(std::min(a, b), edgeLo, edgeHi) - base)];
+        int& r = table[std::size_t(std::clamp(std::min(a, b), edgeLo, edgeHi) - base) * std::size_t(lanes) +
+                       std::size_t(q++ & (lanes - 1))];
         r = std::max(r, std::clamp(std::max(a, b), edgeLo, edgeHi));
     }
     if (!drawn) return {0, 0, false, false};
     int least = kNone, covered = kNone;
     for (int v = 0; v < span; ++v) {
-        const int r = reach[std::size_t(v)];
+        int r = table[std::size_t(v) * std::size_t(lanes)];
+        for (int l = 1; l < lanes; ++l) r = std::max(r, table[std::size_t(v) * std::size_t(lanes) + std::size_t(l)]);
         if (r == kNone) continue;
         if (least == kNone) least = v + base;
         else if (v + base > covered) return {0, 0, false, true};
