@@ -103,8 +103,8 @@ bool wholeColumnOf(const T* p, int64_t i, int64_t k, const ClipBands& clip, int&
     int16_t mn = p[i], mx = mn, jump = 0;
     int64_t j = i;
     // Sample j against sample j + 1, for j up to k − 2.
-    for (; j + kBlock + 1 <= k; j += kBlock) {
-        for (int64_t m = j; m < j + kBlock; ++m) {
+    for (; j + kLongBlock + 1 <= k; j += kLongBlock) {
+        for (int64_t m = j; m < j + kLongBlock; ++m) {
             const int16_t v = p[m], w = p[m + 1];
             jump |= int16_t((above(v) & below(w)) | (below(v) & above(w)));
             mn = std::min(mn, v);
