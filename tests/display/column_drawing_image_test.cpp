@@ -251,6 +251,26 @@ TEST_F(ColumnDrawingTest, LogicPodGivesThePixelsOfEveryBox) {
     }
 }
 
+// Two logic channels of 16 M samples (2^24), one changing level slowly and
+// one fast, in a zoom window of a twentieth of the record: the same pixels
+// as every box drawn on its own.
+TEST_F(ColumnDrawingTest, LogicPodOf16MGivesThePixelsOfEveryBox) {
+    constexpr int kHuge = 1 << 24;
+    auto w = window(ModelId::QVFosca);
+    SettingsRecord& r = w->settings();
+    TraceData& d = w->parts().traces();
+    test::putTrace(r, d, TraceSource::C, 0, test::logicTrace(kHuge, -0.5), logicPairs(kHuge, 20000, 15));
+    test::putTrace(r, d, TraceSource::D, 0, test::logicTrace(kHuge, -1.5), logicPairs(kHuge, 7, 16));
+    // The display buffers as a read leaves them.
+    dataZoomReduce(r, d, 1000, w->profile().caps.podChannels);
+    r.dTimebase_A = 1e-3;
+    r.lZoom_Start = 1000;
+    r.lZoom_Stop = 1200;
+    const Compared result = compare(*w, false);
+    EXPECT_EQ(result.differing, 0);
+    for (ColorSlot slot : {kColorSignal1, kColorSignal2}) EXPECT_GT(pixelsOf(result.drawn, screen(slot)), 1000) << slot;
+}
+
 // ---------------------------------------------------------------- X/Y min/max
 
 // A Lissajous figure of 1 M sample pairs as (minimum, maximum) pairs, with
