@@ -13,6 +13,8 @@ namespace {
 // sample at a time. Both element types are compared as 16-bit values.
 constexpr int64_t kBlock = 64;
 constexpr int64_t kShortBlock = 16, kLongBlock = 512;
+// The pairs the pair scan takes in one block.
+constexpr int64_t kPairBlock = 64;
 // The widest value range whose pairs are taken apart one value at a time.
 constexpr int kReachLimit = 1 << 14;
 
@@ -130,8 +132,30 @@ template <typename T>
 PairScan scanPairsOf(const T* p, int64_t i, int64_t end, const ValueBand& band) {
     int16_t mn = std::min<int16_t>(p[i], p[i + 1]), mx = std::max<int16_t>(p[i], p[i + 1]);
     int16_t apart = 0;
-    // Pair m against pair m + 1.
-    for (int64_t m = i; m + 3 < end; m += 2) {
+    // Pair j against pair j + 1, a block of pairs at a time: their least and
+    // greatest values first (lo[0], hi[0]: the last pair of the block
+    // before), then each against the one before it.
+    const int64_t pairs = (end - i) / 2;
+    int64_t j = 0;
+    int16_t lo[kPairBlock + 1], hi[kPairBlock + 1];
+    lo[0] = mn;
+    hi[0] = mx;
+    for (; j + kPairBlock < pairs; j += kPairBlock) {
+        const T* b = p + i + 2 * (j + 1);
+        for (int64_t k = 0; k < kPairBlock; ++k) {
+            const int16_t x = b[2 * k], y = b[2 * k + 1];
+            lo[k + 1] = std::min(x, y);
+            hi[k + 1] = std::max(x, y);
+        }
+        for (int64_t k = 0; k < kPairBlock; ++k) {
+            apart |= int16_t(lo[k + 1] > hi[k]) | int16_t(lo[k] > hi[k + 1]);
+            mn = std::min(mn, lo[k + 1]);
+            mx = std::max(mx, hi[k + 1]);
+        }
+        lo[0] = lo[kPairBlock];
+        hi[0] = hi[kPairBlock];
+    }
+    for (int64_t m = i + 2 * j; m + 3 < end; m += 2) {
         const int16_t a = p[m], b = p[m + 1], c = p[m + 2], d = p[m + 3];
         const int16_t lo1 = std::min(a, b), hi1 = std::max(a, b), lo2 = std::min(c, d), hi2 = std::max(c, d);
         apart |= int16_t(lo2 > hi1) | int16_t(lo1 > hi2);

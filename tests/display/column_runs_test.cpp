@@ -205,6 +205,56 @@ TEST(ColumnRuns, PairScanGivesWhetherThePairsJoin) {
     }
 }
 
+// Long stretches of many pairs over few values, as a device column of a long
+// min/max record holds: pairs all inside the band or some beyond it, joined,
+// with one gap in the values (two clusters), or with one pair standing
+// apart; against the ranges swept in order of their least value.
+TEST(ColumnRuns, PairScanOfManyPairsOverFewValues) {
+    unsigned seed = 900;
+    for (const bool bytes : {false, true})
+        for (const int n : {4000, 20002, 100000})
+            for (const int form : {0, 1, 2})
+                for (const ValueBand band : {ValueBand{0, 255}, ValueBand{110, 150}}) {
+                    SCOPED_TRACE(testing::Message() << (bytes ? "u8" : "i16") << " n " << n << " form " << form
+                                                    << " band " << band.lo << ".." << band.hi);
+                    std::mt19937 random(seed++);
+                    std::uniform_int_distribution<int> centre(100, 156), by(0, 6);
+                    Samples s{bytes, {}, {}};
+                    for (int k = 0; k < n; k += 2) {
+                        int lo = centre(random);
+                        // Two clusters: nothing between 126 and 131.
+                        if (form == 1) lo = lo < 128 ? std::min(lo, 120) : std::max(lo, 131);
+                        int hi = lo + by(random);
+                        if (form == 1 && lo <= 120) hi = std::min(hi, 125);
+                        // One pair far from the others.
+                        if (form == 2 && k == n / 4 * 2) lo = hi = 200;
+                        for (const int v : {lo, hi}) bytes ? s.u8.push_back(uint8_t(v)) : s.i16.push_back(int16_t(v));
+                    }
+                    std::vector<std::pair<int, int>> ranges;
+                    for (int k = 0; k + 1 < n; k += 2) {
+                        const int a = s.at(std::size_t(k)), b = s.at(std::size_t(k + 1));
+                        if (!band.holds(a) && !band.holds(b)) continue;
+                        const auto held = [&](int v) { return std::clamp(v, band.lo - 1, band.hi + 1); };
+                        ranges.push_back({held(std::min(a, b)), held(std::max(a, b))});
+                    }
+                    std::sort(ranges.begin(), ranges.end());
+                    bool joined = true;
+                    int covered = ranges.front().second;
+                    for (const auto& [lo, hi] : ranges) {
+                        if (lo > covered) joined = false;
+                        covered = std::max(covered, hi);
+                    }
+                    const ColumnRuns::PairScan scan = ColumnRuns::scanPairs(s.view(), 0, n, band);
+                    EXPECT_TRUE(scan.drawn);
+                    EXPECT_EQ(scan.joined, joined);
+                    EXPECT_EQ(joined, form == 0 || (form == 2 && band.hi < 200));
+                    if (joined) {
+                        EXPECT_EQ(scan.least, ranges.front().first);
+                        EXPECT_EQ(scan.greatest, covered);
+                    }
+                }
+}
+
 // The first sample of the next device column, for columns of one sample,
 // of many, and a stretch that ends inside a column.
 TEST(ColumnRuns, ColumnEndIsTheFirstPointOfTheNextColumn) {
