@@ -363,10 +363,28 @@ void PainterCanvas::drawPendingLines() {
     if (pendingLines_.empty()) return;
     std::vector<QLine> lines;
     lines.swap(pendingLines_);
-    QPainter& p = targetPainter();
-    p.setPen(QPen(qcolor(pendingColor_), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.drawLines(lines.data(), int(lines.size()));
+    // A vertical line of the one-pixel pen covers the pixels of its column
+    // from one end to the other, both ends included: those of a long trace's
+    // columns go straight into the target's pixels where it takes them.
+    pendingSpans_.clear();
+    std::size_t kept = 0;
+    for (const QLine& l : lines) {
+        if (l.x1() == l.x2())
+            pendingSpans_.push_back({double(l.x1()), double(std::min(l.y1(), l.y2())), double(l.x1()),
+                                     double(std::max(l.y1(), l.y2()))});
+        else
+            lines[kept++] = l;
+    }
+    lines.resize(kept);
+    if (!pendingSpans_.empty() && !fillPixels(pendingSpans_, pendingColor_)) {
+        for (const PixelBox& b : pendingSpans_) lines.emplace_back(int(b.l), int(b.t), int(b.r), int(b.b));
+    }
+    if (!lines.empty()) {
+        QPainter& p = targetPainter();
+        p.setPen(QPen(qcolor(pendingColor_), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.drawLines(lines.data(), int(lines.size()));
+    }
     // The buffer is kept for the next runs.
     lines.clear();
     pendingLines_.swap(lines);

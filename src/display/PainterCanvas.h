@@ -108,6 +108,7 @@ private:
     // raster target, held back until another call or a flush so that
     // consecutive runs reach the painter in one call.
     std::vector<QLine> pendingLines_;
+    std::vector<PixelBox> pendingSpans_;
     ColorValue pendingColor_ = 0;
 };
 
