@@ -8,10 +8,10 @@
 // write.
 //
 // Timed in the same iteration against the same instrument over loopback TCP:
-// - link_ms: the two replies (header, samples, LF CR) read as plain bytes by
-//   the transport's readBlock on a TCP connection of its own to the same
-//   server, from the moment each request has gone out; frame_over_link is
-//   the frame's wall time over it;
+// - link_ms: the two replies (header, samples, LF CR) read by a bare POSIX
+//   socket client (bare/BareTcpClient.h) on a connection of its own to the
+//   same server with a plain recv() loop, each from the moment its source and
+//   data request go out; frame_over_link is the frame's wall time over it;
 // - settings_ms: the same "Read scope" with no trace shown, which does
 //   everything but the two trace readouts; traces_over_link is the rest of
 //   the frame (the preambles, the block reads and their decoding, the
@@ -25,11 +25,13 @@
 #include <QApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <map>
 #include <memory>
 
+#include "bare/BareTcpClient.h"
 #include "BenchClock.h"
 #include "display/PlotLayout.h"
 #include "display/PlotPicture.h"
@@ -58,8 +60,7 @@ const int kSamples = bench::sized(1000000, 1000);
 const std::array<QByteArray, 2> kChannels = {QByteArrayLiteral("CH1"), QByteArrayLiteral("CH2")};
 
 // The window and its simulated instrument, which shows channels 1 and 2
-// and nothing else, and a second Connection on the window's list entry for
-// the plain reads.
+// and nothing else.
 struct Bench {
     Bench() : scope(kModel, Wire::Tcp, kEntry) {
         error = scope.error;
@@ -76,12 +77,6 @@ struct Bench {
             if (prepared[ch].samples.size() != kSamples) error = QStringLiteral("no %1 trace").arg(QString::fromLatin1(ch));
         scope.window->resize(900, 650);
         QApplication::processEvents();
-        link = std::make_unique<Connection>(test::WindowSetup(kModel).onEntry(kEntry).ownedBy(0x2002).identity(id));
-        link->setTimeouts({std::chrono::milliseconds(5000), std::chrono::milliseconds(5000)});
-    }
-    ~Bench() {
-        if (link) link->fnc_Communication_close();
-        link.reset();
     }
 
     sim::SimEngine& engine() { return scope.engine(); }
@@ -144,8 +139,6 @@ struct Bench {
 
     bench::SimInstrumentWindow scope;  // the window and its instrument
     std::map<QByteArray, bench::PreparedTrace> prepared;
-    InstrumentIdentity id;
-    std::unique_ptr<Connection> link;
     QString error;
 };
 
@@ -198,27 +191,20 @@ void runReadScope(benchmark::State& state) {
         }
         settingsUs += us;
 
-        // The two replies as plain bytes on a connection of their own.
-        Transport* t = b.link->fnc_Communication_open() ? b.link->transport() : nullptr;
-        if (!t) {
-            state.SkipWithError("no link for the plain reads");
-            break;
-        }
-        bool ok = true;
+        // The two replies read by a bare socket client of the same server.
+        bench::BareTcpClient bare;
+        bool ok = bare.connect("127.0.0.1", b.scope.instrument->tcp->port());
         for (const QByteArray& ch : kChannels) {
-            const QByteArray& reply = b.prepared[ch].reply;
-            ok = ok && b.link->fnc_SendTxt(QStringLiteral(":TRAC:SOUR ") + QString::fromLatin1(ch));
-            t->purge();
-            ok = ok && b.link->fnc_SendTxt(QStringLiteral(":TRAC:DATA?"));
             if (!ok) break;
             const auto raw0 = Clock::now();
-            const ReadResult raw = t->readBlock(reply.size());
+            ok = bare.send(":TRAC:SOUR " + ch.toStdString() + "\r:TRAC:DATA?\r") && bare.readBlock();
             linkUs += usSince(raw0);
-            ok = raw.ok() && raw.data == reply;
+            const QByteArray& want = b.prepared[ch].samples;
+            ok = ok && bare.block().size() == std::size_t(want.size()) &&
+                 std::equal(want.begin(), want.end(), bare.block().begin());
         }
-        b.link->fnc_Communication_close();
         if (!ok) {
-            state.SkipWithError("the plain read failed");
+            state.SkipWithError("the bare read failed");
             break;
         }
     }
