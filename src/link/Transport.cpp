@@ -1,6 +1,7 @@
 #include "link/Transport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "core/ErrorLog.h"
@@ -79,6 +80,13 @@ ReadResult Transport::readBlock(qsizetype length, const BlockProgress& progress)
         }
     }
     return result;
+}
+
+ReadInto Transport::readInto(char* to, qsizetype max, std::chrono::milliseconds wait) {
+    const ReadResult r = readSome(max, wait);
+    const qsizetype n = std::min<qsizetype>(r.data.size(), std::max<qsizetype>(max, 0));
+    if (n > 0) std::memcpy(to, r.data.constData(), static_cast<std::size_t>(n));
+    return {r.status, n, r.driverStatus};
 }
 
 bool Transport::discardRestOfBlock(std::chrono::milliseconds limit) {

@@ -1,6 +1,7 @@
 #include "readout/BlockReader.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/Waits.h"
 #include "link/Transport.h"
@@ -14,7 +15,8 @@ using std::chrono::milliseconds;
 
 // The longest single wait of a read call: the limits are tested between calls.
 constexpr milliseconds kSlice{50};
-constexpr int64_t kChunk = 1 << 16;
+// The most one read call takes.
+constexpr int64_t kChunk = 1 << 18;
 
 // The end of the whole read, moved out once the header gives the count.
 struct Deadline {
@@ -125,22 +127,25 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
     limitWhole(count);
     const bool taken = sink.begin(count);
 
-    // Samples: what has arrived, at most what the block still owes.
+    // Samples: what has arrived, at most what the block still owes, taken
+    // by the transport straight into one piece of memory that stays in the
+    // cache, and from there by the sink into its store.
     const int64_t want = count + (rules.storesByteAfterSamples ? 1 : 0);
     int64_t got = 0;
     char held = 0;
     {
+        thread_local const std::unique_ptr<char[]> piece(new char[kChunk]);
         Phase phase(rules.limit, whole);
         while (got < want) {
             if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Samples, 0, count, got};
-            const ReadResult r = t.readSome(std::min(want - got, kChunk), phase.slice());
+            const ReadInto r = t.readInto(piece.get(), std::min(want - got, kChunk), phase.slice());
             if (ended()) return {BlockEnd::Cancelled, BlockPhase::Samples, 0, count, got};
-            if (!r.ok()) return failed(r, BlockPhase::Samples, count, got);
-            if (r.data.isEmpty()) continue;
+            if (!r.ok()) return failed({r.status, {}, false, r.driverStatus}, BlockPhase::Samples, count, got);
+            if (r.count <= 0) continue;
             phase.mark();
-            if (taken) sink.store(got, r.data.constData(), r.data.size());
-            got += r.data.size();
-            held = r.data.back();
+            if (taken) sink.store(got, piece.get(), r.count);
+            got += r.count;
+            held = piece[static_cast<std::size_t>(r.count - 1)];
         }
     }
 

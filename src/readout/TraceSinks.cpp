@@ -17,12 +17,27 @@ void widen(const char* b, int64_t n, T* out) {
     for (int64_t i = 0; i < n; ++i) out[i] = static_cast<T>(u[i]);
 }
 
+// Makes v count + 3 elements long for a block of count samples. A buffer
+// of exactly that room is kept as it is, without the zeros that the block
+// is about to overwrite: only the three after the samples are cleared.
+// Any other is made anew, so that a shorter record after a long one keeps
+// no room of the long one.
+template <typename T>
+void makeRoom(std::vector<T>& v, int64_t count) {
+    const auto size = static_cast<std::size_t>(count + 3);
+    if (v.capacity() != size) {
+        std::vector<T>(size, T(0)).swap(v);
+        return;
+    }
+    v.resize(size);
+    std::fill(v.end() - 3, v.end(), T(0));
+}
+
 }  // namespace
 
 bool ChannelSink::begin(int64_t n) {
     count_ = static_cast<int32_t>(n);
-    // Made anew: a shorter record after a long one keeps no room of the long one.
-    std::vector<int16_t>(static_cast<std::size_t>(n + 3), 0).swap(samples_);
+    makeRoom(samples_, n);
     return true;
 }
 
@@ -47,7 +62,7 @@ void TableSink::store(int64_t at, const char* b, int64_t n) {
 bool PodSink::begin(int64_t n) {
     for (PodTarget& c : channels_) {
         *c.count = static_cast<int32_t>(n);
-        std::vector<uint8_t>(static_cast<std::size_t>(n + 3), 0).swap(*c.samples);
+        makeRoom(*c.samples, n);
     }
     return !channels_.empty();
 }
