@@ -17,7 +17,10 @@
 //   the frame (the preambles, the block reads and their decoding, the
 //   reduction and the drawing of the traces) over the link time.
 // Each frame must show both traces on the plot box, and the read without
-// traces neither (counted in the signal area and the zoom strip only). exchanges counts the lines the instrument received in one
+// traces neither (counted in the signal area and the zoom strip only).
+// draw_ms: the reduction and the paint of the read's record on their own
+// (the drawing's share of the trace part); receive_over_link: the trace
+// part without them (the preambles and the block reads) over the link time. exchanges counts the lines the instrument received in one
 // frame, and frame_cpu_ms is the frame's CPU time on the program's thread
 // (the simulator answers on threads of its own in this process).
 #include <benchmark/benchmark.h>
@@ -45,6 +48,7 @@
 #include "SimInstrumentWindow.h"
 #include "support/WindowSetup.h"
 #include "window/InstrumentWindow.h"
+#include "window/WindowActions.h"
 
 namespace {
 
@@ -162,6 +166,7 @@ void runReadScope(benchmark::State& state) {
     double settingsUs = 0;
     double linkUs = 0;
     double exchanges = 0;
+    double drawUs = 0;
     for (auto _ : state) {
         // The frame: both traces read, reduced and drawn.
         b.engine().clearLog();
@@ -176,6 +181,13 @@ void runReadScope(benchmark::State& state) {
         }
         frameUs += us;
         frameCpuUs += cpuUs;
+        // The reduction and the paint of the same record once more: the
+        // drawing's share of the frame.
+        {
+            const auto draw0 = Clock::now();
+            w.parts().actions()->reduceAndRefresh();
+            drawUs += usSince(draw0);
+        }
         exchanges += static_cast<double>(b.engine().receivedLineCount());
         state.SetIterationTime(us / 1e6);
 
@@ -214,6 +226,8 @@ void runReadScope(benchmark::State& state) {
         state.counters["frame_over_link"] = frameUs / linkUs;
         state.counters["settings_ms"] = settingsUs / iterations / 1e3;
         state.counters["traces_over_link"] = (frameUs - settingsUs) / linkUs;
+        state.counters["draw_ms"] = drawUs / iterations / 1e3;
+        state.counters["receive_over_link"] = (frameUs - settingsUs - drawUs) / linkUs;
         state.counters["exchanges"] = exchanges / iterations;
         state.counters["frame_cpu_ms"] = frameCpuUs / iterations / 1e3;
     }
