@@ -122,7 +122,7 @@ public:
     // Reads one reply line by the framing rule above, within byteGap per byte.
     virtual ReadResult readLine() = 0;
     // Reads exactly length raw bytes, within byteGap per byte; progress is
-    // called as they arrive. Made of readSome calls.
+    // called as they arrive. Made of readInto calls.
     ReadResult readBlock(qsizetype length, const BlockProgress& progress = {});
 
     // Takes what has arrived, waiting at most `wait` for the first byte: at
