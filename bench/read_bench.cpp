@@ -129,9 +129,11 @@ void ReadScopeOverBare(benchmark::State& state) {
         return r.lSignal_A_Datencount == samples && r.lSignal_B_Datencount == samples && ui->messages().isEmpty();
     };
 
-    // A first read of each makes the simulator's traces and the window's buffers.
+    // A first read of each makes the simulator's traces and the window's
+    // buffers, a second one the buffers of the read that replaces them:
+    // from then on each read takes the memory of the one before the last.
     double us = 0;
-    if (!bareRead(&us) || !readScope(&us)) {
+    if (!bareRead(&us) || !readScope(&us) || !readScope(&us)) {
         state.SkipWithError("the first read did not bring both traces");
         return;
     }
