@@ -211,7 +211,7 @@ BENCHMARK(ReadScope)
         b->Arg(1 << 20);
         if (!bench::shortMode()) b->Arg(1 << 22)->Arg(1 << 24);
     })
-    ->Iterations(3)
+    ->Iterations(bench::repeats(3))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
