@@ -8,16 +8,19 @@
 // write.
 //
 // Timed in the same iteration against the same instrument over loopback TCP:
-// - link_ms: the two replies (header, samples, LF CR) read as plain bytes by
-//   the transport's readBlock on a TCP connection of its own to the same
-//   server, from the moment each request has gone out; frame_over_link is
-//   the frame's wall time over it;
+// - link_ms: the two replies (header, samples, LF CR) read by a bare POSIX
+//   socket client (bare/BareTcpClient.h) on a connection of its own to the
+//   same server with a plain recv() loop, each from the moment its source and
+//   data request go out; frame_over_link is the frame's wall time over it;
 // - settings_ms: the same "Read scope" with no trace shown, which does
 //   everything but the two trace readouts; traces_over_link is the rest of
 //   the frame (the preambles, the block reads and their decoding, the
 //   reduction and the drawing of the traces) over the link time.
 // Each frame must show both traces on the plot box, and the read without
-// traces neither (counted in the signal area and the zoom strip only). exchanges counts the lines the instrument received in one
+// traces neither (counted in the signal area and the zoom strip only).
+// draw_ms: the reduction and the paint of the read's record on their own
+// (the drawing's share of the trace part); receive_over_link: the trace
+// part without them (the preambles and the block reads) over the link time. exchanges counts the lines the instrument received in one
 // frame, and frame_cpu_ms is the frame's CPU time on the program's thread
 // (the simulator answers on threads of its own in this process).
 #include <benchmark/benchmark.h>
@@ -25,11 +28,13 @@
 #include <QApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <map>
 #include <memory>
 
+#include "bare/BareTcpClient.h"
 #include "BenchClock.h"
 #include "display/PlotLayout.h"
 #include "display/PlotPicture.h"
@@ -43,6 +48,7 @@
 #include "SimInstrumentWindow.h"
 #include "support/WindowSetup.h"
 #include "window/InstrumentWindow.h"
+#include "window/WindowActions.h"
 
 namespace {
 
@@ -58,8 +64,7 @@ const int kSamples = bench::sized(1000000, 1000);
 const std::array<QByteArray, 2> kChannels = {QByteArrayLiteral("CH1"), QByteArrayLiteral("CH2")};
 
 // The window and its simulated instrument, which shows channels 1 and 2
-// and nothing else, and a second Connection on the window's list entry for
-// the plain reads.
+// and nothing else.
 struct Bench {
     Bench() : scope(kModel, Wire::Tcp, kEntry) {
         error = scope.error;
@@ -76,12 +81,6 @@ struct Bench {
             if (prepared[ch].samples.size() != kSamples) error = QStringLiteral("no %1 trace").arg(QString::fromLatin1(ch));
         scope.window->resize(900, 650);
         QApplication::processEvents();
-        link = std::make_unique<Connection>(test::WindowSetup(kModel).onEntry(kEntry).ownedBy(0x2002).identity(id));
-        link->setTimeouts({std::chrono::milliseconds(5000), std::chrono::milliseconds(5000)});
-    }
-    ~Bench() {
-        if (link) link->fnc_Communication_close();
-        link.reset();
     }
 
     sim::SimEngine& engine() { return scope.engine(); }
@@ -144,8 +143,6 @@ struct Bench {
 
     bench::SimInstrumentWindow scope;  // the window and its instrument
     std::map<QByteArray, bench::PreparedTrace> prepared;
-    InstrumentIdentity id;
-    std::unique_ptr<Connection> link;
     QString error;
 };
 
@@ -169,6 +166,7 @@ void runReadScope(benchmark::State& state) {
     double settingsUs = 0;
     double linkUs = 0;
     double exchanges = 0;
+    double drawUs = 0;
     for (auto _ : state) {
         // The frame: both traces read, reduced and drawn.
         b.engine().clearLog();
@@ -183,6 +181,13 @@ void runReadScope(benchmark::State& state) {
         }
         frameUs += us;
         frameCpuUs += cpuUs;
+        // The reduction and the paint of the same record once more: the
+        // drawing's share of the frame.
+        {
+            const auto draw0 = Clock::now();
+            w.parts().actions()->reduceAndRefresh();
+            drawUs += usSince(draw0);
+        }
         exchanges += static_cast<double>(b.engine().receivedLineCount());
         state.SetIterationTime(us / 1e6);
 
@@ -198,27 +203,20 @@ void runReadScope(benchmark::State& state) {
         }
         settingsUs += us;
 
-        // The two replies as plain bytes on a connection of their own.
-        Transport* t = b.link->fnc_Communication_open() ? b.link->transport() : nullptr;
-        if (!t) {
-            state.SkipWithError("no link for the plain reads");
-            break;
-        }
-        bool ok = true;
+        // The two replies read by a bare socket client of the same server.
+        bench::BareTcpClient bare;
+        bool ok = bare.connect("127.0.0.1", b.scope.instrument->tcp->port());
         for (const QByteArray& ch : kChannels) {
-            const QByteArray& reply = b.prepared[ch].reply;
-            ok = ok && b.link->fnc_SendTxt(QStringLiteral(":TRAC:SOUR ") + QString::fromLatin1(ch));
-            t->purge();
-            ok = ok && b.link->fnc_SendTxt(QStringLiteral(":TRAC:DATA?"));
             if (!ok) break;
             const auto raw0 = Clock::now();
-            const ReadResult raw = t->readBlock(reply.size());
+            ok = bare.send(":TRAC:SOUR " + ch.toStdString() + "\r:TRAC:DATA?\r") && bare.readBlock();
             linkUs += usSince(raw0);
-            ok = raw.ok() && raw.data == reply;
+            const QByteArray& want = b.prepared[ch].samples;
+            ok = ok && bare.block().size() == std::size_t(want.size()) &&
+                 std::equal(want.begin(), want.end(), bare.block().begin());
         }
-        b.link->fnc_Communication_close();
         if (!ok) {
-            state.SkipWithError("the plain read failed");
+            state.SkipWithError("the bare read failed");
             break;
         }
     }
@@ -228,6 +226,8 @@ void runReadScope(benchmark::State& state) {
         state.counters["frame_over_link"] = frameUs / linkUs;
         state.counters["settings_ms"] = settingsUs / iterations / 1e3;
         state.counters["traces_over_link"] = (frameUs - settingsUs) / linkUs;
+        state.counters["draw_ms"] = drawUs / iterations / 1e3;
+        state.counters["receive_over_link"] = (frameUs - settingsUs - drawUs) / linkUs;
         state.counters["exchanges"] = exchanges / iterations;
         state.counters["frame_cpu_ms"] = frameCpuUs / iterations / 1e3;
     }

@@ -9,6 +9,9 @@
 // when the window never freezes longer). The time each command took is
 // reported beside it.
 //
+// ReadScope: the same heartbeat during Read scope alone at 1 M, 4 M and 16 M
+// samples per trace (see below).
+//
 // ViewFft: the same heartbeat during "View FFT" of two channels of 1 M, 4 M
 // and 16 M samples read over loopback TCP, in a running workspace (fft_gap_ms), the transform's time
 // beside it (fft_ms); the short mode takes 1 M alone.
@@ -148,6 +151,69 @@ void Responsiveness(benchmark::State& state) {
     state.counters["gap_over_goal"] = std::max({readGap, saveGap, loadGap}) / kGoalMs;
 }
 BENCHMARK(Responsiveness)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ReadScope: the same heartbeat during "Read scope" of two channels of 1 M,
+// 4 M and 16 M samples per trace over the test D2XX library (read_gap_ms,
+// per size), the first paint of the traces included; the read's time
+// beside it (read_ms). The short mode takes the smallest size alone.
+void ReadScope(benchmark::State& state) {
+    const int samples = int(state.range(0));
+    resetGlobal();
+    subBuildColorSchemes();
+    auto scripted = std::make_unique<ScriptedUi>();
+    ScriptedUi* ui = scripted.get();
+    setUiServices(std::move(scripted));
+    test::setTestProgramFolder(programFolder());
+    // The driver's link in the program folder, made again for this window.
+    QFile::remove(QDir(programFolder()).filePath(QStringLiteral("libQVD2XX.so")));
+    test::SimWindow scope(test::Interface::Usb, kModel, kEntry, programFolder());
+    if (!scope.ready()) {
+        state.SkipWithError("the window does not reach the test USB device");
+        return;
+    }
+    scope.connection().setTimeouts({5000ms, 5000ms});
+    sim::SimEngine& e = scope.engine();
+    e.traces().setRecordLength(samples);
+    for (const char* key : {":CHAN1:STAT", ":CHAN2:STAT"}) e.setSetting(key, "ON");
+    for (const char* key : {":ADD:STAT", ":POD1:STAT"}) e.setSetting(key, "OFF");
+    for (int n = 1; n <= 9; ++n) e.setSetting(":REF" + QByteArray::number(n) + ":STAT", "OFF");
+    for (int n = 1; n <= 5; ++n) e.setSetting(":MATH" + QByteArray::number(n) + ":STAT", "OFF");
+    bench::servePreparedTraces(e, {QByteArrayLiteral("CH1"), QByteArrayLiteral("CH2")});
+    InstrumentWindow& w = scope.window();
+    w.resize(900, 650);
+    QApplication::processEvents();
+    auto read = [&] { w.control<QPushButton>(QStringLiteral("Command6"))->click(); };
+    auto readWhole = [&] {
+        return w.settings().lSignal_A_Datencount == samples && w.settings().lSignal_B_Datencount == samples &&
+               ui->messages().isEmpty();
+    };
+    // A first read makes the window's buffers; the measured ones find them.
+    read();
+    bool ok = readWhole();
+    Heartbeat beat;
+    double gap = 0, took = 0;
+    for (auto _ : state) {
+        double ms = 0;
+        gap = std::max(gap, beat.during(read, &ms));
+        took += ms;
+        ok = ok && readWhole();
+    }
+    if (!ok) {
+        state.SkipWithError("the read did not bring both traces, or reported a failure");
+        return;
+    }
+    state.counters["read_gap_ms"] = gap;
+    state.counters["read_ms"] = took / double(state.iterations());
+    state.counters["gap_over_goal"] = gap / kGoalMs;
+}
+BENCHMARK(ReadScope)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        b->Arg(1 << 20);
+        if (!bench::shortMode()) b->Arg(1 << 22)->Arg(1 << 24);
+    })
+    ->Iterations(bench::repeats(3))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void ViewFft(benchmark::State& state) {
     const int samples = int(state.range(0));

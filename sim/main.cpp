@@ -263,8 +263,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<TcpFrontend> tcpServer;
     std::unique_ptr<UdpFrontend> udpResponder;
     int netPort = 50000;
-    if (parser.isSet(tcp) && (!intValue(tcp, &netPort) || netPort < 1 || netPort > 65535)) {
-        return fail(QStringLiteral("--tcp needs a port 1..65535"));
+    if (parser.isSet(tcp) && (!intValue(tcp, &netPort) || netPort < 0 || netPort > 65535)) {
+        return fail(QStringLiteral("--tcp needs a port 0..65535 (0: any free one)"));
     }
     if (!isLoopbackAddress(parser.value(address))) {
         return fail(QStringLiteral("--address must be a loopback address 127.x.y.z"));

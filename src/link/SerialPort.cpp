@@ -317,13 +317,24 @@ PortIo serialWrite(int bPort, const QByteArray& bytes) {
 
 PortIo serialRead(int bPort, QByteArray& to, std::chrono::milliseconds wait, qsizetype maxBytes) {
     if (maxBytes <= 0) maxBytes = 1;
+    char buffer[4096];
+    qsizetype got = 0;
+    const PortIo io = serialReadInto(bPort, buffer, std::min<qsizetype>(maxBytes, sizeof buffer), wait, &got);
+    if (got > 0) to.append(buffer, got);
+    return io;
+}
+
+PortIo serialReadInto(int bPort, char* to, qsizetype maxBytes, std::chrono::milliseconds wait, qsizetype* got) {
+    *got = 0;
+    if (maxBytes <= 0) maxBytes = 1;
     const int fd = portFd(bPort);
     if (fd < 0) return failedIo(bPort, EBADF);
     QByteArray& back = pushback()[bPort];
     if (!back.isEmpty()) {
         const qsizetype take = std::min(maxBytes, back.size());
-        to.append(back.left(take));
+        std::memcpy(to, back.constData(), static_cast<size_t>(take));
         back.remove(0, take);
+        *got = take;
         return PortIo::Ok;
     }
     pollfd p{fd, POLLIN, 0};
@@ -331,11 +342,9 @@ PortIo serialRead(int bPort, QByteArray& to, std::chrono::milliseconds wait, qsi
     if (r < 0) return errno == EINTR ? PortIo::Timeout : failedIo(bPort, errno);
     if (r == 0) return PortIo::Timeout;
     if (p.revents & POLLNVAL) return failedIo(bPort, EBADF);
-    char buffer[4096];
-    const size_t want = static_cast<size_t>(std::min<qsizetype>(maxBytes, sizeof buffer));
-    const ssize_t n = ::read(fd, buffer, want);
+    const ssize_t n = ::read(fd, to, static_cast<size_t>(maxBytes));
     if (n > 0) {
-        to.append(buffer, n);
+        *got = n;
         return PortIo::Ok;
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return PortIo::Timeout;

@@ -63,6 +63,8 @@ PortIo serialWrite(int bPort, const QByteArray& bytes);
 // Appends to `to` what has arrived, waiting at most `wait` for the first byte;
 // at most maxBytes are taken. Timeout when nothing came in that time.
 PortIo serialRead(int bPort, QByteArray& to, std::chrono::milliseconds wait, qsizetype maxBytes = 4096);
+// The same into the caller's buffer: at most maxBytes go to `to`, *got of them.
+PortIo serialReadInto(int bPort, char* to, qsizetype maxBytes, std::chrono::milliseconds wait, qsizetype* got);
 // Puts bytes back in front of the port's receive queue.
 void serialUnread(int bPort, const QByteArray& bytes);
 // Discards everything received and not yet read.

@@ -213,6 +213,21 @@ ReadResult SerialTransport::readSome(qsizetype max, milliseconds wait) {
     return result;
 }
 
+ReadInto SerialTransport::readInto(char* to, qsizetype max, milliseconds wait) {
+    const int p = port();
+    if (p < 1 || p >= 16 || max <= 0) return {};
+    ReadInto result{ReadStatus::Ok, 0};
+    ReadPoll poll(c_.waitOwner(), aliveToken());
+    const PortIo io = serialReadInto(p, to, max, std::max(wait, milliseconds(0)), &result.count);
+    if (io == PortIo::Error) {
+        noteRawFailure();
+        result.status = ReadStatus::Failed;
+        return result;
+    }
+    if (!poll.events(io == PortIo::Timeout)) result.status = ReadStatus::Cancelled;
+    return result;
+}
+
 bool SerialTransport::fnc_Com_open() {
     InstrumentIdentity& id = c_.identity();
     std::pair<int, QString> failure;

@@ -22,6 +22,7 @@ public:
     bool purge() override;
     ReadResult readLine() override;
     ReadResult readSome(qsizetype max, std::chrono::milliseconds wait) override;
+    ReadInto readInto(char* to, qsizetype max, std::chrono::milliseconds wait) override;
     bool broken() const override { return broken_; }
     bool lost() const override { return lost_; }
     // "COM3".

@@ -6,6 +6,11 @@
 #include <QPointer>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstring>
+
 #include "core/DebugLog.h"
 #include "core/ErrorLog.h"
 #include "core/ErrorTrap.h"
@@ -77,12 +82,39 @@ EthDiscovery& TcpTransport::discovery() {
 }
 
 void TcpTransport::onDataArrival() {
+    if (TCPSocket && !inSocket_) sEthReceive_ += TCPSocket->readAll();
+}
+
+void TcpTransport::leaveInSocket(bool on) {
+    if (inSocket_ == on) return;
+    inSocket_ = on;
+    // Left in the socket, Qt's buffer holds little: the rest stays with the
+    // system until readInto takes it into its caller's buffer.
+    if (TCPSocket) TCPSocket->setReadBufferSize(on ? kSocketBufferBytes : 0);
+}
+
+void TcpTransport::takeIntoReceive() {
+    if (!inSocket_) return;
+    leaveInSocket(false);
     if (TCPSocket) sEthReceive_ += TCPSocket->readAll();
+}
+
+qsizetype TcpTransport::takeFromSocket(char* to, qsizetype max) {
+    if (!TCPSocket) return -1;
+    // Qt's buffer holds what arrived before what the system still holds.
+    if (TCPSocket->bytesAvailable() > 0) return std::max<qint64>(TCPSocket->read(to, max), 0);
+    if (!connected()) return 0;
+    const ssize_t n = ::recv(static_cast<int>(TCPSocket->socketDescriptor()), to, static_cast<std::size_t>(max),
+                             MSG_DONTWAIT);
+    // Nothing now, or the end of the connection, which the socket sees
+    // itself once the event loop runs.
+    return n > 0 ? static_cast<qsizetype>(n) : 0;
 }
 
 // Closes the socket (what was handed to it is passed on first) and starts
 // with a fresh one, whatever state the old one was in.
 void TcpTransport::resetSocket() {
+    inSocket_ = false;
     if (TCPSocket) {
         TCPSocket->disconnect(this);
         if (TCPSocket->state() == QAbstractSocket::ConnectedState) TCPSocket->flush();
@@ -263,6 +295,7 @@ void TcpTransport::closeSocket() {
 }
 
 void TcpTransport::discardInput() {
+    takeIntoReceive();
     sEthReceive_.clear();
     if (!TCPSocket) return;
     // Takes what the system holds for the socket without running the event loop.
@@ -301,6 +334,7 @@ Transport::Discarded TcpTransport::discardUntilQuiet(std::chrono::milliseconds q
     silence.start();
     Discarded d;
     d.quiet = false;
+    takeIntoReceive();
     d.bytes = sEthReceive_.size();
     sEthReceive_.clear();
     for (;;) {
@@ -333,6 +367,7 @@ QString TcpTransport::fnc_ETH_Sendcmd(const QString& stext) {
         site,
         [&]() -> QString {
             noteQueryEnd(QueryEnd::Failed);  // until the reply says otherwise
+            takeIntoReceive();
             if (!connected()) {
                 reportLoss(QStringLiteral("fnc_ETH_Sendcmd"));
                 if (!c_.profile().link.ethQuerySendsUnchecked) return QString();
@@ -402,6 +437,7 @@ bool TcpTransport::fnc_ETH_Sendtxt(const QString& stext) {
     return errorTrap(
         site,
         [&]() -> bool {
+            takeIntoReceive();
             if (!connected()) {
                 reportLoss(QStringLiteral("fnc_ETH_Sendtxt"));
                 return false;
@@ -416,6 +452,7 @@ bool TcpTransport::fnc_ETH_Sendtxt(const QString& stext) {
 }
 
 bool TcpTransport::purge() {
+    takeIntoReceive();
     QCoreApplication::processEvents();
     if (TCPSocket) sEthReceive_ += TCPSocket->readAll();
     sEthReceive_.clear();
@@ -437,6 +474,7 @@ TcpTransport::Wait TcpTransport::waitForData(std::chrono::milliseconds gap, qsiz
 }
 
 ReadResult TcpTransport::readLine() {
+    takeIntoReceive();
     ReplyFramer framer;
     for (;;) {
         const qsizetype used = framer.feed(sEthReceive_.constData(), sEthReceive_.size());
@@ -456,6 +494,7 @@ ReadResult TcpTransport::readLine() {
 
 ReadResult TcpTransport::readSome(qsizetype max, std::chrono::milliseconds wait) {
     if (max <= 0) return {};
+    takeIntoReceive();
     if (sEthReceive_.isEmpty()) {
         // The data-arrival event fills the receive text while the event loop runs.
         if (waitForData(wait, 0) == Wait::Closed && sEthReceive_.isEmpty()) return {ReadStatus::Failed, {}};
@@ -471,7 +510,41 @@ ReadResult TcpTransport::readSome(qsizetype max, std::chrono::milliseconds wait)
     return r;
 }
 
+ReadInto TcpTransport::readInto(char* to, qsizetype max, std::chrono::milliseconds wait) {
+    using Clock = std::chrono::steady_clock;
+    if (max <= 0) return {ReadStatus::Ok, 0};
+    // What the receive text holds came before what the socket holds.
+    if (!sEthReceive_.isEmpty()) {
+        const qsizetype take = std::min(max, sEthReceive_.size());
+        std::memcpy(to, sEthReceive_.constData(), static_cast<std::size_t>(take));
+        sEthReceive_.remove(0, take);
+        return {ReadStatus::Ok, take};
+    }
+    leaveInSocket(true);
+    QPointer<TcpTransport> self(this);
+    // While the bytes stream in, the events that came meanwhile run every
+    // few milliseconds, without a wait for more.
+    if (Clock::now() - lastEvents_ >= kEventInterval) {
+        QCoreApplication::processEvents();
+        if (!self) return {ReadStatus::Cancelled, 0};
+        lastEvents_ = Clock::now();
+    }
+    if (const qsizetype n = takeFromSocket(to, max); n > 0) return {ReadStatus::Ok, n};
+    EventPump pump;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (!connected() && (!TCPSocket || TCPSocket->bytesAvailable() == 0)) return {ReadStatus::Failed, 0};
+        if (clock.elapsed() > wait.count()) return {ReadStatus::Ok, 0};
+        pump.once();
+        if (!self) return {ReadStatus::Cancelled, 0};
+        lastEvents_ = Clock::now();
+        if (const qsizetype n = takeFromSocket(to, max); n > 0) return {ReadStatus::Ok, n};
+    }
+}
+
 bool TcpTransport::pendingHolds(char b, std::chrono::milliseconds wait) {
+    takeIntoReceive();
     if (sEthReceive_.contains(b)) return true;
     waitForData(wait, sEthReceive_.size());
     return sEthReceive_.contains(b);

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <memory>
 
 #include "link/Transport.h"
@@ -33,6 +34,7 @@ public:
     bool purge() override;
     ReadResult readLine() override;
     ReadResult readSome(qsizetype max, std::chrono::milliseconds wait) override;
+    ReadInto readInto(char* to, qsizetype max, std::chrono::milliseconds wait) override;
     bool pendingHolds(char b, std::chrono::milliseconds wait) override;
     bool broken() const override { return broken_; }
     bool lost() const override { return lossReported_; }
@@ -56,7 +58,8 @@ public:
     bool connected() const;
     // The socket of the link (null while none is open).
     QTcpSocket* socket() const { return TCPSocket.get(); }
-    // The bytes received since the last send, in arrival order.
+    // The bytes received since the last send, in arrival order (outside a
+    // block's samples, which readInto takes from the socket itself).
     const QByteArray& sEthReceive() const { return sEthReceive_; }
 
     // The discovery used for rediscovery: the one attached to the window's
@@ -75,12 +78,24 @@ protected:
 
 private:
     void onDataArrival();
+    // readInto leaves what arrives in the socket, for it to take straight
+    // into its caller's buffer; every other verb first moves it to the
+    // receive text, which then fills as before.
+    void takeIntoReceive();
+    void leaveInSocket(bool on);
+    // Bytes of the socket that a readInto may take now: Qt's buffer first,
+    // then the system's. -1: the connection ended.
+    qsizetype takeFromSocket(char* to, qsizetype max);
     void resetSocket();
     void closeSocket();
     // Once per link: a link whose connection the instrument or the network
     // dropped is logged and shown with the socket's reason.
     bool reportLoss(const QString& procedure);
     static constexpr int kCloseWriteMs = 1000;
+    // Qt's buffer while bytes are left in the socket, and how often a
+    // readInto runs the event loop while they stream in.
+    static constexpr qint64 kSocketBufferBytes = 1 << 18;
+    static constexpr std::chrono::milliseconds kEventInterval{5};
     bool waitConnected();
     enum class Wait { Data, Timeout, Closed };
     Wait waitForData(std::chrono::milliseconds gap, qsizetype have);
@@ -103,6 +118,8 @@ private:
     bool broken_ = false;
     bool linkUp_ = false;        // opened and not closed since
     bool lossReported_ = false;  // the loss of this link was reported
+    bool inSocket_ = false;      // received bytes are left in the socket (readInto)
+    std::chrono::steady_clock::time_point lastEvents_{};  // the event loop ran last in a readInto
 };
 
 // Registers the TCP transport as the transport of the Ethernet interface

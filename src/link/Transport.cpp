@@ -1,6 +1,7 @@
 #include "link/Transport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "core/ErrorLog.h"
@@ -55,30 +56,41 @@ ReadResult Transport::readBlock(qsizetype length, const BlockProgress& progress)
     using std::chrono::milliseconds;
     if (length < 0) return {};
     ReadResult result{ReadStatus::Ok, {}};
-    result.data.reserve(length);
+    // The bytes go straight into the result.
+    result.data.resize(length);
+    qsizetype got = 0;
     auto last = std::chrono::steady_clock::now();
-    while (result.data.size() < length) {
+    while (got < length) {
         const auto elapsed =
             std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - last);
         if (elapsed > timeouts_.byteGap) {
             result.status = ReadStatus::Timeout;
+            result.data.truncate(got);
             return result;
         }
         const milliseconds wait = std::min(timeouts_.byteGap - elapsed + milliseconds(1), milliseconds(10));
-        const ReadResult part = readSome(std::min<qsizetype>(length - result.data.size(), 65536), wait);
-        if (!part.data.isEmpty()) {
-            result.data += part.data;
+        const ReadInto part = readInto(result.data.data() + got, std::min<qsizetype>(length - got, 1 << 18), wait);
+        if (part.count > 0) {
+            got += part.count;
             result.partial = true;
             last = std::chrono::steady_clock::now();
-            if (progress) progress(result.data.size(), length);
+            if (progress) progress(got, length);
         }
         if (!part.ok()) {
             result.status = part.status;
             result.driverStatus = part.driverStatus;
+            result.data.truncate(got);
             return result;
         }
     }
     return result;
+}
+
+ReadInto Transport::readInto(char* to, qsizetype max, std::chrono::milliseconds wait) {
+    const ReadResult r = readSome(max, wait);
+    const qsizetype n = std::min<qsizetype>(r.data.size(), std::max<qsizetype>(max, 0));
+    if (n > 0) std::memcpy(to, r.data.constData(), static_cast<std::size_t>(n));
+    return {r.status, n, r.driverStatus};
 }
 
 bool Transport::discardRestOfBlock(std::chrono::milliseconds limit) {

@@ -88,6 +88,14 @@ private:
     bool complete_ = false;
 };
 
+// What readInto put into the caller's buffer.
+struct ReadInto {
+    ReadStatus status = ReadStatus::Failed;
+    qsizetype count = 0;   // bytes written to the buffer
+    int driverStatus = 0;  // the USB driver's status of a failed read (0: none)
+    bool ok() const { return status == ReadStatus::Ok; }
+};
+
 class Transport {
 public:
     virtual ~Transport();
@@ -114,7 +122,7 @@ public:
     // Reads one reply line by the framing rule above, within byteGap per byte.
     virtual ReadResult readLine() = 0;
     // Reads exactly length raw bytes, within byteGap per byte; progress is
-    // called as they arrive. Made of readSome calls.
+    // called as they arrive. Made of readInto calls.
     ReadResult readBlock(qsizetype length, const BlockProgress& progress = {});
 
     // Takes what has arrived, waiting at most `wait` for the first byte: at
@@ -122,6 +130,10 @@ public:
     // Failed when the port, device or socket failed or the link is not usable,
     // Cancelled when the window closed. Bytes beyond max stay for the next read.
     virtual ReadResult readSome(qsizetype max, std::chrono::milliseconds wait) = 0;
+    // readSome into the caller's buffer: at most max bytes of what has
+    // arrived go straight to `to`, with no buffer of the transport's own
+    // between; `count` says how many. The block reader takes the samples so.
+    virtual ReadInto readInto(char* to, qsizetype max, std::chrono::milliseconds wait);
     // True when what has arrived and is not yet read holds the byte b, after
     // waiting at most `wait` for it; nothing is taken. Only a transport that
     // keeps its received bytes as text (TCP) can look at them; the others say

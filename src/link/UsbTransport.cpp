@@ -439,6 +439,19 @@ ReadResult UsbTransport::readLine() {
 ReadResult UsbTransport::readSome(qsizetype max, std::chrono::milliseconds wait) {
     ReadResult r;
     if (max <= 0) return r;
+    QByteArray chunk(std::min<qsizetype>(max, 65536), Qt::Uninitialized);
+    const ReadInto in = readInto(chunk.data(), chunk.size(), wait);
+    chunk.truncate(in.count);
+    r.status = in.status;
+    r.driverStatus = in.driverStatus;
+    r.data = std::move(chunk);
+    r.partial = !r.data.isEmpty();
+    return r;
+}
+
+ReadInto UsbTransport::readInto(char* to, qsizetype max, std::chrono::milliseconds wait) {
+    ReadInto r;
+    if (max <= 0) return r;
     try {
         const Device d = device();
         if (!d.owned) return r;
@@ -456,17 +469,16 @@ ReadResult UsbTransport::readSome(qsizetype max, std::chrono::milliseconds wait)
                 return r;
             }
             if (rx > 0) {
-                const auto want = static_cast<d2xx::Dword>(std::min<qsizetype>({max, static_cast<qsizetype>(rx), 65536}));
-                QByteArray chunk(static_cast<qsizetype>(want), '\0');
+                // What has arrived goes straight to the caller's buffer.
+                const auto want = static_cast<d2xx::Dword>(std::min<qsizetype>({max, static_cast<qsizetype>(rx), kMostPerRead}));
                 d2xx::Dword got = 0;
-                if (const d2xx::Status st = ft.lFT_Read(d.handle, chunk.data(), want, &got); st != d2xx::kOk) {
+                if (const d2xx::Status st = ft.lFT_Read(d.handle, to, want, &got); st != d2xx::kOk) {
                     lossReported_ = true;  // the block reader tells it
                     r.status = ReadStatus::Failed;
                     r.driverStatus = static_cast<int>(st);
                     return r;
                 }
-                r.data.append(chunk.constData(), std::min<qsizetype>(got, want));
-                r.partial = !r.data.isEmpty();
+                r.count = std::min<qsizetype>(got, want);
                 if (!poll.events()) r.status = ReadStatus::Cancelled;
                 return r;
             }

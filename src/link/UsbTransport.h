@@ -26,6 +26,7 @@ public:
     bool purge() override;
     ReadResult readLine() override;
     ReadResult readSome(qsizetype max, std::chrono::milliseconds wait) override;
+    ReadInto readInto(char* to, qsizetype max, std::chrono::milliseconds wait) override;
     bool broken() const override { return broken_; }
     bool lost() const override { return lost_; }
     // "USB-ID:0".
@@ -50,6 +51,8 @@ protected:
     void tellRest(const QString& text, bool show) override;
 
 private:
+    // The most one driver read takes.
+    static constexpr qsizetype kMostPerRead = 1 << 18;
     enum class Drain { Empty, StatusFailed, ReadFailed, Timeout };
     struct Device {
         int32_t index = 0;

@@ -1,6 +1,7 @@
 #include "readout/BlockReader.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/Waits.h"
 #include "link/Transport.h"
@@ -14,7 +15,8 @@ using std::chrono::milliseconds;
 
 // The longest single wait of a read call: the limits are tested between calls.
 constexpr milliseconds kSlice{50};
-constexpr int64_t kChunk = 1 << 16;
+// The most one read call takes.
+constexpr int64_t kChunk = 1 << 18;
 
 // The end of the whole read, moved out once the header gives the count.
 struct Deadline {
@@ -39,7 +41,7 @@ private:
     Clock::time_point mark_;
 };
 
-BlockOutcome failed(const ReadResult& r, BlockPhase phase, int64_t count, int64_t received) {
+BlockOutcome failed(const ReadInto& r, BlockPhase phase, int64_t count, int64_t received) {
     BlockOutcome o;
     o.end = r.status == ReadStatus::Cancelled ? BlockEnd::Cancelled : BlockEnd::ReadError;
     o.phase = phase;
@@ -83,17 +85,18 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         Phase phase(rules.limit, whole);
         for (;;) {
             if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Header, 0, 0, headerBytes};
-            const ReadResult r = t.readSome(1, phase.slice());
+            char b = 0;
+            const ReadInto r = t.readInto(&b, 1, phase.slice());
             if (ended()) return cancelled;
             if (!r.ok()) return failed(r, BlockPhase::Header, 0, headerBytes);
-            if (r.data.isEmpty()) continue;
+            if (r.count == 0) continue;
             phase.mark();
             if (++headerBytes > kMaxHeaderBytes) {
                 out.end = BlockEnd::Refused;
                 out.refusal = QString::fromLatin1(header.toHex(' '));
                 return out;
             }
-            if (r.data[0] != '#') header += r.data[0];
+            if (b != '#') header += b;
             const char first = header.isEmpty() ? 0 : header[0];
             const int digits = (first >= '0' && first <= '9') ? first - '0' : 0;
             if (header.size() == digits + 1) break;
@@ -125,22 +128,25 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
     limitWhole(count);
     const bool taken = sink.begin(count);
 
-    // Samples: what has arrived, at most what the block still owes.
+    // Samples: what has arrived, at most what the block still owes, taken
+    // by the transport straight into one piece of memory that stays in the
+    // cache, and from there by the sink into its store.
     const int64_t want = count + (rules.storesByteAfterSamples ? 1 : 0);
     int64_t got = 0;
     char held = 0;
     {
+        thread_local const std::unique_ptr<char[]> piece(new char[kChunk]);
         Phase phase(rules.limit, whole);
         while (got < want) {
             if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Samples, 0, count, got};
-            const ReadResult r = t.readSome(std::min(want - got, kChunk), phase.slice());
+            const ReadInto r = t.readInto(piece.get(), std::min(want - got, kChunk), phase.slice());
             if (ended()) return {BlockEnd::Cancelled, BlockPhase::Samples, 0, count, got};
             if (!r.ok()) return failed(r, BlockPhase::Samples, count, got);
-            if (r.data.isEmpty()) continue;
+            if (r.count <= 0) continue;
             phase.mark();
-            if (taken) sink.store(got, r.data.constData(), r.data.size());
-            got += r.data.size();
-            held = r.data.back();
+            if (taken) sink.store(got, piece.get(), r.count);
+            got += r.count;
+            held = piece[static_cast<std::size_t>(r.count - 1)];
         }
     }
 
@@ -158,10 +164,11 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         const milliseconds look = std::min(rules.limit, milliseconds(100));
         if (rules.storesByteAfterSamples && held == '\r') break;
         for (;;) {
-            const ReadResult r = t.readSome(1, look);
+            char b = 0;
+            const ReadInto r = t.readInto(&b, 1, look);
             if (ended()) return endFailed(BlockEnd::Cancelled);
             if (!r.ok()) return failed(r, BlockPhase::Terminator, count, got);
-            if (r.data.isEmpty() || r.data[0] == '\r') break;
+            if (r.count == 0 || b == '\r') break;
             if (++dropped > kMaxReplyEndBytes) return overlong;
         }
         break;
@@ -173,11 +180,12 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         if (rules.terminator == BlockTerminator::HeldCr && held == '\r') break;
         for (;;) {
             if (phase.over()) return endFailed(BlockEnd::Timeout);
-            const ReadResult r = t.readSome(1, phase.slice());
+            char b = 0;
+            const ReadInto r = t.readInto(&b, 1, phase.slice());
             if (ended()) return endFailed(BlockEnd::Cancelled);
             if (!r.ok()) return failed(r, BlockPhase::Terminator, count, got);
-            if (r.data.isEmpty()) continue;
-            if (r.data[0] == '\r') break;
+            if (r.count == 0) continue;
+            if (b == '\r') break;
             if (++dropped > kMaxReplyEndBytes) return overlong;
         }
         break;

@@ -36,6 +36,17 @@ void ReadTransaction::begin() {
 void ReadTransaction::touch(TraceFamily family, int n) {
     const std::pair<TraceFamily, int> t{family, n};
     if (std::find(read_.begin(), read_.end(), t) == read_.end()) read_.push_back(t);
+    // The trace's block goes into the memory of the one it replaced last.
+    switch (family) {
+    case TraceFamily::Channel:
+        if (std::vector<int16_t>* v = channelSamples(staged_, n); v && v->empty()) v->swap(*channelSamples(spare_, n));
+        break;
+    case TraceFamily::Pod:
+        for (int k = 0; k < podChannels_; ++k)
+            if (logicSamples(staged_, k)->empty()) logicSamples(staged_, k)->swap(*logicSamples(spare_, k));
+        break;
+    default: break;
+    }
 }
 
 void ReadTransaction::commit() {
@@ -83,6 +94,14 @@ void ReadTransaction::rollback() {
 
 void ReadTransaction::clearStage() {
     open_ = false;
+    // The samples a committed read replaced (or a failed one brought) are
+    // kept for the next read of the same trace.
+    for (int n : {1, 2, 200}) {
+        std::vector<int16_t>& spare = *channelSamples(spare_, n);
+        if (spare.empty()) spare.swap(*channelSamples(staged_, n));
+    }
+    for (int k = 0; k < 4; ++k)
+        if (logicSamples(spare_, k)->empty()) logicSamples(spare_, k)->swap(*logicSamples(staged_, k));
     staged_ = TraceData();
     read_.clear();
     title_.clear();
@@ -103,6 +122,7 @@ void ReadTransaction::dropWindowTraces() {
     for (TraceRecord& t : r.Ref) t.lSignal_Datencount = t.lSignal_ZoomDatencount = 0;
     for (TraceRecord& t : r.Math) t.lSignal_Datencount = t.lSignal_ZoomDatencount = 0;
     traces_ = TraceData();
+    spare_ = TraceData();
 }
 
 }  // namespace trevio

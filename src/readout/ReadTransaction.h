@@ -79,6 +79,9 @@ private:
     bool open_ = false;
     SettingsRecord next_;
     TraceData staged_;
+    // The channel and logic samples the last read replaced, whose memory the
+    // next read of the same trace takes.
+    TraceData spare_;
     std::vector<std::pair<TraceFamily, int>> read_;
     QString title_;
     bool titleSet_ = false;

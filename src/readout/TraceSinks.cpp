@@ -17,18 +17,49 @@ void widen(const char* b, int64_t n, T* out) {
     for (int64_t i = 0; i < n; ++i) out[i] = static_cast<T>(u[i]);
 }
 
+// Readies v for a block of count samples, to be count + 3 elements long
+// once it is complete. A buffer of exactly that room is kept as it is,
+// without the zeros that the block is about to overwrite: only the three
+// after the samples are cleared. Any other is made anew, so that a shorter
+// record after a long one keeps no room of the long one; it then grows
+// with the block (grownTo), so that its memory is taken piece by piece as
+// the samples arrive, and not all at once before the first.
+template <typename T>
+void makeRoom(std::vector<T>& v, int64_t count) {
+    const auto size = static_cast<std::size_t>(count + 3);
+    if (v.capacity() != size) {
+        std::vector<T>().swap(v);
+        v.reserve(size);
+        return;
+    }
+    v.resize(size);
+    std::fill(v.end() - 3, v.end(), T(0));
+}
+
+// v holds at least n elements.
+template <typename T>
+T* grownTo(std::vector<T>& v, int64_t n) {
+    if (static_cast<int64_t>(v.size()) < n) v.resize(static_cast<std::size_t>(n));
+    return v.data();
+}
+
 }  // namespace
+
+ChannelSink::~ChannelSink() {
+    // Whatever the block brought, the buffer is as long as its count says.
+    if (size_ > 0) grownTo(samples_, size_);
+}
 
 bool ChannelSink::begin(int64_t n) {
     count_ = static_cast<int32_t>(n);
-    // Made anew: a shorter record after a long one keeps no room of the long one.
-    std::vector<int16_t>(static_cast<std::size_t>(n + 3), 0).swap(samples_);
+    size_ = n + 3;
+    makeRoom(samples_, n);
     return true;
 }
 
 void ChannelSink::store(int64_t at, const char* b, int64_t n) {
-    const int64_t m = fitting(at, n, static_cast<int64_t>(samples_.size()));
-    if (m > 0) widen(b, m, samples_.data() + at);
+    const int64_t m = fitting(at, n, size_);
+    if (m > 0) widen(b, m, grownTo(samples_, at + m) + at);
 }
 
 bool TableSink::begin(int64_t n) {
@@ -44,21 +75,26 @@ void TableSink::store(int64_t at, const char* b, int64_t n) {
     if (m > 0) widen(b, m, table_.row(row_) + at);
 }
 
+PodSink::~PodSink() {
+    if (size_ > 0)
+        for (PodTarget& c : channels_) grownTo(*c.samples, size_);
+}
+
 bool PodSink::begin(int64_t n) {
+    size_ = n + 3;
     for (PodTarget& c : channels_) {
         *c.count = static_cast<int32_t>(n);
-        std::vector<uint8_t>(static_cast<std::size_t>(n + 3), 0).swap(*c.samples);
+        makeRoom(*c.samples, n);
     }
     return !channels_.empty();
 }
 
 void PodSink::store(int64_t at, const char* b, int64_t n) {
+    const int64_t m = fitting(at, n, size_);
+    if (m <= 0) return;
+    const auto* u = reinterpret_cast<const uint8_t*>(b);
     for (std::size_t k = 0; k < channels_.size(); ++k) {
-        std::vector<uint8_t>& s = *channels_[k].samples;
-        const int64_t m = fitting(at, n, static_cast<int64_t>(s.size()));
-        if (m <= 0) continue;
-        const auto* u = reinterpret_cast<const uint8_t*>(b);
-        uint8_t* out = s.data() + at;
+        uint8_t* out = grownTo(*channels_[k].samples, at + m) + at;
         for (int64_t i = 0; i < m; ++i) out[i] = (u[i] >> k) & 1;
     }
 }

@@ -1,7 +1,9 @@
 // Where the block of a trace goes: a channel's sample vector, a row of the
 // reference or math table, the pod's logic channels, or nowhere. Each store
 // keeps count + 3 elements from the header's count on and drops whatever
-// the reader hands over beyond them.
+// the reader hands over beyond them; a channel's or a logic channel's
+// buffer is count + 3 elements long once the sink is gone, however the
+// block ended.
 #pragma once
 
 #include <cstdint>
@@ -17,12 +19,14 @@ namespace trevio {
 class ChannelSink : public BlockSink {
 public:
     ChannelSink(std::vector<int16_t>& samples, int32_t& count) : samples_(samples), count_(count) {}
+    ~ChannelSink() override;
     bool begin(int64_t n) override;
     void store(int64_t at, const char* b, int64_t n) override;
 
 private:
     std::vector<int16_t>& samples_;
     int32_t& count_;
+    int64_t size_ = 0;  // the elements the buffer holds once the block is in
 };
 
 // A reference or math row: the table as wide as its longest trace needs.
@@ -51,11 +55,13 @@ struct PodTarget {
 class PodSink : public BlockSink {
 public:
     explicit PodSink(std::vector<PodTarget> channels) : channels_(std::move(channels)) {}
+    ~PodSink() override;
     bool begin(int64_t n) override;
     void store(int64_t at, const char* b, int64_t n) override;
 
 private:
     std::vector<PodTarget> channels_;
+    int64_t size_ = 0;
 };
 
 // A trace without a store of its own: the block is not taken.

@@ -304,6 +304,32 @@ TEST_F(TcpQueryTest, BlockReadGivesBackEveryByteValue) {
     EXPECT_EQ(tcp().readBlock(10).status, ReadStatus::Timeout);
 }
 
+TEST_F(TcpQueryTest, ALongReplyTakenInPiecesKeepsItsBytesInOrder) {
+    // Three megabytes that never repeat within 251 bytes, then a reply line.
+    QByteArray block(3 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < block.size(); ++i) block[i] = char(i % 251);
+    raw_ = block + "done\n\r";
+    ASSERT_TRUE(tcp().fnc_ETH_Sendtxt(QStringLiteral("*QRY?\r")));
+    // The first bytes through the receive text, the rest straight into the
+    // caller's buffer in pieces of every size, then the line after them.
+    QByteArray got = tcp().readSome(2, std::chrono::milliseconds(5000)).data;
+    std::vector<char> piece(72000);
+    for (qsizetype size = 1; got.size() < block.size(); size = size % 70001 + 997) {
+        const ReadInto r = tcp().readInto(piece.data(), std::min<qsizetype>(size, block.size() - got.size()),
+                                          std::chrono::milliseconds(5000));
+        ASSERT_TRUE(r.ok());
+        ASSERT_GT(r.count, 0) << "nothing came after " << got.size() << " bytes";
+        got.append(piece.data(), r.count);
+    }
+    EXPECT_TRUE(got == block);
+    const ReadResult line = tcp().readLine();
+    ASSERT_TRUE(line.ok());
+    EXPECT_EQ(line.data, QByteArray("done"));
+    // The link is in step for the next query.
+    raw_ = "next\n\r";
+    EXPECT_EQ(tcp().fnc_ETH_Sendcmd(QStringLiteral("*QRY?\r")), QStringLiteral("next"));
+}
+
 TEST_F(TcpQueryTest, NotConnectedSendsNothingAndKeepsTheBuffer) {
     raw_ = "left over\n\r";
     ASSERT_EQ(tcp().fnc_ETH_Sendcmd(QStringLiteral("*QRY?\r")), QStringLiteral("left over"));
