@@ -157,6 +157,12 @@ public:
     }
     // A whole number, a fraction rounded half to even, within lo..hi.
     int64_t whole(int c, const QString& name, int64_t lo, int64_t hi) const {
+        // An integer, as this program stores every whole number, is taken as it is.
+        if (st_.columnType(c) == SQLITE_INTEGER) {
+            const int64_t v = st_.intAt(c);
+            if (v < lo || v > hi) throw ProcError(6, QStringLiteral("Overflow: ") + name);
+            return v;
+        }
         const double v = std::nearbyint(number(c, name));
         if (!std::isfinite(v) || v < double(lo) || v > double(hi))
             throw ProcError(6, QStringLiteral("Overflow: ") + name);
