@@ -1,14 +1,21 @@
-// Saving and loading a measurement of two channels of 1,000,000 samples
-// each, as the window does it: the database built in the temporary folder
-// (schema, data rows, settings and head rows) and compressed into the .mes
-// container, then the container expanded and loaded in stages into a fresh
-// state. Against the bare work underneath on the same values: the same
-// 1,000,001 rows of the same data table inserted into a new SQLite database
-// with one prepared statement in one transaction and selected back with
-// another, and zlib's compress and uncompress over the same database bytes,
-// each file written whole. The database work and the compression are timed
-// apart on both sides; file_over_bare is the whole (1 when the file's
-// engine costs nothing beyond the bare work, 2 when it costs twice as much).
+// Saving and loading a measurement of two channels of 1,000,000 and of
+// 16,777,216 samples each (the short mode: 1,000 alone), as the window does
+// it: the database built in the temporary folder (schema, data rows,
+// settings and head rows) and compressed into the .mes container, then the
+// container expanded and loaded in stages into a fresh state. Against the
+// bare work underneath on the same values: the same rows of the same data
+// table inserted into a new SQLite database with one prepared statement in
+// one transaction and selected back with another, and the same database
+// deflated at zlib's default level into a file and inflated back into
+// another, a piece at a time (as zlib's own example does). The database work
+// and the compression are timed apart on both sides; file_over_bare is the
+// whole (1 when the file's engine costs nothing beyond the bare work, 2 when
+// it costs twice as much).
+//
+// peak_over_samples: the most the process's resident size grows during the
+// save, and during the load, over the bytes of the two channels' sample
+// buffers (the load's own result counted: 1 when nothing but the loaded
+// samples is held); bare_peak_over_samples the same for the bare work.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -25,13 +32,13 @@
 #include "files/OutsideFile.h"
 #include "model/ModelDescription.h"
 #include "readout/TraceSizing.h"
+#include "PeakMemory.h"
 #include "QtBenchMain.h"
 
 namespace {
 
 using namespace trevio;
 
-const int32_t kSamples = bench::sized(1000000, 1000);
 
 double millisecondsOf(const auto& work) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -39,22 +46,12 @@ double millisecondsOf(const auto& work) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-MeasurementState measurement(ModelId id) {
+MeasurementState measurement(ModelId id, int32_t samples) {
     MeasurementState s;
     s.record.boViewSignal_A = s.record.boViewSignal_B = true;
-    s.record.lSignal_A_Datencount = s.record.lSignal_B_Datencount = kSamples;
+    s.record.lSignal_A_Datencount = s.record.lSignal_B_Datencount = samples;
     subRedimDataFields(s.record, s.traces, model(id));
-    for (int32_t i = 0; i <= kSamples; ++i) {
+    for (int32_t i = 0; i <= samples; ++i) {
         s.traces.iInstData_Signal_A[std::size_t(i)] = int16_t(i % 256);
         s.traces.iInstData_Signal_B[std::size_t(i)] = int16_t((i / 7) % 256);
     }
@@ -64,7 +61,7 @@ MeasurementState measurement(ModelId id) {
 // The bare rows of the data table: lIndex, the two channels and, for every
 // other sample column of the table, its row-0 value and Null above it, as
 // the file holds them.
-bool bareInsert(const QString& path, const MeasurementState& s, int columns) {
+bool bareInsert(const QString& path, const MeasurementState& s, int columns, int32_t samples) {
     QFile::remove(path);
     sqlite3* db = nullptr;
     if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) return false;
@@ -81,7 +78,7 @@ bool bareInsert(const QString& path, const MeasurementState& s, int columns) {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, insertSql.constData(), -1, &insert, nullptr);
-    for (int32_t i = 0; i <= kSamples; ++i) {
+    for (int32_t i = 0; i <= samples; ++i) {
         sqlite3_bind_int(insert, 1, i);
         sqlite3_bind_int(insert, 2, s.traces.iInstData_Signal_A[std::size_t(i)]);
         sqlite3_bind_int(insert, 3, s.traces.iInstData_Signal_B[std::size_t(i)]);
@@ -98,7 +95,7 @@ bool bareInsert(const QString& path, const MeasurementState& s, int columns) {
     return ok;
 }
 
-bool bareSelect(const QString& path, std::vector<int16_t>& a, std::vector<int16_t>& b) {
+bool bareSelect(const QString& path, std::vector<int16_t>& a, std::vector<int16_t>& b, int32_t samples) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return false;
@@ -115,63 +112,116 @@ bool bareSelect(const QString& path, std::vector<int16_t>& a, std::vector<int16_
     }
     sqlite3_finalize(select);
     sqlite3_close(db);
-    return rows == kSamples + 1;
+    return rows == samples + 1;
 }
 
-// zlib over a file into a file, and back, each written whole.
+// zlib over a file into a file, and back, a piece at a time.
+constexpr std::size_t kBarePiece = std::size_t(1) << 18;
+
 bool bareCompress(const QString& from, const QString& to) {
-    const QByteArray in = readAll(from);
-    uLongf size = compressBound(uLong(in.size()));
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    if (compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.constData()),
-                 uLong(in.size())) != Z_OK)
-        return false;
-    out.truncate(qsizetype(size));
-    return writeAll(to, out);
+    QFile in(from), out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    z_stream z{};
+    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+    std::vector<char> ib(kBarePiece), ob(kBarePiece);
+    int flush = Z_NO_FLUSH;
+    bool ok = true;
+    do {
+        const qint64 n = in.read(ib.data(), qint64(ib.size()));
+        if (n < 0) ok = false;
+        flush = n <= 0 || in.atEnd() ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = reinterpret_cast<Bytef*>(ib.data());
+        z.avail_in = uInt(std::max<qint64>(n, 0));
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(ob.data());
+            z.avail_out = uInt(ob.size());
+            deflate(&z, flush);
+            const qint64 made = qint64(ob.size()) - z.avail_out;
+            ok = ok && out.write(ob.data(), made) == made;
+        } while (z.avail_out == 0);
+    } while (ok && flush != Z_FINISH);
+    deflateEnd(&z);
+    return ok;
 }
 
-bool bareExpand(const QString& from, const QString& to, qsizetype length) {
-    const QByteArray in = readAll(from);
-    uLongf size = uLongf(length);
-    QByteArray out(length, Qt::Uninitialized);
-    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.constData()),
-                   uLong(in.size())) != Z_OK)
-        return false;
-    return writeAll(to, out);
+bool bareExpand(const QString& from, const QString& to) {
+    QFile in(from), out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    std::vector<char> ib(kBarePiece), ob(kBarePiece);
+    int rc = Z_OK;
+    bool ok = true;
+    while (ok && rc != Z_STREAM_END) {
+        const qint64 n = in.read(ib.data(), qint64(ib.size()));
+        if (n <= 0) ok = false;
+        z.next_in = reinterpret_cast<Bytef*>(ib.data());
+        z.avail_in = uInt(std::max<qint64>(n, 0));
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(ob.data());
+            z.avail_out = uInt(ob.size());
+            rc = inflate(&z, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END) ok = false;
+            const qint64 made = qint64(ob.size()) - z.avail_out;
+            ok = ok && out.write(ob.data(), made) == made;
+        } while (ok && z.avail_out == 0);
+    }
+    inflateEnd(&z);
+    return ok;
 }
 
 void MeasurementFile(benchmark::State& state) {
     // One model of each file layout: the first and the second generation.
     const ModelId id = state.range(0) == 0 ? ModelId::QVDarvo : state.range(0) == 1 ? ModelId::QVDarvo_2 : ModelId::QVCendo_2;
+    const int32_t samples = int32_t(state.range(1));
     state.SetLabel(model(id).tag.toStdString());
     const FileProfile& profile = *fileProfile(id);
-    const MeasurementState saved = measurement(id);
+    const MeasurementState saved = measurement(id, samples);
+    const double sampleBytes = double(saved.traces.iInstData_Signal_A.size() * sizeof(int16_t) +
+                                      saved.traces.iInstData_Signal_B.size() * sizeof(int16_t));
     const QDir folder(programFolder());
     const QString db = folder.filePath("savetemp.mdb"), mes = folder.filePath("bench.mes"),
                   back = folder.filePath("loadtemp.mdb"), bare = folder.filePath("bare.mdb"),
                   bareZ = folder.filePath("bare.z"), bareBack = folder.filePath("bareback.mdb");
     double fileDb = 0, fileZip = 0, bareDb = 0, bareZip = 0;
+    qint64 filePeak = 0, barePeak = 0;
     bool ok = true;
     for (auto _ : state) {
-        fileDb += millisecondsOf([&] {
-            ok = ok && fncGenerateDB(profile, db, {}) && fncSaveDataDB(profile, db, saved, {}) &&
-                 fncSaveSetDB(profile, db, saved, {}) && fncSaveHeadDB(profile, db, saved, {});
-        });
-        fileZip += millisecondsOf([&] {
-            ok = ok && fncCompressFile(db, mes) && fncExpandOutsideFile(mes, back, {}, globalSite(QStringLiteral("fncExpandOutsideFile")));
-        });
-        fileDb += millisecondsOf([&] {
-            MeasurementState loaded;
-            ok = ok && fncLoadFileDB(profile, back, loaded, {}) &&
-                 loaded.traces.iInstData_Signal_B[kSamples] == saved.traces.iInstData_Signal_B[kSamples];
-        });
-        std::vector<int16_t> a(kSamples + 1), b(kSamples + 1);
-        bareDb += millisecondsOf([&] {
-            ok = ok && bareInsert(bare, saved, int(dataTable(profile).columns.size())) && bareSelect(bare, a, b);
-        });
-        ok = ok && b[kSamples] == saved.traces.iInstData_Signal_B[kSamples];
-        const qsizetype length = QFileInfo(db).size();
-        bareZip += millisecondsOf([&] { ok = ok && bareCompress(db, bareZ) && bareExpand(bareZ, bareBack, length); });
+        filePeak = std::max(filePeak, bench::addedPeakBytes([&] {
+            fileDb += millisecondsOf([&] {
+                ok = ok && fncGenerateDB(profile, db, {}) && fncSaveDataDB(profile, db, saved, {}) &&
+                     fncSaveSetDB(profile, db, saved, {}) && fncSaveHeadDB(profile, db, saved, {});
+            });
+            fileZip += millisecondsOf([&] { ok = ok && fncCompressFile(db, mes); });
+        }));
+        filePeak = std::max(filePeak, bench::addedPeakBytes([&] {
+            fileZip += millisecondsOf([&] {
+                ok = ok && fncExpandOutsideFile(mes, back, {}, globalSite(QStringLiteral("fncExpandOutsideFile")));
+            });
+            fileDb += millisecondsOf([&] {
+                MeasurementState loaded;
+                ok = ok && fncLoadFileDB(profile, back, loaded, {}) &&
+                     loaded.traces.iInstData_Signal_B[std::size_t(samples)] ==
+                         saved.traces.iInstData_Signal_B[std::size_t(samples)];
+            });
+        }));
+        QFile::remove(back);
+        barePeak = std::max(barePeak, bench::addedPeakBytes([&] {
+            bareDb += millisecondsOf(
+                [&] { ok = ok && bareInsert(bare, saved, int(dataTable(profile).columns.size()), samples); });
+            bareZip += millisecondsOf([&] { ok = ok && bareCompress(bare, bareZ); });
+        }));
+        barePeak = std::max(barePeak, bench::addedPeakBytes([&] {
+            bareZip += millisecondsOf([&] { ok = ok && bareExpand(bareZ, bareBack); });
+            bareDb += millisecondsOf([&] {
+                std::vector<int16_t> a(std::size_t(samples) + 1), b(std::size_t(samples) + 1);
+                ok = ok && bareSelect(bareBack, a, b, samples) &&
+                     b[std::size_t(samples)] == saved.traces.iInstData_Signal_B[std::size_t(samples)];
+            });
+        }));
+        // The bare database came back whole.
+        ok = ok && QFileInfo(bareBack).size() == QFileInfo(bare).size();
+        for (const QString& f : {db, mes, bare, bareZ, bareBack}) QFile::remove(f);
     }
     if (!ok) {
         state.SkipWithError("the measurement did not round-trip");
@@ -185,8 +235,22 @@ void MeasurementFile(benchmark::State& state) {
     state.counters["db_over_bare"] = fileDb / bareDb;
     state.counters["zlib_over_bare"] = fileZip / bareZip;
     state.counters["file_over_bare"] = (fileDb + fileZip) / (bareDb + bareZip);
+    if (filePeak >= 0 && barePeak >= 0) {
+        state.counters["peak_MB"] = double(filePeak) / 1e6;
+        state.counters["peak_over_samples"] = double(filePeak) / sampleBytes;
+        state.counters["bare_peak_over_samples"] = double(barePeak) / sampleBytes;
+    }
 }
-BENCHMARK(MeasurementFile)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MeasurementFile)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (int64_t samples : {int64_t(bench::sized(1000000, 1000)), int64_t(1) << 24}) {
+            if (samples > 1000000 && bench::shortMode()) continue;
+            for (int layout = 0; layout <= 2; ++layout) b->Args({layout, samples});
+        }
+    })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void registerNothing() {}
 

@@ -20,6 +20,7 @@
 #include "files/OutsideFile.h"
 #include "model/ModelDescription.h"
 #include "readout/TraceSizing.h"
+#include "PeakMemory.h"
 #include "QtBenchMain.h"
 #include "support/HostileFiles.h"
 #include "support/ScriptedUi.h"
@@ -27,25 +28,12 @@
 namespace {
 
 using namespace trevio;
+using bench::resetPeak;
+using bench::statusKb;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
-}
-
-// The kilobytes of a line of /proc/self/status ("VmHWM:", "VmRSS:").
-qint64 statusKb(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(qsizetype(strlen(key))).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// Lets the peak resident size start again from the current one.
-bool resetPeak() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 QString measurementFile(const QDir& folder) {

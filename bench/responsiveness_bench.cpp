@@ -281,6 +281,80 @@ BENCHMARK(ViewFft)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// SaveLoad: the same heartbeat during the Save and the Load of two channels
+// of 1 M, 4 M and 16 M samples (the short mode takes 1 M alone), read before
+// over loopback TCP: the longest gap of each command (save_gap_ms,
+// load_gap_ms) and its time (save_ms, load_ms).
+void SaveLoad(benchmark::State& state) {
+    const int samples = int(state.range(0));
+    resetGlobal();
+    subBuildColorSchemes();
+    auto scripted = std::make_unique<ScriptedUi>();
+    ScriptedUi* ui = scripted.get();
+    setUiServices(std::move(scripted));
+    test::setTestProgramFolder(programFolder());
+    test::SimWindow scope(test::Interface::Ethernet, kModel, kEntry, programFolder());
+    if (!scope.ready()) {
+        state.SkipWithError("the window does not reach the simulator over TCP");
+        return;
+    }
+    // The read before is not measured: time limits no long record overruns.
+    scope.connection().setTimeouts({60000ms, 60000ms});
+    sim::SimEngine& e = scope.engine();
+    e.traces().setRecordLength(samples);
+    for (const char* k : {":CHAN1:STAT", ":CHAN2:STAT"}) e.setSetting(k, "ON");
+    for (const char* k : {":ADD:STAT", ":POD1:STAT"}) e.setSetting(k, "OFF");
+    for (int n = 1; n <= 9; ++n) e.setSetting(":REF" + QByteArray::number(n) + ":STAT", "OFF");
+    for (int n = 1; n <= 5; ++n) e.setSetting(":MATH" + QByteArray::number(n) + ":STAT", "OFF");
+    bench::servePreparedTraces(e, {QByteArrayLiteral("CH1"), QByteArrayLiteral("CH2")});
+    InstrumentWindow& w = scope.window();
+    w.resize(900, 650);
+    QApplication::processEvents();
+    w.control<QPushButton>(QStringLiteral("Command6"))->click();
+    bool ok = w.settings().lSignal_A_Datencount == samples && w.settings().lSignal_B_Datencount == samples;
+    const int16_t lastB = ok ? w.parts().traces().iInstData_Signal_B[std::size_t(samples)] : 0;
+
+    const QString file = QDir(programFolder()).filePath(QStringLiteral("beat.mes"));
+    QDir folder(programFolder());
+    Heartbeat beat;
+    double saveGap = 0, loadGap = 0, saveMs = 0, loadMs = 0;
+    for (auto _ : state) {
+        double ms = 0;
+        for (const QString& old : folder.entryList({QStringLiteral("beat*.mes")})) folder.remove(old);
+        ui->answerFile(file);
+        saveGap = std::max(saveGap, beat.during([&] { w.control<QPushButton>(QStringLiteral("Command3"))->click(); }, &ms));
+        saveMs += ms;
+        // The window adds the model's name to the file name.
+        const QStringList written = folder.entryList({QStringLiteral("beat*.mes")});
+        ok = ok && written.size() == 1;
+        ui->answerFile(written.isEmpty() ? file : folder.filePath(written.front()));
+        loadGap = std::max(loadGap, beat.during([&] { w.control<QPushButton>(QStringLiteral("Command1"))->click(); }, &ms));
+        loadMs += ms;
+        ok = ok && w.settings().lSignal_B_Datencount == samples &&
+             w.parts().traces().iInstData_Signal_B[std::size_t(samples)] == lastB;
+        ok = ok && ui->messages().isEmpty();
+    }
+    for (const QString& old : folder.entryList({QStringLiteral("beat*.mes")})) folder.remove(old);
+    if (!ok) {
+        state.SkipWithError("Save or Load did not do its work, or reported a failure");
+        return;
+    }
+    const double n = double(state.iterations());
+    state.counters["save_gap_ms"] = saveGap;
+    state.counters["load_gap_ms"] = loadGap;
+    state.counters["save_ms"] = saveMs / n;
+    state.counters["load_ms"] = loadMs / n;
+    state.counters["gap_over_goal"] = std::max(saveGap, loadGap) / kGoalMs;
+}
+BENCHMARK(SaveLoad)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        b->Arg(1 << 20);
+        if (!bench::shortMode()) b->Arg(1 << 22)->Arg(1 << 24);
+    })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void registerNothing() {}
 
 }  // namespace

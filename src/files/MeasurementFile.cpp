@@ -157,6 +157,12 @@ public:
     }
     // A whole number, a fraction rounded half to even, within lo..hi.
     int64_t whole(int c, const QString& name, int64_t lo, int64_t hi) const {
+        // An integer, as this program stores every whole number, is taken as it is.
+        if (st_.columnType(c) == SQLITE_INTEGER) {
+            const int64_t v = st_.intAt(c);
+            if (v < lo || v > hi) throw ProcError(6, QStringLiteral("Overflow: ") + name);
+            return v;
+        }
         const double v = std::nearbyint(number(c, name));
         if (!std::isfinite(v) || v < double(lo) || v > double(hi))
             throw ProcError(6, QStringLiteral("Overflow: ") + name);
@@ -262,6 +268,76 @@ bool trapped(const FileProfile& profile, const char* procedure, const QString& c
         logTrappedError(site, failure->first, failure->second);
     subBusyOff();
     return !failure;
+}
+
+// Applies f to every single trace buffer of to and the same buffer of from,
+// the raw samples and the display buffers.
+template <typename F>
+void forEachSingle(TraceData& to, const TraceData& from, F&& f) {
+    f(to.iInstData_Signal_A, from.iInstData_Signal_A);
+    f(to.iInstData_Signal_B, from.iInstData_Signal_B);
+    f(to.iInstData_Signal_ADD1, from.iInstData_Signal_ADD1);
+    f(to.bInstData_Signal_C, from.bInstData_Signal_C);
+    f(to.bInstData_Signal_D, from.bInstData_Signal_D);
+    f(to.bInstData_Signal_E, from.bInstData_Signal_E);
+    f(to.bInstData_Signal_F, from.bInstData_Signal_F);
+    f(to.iZoomData_Signal_A, from.iZoomData_Signal_A);
+    f(to.iZoomData_Signal_B, from.iZoomData_Signal_B);
+    f(to.bZoomData_Signal_ADD1, from.bZoomData_Signal_ADD1);
+    f(to.bZoomData_Signal_C, from.bZoomData_Signal_C);
+    f(to.bZoomData_Signal_D, from.bZoomData_Signal_D);
+    f(to.bZoomData_Signal_E, from.bZoomData_Signal_E);
+    f(to.bZoomData_Signal_F, from.bZoomData_Signal_F);
+}
+
+// The traces sized for the counts of record as the sizing sizes before:
+// the reference and math tables keep what before holds, a single trace the
+// sizing makes anew is never copied from before, one it leaves alone keeps
+// before's. The work runs off the event loop when the window allows it
+// (before is then read there, which the window's hold keeps unchanged); a
+// failure is reported here, as the sizing's own trap reports it.
+bool sizedTraces(const FileProfile& profile, const SettingsRecord& record, const TraceData& before, TraceData& sized,
+                 const QString& context) {
+    const ModelDescription& m = model(profile.model);
+    return errorTrap(redimSite(m, context), [&] {
+        TraceData made;
+        WorkerJob::run([&] {
+            made.iInstData_Ref = before.iInstData_Ref;
+            made.iInstData_Math = before.iInstData_Math;
+            made.iZoomData_Ref = before.iZoomData_Ref;
+            made.iZoomData_Math = before.iZoomData_Math;
+            redimDataFields(record, made, m);
+            // A buffer made anew holds 6 elements at least.
+            forEachSingle(made, before, [](auto& to, const auto& from) {
+                if (to.empty()) to = from;
+            });
+        });
+        sized = std::move(made);
+        return true;
+    }, false);
+}
+
+// The settings rows of sFile into record and the traces sized for their
+// counts into sized (over before): the steps of a settings load.
+bool loadSettingsInto(const FileProfile& profile, const QString& sFile, int version, SettingsRecord& record,
+                      const TraceData& before, TraceData& sized, const QString& context) {
+    SettingsRecord read = record;
+    if (!trapped(profile, "fncLoadSetDB", context, sFile,
+                 [&] { readSettingsRows(profile, *Database::openOutside(withoutTrailingBlanks(sFile)), version, read); }))
+        return false;
+    if (!sizedTraces(profile, read, before, sized, context)) return false;
+    record = std::move(read);
+    return true;
+}
+
+// Everything of a measurement state but its traces.
+MeasurementState withoutTraces(const MeasurementState& state) {
+    MeasurementState s;
+    s.record = state.record;
+    s.identity = state.identity;
+    s.notes = state.notes;
+    s.iLoadedDBVersion = state.iLoadedDBVersion;
+    return s;
 }
 
 }  // namespace
@@ -441,8 +517,13 @@ std::unique_ptr<Database> openRead(const QString& sFile) { return Database::open
 }  // namespace
 
 bool fncSaveDataDB(const FileProfile& profile, const QString& sFile, const MeasurementState& state, const QString& context) {
+    return fncSaveDataDB(profile, sFile, state.record, state.traces, context);
+}
+
+bool fncSaveDataDB(const FileProfile& profile, const QString& sFile, const SettingsRecord& record,
+                   const TraceData& traces, const QString& context) {
     return trapped(profile, "fncSaveDataDB", context, sFile,
-                   [&] { writeDataRows(profile, *openOwn(sFile), state.record, state.traces); });
+                   [&] { writeDataRows(profile, *openOwn(sFile), record, traces); });
 }
 
 bool fncSaveSetDB(const FileProfile& profile, const QString& sFile, const MeasurementState& state, const QString& context) {
@@ -473,11 +554,8 @@ bool fncLoadHeadDB(const FileProfile& profile, const QString& sFile, Measurement
 
 bool fncLoadSetDB(const FileProfile& profile, const QString& sFile, MeasurementState& state, const QString& context) {
     SettingsRecord record = state.record;
-    if (!trapped(profile, "fncLoadSetDB", context, sFile,
-                 [&] { readSettingsRows(profile, *openRead(sFile), state.iLoadedDBVersion, record); }))
-        return false;
-    TraceData traces = state.traces;
-    if (!subRedimDataFields(record, traces, model(profile.model), context)) return false;
+    TraceData traces;
+    if (!loadSettingsInto(profile, sFile, state.iLoadedDBVersion, record, state.traces, traces, context)) return false;
     state.record = std::move(record);
     state.traces = std::move(traces);
     return true;
@@ -494,18 +572,41 @@ bool fncLoadDataDB(const FileProfile& profile, const QString& sFile, Measurement
 
 bool fncLoadSettingsFileDB(const FileProfile& profile, const QString& sFile, MeasurementState& state,
                            const QString& context) {
-    MeasurementState staged = state;
-    if (!fncLoadHeadDB(profile, sFile, staged, context) || !fncLoadSetDB(profile, sFile, staged, context)) return false;
-    state = std::move(staged);
+    MeasurementState loaded;
+    if (!fncLoadSettingsFileDB(profile, sFile, state, state.traces, loaded, context)) return false;
+    state = std::move(loaded);
+    return true;
+}
+
+bool fncLoadSettingsFileDB(const FileProfile& profile, const QString& sFile, const MeasurementState& before,
+                           const TraceData& traces, MeasurementState& loaded, const QString& context) {
+    MeasurementState staged = withoutTraces(before);
+    if (!fncLoadHeadDB(profile, sFile, staged, context) ||
+        !loadSettingsInto(profile, sFile, staged.iLoadedDBVersion, staged.record, traces, staged.traces, context))
+        return false;
+    loaded = std::move(staged);
     return true;
 }
 
 bool fncLoadFileDB(const FileProfile& profile, const QString& sFile, MeasurementState& state, const QString& context) {
-    MeasurementState staged = state;
-    if (!fncLoadHeadDB(profile, sFile, staged, context) || !fncLoadSetDB(profile, sFile, staged, context) ||
-        !fncLoadDataDB(profile, sFile, staged, context))
+    MeasurementState loaded;
+    if (!fncLoadFileDB(profile, sFile, state, state.traces, loaded, context)) return false;
+    state = std::move(loaded);
+    return true;
+}
+
+bool fncLoadFileDB(const FileProfile& profile, const QString& sFile, const MeasurementState& before,
+                   const TraceData& traces, MeasurementState& loaded, const QString& context) {
+    MeasurementState staged = withoutTraces(before);
+    if (!fncLoadHeadDB(profile, sFile, staged, context) ||
+        !loadSettingsInto(profile, sFile, staged.iLoadedDBVersion, staged.record, traces, staged.traces, context))
         return false;
-    state = std::move(staged);
+    // The samples are read into the traces just sized, which nothing else holds.
+    if (!trapped(profile, "fncLoadDataDB", context, sFile, [&] {
+            readDataRows(profile, *openRead(sFile), staged.iLoadedDBVersion, staged.record, staged.traces);
+        }))
+        return false;
+    loaded = std::move(staged);
     return true;
 }
 

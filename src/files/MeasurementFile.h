@@ -64,6 +64,11 @@ void readDataRows(const FileProfile& profile, Database& db, int version, const S
 // context is the window's identification reply for the log entry.
 bool fncGenerateDB(const FileProfile& profile, const QString& sFile, const QString& context);
 bool fncSaveDataDB(const FileProfile& profile, const QString& sFile, const MeasurementState& state, const QString& context);
+// The same with the record and the traces apart: a window's own traces are
+// read where they are, never copied (off the event loop they must not
+// change while the work runs).
+bool fncSaveDataDB(const FileProfile& profile, const QString& sFile, const SettingsRecord& record,
+                   const TraceData& traces, const QString& context);
 bool fncSaveSetDB(const FileProfile& profile, const QString& sFile, const MeasurementState& state, const QString& context);
 bool fncSaveHeadDB(const FileProfile& profile, const QString& sFile, const MeasurementState& state, const QString& context);
 // Head row into state (identity but for sInstrumentInfo, notes, version). A
@@ -76,8 +81,17 @@ bool fncLoadSetDB(const FileProfile& profile, const QString& sFile, MeasurementS
 bool fncLoadDataDB(const FileProfile& profile, const QString& sFile, MeasurementState& state, const QString& context);
 // Head, settings and samples; state changes only when all three were read.
 bool fncLoadFileDB(const FileProfile& profile, const QString& sFile, MeasurementState& state, const QString& context);
+// The same read over a window's state before and its traces, given apart
+// and never copied whole: the loaded state, its traces made afresh, goes to
+// loaded (to be moved into the window) only when all three were read. Off
+// the event loop traces are read there, and must not change while the load
+// runs.
+bool fncLoadFileDB(const FileProfile& profile, const QString& sFile, const MeasurementState& before,
+                   const TraceData& traces, MeasurementState& loaded, const QString& context);
 // Head and settings of a settings file, staged the same way.
 bool fncLoadSettingsFileDB(const FileProfile& profile, const QString& sFile, MeasurementState& state,
                            const QString& context);
+bool fncLoadSettingsFileDB(const FileProfile& profile, const QString& sFile, const MeasurementState& before,
+                           const TraceData& traces, MeasurementState& loaded, const QString& context);
 
 }  // namespace trevio

@@ -123,11 +123,18 @@ void redim(const SettingsRecord& r, TraceData& d, const ModelDescription& model)
 
 }  // namespace
 
+void redimDataFields(const SettingsRecord& record, TraceData& traces, const ModelDescription& model) {
+    redim(record, traces, model);
+}
+
+TrapSite redimSite(const ModelDescription& model, const QString& sInstrumentInfo) {
+    const QString procedure = QStringLiteral("subRedimDataFields");
+    return TrapSite::form(procedure, model.errorName(procedure), sInstrumentInfo);
+}
+
 bool subRedimDataFields(const SettingsRecord& record, TraceData& traces, const ModelDescription& model,
                         const QString& sInstrumentInfo) {
-    const QString procedure = QStringLiteral("subRedimDataFields");
-    const TrapSite site = TrapSite::form(procedure, model.errorName(procedure), sInstrumentInfo);
-    return errorTrap(site, [&] { redim(record, traces, model); return true; }, false);
+    return errorTrap(redimSite(model, sInstrumentInfo), [&] { redim(record, traces, model); return true; }, false);
 }
 
 int32_t fncCalcMaxDataCount(const SettingsRecord& r) {

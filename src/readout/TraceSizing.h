@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "core/ErrorTrap.h"
 #include "model/ModelDescription.h"
 #include "readout/TraceData.h"
 #include "settings/SettingsRecord.h"
@@ -23,6 +24,11 @@ namespace trevio {
 // subRedimDataFields of Formular <window>" and the result is false.
 bool subRedimDataFields(const SettingsRecord& record, TraceData& traces, const ModelDescription& model,
                         const QString& sInstrumentInfo = QString());
+// The same sizing without its trap, for work that runs off the event loop:
+// the failure is raised (before any buffer changes when a count is refused)
+// for the caller to report at redimSite, as subRedimDataFields does.
+void redimDataFields(const SettingsRecord& record, TraceData& traces, const ModelDescription& model);
+TrapSite redimSite(const ModelDescription& model, const QString& sInstrumentInfo = QString());
 
 // The largest sample count among the shown traces A, B, C, D and ADD1, 0
 // when none of them is shown: the last row of a measurement file's data

@@ -12,6 +12,7 @@
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/Waits.h"
+#include "core/WorkerJob.h"
 #include "display/Reduction.h"
 #include "display/SettingsPanel.h"
 #include "files/Container.h"
@@ -66,6 +67,29 @@ const QStringList& saveTypes() {
     return bytes;
 }
 
+// The private database goes when the command has ended, however it ended;
+// off the event loop when the window allows it, for a large file takes its
+// time to go.
+struct RemovedAtEnd {
+    const QString& path;
+    ~RemovedAtEnd() {
+        try {
+            WorkerJob::run([this] { QFile::remove(path); });
+        } catch (...) {
+            QFile::remove(path);
+        }
+    }
+};
+
+// The traces a load replaced given back off the event loop when the window
+// allows it.
+void releaseOffLoop(TraceData&& traces) {
+    try {
+        WorkerJob::run([&traces] { TraceData gone = std::move(traces); });
+    } catch (...) {
+    }
+}
+
 }  // namespace
 
 bool isSettingsFile(const QString& path) {
@@ -108,16 +132,15 @@ QString WindowFiles::tempPath(const QString& name) {
 MeasurementState WindowFiles::current() {
     MeasurementState s;
     s.record = w_.settings();
-    s.traces = w_.parts().traces();
     s.identity = identity();
     s.notes = notesText(notes_);
     s.iLoadedDBVersion = iLoadedDBVersion_;
     return s;
 }
 
-void WindowFiles::apply(const MeasurementState& s) {
-    w_.settings() = s.record;
-    w_.parts().traces() = s.traces;
+void WindowFiles::apply(MeasurementState& s) {
+    w_.settings() = std::move(s.record);
+    std::swap(w_.parts().traces(), s.traces);
     InstrumentIdentity& id = identity();
     const QString info = id.sInstrumentInfo;
     id = s.identity;
@@ -140,7 +163,10 @@ void WindowFiles::recordPath(const QString& path) {
 
 bool WindowFiles::saveDatabase(const QString& target, bool withData) {
     const QString T = tempPath(QStringLiteral("savetemp.mdb"));
+    // The window's traces are written where they are: the hold keeps every
+    // command that changes them back until the save has ended.
     const MeasurementState s = current();
+    const TraceData& traces = w_.parts().traces();
     const QString& info = w_.sInstrumentInfo;
     // The database is built and compressed off the event loop, the window's
     // commands held meanwhile as during a read.
@@ -148,12 +174,9 @@ bool WindowFiles::saveDatabase(const QString& target, bool withData) {
     // A full temporary folder is told naming the file being saved.
     const PrivateCopy copy(T, target, true, fncText(83));
     // The copy goes when the save has ended, however it ended.
-    const struct Removed {
-        const QString& path;
-        ~Removed() { QFile::remove(path); }
-    } removed{T};
+    const RemovedAtEnd removed{T};
     if (!fncGenerateDB(profile_, T, info)) return false;
-    if (withData && !fncSaveDataDB(profile_, T, s, info)) return false;
+    if (withData && !fncSaveDataDB(profile_, T, s.record, traces, info)) return false;
     if (!fncSaveSetDB(profile_, T, s, info) || !fncSaveHeadDB(profile_, T, s, info)) return false;
     // The container takes the chosen name only when it was written whole; a
     // failure, already reported, leaves an older file of that name as it was.
@@ -234,19 +257,21 @@ bool WindowFiles::loadMeasurement(const QString& sFile) {
     // A damaged database or a full temporary folder is told naming sFile;
     // the copy goes when the load has ended.
     const PrivateCopy copy(L, sFile, false, fncText(85));
-    const struct Removed {
-        const QString& path;
-        ~Removed() { QFile::remove(path); }
-    } removed{L};
+    const RemovedAtEnd removed{L};
     return expandInto(sFile, L, QStringLiteral("Command1_Click")) && loadDatabase(L);
 }
 
 bool WindowFiles::loadDatabase(const QString& L) {
-    MeasurementState s = current();
-    if (!fncLoadFileDB(profile_, L, s, w_.sInstrumentInfo)) return false;
-    apply(s);
+    // The window's traces are read where they are; the loaded ones, made
+    // afresh, are moved in.
+    MeasurementState loaded;
+    if (!fncLoadFileDB(profile_, L, current(), w_.parts().traces(), loaded, w_.sInstrumentInfo)) return false;
+    apply(loaded);
     subDataZoomReduce(w_.profile(), w_.settings(), w_.parts().traces(), w_.sInstrumentInfo,
                       w_.settings().lZoomDatencount);
+    // The traces replaced go while the window's loop runs again, before the
+    // repaint.
+    releaseOffLoop(std::move(loaded.traces));
     w_.parts().overview().subRefreshAll();
     return true;
 }
@@ -254,16 +279,14 @@ bool WindowFiles::loadDatabase(const QString& L) {
 bool WindowFiles::loadSettings(const QString& sFile, const QString& procedure) {
     const QString L = tempPath(QStringLiteral("loadtemp.mdb"));
     const PrivateCopy copy(L, sFile, false, fncText(85));
-    const struct Removed {
-        const QString& path;
-        ~Removed() { QFile::remove(path); }
-    } removed{L};
+    const RemovedAtEnd removed{L};
     if (!expandInto(sFile, L, procedure)) return false;
-    MeasurementState s = current();
-    if (!fncLoadSettingsFileDB(profile_, L, s, w_.sInstrumentInfo)) return false;
-    apply(s);
+    MeasurementState loaded;
+    if (!fncLoadSettingsFileDB(profile_, L, current(), w_.parts().traces(), loaded, w_.sInstrumentInfo)) return false;
+    apply(loaded);
     w_.parts().overview().subViewOnlySettings();
     w_.parts().overview().subPaintSettings();
+    releaseOffLoop(std::move(loaded.traces));
     return true;
 }
 

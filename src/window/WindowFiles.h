@@ -57,8 +57,10 @@ public:
     static QString withModelSuffix(const QString& path, const QString& ext, const QString& modelName);
 
 private:
+    // The window's state but its traces, which the file steps read in place.
     MeasurementState current();
-    void apply(const MeasurementState& state);
+    // The state read into the window; state keeps the traces it replaced.
+    void apply(MeasurementState& state);
     void recordPath(const QString& path);
     bool expandInto(const QString& sFile, const QString& target, const QString& procedure);
     bool saveDatabase(const QString& target, bool withData);

@@ -5,12 +5,15 @@
 // window's commands clicked then start nothing (no second file dialog, no
 // exchange with the instrument; a box saying the window is busy may come),
 // the command itself reports nothing, and the file holds the same bytes as the
-// database and container built step by step without the event loop.
+// database and container built step by step without the event loop. The
+// traces stay the window's while the work runs: a resize meanwhile draws
+// them as the window holds them.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -29,6 +32,7 @@
 #include "support/ErrorLogFile.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
+#include "display/PlotPicture.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowFiles.h"
 
@@ -143,6 +147,53 @@ TEST_F(FileWorkerTest, SaveLetsTheEventLoopRunAndHoldsTheCommands) {
     const QByteArray saved = databaseOf(test::readFileBytes(written));
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_TRUE(saved == databaseOf(test::readFileBytes(direct)));
+}
+
+// The plot drawn at a size the window is given while the button's command
+// runs (on the first tick of a timer), and the same size drawn after it.
+struct Pictures {
+    QImage during, after;
+};
+
+TEST_F(FileWorkerTest, AResizeWhileSaveAndLoadRunDrawsTheWindowsTraces) {
+    const QSize first = w().size(), second = first + QSize(60, 40);
+    const auto drawnAt = [&](QSize size) {
+        w().resize(size);
+        QApplication::processEvents();
+        return w().plot()->picture().copy();
+    };
+    const auto during = [&](const char* button) {
+        Pictures p;
+        QTimer timer;
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (p.during.isNull()) p.during = drawnAt(second);
+        });
+        timer.start();
+        click(button);
+        timer.stop();
+        drawnAt(first);
+        return p;
+    };
+    const QImage saved = drawnAt(second);
+    drawnAt(first);
+    ui().answerFile(path("long.mes"));
+    const Pictures save = during("Command3");
+    ASSERT_TRUE(QFile::exists(path("long_QVDarvo.mes"))) << test::reportedText(ui()).toStdString();
+    ASSERT_FALSE(save.during.isNull());
+    EXPECT_TRUE(save.during == saved);
+
+    // Channel 2 flattened: the load draws the flat trace until the saved one is back.
+    w().parts().traces().iInstData_Signal_B.assign(w().parts().traces().iInstData_Signal_B.size(), 0);
+    const QImage flat = drawnAt(second);
+    drawnAt(first);
+    ASSERT_FALSE(flat == saved);
+    ui().answerFile(path("long_QVDarvo.mes"));
+    const Pictures load = during("Command1");
+    ASSERT_FALSE(load.during.isNull());
+    EXPECT_TRUE(load.during == flat);
+    EXPECT_TRUE(drawnAt(second) == saved);
+    EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
 }
 
 TEST_F(FileWorkerTest, LoadLetsTheEventLoopRunAndHoldsTheCommands) {
