@@ -17,6 +17,7 @@
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
 #include "display/Canvas.h"
+#include "display/Fault.h"
 #include "display/PaintStyle.h"
 #include "display/PlotLayout.h"
 #include "display/PlotProfile.h"
@@ -33,12 +34,6 @@ struct SampleAxis {
     int32_t signalWidth = 4000;  // SignalArea.lWidth
 };
 
-// Why a trace has no sample under a cursor although it is shown.
-struct IndexFault {
-    int number;
-    QString cause;
-};
-
 // The index of the sample under x of the signal area (plot units): from the
 // trace's first sample on the record axis (time base, delay, XOrigin), the
 // zoom window, the count and the min/max flag (the zoom window then starts
@@ -47,7 +42,7 @@ struct IndexFault {
 // bits. The index may lie outside 0 .. count − 1.
 struct SampleIndex {
     int64_t index = 0;
-    std::optional<IndexFault> fault;
+    std::optional<Fault> fault;
 };
 SampleIndex sampleIndexAt(const TraceRecord& trace, double x, const SampleAxis& axis);
 
@@ -83,11 +78,9 @@ struct ReadoutLine {
     bool operator==(const ReadoutLine&) const = default;
 };
 
-// A trace left out of the readout or the marks, for the error log.
-struct CursorFault {
-    QString trace;  // "CH1"
-    IndexFault fault;
-};
+// The traces left out of the readout or the marks, for the error log: by
+// the trace's label ("CH1"), the last fault it met.
+using CursorFaults = QHash<QString, Fault>;
 
 // The readout as lines: "Cursor 1:" and each shown trace's line at cursor A
 // in the Cursor A colour, an empty line and "Cursor 2:" with the lines at
@@ -97,7 +90,7 @@ struct CursorFault {
 // the rest follows; its fault is given back.
 class CursorReadout {
 public:
-    static std::vector<ReadoutLine> lines(const CursorScene& scene, std::vector<CursorFault>* faults = nullptr);
+    static std::vector<ReadoutLine> lines(const CursorScene& scene, CursorFaults* faults = nullptr);
 };
 
 // Draws cursors A and B (either or both) with their lines and marks, with
@@ -107,22 +100,10 @@ public:
 class CursorPainter {
 public:
     static void paint(Canvas& hZiel, const CursorScene& scene, bool boprint, bool boPaintCurA, bool boPaintCurB,
-                      std::vector<CursorFault>* faults = nullptr);
+                      CursorFaults* faults = nullptr);
     // The readout written into the info column: its box cleared in the
     // Signal background colour, then one text line per readout line.
     static void writeReadout(Canvas& hZiel, const CursorScene& scene, const std::vector<ReadoutLine>& lines);
-};
-
-// The error entries of one window's cursor drawing, readout and mouse: a
-// cause is logged once (without a message box) for as long as it stays.
-class OnceLog {
-public:
-    // Logs the failure under key unless the key's last failure had the same
-    // cause; nullopt forgets the key.
-    void note(const TrapSite& site, const QString& key, const std::optional<IndexFault>& fault);
-
-private:
-    QHash<QString, QString> logged_;
 };
 
 }  // namespace trevio

@@ -54,8 +54,7 @@ std::vector<MouseAction> PlotMouse::move(int button, float x, float y, const Mou
             screenB = *b;
         } else {
             MouseAction f{MouseAction::Fault};
-            f.number = 11;
-            f.cause = QStringLiteral("the zoom window is empty");
+            f.fault = {11, QStringLiteral("the zoom window is empty")};
             out.push_back(f);
         }
     }

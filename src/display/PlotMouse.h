@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "display/Fault.h"
 #include "display/PlotLayout.h"
 
 namespace trevio {
@@ -35,14 +36,13 @@ struct MouseAction {
         MoveCursor,  // cursorB, position: take the cursor away, move it, draw it
         Band,        // x1, x2: a zoom-strip band drawn with the not-xor pen
         Zoom,        // x1, x2: the new zoom window; the whole plot is repainted
-        Fault,       // number, cause: a movement that could not be handled
+        Fault,       // fault: a movement that could not be handled
     } kind;
     PlotPointer pointer = PlotPointer::Arrow;
     bool cursorB = false;
     int32_t position = 0;
     int32_t x1 = 0, x2 = 0;
-    int number = 0;
-    QString cause{};
+    trevio::Fault fault{};
 };
 
 // Button masks: the left button alone, and no button.

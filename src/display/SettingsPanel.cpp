@@ -70,7 +70,7 @@ void SettingsPanel::refreshControls() {
     for (const RefreshFault& f : faults) {
         const QString key = f.control + QLatin1Char('=') + f.value;
         now.insert(key);
-        if (!logged_.contains(key)) logTrappedError(site, f.number, f.control + QStringLiteral(": ") + f.description);
+        if (!logged_.contains(key)) logTrappedError(site, f.fault.number, f.control + QStringLiteral(": ") + f.fault.cause);
     }
     logged_ = now;
 }

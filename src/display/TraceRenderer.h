@@ -16,6 +16,7 @@
 #include "core/Global.h"
 #include "display/ColumnRuns.h"
 #include "display/Canvas.h"
+#include "display/Fault.h"
 #include "display/PlotLayout.h"
 #include "settings/SettingsRecord.h"
 
@@ -52,13 +53,6 @@ struct TracePlotContext {
     int16_t iFontSizeLabel = 7;
 };
 
-// Why a trace was left out: the run-time error the drawing would have met,
-// as number and description.
-struct TraceFault {
-    int number;
-    QString cause;
-};
-
 // Draws one shown trace in one form (a hidden one draws nothing). The
 // signal-area form ends with the pen width bWidthTrace, also for a hidden
 // or left-out trace. A trace whose data cannot be drawn (a resolution,
@@ -67,7 +61,7 @@ struct TraceFault {
 // nothing and gives back the fault. The zoom-strip form of an analog trace
 // stores its vertical scale in layout.sngTraceScale. Traces are cut off at
 // x 0 and at x 4000, math traces too; markers and labels are not.
-std::optional<TraceFault> drawTrace(Canvas& hZiel, TraceForm form, const TraceView& trace,
+std::optional<Fault> drawTrace(Canvas& hZiel, TraceForm form, const TraceView& trace,
                                     const TracePlotContext& context, PlotLayout& layout);
 
 // The vertical transform of a trace in a region: y of a sample value.
@@ -86,7 +80,7 @@ struct TraceTransform {
 
 // The transform of a trace; the fault when its resolution is 0 or eight
 // divisions of it, or YReference − 4 × YResolution, leave 16 bits.
-std::optional<TraceFault> makeTraceTransform(const TraceView& trace, TraceForm form, const PlotLayout& layout,
+std::optional<Fault> makeTraceTransform(const TraceView& trace, TraceForm form, const PlotLayout& layout,
                                              TraceTransform& out);
 
 }  // namespace trevio

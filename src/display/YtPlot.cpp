@@ -184,7 +184,7 @@ void YtPlot::triggerCross(Canvas& c, bool zoomStrip) {
     const float A = float(2047.0 / 50.0);
     const QString name = QStringLiteral("trigger cross");
     if (r.dTimebase_A == 0) {
-        noteFault(name, TraceFault{11, QStringLiteral("the time base is 0")});
+        noteFault(name, Fault{11, QStringLiteral("the time base is 0")});
         return;
     }
     const float W = zoomStrip ? float(region.lWidth) : 4000.f;
@@ -201,11 +201,11 @@ void YtPlot::triggerCross(Canvas& c, bool zoomStrip) {
         const int F = ch1 ? r.iSignal_A_YReference : r.iSignal_B_YReference;
         const double O = ch1 ? r.dSignal_A_YOrigin : r.dSignal_B_YOrigin;
         const double I = ch1 ? r.dSignal_A_YIncrement : r.dSignal_B_YIncrement;
-        std::optional<TraceFault> fault;
-        if (R == 0) fault = TraceFault{11, QStringLiteral("YResolution is 0")};
+        std::optional<Fault> fault;
+        if (R == 0) fault = Fault{11, QStringLiteral("YResolution is 0")};
         else if (8 * R > INT16_MAX || 8 * R < INT16_MIN || F - 4 * R > INT16_MAX || F - 4 * R < INT16_MIN)
-            fault = TraceFault{6, QStringLiteral("8 x YResolution leaves 16 bits")};
-        else if (I == 0) fault = TraceFault{11, QStringLiteral("YIncrement is 0")};
+            fault = Fault{6, QStringLiteral("8 x YResolution leaves 16 bits")};
+        else if (I == 0) fault = Fault{11, QStringLiteral("YIncrement is 0")};
         if (fault) {
             noteFault(name, fault);
             return;
@@ -342,7 +342,7 @@ void YtPlot::traces(Canvas& c, TraceForm form) {
     }
 }
 
-void YtPlot::noteFault(const QString& name, const std::optional<TraceFault>& fault) {
+void YtPlot::noteFault(const QString& name, const std::optional<Fault>& fault) {
     // One entry per trace and paint: the first region that cannot draw it.
     // A trace that every region of a paint drew is forgotten at its end.
     if (!fault) {
@@ -351,19 +351,15 @@ void YtPlot::noteFault(const QString& name, const std::optional<TraceFault>& fau
     }
     if (failedThisPaint_.contains(name)) return;
     failedThisPaint_.insert(name);
-    const QString cause = name + QStringLiteral(": ") + fault->cause;
-    if (faults_.value(name) == cause) return;
-    faults_.insert(name, cause);
-    const TrapSite site = TrapSite::form(QStringLiteral("subPaintGrafik"),
-                                         model(w_.model).errorName(QStringLiteral("subPaintGrafik")),
-                                         w_.sInstrumentInfo)
-                              .quiet();
-    logTrappedError(site, fault->number, cause);
+    log_.note(frame_.trapSite(QStringLiteral("subPaintGrafik")), QStringLiteral("subPaintGrafik/") + name,
+              Fault{fault->number, name + QStringLiteral(": ") + fault->cause});
 }
 
 void YtPlot::settleFaults() {
     for (const QString& name : std::as_const(drawnThisPaint_))
-        if (!failedThisPaint_.contains(name)) faults_.remove(name);
+        if (!failedThisPaint_.contains(name))
+            log_.note(frame_.trapSite(QStringLiteral("subPaintGrafik")), QStringLiteral("subPaintGrafik/") + name,
+                      std::nullopt);
 }
 
 void YtPlot::infoColumn(Canvas& c, bool boprint) {
@@ -459,13 +455,13 @@ CursorScene YtPlot::cursorScene() const {
 }
 
 void YtPlot::noteCursorFaults(const QString& procedure, const std::vector<CursorTrace>& rows,
-                              const std::vector<CursorFault>& faults) {
+                              const CursorFaults& faults) {
     const TrapSite site = TrapSite::form(procedure, model(w_.model).errorName(procedure), w_.sInstrumentInfo);
     for (const CursorTrace& row : rows) {
-        std::optional<IndexFault> fault;
-        for (const CursorFault& f : faults)
-            if (f.trace == row.row.label) fault = IndexFault{f.fault.number, row.row.label + QStringLiteral(": ") + f.fault.cause};
-        cursorLog_.note(site, procedure + QLatin1Char('/') + row.row.label, fault);
+        std::optional<Fault> fault;
+        if (const auto f = faults.constFind(row.row.label); f != faults.constEnd())
+            fault = Fault{f->number, row.row.label + QStringLiteral(": ") + f->cause};
+        log_.note(site, procedure + QLatin1Char('/') + row.row.label, fault);
     }
 }
 
@@ -487,17 +483,17 @@ bool YtPlot::paintCursors(Canvas& c, bool boprint, bool boPaintCurA, bool boPain
         lCursorA_ScreenX = *a;
         lCursorB_ScreenX = *b;
         const CursorScene scene = cursorScene();
-        std::vector<CursorFault> faults;
+        CursorFaults faults;
         CursorPainter::paint(c, scene, boprint, boPaintCurA, boPaintCurB, &faults);
         noteCursorFaults(procedure, scene.marks, faults);
-        cursorLog_.note(site, procedure, std::nullopt);
+        log_.note(site, procedure, std::nullopt);
     } catch (const std::exception& e) {
         const auto [number, text] = describeException(e);
         try {
             c.setDrawMode(kDrawModeCopyPen);
         } catch (...) {
         }
-        cursorLog_.note(site, procedure, IndexFault{number, text});
+        log_.note(site, procedure, Fault{number, text});
         return false;
     }
     return true;
@@ -508,7 +504,7 @@ void YtPlot::subPaintCursText(Canvas& c) {
     const TrapSite site = TrapSite::form(procedure, model(w_.model).errorName(procedure), w_.sInstrumentInfo);
     try {
         const CursorScene scene = cursorScene();
-        std::vector<CursorFault> faults;
+        CursorFaults faults;
         const std::vector<ReadoutLine> lines = CursorReadout::lines(scene, &faults);
         CursorPainter::writeReadout(c, scene, lines);
         if (!painting_) {
@@ -521,10 +517,10 @@ void YtPlot::subPaintCursText(Canvas& c) {
             c.setDrawWidth(1);
         }
         noteCursorFaults(procedure, scene.lines, faults);
-        cursorLog_.note(site, procedure, std::nullopt);
+        log_.note(site, procedure, std::nullopt);
     } catch (const std::exception& e) {
         const auto [number, text] = describeException(e);
-        cursorLog_.note(site, procedure, IndexFault{number, text});
+        log_.note(site, procedure, Fault{number, text});
     }
 }
 
@@ -543,7 +539,7 @@ void YtPlot::Picture2_MouseMove(int button, int shift, float x, float y, bool ac
     world.lZoom_Stop = r.lZoom_Stop;
     world.lCursorA_XPos = r.lCursorA_XPos;
     world.lCursorB_XPos = r.lCursorB_XPos;
-    std::optional<IndexFault> fault;
+    std::optional<Fault> fault;
     try {
         ScreenCanvas& c = w_.Picture2.canvas();
         // A band drawn by the mouse is gone once the picture was cleared by
@@ -580,16 +576,16 @@ void YtPlot::Picture2_MouseMove(int button, int shift, float x, float y, bool ac
                 else paintScreen();
                 break;
             case MouseAction::Fault:
-                fault = IndexFault{a.number, a.cause};
+                fault = a.fault;
                 break;
             }
         }
     } catch (const std::exception& e) {
         const auto [number, text] = describeException(e);
-        fault = IndexFault{number, text};
+        fault = Fault{number, text};
     }
     if (fault) subBusyOff();
-    cursorLog_.note(site, procedure, fault);
+    log_.note(site, procedure, fault);
 }
 
 void YtPlot::afterWindowAction() {

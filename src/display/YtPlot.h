@@ -116,7 +116,7 @@ private:
     TracePlotContext traceContext() const;
     // A trace or the cross that cannot be drawn is logged once for as long as
     // it keeps failing for the same cause.
-    void noteFault(const QString& name, const std::optional<TraceFault>& fault);
+    void noteFault(const QString& name, const std::optional<Fault>& fault);
     void settleFaults();
 
     // The pens, page and title both views share.
@@ -128,7 +128,6 @@ private:
     PlotProfile profile_;
     float zoomFactor_ = 1;
     FftSender* fft_ = nullptr;
-    QHash<QString, QString> faults_;
     QSet<QString> failedThisPaint_, drawnThisPaint_;
     bool painting_ = false;
     // The screen repaint asked for while a paint ran: its view and parts.
@@ -137,12 +136,12 @@ private:
     PlotMouse mouse_;
     bool bandRepaintPending_ = false;
     uint64_t clearsSeen_ = 0;  // the plot box's clears the mouse has seen
-    OnceLog cursorLog_;
+    OnceLog log_;  // every fault of the plot, logged once while it lasts
     // The lines and marks of subPaintCursor without the readout; false when
     // they could not be drawn.
     bool paintCursors(Canvas& hZiel, bool boprint, bool boPaintCurA, bool boPaintCurB);
     void noteCursorFaults(const QString& procedure, const std::vector<CursorTrace>& rows,
-                          const std::vector<CursorFault>& faults);
+                          const CursorFaults& faults);
 };
 
 // The clip of every trace application in the signal area: the zoom window

@@ -1,0 +1,33 @@
+// A plot step that could not be done, as data: the run-time error it met
+// (number and description). The views, the cursors, the mouse and the
+// control refresh give back Faults; the window's plot host writes them to
+// the error log once, through its OnceLog.
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+#include "core/ErrorTrap.h"
+
+namespace trevio {
+
+struct Fault {
+    int number = 0;
+    QString cause;
+};
+
+// The error entries of one window's plots: a cause is logged once (without a
+// message box) for as long as it stays.
+class OnceLog {
+public:
+    // Logs the failure under key unless the key's last failure had the same
+    // cause; nullopt forgets the key.
+    void note(const TrapSite& site, const QString& key, const std::optional<Fault>& fault);
+
+private:
+    QHash<QString, QString> logged_;
+};
+
+}  // namespace trevio
