@@ -46,7 +46,7 @@ struct SampleAt {
     std::optional<Fault> fault;
 };
 
-SampleAt sampleAt(const TraceView& view, double x, const SampleAxis& axis) {
+SampleAt sampleAt(const TraceView& view, double x, const PaintParams& axis) {
     const SampleIndex at = sampleIndexAt(view.record, x, axis);
     if (at.fault) return {std::nullopt, at.fault};
     if (at.index < 0 || at.index >= view.record.lSignal_Datencount) return {};
@@ -65,7 +65,7 @@ QString volts(double v) { return fncVoltToText(v).trimmed(); }
 
 }  // namespace
 
-SampleIndex sampleIndexAt(const TraceRecord& t, double x, const SampleAxis& a) {
+SampleIndex sampleIndexAt(const TraceRecord& t, double x, const PaintParams& a) {
     const int64_t count = t.lSignal_Datencount;
     if (count == 0) return {0, Fault{kErrDivision, QStringLiteral("the trace holds no samples")}};
     if (a.dTimebase_A == 0) return {0, Fault{kErrDivision, QStringLiteral("the time base is 0")}};
@@ -73,7 +73,7 @@ SampleIndex sampleIndexAt(const TraceRecord& t, double x, const SampleAxis& a) {
     if (span == 0) return {0, Fault{kErrDivision, QStringLiteral("the zoom window is empty")}};
     const double tb = a.dTimebase_A;
     const double x0 =
-        roundHalfEven((tb * 5 - a.dTrigger_A_Delay_Time + t.dSignal_XOrigin) * double(a.signalWidth) / (tb * 10));
+        roundHalfEven((tb * 5 - a.dTrigger_A_Delay_Time + t.dSignal_XOrigin) * double(a.layout.SignalArea.lWidth) / (tb * 10));
     const double u = (4000.0 / span) * (4000.0 / double(count));
     double first = roundHalfEven((double(a.lZoom_Start) - x0) / 4000.0 * double(count));
     if (t.boSignal_DatenMinMax) first = 2 * std::floor(first / 2);
@@ -92,14 +92,9 @@ std::optional<int32_t> cursorScreenX(int32_t position, int32_t start, int32_t st
     return int32_t(x);
 }
 
-SampleAxis CursorScene::axis() const {
-    return {record.dTimebase_A, record.dTrigger_A_Delay_Time, record.lZoom_Start, record.lZoom_Stop,
-            layout.SignalArea.lWidth};
-}
-
 std::vector<ReadoutLine> CursorReadout::lines(const CursorScene& scene, CursorFaults* faults) {
     const SettingsRecord& r = scene.record;
-    const SampleAxis axis = scene.axis();
+    const PaintParams& axis = scene.params;
     std::vector<ReadoutLine> out;
     auto fault = [&](const CursorTrace& t, const Fault& f) {
         if (faults) faults->insert(t.row.label, f);
@@ -184,9 +179,9 @@ std::vector<ReadoutLine> CursorReadout::lines(const CursorScene& scene, CursorFa
 
 void CursorPainter::paint(Canvas& c, const CursorScene& scene, bool boprint, bool boPaintCurA, bool boPaintCurB,
                           CursorFaults* faults) {
-    const PlotLayout& l = scene.layout;
+    const PlotLayout& l = scene.params.layout;
     const SettingsRecord& r = scene.record;
-    const SampleAxis axis = scene.axis();
+    const PaintParams& axis = scene.params;
     const PlotRegion& sa = l.SignalArea;
     const PlotRegion& zs = l.ZoomStrip;
     const double top = sa.lTop + sa.lHeight;
@@ -253,7 +248,7 @@ void CursorPainter::paint(Canvas& c, const CursorScene& scene, bool boprint, boo
 }
 
 void CursorPainter::writeReadout(Canvas& c, const CursorScene& scene, const std::vector<ReadoutLine>& lines) {
-    const PlotRegion& ic = scene.layout.InfoColumn;
+    const PlotRegion& ic = scene.params.layout.InfoColumn;
     const auto& col = scene.style.lColor;
     const double xt = roundHalfEven(ic.lLeft + 0.01 * ic.lWidth);
     const double yt = ic.lTop + roundHalfEven(0.6 * ic.lHeight);

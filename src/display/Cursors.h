@@ -18,6 +18,7 @@
 #include "core/Global.h"
 #include "display/Canvas.h"
 #include "display/Fault.h"
+#include "display/PaintParams.h"
 #include "display/PaintStyle.h"
 #include "display/PlotLayout.h"
 #include "display/PlotProfile.h"
@@ -26,17 +27,9 @@
 
 namespace trevio {
 
-// What places the samples of every trace on the record axis.
-struct SampleAxis {
-    double dTimebase_A = 0;
-    double dTrigger_A_Delay_Time = 0;
-    int32_t lZoom_Start = 0, lZoom_Stop = 4000;
-    int32_t signalWidth = 4000;  // SignalArea.lWidth
-};
-
 // The index of the sample under x of the signal area (plot units): from the
 // trace's first sample on the record axis (time base, delay, XOrigin), the
-// zoom window, the count and the min/max flag (the zoom window then starts
+// zoom window, the signal area's width, the count and the min/max flag (the zoom window then starts
 // on a pair), all in double precision. The fault when it cannot be formed:
 // no samples, a time base of 0, an empty zoom window, an index beyond 32
 // bits. The index may lie outside 0 .. count − 1.
@@ -44,7 +37,7 @@ struct SampleIndex {
     int64_t index = 0;
     std::optional<Fault> fault;
 };
-SampleIndex sampleIndexAt(const TraceRecord& trace, double x, const SampleAxis& axis);
+SampleIndex sampleIndexAt(const TraceRecord& trace, double x, const PaintParams& axis);
 
 // A cursor's x in the signal area (lCursorA_ScreenX): 4000 / (stop − start)
 // in single precision times (position − start), to single precision and then
@@ -61,14 +54,12 @@ struct CursorTrace {
 // Everything the cursor drawing and the readout read of their window.
 struct CursorScene {
     const SettingsRecord& record;
-    const PlotLayout& layout;
+    PaintParams params;  // the page, record axis and zoom window the cursors stand on
     const PaintStyle& style;
     std::vector<CursorTrace> marks;  // in mark order
     std::vector<CursorTrace> lines;  // in line order
     int32_t lCursorA_ScreenX = 0;
     int32_t lCursorB_ScreenX = 0;
-
-    SampleAxis axis() const;
 };
 
 // One line of the readout and its colour (nullopt: black).

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 #include "core/ErrorTrap.h"
 
@@ -16,6 +17,15 @@ namespace trevio {
 struct Fault {
     int number = 0;
     QString cause;
+};
+
+// A fault for the log-once memory: the procedure whose trap site logs it,
+// the key it is remembered under and the fault (nullopt: the key's fault is
+// gone).
+struct FaultNote {
+    QString procedure;
+    QString key;
+    std::optional<Fault> fault;
 };
 
 // The error entries of one window's plots: a cause is logged once (without a

@@ -12,8 +12,11 @@
 #include "core/ErrorTrap.h"
 #include "display/Canvas.h"
 #include "display/OverviewPrint.h"
+#include "display/PaintParams.h"
 #include "display/PaintStyle.h"
 #include "display/PlotLayout.h"
+#include "display/PlotProfile.h"
+#include "display/TraceRenderer.h"
 #include "model/ModelDescription.h"
 #include "readout/TraceData.h"
 #include "settings/SettingsRecord.h"
@@ -65,6 +68,17 @@ public:
     void setTitle(QString* title) { title_ = title ? title : &ownTitle_; }
     QString& title() { return *title_; }
 
+    // The paint value as the window stands now: the page, the record's time
+    // base, delay and zoom window, the style's pens.
+    PaintParams currentParams() const;
+    // The paint value of the paint in progress (or of the last one), built
+    // once when its page was opened.
+    const PaintParams& params() const { return params_; }
+
+    // One trace of the profile's rows as the window holds it: its record,
+    // samples, colour and label.
+    TraceView traceView(const TraceRow& row) const;
+
     // The trap site of a plot routine of the window.
     TrapSite trapSite(const QString& procedure) const;
 
@@ -74,8 +88,9 @@ public:
     // Opens a paint on its target: the busy pointer, the placeholder hidden,
     // the painted flags, the style of the target, the zoom window put right by
     // the plot's own rule, the page laid out, the drawing state, the plot box
-    // cleared when every part is drawn, and the scale of the screen or of the
-    // printed page. Gives the layout of a printout.
+    // cleared when every part is drawn, the scale of the screen or of the
+    // printed page, and the paint value of the paint. Gives the layout of a
+    // printout.
     PrintPageLayout openPage(Canvas& hZiel, bool boprint, const PlotPhases& phases,
                              void (*normaliseZoom)(SettingsRecord&));
     // Ends a printout: the settings block on the plot's page or after it, the
@@ -101,6 +116,7 @@ private:
     PlotWindow w_;
     PaintStyle style_;
     PlotLayout layout_;
+    PaintParams params_;
     QString ownTitle_;
     QString* title_ = &ownTitle_;
 };

@@ -13,20 +13,21 @@
 #include <vector>
 
 #include "display/Fault.h"
+#include "display/PaintParams.h"
 #include "display/PlotLayout.h"
 
 namespace trevio {
 
 enum class PlotPointer { Arrow, TextBar, WestEast, Own };
 
-// What a movement reads of the window.
-struct MouseWorld {
+// What a movement reads of the window: the paint value of the plot box (the
+// page as the last screen paint left it, the record's zoom window now) and
+// the window's flags and cursor positions.
+struct MouseWorld : PaintParams {
     bool boGraphPainted = false;
     bool boCursorOn = false;
     bool boViewOnly = false;
     bool boViewSignal_XY = false;
-    PlotLayout layout;  // as the last screen paint left it
-    int32_t lZoom_Start = 0, lZoom_Stop = 4000;
     int32_t lCursorA_XPos = 0, lCursorB_XPos = 0;
 };
 

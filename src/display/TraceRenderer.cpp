@@ -387,7 +387,7 @@ std::optional<Fault> makeTraceTransform(const TraceView& t, TraceForm form, cons
 namespace {
 
 std::optional<Fault> drawApplication(Canvas& c, TraceForm form, const TraceView& t,
-                                          const TracePlotContext& ctx, PlotLayout& layout) {
+                                          const PaintParams& ctx, PlotLayout& layout) {
     const TraceRecord& r = t.record;
     const bool zoom = form == TraceForm::ZoomStrip;
     TraceTransform tf;
@@ -713,7 +713,7 @@ std::optional<Fault> drawApplication(Canvas& c, TraceForm form, const TraceView&
 }  // namespace
 
 std::optional<Fault> drawTrace(Canvas& hZiel, TraceForm form, const TraceView& trace,
-                                    const TracePlotContext& context, PlotLayout& layout) {
+                                    const PaintParams& context, PlotLayout& layout) {
     std::optional<Fault> fault;
     if (trace.record.boViewSignal) fault = drawApplication(hZiel, form, trace, context, layout);
     if (form == TraceForm::SignalArea) hZiel.setDrawWidth(std::max<int>(context.bWidthTrace, 1));

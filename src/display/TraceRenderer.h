@@ -17,6 +17,7 @@
 #include "display/ColumnRuns.h"
 #include "display/Canvas.h"
 #include "display/Fault.h"
+#include "display/PaintParams.h"
 #include "display/PlotLayout.h"
 #include "settings/SettingsRecord.h"
 
@@ -43,16 +44,6 @@ struct TraceView {
     QString label;       // printed beside the 0 V marker ("1", "A", "R3")
 };
 
-// What every trace of one paint shares.
-struct TracePlotContext {
-    double dTimebase_A = 0;
-    double dTrigger_A_Delay_Time = 0;
-    int32_t lZoom_Start = 0, lZoom_Stop = 4000;
-    uint8_t bWidthTrace = 1;
-    uint8_t bWidthGroundMarker = 3;
-    int16_t iFontSizeLabel = 7;
-};
-
 // Draws one shown trace in one form (a hidden one draws nothing). The
 // signal-area form ends with the pen width bWidthTrace, also for a hidden
 // or left-out trace. A trace whose data cannot be drawn (a resolution,
@@ -62,7 +53,7 @@ struct TracePlotContext {
 // stores its vertical scale in layout.sngTraceScale. Traces are cut off at
 // x 0 and at x 4000, math traces too; markers and labels are not.
 std::optional<Fault> drawTrace(Canvas& hZiel, TraceForm form, const TraceView& trace,
-                                    const TracePlotContext& context, PlotLayout& layout);
+                                    const PaintParams& context, PlotLayout& layout);
 
 // The vertical transform of a trace in a region: y of a sample value.
 struct TraceTransform {
