@@ -1,10 +1,12 @@
-// What every plot paint of an instrument window shares, whichever view it
-// draws (Y/T or X/Y): the window members a paint reads and writes, the pens,
-// colours and fonts (PaintStyle) and the page (PlotLayout) of the last paint,
-// which the cursors and the plot mouse read, the plot title, and the steps
-// around the drawing: opening the page on the plot box or the printer,
-// the region fills and frames, the title strip, the end of a printout and
-// giving back the pointer, the printer and the pens after a failure.
+// What every plot paint of an instrument window shares, whichever view of
+// the window's plot host it draws: the window members a paint reads and
+// writes, the pens, colours and fonts (PaintStyle), the page (PlotLayout) of
+// the last paint and the paint value built once per paint (PaintParams),
+// which the views, the cursors and the plot mouse read, the traces of the
+// profile's rows as the window holds them, the plot title, and the steps
+// around the drawing: opening the page on the plot box or the printer, the
+// region fills and frames, the title strip, the end of a printout and giving
+// back the pointer, the printer and the pens after a failure.
 #pragma once
 
 #include <QString>

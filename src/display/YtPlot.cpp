@@ -121,13 +121,14 @@ void YtPlot::triggerCross(Canvas& c, bool zoomStrip) {
     const float B = float(region.lTop), H = float(region.lHeight);
     const float A = float(2047.0 / 50.0);
     const QString name = QStringLiteral("trigger cross");
-    if (r.dTimebase_A == 0) {
+    const PaintParams& p = frame_.params();
+    if (p.dTimebase_A == 0) {
         noteFault(name, Fault{11, QStringLiteral("the time base is 0")});
         return;
     }
     const float W = zoomStrip ? float(region.lWidth) : 4000.f;
-    float xT = float(double(W) / 2.0 - r.dTrigger_A_Delay_Time / r.dTimebase_A * double(W) / 10.0);
-    if (!zoomStrip) xT = float((double(xT) - r.lZoom_Start) * double(zoomFactor_));
+    float xT = float(double(W) / 2.0 - p.dTrigger_A_Delay_Time / p.dTimebase_A * double(W) / 10.0);
+    if (!zoomStrip) xT = float((double(xT) - p.lZoom_Start) * double(zoomFactor_));
 
     // The level on the scale of the source channel when it is shown.
     float yL = 0;
@@ -183,13 +184,13 @@ void YtPlot::triggerCross(Canvas& c, bool zoomStrip) {
 
 void YtPlot::zoomStripEnd(Canvas& c) {
     const PlotRegion& z = layout_.ZoomStrip;
-    const SettingsRecord& r = w_.record;
+    const PaintParams& p = frame_.params();
     const double B = z.lTop, W = z.lWidth, H = z.lHeight;
     frame_.outlineRegion(c, z);
-    const bool whole = r.lZoom_Stop >= W - 1 && r.lZoom_Start == 0;
-    if (!whole && r.lZoom_Start >= 0 && r.lZoom_Stop <= W) {
+    const bool whole = p.lZoom_Stop >= W - 1 && p.lZoom_Start == 0;
+    if (!whole && p.lZoom_Start >= 0 && p.lZoom_Stop <= W) {
         c.setDrawMode(kDrawModeNotXorPen);
-        c.FilledBox(r.lZoom_Start, B, r.lZoom_Stop, B + H, style_.lColor[kColorZoomMask]);
+        c.FilledBox(p.lZoom_Start, B, p.lZoom_Stop, B + H, style_.lColor[kColorZoomMask]);
         c.setDrawMode(kDrawModeCopyPen);
     }
 }

@@ -26,9 +26,6 @@ namespace trevio {
 
 class PlotHost;
 
-// The window members the plot reads and writes.
-using YtPlotWindow = PlotWindow;
-
 class YtPlot : public PlotView {
 public:
     // A view of the host, painting in its frame with its profile.
