@@ -1,7 +1,7 @@
-// A plot step that could not be done, as data: the run-time error it met
-// (number and description). The views, the cursors, the mouse and the
-// control refresh give back Faults; the window's plot host writes them to
-// the error log once, through its OnceLog.
+// A step that could not be done, as data: the run-time error it met (number
+// and description). The plot's views, cursors and mouse give back Faults,
+// which the window's plot host writes to the error log once, through its
+// OnceLog; the control refresh gives back its own for the settings panel.
 #pragma once
 
 #include <QHash>

@@ -1,21 +1,13 @@
 #include "display/YtPlot.h"
 
-#include "display/PlotHost.h"
-
-#include <QWidget>
-
 #include <cmath>
 
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
-#include "core/Texts.h"
-#include "core/UiServices.h"
 #include "core/ValueText.h"
 #include "core/Waits.h"
 #include "display/OverviewPrint.h"
-#include "display/PainterCanvas.h"
-#include "display/PlotPicture.h"
-#include "display/SettingsPanel.h"
+#include "display/PlotHost.h"
 
 namespace trevio {
 
