@@ -55,6 +55,11 @@ TraceView PlotFrame::traceView(const TraceRow& row) const {
     v.name = row.name;
     v.label = row.label;
     v.color = style_.lColor[std::size_t(row.color)];
+    // A reference or math trace: the row's samples of its tables.
+    const auto tableRow = [&](const SampleTable& display, const SampleTable& raw) {
+        v.display = rowOf(display, row.number);
+        v.raw = rowOf(raw, row.number);
+    };
     switch (row.source) {
     case TraceSource::A:
         v.record = TREVIO_NAMED_RECORD(r, A);
@@ -87,14 +92,12 @@ TraceView PlotFrame::traceView(const TraceRow& row) const {
     case TraceSource::Ref:
         v.record = r.Ref[std::size_t(row.number)];
         v.xRule = TraceXRule::Reference;
-        v.display = rowOf(d.iZoomData_Ref, row.number);
-        v.raw = rowOf(d.iInstData_Ref, row.number);
+        tableRow(d.iZoomData_Ref, d.iInstData_Ref);
         break;
     case TraceSource::Math:
         v.record = r.Math[std::size_t(row.number)];
         v.xRule = TraceXRule::Math;
-        v.display = rowOf(d.iZoomData_Math, row.number);
-        v.raw = rowOf(d.iInstData_Math, row.number);
+        tableRow(d.iZoomData_Math, d.iInstData_Math);
         break;
     }
     return v;
