@@ -136,7 +136,7 @@ void SignalAreaPass(benchmark::State& state) {
     view.display = SampleView::of(data.iZoomData_Signal_A);
     view.color = 0x0000FFFF;
     view.label = QStringLiteral("1");
-    TracePlotContext context;
+    PaintParams context;
     context.dTimebase_A = record.dTimebase_A;
     PlotLayout layout = computePlotLayout();
 

@@ -65,7 +65,7 @@ public:
 private:
     bool digital() const { return r_.boDigitalMode; }
     void fault(const QString& control, const QString& value, int n, const QString& text) {
-        faults.push_back({control, value, n, text});
+        faults.push_back({control, value, {n, text}});
     }
     // Fills a list and selects the value's entry; a value no entry carries
     // leaves the list with none selected.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/Fault.h"
 #include "settings/RefreshPlans.h"
 #include "settings/ScopeModeTables.h"
 #include "settings/SettingsControls.h"
@@ -30,9 +31,8 @@ struct RefreshContext {
 // nearest end), a probe of 0. The refresh goes on after it.
 struct RefreshFault {
     QString control;
-    QString value;        // the value as the control would show it
-    int number = 0;       // the error number of the log entry
-    QString description;  // its description
+    QString value;  // the value as the control would show it
+    Fault fault;    // the error number and description of the log entry
 };
 
 std::vector<RefreshFault> refreshControls(const std::vector<RefreshStep>& plan, SettingsRecord& record,

@@ -43,15 +43,15 @@ bool takesPart(const CursorTrace& t, const SettingsRecord& r) {
 // the index cannot be formed or the buffer is short of its count.
 struct SampleAt {
     std::optional<int> sample;
-    std::optional<IndexFault> fault;
+    std::optional<Fault> fault;
 };
 
-SampleAt sampleAt(const TraceView& view, double x, const SampleAxis& axis) {
+SampleAt sampleAt(const TraceView& view, double x, const PaintParams& axis) {
     const SampleIndex at = sampleIndexAt(view.record, x, axis);
     if (at.fault) return {std::nullopt, at.fault};
     if (at.index < 0 || at.index >= view.record.lSignal_Datencount) return {};
     if (at.index >= view.raw.size)
-        return {std::nullopt, IndexFault{kErrSubscript, QStringLiteral("the buffer holds fewer samples than its count")}};
+        return {std::nullopt, Fault{kErrSubscript, QStringLiteral("the buffer holds fewer samples than its count")}};
     return {view.raw.at(at.index), std::nullopt};
 }
 
@@ -65,21 +65,21 @@ QString volts(double v) { return fncVoltToText(v).trimmed(); }
 
 }  // namespace
 
-SampleIndex sampleIndexAt(const TraceRecord& t, double x, const SampleAxis& a) {
+SampleIndex sampleIndexAt(const TraceRecord& t, double x, const PaintParams& a) {
     const int64_t count = t.lSignal_Datencount;
-    if (count == 0) return {0, IndexFault{kErrDivision, QStringLiteral("the trace holds no samples")}};
-    if (a.dTimebase_A == 0) return {0, IndexFault{kErrDivision, QStringLiteral("the time base is 0")}};
+    if (count == 0) return {0, Fault{kErrDivision, QStringLiteral("the trace holds no samples")}};
+    if (a.dTimebase_A == 0) return {0, Fault{kErrDivision, QStringLiteral("the time base is 0")}};
     const double span = double(float(a.lZoom_Stop) - float(a.lZoom_Start));
-    if (span == 0) return {0, IndexFault{kErrDivision, QStringLiteral("the zoom window is empty")}};
+    if (span == 0) return {0, Fault{kErrDivision, QStringLiteral("the zoom window is empty")}};
     const double tb = a.dTimebase_A;
     const double x0 =
-        roundHalfEven((tb * 5 - a.dTrigger_A_Delay_Time + t.dSignal_XOrigin) * double(a.signalWidth) / (tb * 10));
+        roundHalfEven((tb * 5 - a.dTrigger_A_Delay_Time + t.dSignal_XOrigin) * double(a.layout.SignalArea.lWidth) / (tb * 10));
     const double u = (4000.0 / span) * (4000.0 / double(count));
     double first = roundHalfEven((double(a.lZoom_Start) - x0) / 4000.0 * double(count));
     if (t.boSignal_DatenMinMax) first = 2 * std::floor(first / 2);
     const double index = first + std::floor(x / u);
     if (!fits32(x0) || !fits32(first) || !fits32(index))
-        return {0, IndexFault{kErrOverflow, QStringLiteral("the sample index leaves 32 bits")}};
+        return {0, Fault{kErrOverflow, QStringLiteral("the sample index leaves 32 bits")}};
     return {int64_t(index), std::nullopt};
 }
 
@@ -92,17 +92,12 @@ std::optional<int32_t> cursorScreenX(int32_t position, int32_t start, int32_t st
     return int32_t(x);
 }
 
-SampleAxis CursorScene::axis() const {
-    return {record.dTimebase_A, record.dTrigger_A_Delay_Time, record.lZoom_Start, record.lZoom_Stop,
-            layout.SignalArea.lWidth};
-}
-
-std::vector<ReadoutLine> CursorReadout::lines(const CursorScene& scene, std::vector<CursorFault>* faults) {
+std::vector<ReadoutLine> CursorReadout::lines(const CursorScene& scene, CursorFaults* faults) {
     const SettingsRecord& r = scene.record;
-    const SampleAxis axis = scene.axis();
+    const PaintParams& axis = scene.params;
     std::vector<ReadoutLine> out;
-    auto fault = [&](const CursorTrace& t, const IndexFault& f) {
-        if (faults) faults->push_back({t.row.label, f});
+    auto fault = [&](const CursorTrace& t, const Fault& f) {
+        if (faults) faults->insert(t.row.label, f);
     };
     // The values of channel 1, channel 2 and the sum at each cursor.
     std::optional<double> value[2][3];
@@ -183,10 +178,10 @@ std::vector<ReadoutLine> CursorReadout::lines(const CursorScene& scene, std::vec
 }
 
 void CursorPainter::paint(Canvas& c, const CursorScene& scene, bool boprint, bool boPaintCurA, bool boPaintCurB,
-                          std::vector<CursorFault>* faults) {
-    const PlotLayout& l = scene.layout;
+                          CursorFaults* faults) {
+    const PlotLayout& l = scene.params.layout;
     const SettingsRecord& r = scene.record;
-    const SampleAxis axis = scene.axis();
+    const PaintParams& axis = scene.params;
     const PlotRegion& sa = l.SignalArea;
     const PlotRegion& zs = l.ZoomStrip;
     const double top = sa.lTop + sa.lHeight;
@@ -198,11 +193,11 @@ void CursorPainter::paint(Canvas& c, const CursorScene& scene, bool boprint, boo
         for (const CursorTrace& t : scene.marks) {
             if (!takesPart(t, r)) continue;
             const SampleAt at = sampleAt(t.view, X, axis);
-            if (at.fault && faults) faults->push_back({t.row.label, *at.fault});
+            if (at.fault && faults) faults->insert(t.row.label, *at.fault);
             if (!at.sample) continue;
             TraceTransform tf;
             if (auto f = makeTraceTransform(t.view, TraceForm::SignalArea, l, tf)) {
-                if (faults) faults->push_back({t.row.label, IndexFault{f->number, f->cause}});
+                if (faults) faults->insert(t.row.label, *f);
                 continue;
             }
             float y = tf.y(*at.sample);
@@ -253,7 +248,7 @@ void CursorPainter::paint(Canvas& c, const CursorScene& scene, bool boprint, boo
 }
 
 void CursorPainter::writeReadout(Canvas& c, const CursorScene& scene, const std::vector<ReadoutLine>& lines) {
-    const PlotRegion& ic = scene.layout.InfoColumn;
+    const PlotRegion& ic = scene.params.layout.InfoColumn;
     const auto& col = scene.style.lColor;
     const double xt = roundHalfEven(ic.lLeft + 0.01 * ic.lWidth);
     const double yt = ic.lTop + roundHalfEven(0.6 * ic.lHeight);
@@ -274,17 +269,6 @@ void CursorPainter::writeReadout(Canvas& c, const CursorScene& scene, const std:
         c.Print(line.text);
     }
     if (fore != ColorValue(0)) c.setForeColor(0);
-}
-
-void OnceLog::note(const TrapSite& site, const QString& key, const std::optional<IndexFault>& fault) {
-    if (!fault) {
-        logged_.remove(key);
-        return;
-    }
-    const auto it = logged_.constFind(key);
-    if (it != logged_.constEnd() && *it == fault->cause) return;
-    logged_.insert(key, fault->cause);
-    logTrappedError(site.quiet(), fault->number, fault->cause);
 }
 
 }  // namespace trevio

@@ -17,6 +17,8 @@
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
 #include "display/Canvas.h"
+#include "display/Fault.h"
+#include "display/PaintParams.h"
 #include "display/PaintStyle.h"
 #include "display/PlotLayout.h"
 #include "display/PlotProfile.h"
@@ -25,31 +27,17 @@
 
 namespace trevio {
 
-// What places the samples of every trace on the record axis.
-struct SampleAxis {
-    double dTimebase_A = 0;
-    double dTrigger_A_Delay_Time = 0;
-    int32_t lZoom_Start = 0, lZoom_Stop = 4000;
-    int32_t signalWidth = 4000;  // SignalArea.lWidth
-};
-
-// Why a trace has no sample under a cursor although it is shown.
-struct IndexFault {
-    int number;
-    QString cause;
-};
-
 // The index of the sample under x of the signal area (plot units): from the
 // trace's first sample on the record axis (time base, delay, XOrigin), the
-// zoom window, the count and the min/max flag (the zoom window then starts
+// zoom window, the signal area's width, the count and the min/max flag (the zoom window then starts
 // on a pair), all in double precision. The fault when it cannot be formed:
 // no samples, a time base of 0, an empty zoom window, an index beyond 32
 // bits. The index may lie outside 0 .. count − 1.
 struct SampleIndex {
     int64_t index = 0;
-    std::optional<IndexFault> fault;
+    std::optional<Fault> fault;
 };
-SampleIndex sampleIndexAt(const TraceRecord& trace, double x, const SampleAxis& axis);
+SampleIndex sampleIndexAt(const TraceRecord& trace, double x, const PaintParams& axis);
 
 // A cursor's x in the signal area (lCursorA_ScreenX): 4000 / (stop − start)
 // in single precision times (position − start), to single precision and then
@@ -66,14 +54,12 @@ struct CursorTrace {
 // Everything the cursor drawing and the readout read of their window.
 struct CursorScene {
     const SettingsRecord& record;
-    const PlotLayout& layout;
+    PaintParams params;  // the page, record axis and zoom window the cursors stand on
     const PaintStyle& style;
     std::vector<CursorTrace> marks;  // in mark order
     std::vector<CursorTrace> lines;  // in line order
     int32_t lCursorA_ScreenX = 0;
     int32_t lCursorB_ScreenX = 0;
-
-    SampleAxis axis() const;
 };
 
 // One line of the readout and its colour (nullopt: black).
@@ -83,11 +69,9 @@ struct ReadoutLine {
     bool operator==(const ReadoutLine&) const = default;
 };
 
-// A trace left out of the readout or the marks, for the error log.
-struct CursorFault {
-    QString trace;  // "CH1"
-    IndexFault fault;
-};
+// The traces left out of the readout or the marks, for the error log: by
+// the trace's label ("CH1"), the last fault it met.
+using CursorFaults = QHash<QString, Fault>;
 
 // The readout as lines: "Cursor 1:" and each shown trace's line at cursor A
 // in the Cursor A colour, an empty line and "Cursor 2:" with the lines at
@@ -97,7 +81,7 @@ struct CursorFault {
 // the rest follows; its fault is given back.
 class CursorReadout {
 public:
-    static std::vector<ReadoutLine> lines(const CursorScene& scene, std::vector<CursorFault>* faults = nullptr);
+    static std::vector<ReadoutLine> lines(const CursorScene& scene, CursorFaults* faults = nullptr);
 };
 
 // Draws cursors A and B (either or both) with their lines and marks, with
@@ -107,22 +91,10 @@ public:
 class CursorPainter {
 public:
     static void paint(Canvas& hZiel, const CursorScene& scene, bool boprint, bool boPaintCurA, bool boPaintCurB,
-                      std::vector<CursorFault>* faults = nullptr);
+                      CursorFaults* faults = nullptr);
     // The readout written into the info column: its box cleared in the
     // Signal background colour, then one text line per readout line.
     static void writeReadout(Canvas& hZiel, const CursorScene& scene, const std::vector<ReadoutLine>& lines);
-};
-
-// The error entries of one window's cursor drawing, readout and mouse: a
-// cause is logged once (without a message box) for as long as it stays.
-class OnceLog {
-public:
-    // Logs the failure under key unless the key's last failure had the same
-    // cause; nullopt forgets the key.
-    void note(const TrapSite& site, const QString& key, const std::optional<IndexFault>& fault);
-
-private:
-    QHash<QString, QString> logged_;
 };
 
 }  // namespace trevio

@@ -14,9 +14,94 @@
 
 namespace trevio {
 
+namespace {
+
+#define TREVIO_NAMED_RECORD(R, X)                                                                              \
+    TraceRecord {                                                                                             \
+        R.boViewSignal_##X, R.dSignal_##X##_YPos, R.boSignal_##X##_DatenMinMax, R.dSignal_##X##_YIncrement,  \
+            R.dSignal_##X##_YOrigin, R.iSignal_##X##_YReference, R.iSignal_##X##_YResolution,                \
+            R.lSignal_##X##_Datencount, R.lSignal_##X##_ZoomDatencount, R.dSignal_##X##_XIncrement,          \
+            R.dSignal_##X##_XOrigin, R.iSignal_##X##_XReference                                              \
+    }
+
+SampleView rowOf(const SampleTable& table, int row) {
+    if (row < 0 || row >= table.rows() || table.width() == 0) return {};
+    return {table.row(row), nullptr, table.width()};
+}
+
+}  // namespace
+
 QString probeLine(double probe) { return QStringLiteral("Probe:") + probeFactorText(probe); }
 
 PlotFrame::PlotFrame(const PlotWindow& window) : w_(window) { layout_ = computePlotLayout(); }
+
+PaintParams PlotFrame::currentParams() const {
+    PaintParams p;
+    p.layout = layout_;
+    p.dTimebase_A = w_.record.dTimebase_A;
+    p.dTrigger_A_Delay_Time = w_.record.dTrigger_A_Delay_Time;
+    p.lZoom_Start = w_.record.lZoom_Start;
+    p.lZoom_Stop = w_.record.lZoom_Stop;
+    p.bWidthTrace = style_.bWidthTrace;
+    p.bWidthGroundMarker = style_.bWidthGroundMarker;
+    p.iFontSizeLabel = style_.iFontSizeLabel;
+    return p;
+}
+
+TraceView PlotFrame::traceView(const TraceRow& row) const {
+    const SettingsRecord& r = w_.record;
+    const TraceData& d = w_.traces;
+    TraceView v;
+    v.name = row.name;
+    v.label = row.label;
+    v.color = style_.lColor[std::size_t(row.color)];
+    // A reference or math trace: the row's samples of its tables.
+    const auto tableRow = [&](const SampleTable& display, const SampleTable& raw) {
+        v.display = rowOf(display, row.number);
+        v.raw = rowOf(raw, row.number);
+    };
+    switch (row.source) {
+    case TraceSource::A:
+        v.record = TREVIO_NAMED_RECORD(r, A);
+        v.display = SampleView::of(d.iZoomData_Signal_A);
+        v.raw = SampleView::of(d.iInstData_Signal_A);
+        break;
+    case TraceSource::B:
+        v.record = TREVIO_NAMED_RECORD(r, B);
+        v.display = SampleView::of(d.iZoomData_Signal_B);
+        v.raw = SampleView::of(d.iInstData_Signal_B);
+        break;
+    case TraceSource::ADD1:
+        v.record = TREVIO_NAMED_RECORD(r, ADD1);
+        v.display = SampleView::of(d.bZoomData_Signal_ADD1);
+        v.raw = SampleView::of(d.iInstData_Signal_ADD1);
+        break;
+#define TREVIO_LOGIC_VIEW(X)                                          \
+    case TraceSource::X:                                              \
+        v.record = TREVIO_NAMED_RECORD(r, X);                         \
+        v.logic = true;                                               \
+        v.logicHeight = r.iSignal_##X##_Height;                       \
+        v.display = SampleView::of(d.bZoomData_Signal_##X);           \
+        v.raw = SampleView::of(d.bInstData_Signal_##X);               \
+        break;
+    TREVIO_LOGIC_VIEW(C)
+    TREVIO_LOGIC_VIEW(D)
+    TREVIO_LOGIC_VIEW(E)
+    TREVIO_LOGIC_VIEW(F)
+#undef TREVIO_LOGIC_VIEW
+    case TraceSource::Ref:
+        v.record = r.Ref[std::size_t(row.number)];
+        v.xRule = TraceXRule::Reference;
+        tableRow(d.iZoomData_Ref, d.iInstData_Ref);
+        break;
+    case TraceSource::Math:
+        v.record = r.Math[std::size_t(row.number)];
+        v.xRule = TraceXRule::Math;
+        tableRow(d.iZoomData_Math, d.iInstData_Math);
+        break;
+    }
+    return v;
+}
 
 TrapSite PlotFrame::trapSite(const QString& procedure) const {
     return TrapSite::form(procedure, model(w_.model).errorName(procedure), w_.sInstrumentInfo);
@@ -56,8 +141,9 @@ PrintPageLayout PlotFrame::openPage(Canvas& c, bool boprint, const PlotPhases& p
     c.setDrawStyle(kDrawStyleSolid);
     c.setFontName(style_.sFontName.trimmed().isEmpty() ? QStringLiteral("Courier New") : style_.sFontName.trimmed());
     if (!boprint && phases.all()) c.Cls();
+    params_ = currentParams();
 
-    const PlotPageCorners page = plotPageCorners(layout_);
+    const PlotPageCorners page = params_.scale();
     PrintPageLayout printLayout;
     if (!boprint) {
         c.Scale(page.x1, page.y1, page.x2, page.y2);

@@ -1,10 +1,12 @@
-// What every plot paint of an instrument window shares, whichever view it
-// draws (Y/T or X/Y): the window members a paint reads and writes, the pens,
-// colours and fonts (PaintStyle) and the page (PlotLayout) of the last paint,
-// which the cursors and the plot mouse read, the plot title, and the steps
-// around the drawing: opening the page on the plot box or the printer,
-// the region fills and frames, the title strip, the end of a printout and
-// giving back the pointer, the printer and the pens after a failure.
+// What every plot paint of an instrument window shares, whichever view of
+// the window's plot host it draws: the window members a paint reads and
+// writes, the pens, colours and fonts (PaintStyle), the page (PlotLayout) of
+// the last paint and the paint value built once per paint (PaintParams),
+// which the views, the cursors and the plot mouse read, the traces of the
+// profile's rows as the window holds them, the plot title, and the steps
+// around the drawing: opening the page on the plot box or the printer, the
+// region fills and frames, the title strip, the end of a printout and giving
+// back the pointer, the printer and the pens after a failure.
 #pragma once
 
 #include <QString>
@@ -12,8 +14,11 @@
 #include "core/ErrorTrap.h"
 #include "display/Canvas.h"
 #include "display/OverviewPrint.h"
+#include "display/PaintParams.h"
 #include "display/PaintStyle.h"
 #include "display/PlotLayout.h"
+#include "display/PlotProfile.h"
+#include "display/TraceRenderer.h"
 #include "model/ModelDescription.h"
 #include "readout/TraceData.h"
 #include "settings/SettingsRecord.h"
@@ -65,6 +70,17 @@ public:
     void setTitle(QString* title) { title_ = title ? title : &ownTitle_; }
     QString& title() { return *title_; }
 
+    // The paint value as the window stands now: the page, the record's time
+    // base, delay and zoom window, the style's pens.
+    PaintParams currentParams() const;
+    // The paint value of the paint in progress (or of the last one), built
+    // once when its page was opened.
+    const PaintParams& params() const { return params_; }
+
+    // One trace of the profile's rows as the window holds it: its record,
+    // samples, colour and label.
+    TraceView traceView(const TraceRow& row) const;
+
     // The trap site of a plot routine of the window.
     TrapSite trapSite(const QString& procedure) const;
 
@@ -74,8 +90,9 @@ public:
     // Opens a paint on its target: the busy pointer, the placeholder hidden,
     // the painted flags, the style of the target, the zoom window put right by
     // the plot's own rule, the page laid out, the drawing state, the plot box
-    // cleared when every part is drawn, and the scale of the screen or of the
-    // printed page. Gives the layout of a printout.
+    // cleared when every part is drawn, the scale of the screen or of the
+    // printed page, and the paint value of the paint. Gives the layout of a
+    // printout.
     PrintPageLayout openPage(Canvas& hZiel, bool boprint, const PlotPhases& phases,
                              void (*normaliseZoom)(SettingsRecord&));
     // Ends a printout: the settings block on the plot's page or after it, the
@@ -101,6 +118,7 @@ private:
     PlotWindow w_;
     PaintStyle style_;
     PlotLayout layout_;
+    PaintParams params_;
     QString ownTitle_;
     QString* title_ = &ownTitle_;
 };

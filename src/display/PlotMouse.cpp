@@ -49,13 +49,12 @@ std::vector<MouseAction> PlotMouse::move(int button, float x, float y, const Mou
         const auto a = cursorScreenX(w.lCursorA_XPos, w.lZoom_Start, w.lZoom_Stop);
         const auto b = cursorScreenX(w.lCursorB_XPos, w.lZoom_Start, w.lZoom_Stop);
         if (a && b) {
-            k = 4000.f / (float(w.lZoom_Stop) - float(w.lZoom_Start));
+            k = w.zoomFactor();
             screenA = *a;
             screenB = *b;
         } else {
             MouseAction f{MouseAction::Fault};
-            f.number = 11;
-            f.cause = QStringLiteral("the zoom window is empty");
+            f.fault = {11, QStringLiteral("the zoom window is empty")};
             out.push_back(f);
         }
     }

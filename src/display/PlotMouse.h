@@ -12,20 +12,22 @@
 #include <optional>
 #include <vector>
 
+#include "display/Fault.h"
+#include "display/PaintParams.h"
 #include "display/PlotLayout.h"
 
 namespace trevio {
 
 enum class PlotPointer { Arrow, TextBar, WestEast, Own };
 
-// What a movement reads of the window.
-struct MouseWorld {
+// What a movement reads of the window: the paint value of the plot box (the
+// page as the last screen paint left it, the record's zoom window now) and
+// the window's flags and cursor positions.
+struct MouseWorld : PaintParams {
     bool boGraphPainted = false;
     bool boCursorOn = false;
     bool boViewOnly = false;
     bool boViewSignal_XY = false;
-    PlotLayout layout;  // as the last screen paint left it
-    int32_t lZoom_Start = 0, lZoom_Stop = 4000;
     int32_t lCursorA_XPos = 0, lCursorB_XPos = 0;
 };
 
@@ -35,14 +37,13 @@ struct MouseAction {
         MoveCursor,  // cursorB, position: take the cursor away, move it, draw it
         Band,        // x1, x2: a zoom-strip band drawn with the not-xor pen
         Zoom,        // x1, x2: the new zoom window; the whole plot is repainted
-        Fault,       // number, cause: a movement that could not be handled
+        Fault,       // fault: a movement that could not be handled
     } kind;
     PlotPointer pointer = PlotPointer::Arrow;
     bool cursorB = false;
     int32_t position = 0;
     int32_t x1 = 0, x2 = 0;
-    int number = 0;
-    QString cause{};
+    trevio::Fault fault{};
 };
 
 // Button masks: the left button alone, and no button.

@@ -8,7 +8,7 @@
 #include "core/Texts.h"
 #include "display/ControlRefresh.h"
 #include "display/PlotPicture.h"
-#include "display/YtPlot.h"
+#include "display/PlotHost.h"
 #include "settings/RefreshPlans.h"
 
 namespace trevio {
@@ -70,7 +70,7 @@ void SettingsPanel::refreshControls() {
     for (const RefreshFault& f : faults) {
         const QString key = f.control + QLatin1Char('=') + f.value;
         now.insert(key);
-        if (!logged_.contains(key)) logTrappedError(site, f.number, f.control + QStringLiteral(": ") + f.description);
+        if (!logged_.contains(key)) logTrappedError(site, f.fault.number, f.control + QStringLiteral(": ") + f.fault.cause);
     }
     logged_ = now;
 }

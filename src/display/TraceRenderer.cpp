@@ -342,7 +342,7 @@ constexpr int64_t kRoadBoxes = 8;
 // The fewest samples of a signal-area stretch whose drawing is kept.
 constexpr int64_t kKeptFrom = int64_t(1) << 15;
 
-TraceFault divisionFault(const QString& what) { return {kErrDivision, what}; }
+Fault divisionFault(const QString& what) { return {kErrDivision, what}; }
 
 // The horizontal placing of one application: x(k) = single(step × (k −
 // origin)) + shift.
@@ -364,14 +364,14 @@ float TraceTransform::y(int s) const {
     return float(double(float(positionTerm + double(scale) * s)) + (base + double(offset)));
 }
 
-std::optional<TraceFault> makeTraceTransform(const TraceView& t, TraceForm form, const PlotLayout& layout,
+std::optional<Fault> makeTraceTransform(const TraceView& t, TraceForm form, const PlotLayout& layout,
                                              TraceTransform& out) {
     const TraceRecord& r = t.record;
     const int R = r.iSignal_YResolution;
     const int F = r.iSignal_YReference;
     if (R == 0) return divisionFault(QStringLiteral("YResolution is 0"));
-    if (!fits16(8 * R)) return TraceFault{kErrOverflow, QStringLiteral("8 x YResolution leaves 16 bits")};
-    if (!fits16(F - 4 * R)) return TraceFault{kErrOverflow, QStringLiteral("YReference - 4 x YResolution leaves 16 bits")};
+    if (!fits16(8 * R)) return Fault{kErrOverflow, QStringLiteral("8 x YResolution leaves 16 bits")};
+    if (!fits16(F - 4 * R)) return Fault{kErrOverflow, QStringLiteral("YReference - 4 x YResolution leaves 16 bits")};
     out = {};
     out.logic = t.logic;
     out.form = form;
@@ -392,8 +392,8 @@ std::optional<TraceFault> makeTraceTransform(const TraceView& t, TraceForm form,
 
 namespace {
 
-std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const TraceView& t,
-                                          const TracePlotContext& ctx, PlotLayout& layout) {
+std::optional<Fault> drawApplication(Canvas& c, TraceForm form, const TraceView& t,
+                                          const PaintParams& ctx, PlotLayout& layout) {
     const TraceRecord& r = t.record;
     const bool zoom = form == TraceForm::ZoomStrip;
     TraceTransform tf;
@@ -425,7 +425,7 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
     } else {
         if (tb == 0) return divisionFault(QStringLiteral("the time base is 0"));
         const auto x = round32(W / (10.0 * tb) * (5.0 * tb - ctx.dTrigger_A_Delay_Time + r.dSignal_XOrigin));
-        if (!x) return TraceFault{kErrOverflow, QStringLiteral("the first sample lies beyond the 32-bit range")};
+        if (!x) return Fault{kErrOverflow, QStringLiteral("the first sample lies beyond the 32-bit range")};
         x0 = float(*x);
     }
 
@@ -443,7 +443,7 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
         xp = {step, 0, x0};
         if (x0 < 0) {
             const auto first = round32(double(x0) * (double(n) / W) * -1.0);
-            if (!first) return TraceFault{kErrOverflow, QStringLiteral("the first index leaves the 32-bit range")};
+            if (!first) return Fault{kErrOverflow, QStringLiteral("the first index leaves the 32-bit range")};
             i = *first;
             if (minMax) i = 2 * int64_t(std::floor(double(i) / 2.0));
         }
@@ -464,14 +464,14 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
             // itself and keeps its first x as the shift.
             const auto a = round32(zs / 4000.0 * double(N));
             const auto b = round32(ze / 4000.0 * double(N) - 1.0);
-            if (!a || !b) return TraceFault{kErrOverflow, QStringLiteral("an index leaves the 32-bit range")};
+            if (!a || !b) return Fault{kErrOverflow, QStringLiteral("an index leaves the 32-bit range")};
             start = std::max<int64_t>(*a, 0);
             last = std::min<int64_t>(*b, N - 1);
             shift = x0;
         } else {
             const auto a = round32((zs - double(x0)) / 4000.0 * double(N));
             const auto b = round32((ze - double(x0)) / 4000.0 * double(N));
-            if (!a || !b) return TraceFault{kErrOverflow, QStringLiteral("an index leaves the 32-bit range")};
+            if (!a || !b) return Fault{kErrOverflow, QStringLiteral("an index leaves the 32-bit range")};
             start = *a;
             if (minMax) start = 2 * int64_t(std::floor(double(start) / 2.0));
             last = std::min<int64_t>(int64_t(*b) - 1, N - 1);
@@ -494,7 +494,7 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
         // Every index the drawing reads must lie inside the buffer.
         const int64_t highest = std::max(i + 1, minMax ? end + 1 : end);
         if (i < 0 || highest >= s.size)
-            return TraceFault{kErrSubscript, (zoom ? QStringLiteral("display point %1 lies outside its buffer of %2")
+            return Fault{kErrSubscript, (zoom ? QStringLiteral("display point %1 lies outside its buffer of %2")
                                                    : QStringLiteral("sample %1 lies outside its buffer of %2"))
                                                  .arg(i < 0 ? i : highest)
                                                  .arg(s.size)};
@@ -774,9 +774,9 @@ std::optional<TraceFault> drawApplication(Canvas& c, TraceForm form, const Trace
 
 }  // namespace
 
-std::optional<TraceFault> drawTrace(Canvas& hZiel, TraceForm form, const TraceView& trace,
-                                    const TracePlotContext& context, PlotLayout& layout) {
-    std::optional<TraceFault> fault;
+std::optional<Fault> drawTrace(Canvas& hZiel, TraceForm form, const TraceView& trace,
+                                    const PaintParams& context, PlotLayout& layout) {
+    std::optional<Fault> fault;
     if (trace.record.boViewSignal) fault = drawApplication(hZiel, form, trace, context, layout);
     if (form == TraceForm::SignalArea) hZiel.setDrawWidth(std::max<int>(context.bWidthTrace, 1));
     return fault;

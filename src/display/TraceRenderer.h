@@ -16,6 +16,8 @@
 #include "core/Global.h"
 #include "display/ColumnRuns.h"
 #include "display/Canvas.h"
+#include "display/Fault.h"
+#include "display/PaintParams.h"
 #include "display/PlotLayout.h"
 #include "display/TraceCache.h"
 #include "settings/SettingsRecord.h"
@@ -46,23 +48,6 @@ struct TraceView {
     TraceCache* cache = nullptr;
 };
 
-// What every trace of one paint shares.
-struct TracePlotContext {
-    double dTimebase_A = 0;
-    double dTrigger_A_Delay_Time = 0;
-    int32_t lZoom_Start = 0, lZoom_Stop = 4000;
-    uint8_t bWidthTrace = 1;
-    uint8_t bWidthGroundMarker = 3;
-    int16_t iFontSizeLabel = 7;
-};
-
-// Why a trace was left out: the run-time error the drawing would have met,
-// as number and description.
-struct TraceFault {
-    int number;
-    QString cause;
-};
-
 // Draws one shown trace in one form (a hidden one draws nothing). The
 // signal-area form ends with the pen width bWidthTrace, also for a hidden
 // or left-out trace. A trace whose data cannot be drawn (a resolution,
@@ -71,8 +56,8 @@ struct TraceFault {
 // nothing and gives back the fault. The zoom-strip form of an analog trace
 // stores its vertical scale in layout.sngTraceScale. Traces are cut off at
 // x 0 and at x 4000, math traces too; markers and labels are not.
-std::optional<TraceFault> drawTrace(Canvas& hZiel, TraceForm form, const TraceView& trace,
-                                    const TracePlotContext& context, PlotLayout& layout);
+std::optional<Fault> drawTrace(Canvas& hZiel, TraceForm form, const TraceView& trace,
+                                    const PaintParams& context, PlotLayout& layout);
 
 // The vertical transform of a trace in a region: y of a sample value.
 struct TraceTransform {
@@ -90,7 +75,7 @@ struct TraceTransform {
 
 // The transform of a trace; the fault when its resolution is 0 or eight
 // divisions of it, or YReference − 4 × YResolution, leave 16 bits.
-std::optional<TraceFault> makeTraceTransform(const TraceView& trace, TraceForm form, const PlotLayout& layout,
+std::optional<Fault> makeTraceTransform(const TraceView& trace, TraceForm form, const PlotLayout& layout,
                                              TraceTransform& out);
 
 }  // namespace trevio

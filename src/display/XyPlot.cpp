@@ -12,7 +12,7 @@
 #include "core/Waits.h"
 #include "display/ColumnBoxes.h"
 #include "display/ColumnRuns.h"
-#include "display/YtPlot.h"
+#include "display/PlotHost.h"
 #include "readout/TraceSizing.h"
 
 namespace trevio {
@@ -92,10 +92,10 @@ void resetXyZoomWindow(SettingsRecord& r) {
     }
 }
 
-XyPlot::XyPlot(PlotFrame& frame, YtPlot& cursors) : f_(frame), cursors_(cursors) {}
+XyPlot::XyPlot(PlotHost& host) : host_(host), f_(host.frame()) {}
 
-void XyPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
-    const TrapSite site = f_.trapSite(QStringLiteral("subPaintXYGrafik"));
+PaintResult XyPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
+    PaintResult result{QStringLiteral("subPaintXYGrafik"), {}, std::nullopt};
     try {
         const PrintPageLayout printLayout = f_.openPage(c, boprint, phases, resetXyZoomWindow);
         // This view has no trace clips of its own: the cursor marks find
@@ -105,14 +105,15 @@ void XyPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
         if (phases.zoom) zoomStrip(c);
         if (phases.signal) signalArea(c);
         if (phases.title) f_.titleStrip(c);
-        if (phases.info) infoColumn(c, boprint);
+        if (phases.info) infoColumn(c, boprint, result.notes);
         if (boprint) f_.finishPrint(c, printLayout);
         subBusyOff();
     } catch (const std::exception& e) {
         auto [number, text] = describeException(e);
         f_.recover(c, boprint);
-        logTrappedError(site, number, text);
+        result.failure = Fault{number, text};
     }
+    return result;
 }
 
 void XyPlot::zoomStrip(Canvas& c) {
@@ -156,7 +157,7 @@ void XyPlot::signalArea(Canvas& c) {
     f_.fillRegion(c, s, kColorSignalBackground);
     c.setDrawWidth(st.bWidthGrid);
     if (r.lZoom_Stop == r.lZoom_Start) throw ProcError(11, QStringLiteral("Division by zero"));
-    f_.zoomGridLines(c, 4000.f / (float(r.lZoom_Stop) - float(r.lZoom_Start)), false);
+    f_.zoomGridLines(c, f_.params().zoomFactor(), false);
     for (int i = 0; i <= 10; ++i) {
         if (i == 5) continue;
         const double y = B + H / 10.0 * i;
@@ -240,7 +241,7 @@ void XyPlot::figure(Canvas& c) {
     }
 }
 
-void XyPlot::infoColumn(Canvas& c, bool boprint) {
+void XyPlot::infoColumn(Canvas& c, bool boprint, std::vector<FaultNote>& notes) {
     const PlotRegion& ic = f_.layout().InfoColumn;
     const PaintStyle& st = f_.style();
     const SettingsRecord& r = f_.window().record;
@@ -275,7 +276,8 @@ void XyPlot::infoColumn(Canvas& c, bool boprint) {
     line(QStringLiteral("Bytes:") + QString::number(fncCalcMaxDataCount(r)) +
          (r.boSignal_A_DatenMinMax ? QStringLiteral("Min/Max") : QString()));
     // The cursors and their readout, after the info text and before its frame.
-    if (r.boCursorOn) cursors_.subPaintCursor(c, boprint, true, true);
+    if (r.boCursorOn)
+        for (FaultNote& note : host_.cursorsInPaint(c, boprint)) notes.push_back(std::move(note));
     f_.outlineRegion(c, ic);
 }
 

@@ -2,35 +2,38 @@
 // sample codes along x against channel 2's up y, each code range filling the
 // signal area, under a zoom strip that shows both channels over time, with the
 // title strip and an info column of the time bases, channels, trigger and
-// sample count. It paints on the page, with the pens, the title and the trap
-// of the window's plot frame, which it shares with the Y/T plot.
+// sample count with the host's cursors. A view of the window's plot host
+// beside the Y/T view: it paints on the page, with the pens and the title of
+// the host's frame.
 #pragma once
 
+#include <vector>
+
 #include "display/Canvas.h"
+#include "display/Fault.h"
 #include "display/PlotFrame.h"
+#include "display/PlotView.h"
 
 namespace trevio {
 
-class YtPlot;
+class PlotHost;
 
-class XyPlot {
+class XyPlot : public PlotView {
 public:
-    // The frame it paints in, and the window's plot part, whose cursors it
-    // draws in its info column as the Y/T plot does.
-    XyPlot(PlotFrame& frame, YtPlot& cursors);
+    // A view of the host, painting in its frame; the host's cursors are drawn
+    // in its info column as in the Y/T view.
+    explicit XyPlot(PlotHost& host);
 
-    // One paint of the parts asked for onto the plot box or the printer; a
-    // failure ends it, logged and shown, with what was drawn left in place.
-    void paint(Canvas& hZiel, bool boprint, const PlotPhases& phases);
+    PaintResult paint(Canvas& hZiel, bool boprint, const PlotPhases& phases) override;
 
 private:
     void zoomStrip(Canvas& c);
     void signalArea(Canvas& c);
     void figure(Canvas& c);
-    void infoColumn(Canvas& c, bool boprint);
+    void infoColumn(Canvas& c, bool boprint, std::vector<FaultNote>& notes);
 
+    PlotHost& host_;
     PlotFrame& f_;
-    YtPlot& cursors_;
 };
 
 // The X/Y view's rule for the zoom window: 0..0, or a start or stop of 4000

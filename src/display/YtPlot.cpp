@@ -1,38 +1,15 @@
 #include "display/YtPlot.h"
 
-#include <QWidget>
-
 #include <cmath>
 
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
-#include "core/Texts.h"
-#include "core/UiServices.h"
 #include "core/ValueText.h"
 #include "core/Waits.h"
 #include "display/OverviewPrint.h"
-#include "display/PainterCanvas.h"
-#include "display/PlotPicture.h"
-#include "display/SettingsPanel.h"
+#include "display/PlotHost.h"
 
 namespace trevio {
-
-namespace {
-
-#define TREVIO_NAMED_RECORD(R, X)                                                                              \
-    TraceRecord {                                                                                             \
-        R.boViewSignal_##X, R.dSignal_##X##_YPos, R.boSignal_##X##_DatenMinMax, R.dSignal_##X##_YIncrement,  \
-            R.dSignal_##X##_YOrigin, R.iSignal_##X##_YReference, R.iSignal_##X##_YResolution,                \
-            R.lSignal_##X##_Datencount, R.lSignal_##X##_ZoomDatencount, R.dSignal_##X##_XIncrement,          \
-            R.dSignal_##X##_XOrigin, R.iSignal_##X##_XReference                                              \
-    }
-
-SampleView rowOf(const SampleTable& table, int row) {
-    if (row < 0 || row >= table.rows() || table.width() == 0) return {};
-    return {table.row(row), nullptr, table.width()};
-}
-
-}  // namespace
 
 void clampZoomWindow(SettingsRecord& r) {
     const bool reset = (r.lZoom_Start == 0 && r.lZoom_Stop == 0) || r.lZoom_Start > 3999 || r.lZoom_Stop > 3999 ||
@@ -43,65 +20,16 @@ void clampZoomWindow(SettingsRecord& r) {
     }
 }
 
-YtPlot::YtPlot(const YtPlotWindow& window) : YtPlot(window, plotProfile(window.model)) {}
+YtPlot::YtPlot(PlotHost& host) : host_(host), frame_(host.frame()) {}
 
-YtPlot::YtPlot(const YtPlotWindow& window, const PlotProfile& profile) : frame_(window), profile_(profile) {}
-
-void YtPlot::paintScreen(const PlotPhases& phases) { subPaintGrafik(w_.Picture2.canvas(), false, phases); }
-
-void YtPlot::subPaintGrafik(Canvas& hZiel, bool boprint, const PlotPhases& phases) {
-    guardedPaint(View::YT, hZiel, boprint, phases);
-}
-
-void YtPlot::subPaintXYGrafik(Canvas& hZiel, bool boprint, const PlotPhases& phases) {
-    guardedPaint(View::XY, hZiel, boprint, phases);
-}
-
-void YtPlot::paintShownView() {
-    if (w_.record.boViewSignal_XY) subPaintXYGrafik(w_.Picture2.canvas(), false);
-    else paintScreen();
-}
-
-void YtPlot::guardedPaint(View view, Canvas& hZiel, bool boprint, const PlotPhases& phases) {
-    if (painting_) {
-        // A repaint asked for meanwhile (a resize, a colour change) runs once
-        // the paint in progress has ended, in the view asked for last; a
-        // printout is not repeated.
-        if (!boprint && &hZiel == &w_.Picture2.canvas()) {
-            PlotPhases p = pendingScreen_.value_or(PlotPhases{false, false, false, false});
-            p.zoom |= phases.zoom;
-            p.signal |= phases.signal;
-            p.info |= phases.info;
-            p.title |= phases.title;
-            pendingScreen_ = p;
-            pendingView_ = view;
-        }
-        return;
-    }
-    painting_ = true;
-    const auto run = [this](View v, Canvas& c, bool print, const PlotPhases& p) {
-        if (v == View::XY) xy_.paint(c, print, p);
-        else paint(c, print, p);
-    };
-    run(view, hZiel, boprint, phases);
-    while (pendingScreen_) {
-        const PlotPhases p = *pendingScreen_;
-        pendingScreen_.reset();
-        run(pendingView_, w_.Picture2.canvas(), false, p);
-    }
-    painting_ = false;
-}
-
-void YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
-    const TrapSite site = frame_.trapSite(QStringLiteral("subPaintGrafik"));
+PaintResult YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
+    PaintResult result{QStringLiteral("subPaintGrafik"), {}, std::nullopt};
+    result_ = &result;
+    failedThisPaint_.clear();
+    drawnThisPaint_.clear();
     try {
-        failedThisPaint_.clear();
-        drawnThisPaint_.clear();
         const PrintPageLayout printLayout = frame_.openPage(c, boprint, phases, clampZoomWindow);
-        // A zoom window waiting for its repaint gets it now.
-        if (!boprint && phases.all() && &c == &w_.Picture2.canvas()) bandRepaintPending_ = false;
-        const SettingsRecord& r = w_.record;
-        zoomFactor_ = float(4000.f / (float(r.lZoom_Stop) - float(r.lZoom_Start)));
+        zoomFactor_ = frame_.params().zoomFactor();
 
         if (phases.zoom) {
             // The printer has no not-xor pen: the strip is drawn as an image at
@@ -125,7 +53,7 @@ void YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
         }
         if (phases.title) frame_.titleStrip(c);
         if (phases.info) infoColumn(c, boprint);
-        fftHandOff(boprint);
+        host_.handOffToFft(boprint);
         if (boprint) frame_.finishPrint(c, printLayout);
         settleFaults();
         subBusyOff();
@@ -135,8 +63,10 @@ void YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
         auto [number, text] = describeException(e);
         settleFaults();
         frame_.recover(c, boprint);
-        logTrappedError(site, number, text);
+        result.failure = Fault{number, text};
     }
+    result_ = nullptr;
+    return result;
 }
 
 void YtPlot::zoomStripFrame(Canvas& c) {
@@ -183,13 +113,14 @@ void YtPlot::triggerCross(Canvas& c, bool zoomStrip) {
     const float B = float(region.lTop), H = float(region.lHeight);
     const float A = float(2047.0 / 50.0);
     const QString name = QStringLiteral("trigger cross");
-    if (r.dTimebase_A == 0) {
-        noteFault(name, TraceFault{11, QStringLiteral("the time base is 0")});
+    const PaintParams& p = frame_.params();
+    if (p.dTimebase_A == 0) {
+        noteFault(name, Fault{11, QStringLiteral("the time base is 0")});
         return;
     }
     const float W = zoomStrip ? float(region.lWidth) : 4000.f;
-    float xT = float(double(W) / 2.0 - r.dTrigger_A_Delay_Time / r.dTimebase_A * double(W) / 10.0);
-    if (!zoomStrip) xT = float((double(xT) - r.lZoom_Start) * double(zoomFactor_));
+    float xT = float(double(W) / 2.0 - p.dTrigger_A_Delay_Time / p.dTimebase_A * double(W) / 10.0);
+    if (!zoomStrip) xT = float((double(xT) - p.lZoom_Start) * double(zoomFactor_));
 
     // The level on the scale of the source channel when it is shown.
     float yL = 0;
@@ -201,11 +132,11 @@ void YtPlot::triggerCross(Canvas& c, bool zoomStrip) {
         const int F = ch1 ? r.iSignal_A_YReference : r.iSignal_B_YReference;
         const double O = ch1 ? r.dSignal_A_YOrigin : r.dSignal_B_YOrigin;
         const double I = ch1 ? r.dSignal_A_YIncrement : r.dSignal_B_YIncrement;
-        std::optional<TraceFault> fault;
-        if (R == 0) fault = TraceFault{11, QStringLiteral("YResolution is 0")};
+        std::optional<Fault> fault;
+        if (R == 0) fault = Fault{11, QStringLiteral("YResolution is 0")};
         else if (8 * R > INT16_MAX || 8 * R < INT16_MIN || F - 4 * R > INT16_MAX || F - 4 * R < INT16_MIN)
-            fault = TraceFault{6, QStringLiteral("8 x YResolution leaves 16 bits")};
-        else if (I == 0) fault = TraceFault{11, QStringLiteral("YIncrement is 0")};
+            fault = Fault{6, QStringLiteral("8 x YResolution leaves 16 bits")};
+        else if (I == 0) fault = Fault{11, QStringLiteral("YIncrement is 0")};
         if (fault) {
             noteFault(name, fault);
             return;
@@ -245,92 +176,27 @@ void YtPlot::triggerCross(Canvas& c, bool zoomStrip) {
 
 void YtPlot::zoomStripEnd(Canvas& c) {
     const PlotRegion& z = layout_.ZoomStrip;
-    const SettingsRecord& r = w_.record;
+    const PaintParams& p = frame_.params();
     const double B = z.lTop, W = z.lWidth, H = z.lHeight;
     frame_.outlineRegion(c, z);
-    const bool whole = r.lZoom_Stop >= W - 1 && r.lZoom_Start == 0;
-    if (!whole && r.lZoom_Start >= 0 && r.lZoom_Stop <= W) {
+    const bool whole = p.lZoom_Stop >= W - 1 && p.lZoom_Start == 0;
+    if (!whole && p.lZoom_Start >= 0 && p.lZoom_Stop <= W) {
         c.setDrawMode(kDrawModeNotXorPen);
-        c.FilledBox(r.lZoom_Start, B, r.lZoom_Stop, B + H, style_.lColor[kColorZoomMask]);
+        c.FilledBox(p.lZoom_Start, B, p.lZoom_Stop, B + H, style_.lColor[kColorZoomMask]);
         c.setDrawMode(kDrawModeCopyPen);
     }
 }
 
 void YtPlot::signalAreaEnd(Canvas& c) { frame_.outlineRegion(c, layout_.SignalArea); }
 
-TracePlotContext YtPlot::traceContext() const {
-    const SettingsRecord& r = w_.record;
-    TracePlotContext t;
-    t.dTimebase_A = r.dTimebase_A;
-    t.dTrigger_A_Delay_Time = r.dTrigger_A_Delay_Time;
-    t.lZoom_Start = r.lZoom_Start;
-    t.lZoom_Stop = r.lZoom_Stop;
-    t.bWidthTrace = style_.bWidthTrace;
-    t.bWidthGroundMarker = style_.bWidthGroundMarker;
-    t.iFontSizeLabel = style_.iFontSizeLabel;
-    return t;
-}
-
-TraceView YtPlot::viewOf(const TraceRow& row) const {
-    const SettingsRecord& r = w_.record;
-    const TraceData& d = w_.traces;
-    TraceView v;
-    v.name = row.name;
-    v.label = row.label;
-    v.color = style_.lColor[std::size_t(row.color)];
-    switch (row.source) {
-    case TraceSource::A:
-        v.record = TREVIO_NAMED_RECORD(r, A);
-        v.display = SampleView::of(d.iZoomData_Signal_A);
-        v.raw = SampleView::of(d.iInstData_Signal_A);
-        break;
-    case TraceSource::B:
-        v.record = TREVIO_NAMED_RECORD(r, B);
-        v.display = SampleView::of(d.iZoomData_Signal_B);
-        v.raw = SampleView::of(d.iInstData_Signal_B);
-        break;
-    case TraceSource::ADD1:
-        v.record = TREVIO_NAMED_RECORD(r, ADD1);
-        v.display = SampleView::of(d.bZoomData_Signal_ADD1);
-        v.raw = SampleView::of(d.iInstData_Signal_ADD1);
-        break;
-#define TREVIO_LOGIC_VIEW(X)                                          \
-    case TraceSource::X:                                              \
-        v.record = TREVIO_NAMED_RECORD(r, X);                         \
-        v.logic = true;                                               \
-        v.logicHeight = r.iSignal_##X##_Height;                       \
-        v.display = SampleView::of(d.bZoomData_Signal_##X);           \
-        v.raw = SampleView::of(d.bInstData_Signal_##X);               \
-        break;
-    TREVIO_LOGIC_VIEW(C)
-    TREVIO_LOGIC_VIEW(D)
-    TREVIO_LOGIC_VIEW(E)
-    TREVIO_LOGIC_VIEW(F)
-#undef TREVIO_LOGIC_VIEW
-    case TraceSource::Ref:
-        v.record = r.Ref[std::size_t(row.number)];
-        v.xRule = TraceXRule::Reference;
-        v.display = rowOf(d.iZoomData_Ref, row.number);
-        v.raw = rowOf(d.iInstData_Ref, row.number);
-        break;
-    case TraceSource::Math:
-        v.record = r.Math[std::size_t(row.number)];
-        v.xRule = TraceXRule::Math;
-        v.display = rowOf(d.iZoomData_Math, row.number);
-        v.raw = rowOf(d.iInstData_Math, row.number);
-        break;
-    }
-    return v;
-}
-
 void YtPlot::traces(Canvas& c, TraceForm form) {
-    const TracePlotContext context = traceContext();
+    const PaintParams& context = frame_.params();
     // Within each family the first shown reference (math) trace takes the
     // Memory A colour and every later one Memory B, counted afresh per region.
     int shownRef = 0, shownMath = 0;
-    for (const TraceRow& row : profile_.traces) {
-        TraceView view = viewOf(row);
-        view.cache = traceCaches_.of(std::size_t(&row - profile_.traces.data()));
+    for (const TraceRow& row : host_.profile().traces) {
+        TraceView view = frame_.traceView(row);
+        view.cache = traceCaches_.of(std::size_t(&row - host_.profile().traces.data()));
         if (row.rule == TraceColorRule::MemoryAB) {
             c.setDrawWidth(style_.bWidthTrace);
             if (!view.record.boViewSignal) continue;
@@ -343,7 +209,7 @@ void YtPlot::traces(Canvas& c, TraceForm form) {
     }
 }
 
-void YtPlot::noteFault(const QString& name, const std::optional<TraceFault>& fault) {
+void YtPlot::noteFault(const QString& name, const std::optional<Fault>& fault) {
     // One entry per trace and paint: the first region that cannot draw it.
     // A trace that every region of a paint drew is forgotten at its end.
     if (!fault) {
@@ -352,19 +218,14 @@ void YtPlot::noteFault(const QString& name, const std::optional<TraceFault>& fau
     }
     if (failedThisPaint_.contains(name)) return;
     failedThisPaint_.insert(name);
-    const QString cause = name + QStringLiteral(": ") + fault->cause;
-    if (faults_.value(name) == cause) return;
-    faults_.insert(name, cause);
-    const TrapSite site = TrapSite::form(QStringLiteral("subPaintGrafik"),
-                                         model(w_.model).errorName(QStringLiteral("subPaintGrafik")),
-                                         w_.sInstrumentInfo)
-                              .quiet();
-    logTrappedError(site, fault->number, cause);
+    result_->notes.push_back({result_->procedure, result_->procedure + QLatin1Char('/') + name,
+                              Fault{fault->number, name + QStringLiteral(": ") + fault->cause}});
 }
 
 void YtPlot::settleFaults() {
     for (const QString& name : std::as_const(drawnThisPaint_))
-        if (!failedThisPaint_.contains(name)) faults_.remove(name);
+        if (!failedThisPaint_.contains(name))
+            result_->notes.push_back({result_->procedure, result_->procedure + QLatin1Char('/') + name, std::nullopt});
 }
 
 void YtPlot::infoColumn(Canvas& c, bool boprint) {
@@ -382,7 +243,7 @@ void YtPlot::infoColumn(Canvas& c, bool boprint) {
         c.setCurrentX(lineX);
         c.Print(text, end);
     };
-    for (const InfoRow& row : profile_.info) {
+    for (const InfoRow& row : host_.profile().info) {
         switch (row.kind) {
         case InfoRowKind::TimeBase:
             if (r.sHorizontal_Zoom_State.trimmed() == QLatin1String("ONLY")) {
@@ -448,181 +309,9 @@ void YtPlot::infoColumn(Canvas& c, bool boprint) {
         }
     }
     // The cursors and their readout, after the info text and before its frame.
-    if (r.boCursorOn) subPaintCursor(c, boprint, true, true);
+    if (r.boCursorOn)
+        for (FaultNote& note : host_.cursorsInPaint(c, boprint)) result_->notes.push_back(std::move(note));
     frame_.outlineRegion(c, ic);
-}
-
-CursorScene YtPlot::cursorScene() const {
-    CursorScene scene{w_.record, layout_, style_, {}, {}, lCursorA_ScreenX, lCursorB_ScreenX};
-    for (const CursorRow& row : profile_.cursors.marks) scene.marks.push_back({row, viewOf(TraceRow{row.source})});
-    for (const CursorRow& row : profile_.cursors.lines) scene.lines.push_back({row, viewOf(TraceRow{row.source})});
-    return scene;
-}
-
-void YtPlot::noteCursorFaults(const QString& procedure, const std::vector<CursorTrace>& rows,
-                              const std::vector<CursorFault>& faults) {
-    const TrapSite site = TrapSite::form(procedure, model(w_.model).errorName(procedure), w_.sInstrumentInfo);
-    for (const CursorTrace& row : rows) {
-        std::optional<IndexFault> fault;
-        for (const CursorFault& f : faults)
-            if (f.trace == row.row.label) fault = IndexFault{f.fault.number, row.row.label + QStringLiteral(": ") + f.fault.cause};
-        cursorLog_.note(site, procedure + QLatin1Char('/') + row.row.label, fault);
-    }
-}
-
-void YtPlot::subPaintCursor(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB) {
-    if (paintCursors(c, boprint, boPaintCurA, boPaintCurB)) subPaintCursText(c);
-}
-
-bool YtPlot::paintCursors(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB) {
-    const QString procedure = QStringLiteral("subPaintCursor");
-    const TrapSite site = TrapSite::form(procedure, model(w_.model).errorName(procedure), w_.sInstrumentInfo);
-    const SettingsRecord& r = w_.record;
-    try {
-        const auto a = cursorScreenX(r.lCursorA_XPos, r.lZoom_Start, r.lZoom_Stop);
-        const auto b = cursorScreenX(r.lCursorB_XPos, r.lZoom_Start, r.lZoom_Stop);
-        if (!a || !b) {
-            const bool empty = float(r.lZoom_Stop) == float(r.lZoom_Start);
-            throw ProcError(empty ? 11 : 6, empty ? QStringLiteral("Division by zero") : QStringLiteral("Overflow"));
-        }
-        lCursorA_ScreenX = *a;
-        lCursorB_ScreenX = *b;
-        const CursorScene scene = cursorScene();
-        std::vector<CursorFault> faults;
-        CursorPainter::paint(c, scene, boprint, boPaintCurA, boPaintCurB, &faults);
-        noteCursorFaults(procedure, scene.marks, faults);
-        cursorLog_.note(site, procedure, std::nullopt);
-    } catch (const std::exception& e) {
-        const auto [number, text] = describeException(e);
-        try {
-            c.setDrawMode(kDrawModeCopyPen);
-        } catch (...) {
-        }
-        cursorLog_.note(site, procedure, IndexFault{number, text});
-        return false;
-    }
-    return true;
-}
-
-void YtPlot::subPaintCursText(Canvas& c) {
-    const QString procedure = QStringLiteral("subPaintCursText");
-    const TrapSite site = TrapSite::form(procedure, model(w_.model).errorName(procedure), w_.sInstrumentInfo);
-    try {
-        const CursorScene scene = cursorScene();
-        std::vector<CursorFault> faults;
-        const std::vector<ReadoutLine> lines = CursorReadout::lines(scene, &faults);
-        CursorPainter::writeReadout(c, scene, lines);
-        if (!painting_) {
-            // The readout's box reaches the info column's lower frame line:
-            // outside a paint (a cursor drag) the frame is drawn again, as the
-            // paint draws it after the readout.
-            const PlotRegion& ic = layout_.InfoColumn;
-            c.setDrawWidth(style_.bWidthFrame);
-            c.Box(ic.lLeft, ic.lTop, ic.lLeft + ic.lWidth, ic.lTop + ic.lHeight, style_.lColor[kColorGrid2]);
-            c.setDrawWidth(1);
-        }
-        noteCursorFaults(procedure, scene.lines, faults);
-        cursorLog_.note(site, procedure, std::nullopt);
-    } catch (const std::exception& e) {
-        const auto [number, text] = describeException(e);
-        cursorLog_.note(site, procedure, IndexFault{number, text});
-    }
-}
-
-void YtPlot::Picture2_MouseMove(int button, int shift, float x, float y, bool actionRunning) {
-    (void)shift;
-    const QString procedure = QStringLiteral("Picture2_MouseMove");
-    const TrapSite site = TrapSite::form(procedure, model(w_.model).errorName(procedure), w_.sInstrumentInfo);
-    SettingsRecord& r = w_.record;
-    MouseWorld world;
-    world.boGraphPainted = w_.boGraphPainted;
-    world.boCursorOn = r.boCursorOn;
-    world.boViewOnly = w_.boViewOnly;
-    world.boViewSignal_XY = r.boViewSignal_XY;
-    world.layout = layout_;
-    world.lZoom_Start = r.lZoom_Start;
-    world.lZoom_Stop = r.lZoom_Stop;
-    world.lCursorA_XPos = r.lCursorA_XPos;
-    world.lCursorB_XPos = r.lCursorB_XPos;
-    std::optional<IndexFault> fault;
-    try {
-        ScreenCanvas& c = w_.Picture2.canvas();
-        // A band drawn by the mouse is gone once the picture was cleared by
-        // a whole repaint (of either plot) since the last movement.
-        if (c.clears() != clearsSeen_) {
-            clearsSeen_ = c.clears();
-            mouse_.fullRepaint();
-        }
-        for (const MouseAction& a : mouse_.move(button, x, y, world)) {
-            switch (a.kind) {
-            case MouseAction::Pointer:
-                w_.Picture2.setPointer(a.pointer, model(w_.model).magnifierPointer);
-                break;
-            case MouseAction::MoveCursor:
-                // The cursor is taken away and drawn at its new place; the
-                // readout the second drawing writes replaces the first's.
-                if (!paintCursors(c, false, !a.cursorB, a.cursorB)) break;
-                (a.cursorB ? r.lCursorB_XPos : r.lCursorA_XPos) = a.position;
-                subPaintCursor(c, false, !a.cursorB, a.cursorB);
-                break;
-            case MouseAction::Band: {
-                const PlotRegion& z = layout_.ZoomStrip;
-                c.setDrawMode(kDrawModeNotXorPen);
-                // One pen for drawing and taking back, whatever drew last.
-                c.setDrawWidth(1);
-                c.FilledBox(a.x1, z.lTop, a.x2, z.lTop + z.lHeight, style_.lColor[kColorZoomMask]);
-                c.setDrawMode(kDrawModeCopyPen);
-                break;
-            }
-            case MouseAction::Zoom:
-                r.lZoom_Start = a.x1;
-                r.lZoom_Stop = a.x2;
-                if (actionRunning) bandRepaintPending_ = true;
-                else paintScreen();
-                break;
-            case MouseAction::Fault:
-                fault = IndexFault{a.number, a.cause};
-                break;
-            }
-        }
-    } catch (const std::exception& e) {
-        const auto [number, text] = describeException(e);
-        fault = IndexFault{number, text};
-    }
-    if (fault) subBusyOff();
-    cursorLog_.note(site, procedure, fault);
-}
-
-void YtPlot::afterWindowAction() {
-    if (!bandRepaintPending_) return;
-    bandRepaintPending_ = false;
-    paintScreen();
-}
-
-void YtPlot::Picture2_Click(bool actionRunning) {
-    // A modal box would stall a running action: the click then does nothing.
-    if (!mouse_.clickEditsTitle() || actionRunning) return;
-    const std::optional<QString> answer = ui().inputBox(fncText(114), QString(), sTitle().trimmed());
-    if (!answer || answer->isEmpty()) return;
-    sTitle() = fixedField(answer->left(80), 80);
-    subPaintGrafik(w_.Picture2.canvas(), false, PlotPhases{false, false, false, true});
-}
-
-void YtPlot::fftHandOff(bool boprint) {
-    if (boprint) return;
-    const int idx = w_.iInstListIndex;
-    if (idx < 1 || idx >= kListEntries) return;
-    Global& gl = g();
-    ListEntryCommon& entry = w_.boViewOnly ? static_cast<ListEntryCommon&>(gl.MeasurementList[std::size_t(idx)])
-                                           : static_cast<ListEntryCommon&>(gl.InstrumentList[std::size_t(idx)]);
-    if (entry.FftWindowSlot.sKey.trimmed().isEmpty()) return;
-    const SettingsRecord& r = w_.record;
-    if (r.boViewSignal_A || r.boViewSignal_B || r.boViewSignal_ADD1) {
-        entry.boFftDataValid = true;
-        if (fft_) fft_->subSendDataFFT();
-    } else {
-        entry.boFftDataValid = false;
-    }
 }
 
 }  // namespace trevio

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "display/YtPlot.h"
+#include "display/PlotHost.h"
 #include "readout/TraceData.h"
 #include "settings/SettingsRecord.h"
 

@@ -378,7 +378,7 @@ TEST(TraceCache, RepaintDrawsTheKeptDrawingUntilTheSamplesChange) {
         view.record.dSignal_XOrigin = -5e-3;
         view.raw = view.display = SampleView::of(samples);
         view.color = 0x0000FF00;
-        TracePlotContext context;
+        PaintParams context;
         context.dTimebase_A = 1e-3;
         PlotLayout layout = computePlotLayout();
         const auto draw = [&](TraceCache* cache) {

@@ -53,7 +53,7 @@ TEST_F(TraceColumnsTest, RandomLineTracesGiveThePixelsOfTheirSegments) {
         t.raw = SampleView::of(v);
         t.display = t.raw;
         t.color = 0x000000FF;
-        TracePlotContext context;
+        PaintParams context;
         context.dTimebase_A = 1e-3;
         if (seed % 7 == 3) {
             context.lZoom_Start = 1000 + seed % 500;

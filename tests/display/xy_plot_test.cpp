@@ -86,7 +86,7 @@ protected:
     }
 
     SettingsRecord& rec() { return window_->settings(); }
-    YtPlot& plot() { return window_->parts().plot(); }
+    PlotHost& plot() { return window_->parts().plot(); }
 
     const RecordingCanvas& paint(const PlotPhases& phases = {}, bool boprint = false) {
         canvas_ = std::make_unique<RecordingCanvas>();

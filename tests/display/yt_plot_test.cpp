@@ -153,7 +153,7 @@ protected:
 
     SettingsRecord& rec() { return window_->settings(); }
     TraceData& data() { return window_->parts().traces(); }
-    YtPlot& plot() { return window_->parts().plot(); }
+    PlotHost& plot() { return window_->parts().plot(); }
 
     // One paint onto a fresh recording.
     const RecordingCanvas& paint(const PlotPhases& phases = {}, bool boprint = false) {
