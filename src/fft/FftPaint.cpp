@@ -12,6 +12,7 @@
 #include "core/Waits.h"
 #include "display/PainterCanvas.h"
 #include "display/PlotPicture.h"
+#include "display/SpectrumPlot.h"
 #include "fft/frmFFTchart.h"
 
 namespace trevio {
@@ -185,34 +186,13 @@ void frmFFTchart::paintGrafik(Canvas& c, bool boprint) {
     subBusyOff();
 }
 
-double frmFFTchart::logHeight(double v) const {
-    const double fs = lFftFullScale / dFftUnits;
-    const double a = 20 * log10Of(fs) - 20 * log10Of(v);
-    return fs - fs / 50 * a;
-}
-
 // The height of trace which (0 A, 1 B, 3 A − B, 4 B − A) at bin k, in
 // magnitude units above the lower edge.
 double frmFFTchart::traceValue(int which, int32_t k) const {
-    const double a = at(dFftSpectrumA, k), b = at(dFftSpectrumB, k);
-    double y = 0;
-    if (!logScale()) {
-        switch (which) {
-        case 0: return a;
-        case 1: return b;
-        case 3: y = a - b; break;
-        default: y = b - a; break;
-        }
-    } else {
-        const double fs = lFftFullScale / dFftUnits;
-        switch (which) {
-        case 0: y = logHeight(a); break;
-        case 1: y = logHeight(b); break;
-        case 3: y = (logHeight(a) - logHeight(b)) / 2 + fs / 2; break;
-        default: y = (logHeight(b) - logHeight(a)) / 2 + fs / 2; break;
-        }
-    }
-    return std::max(y, 0.0);
+    static constexpr SpectrumTrace traces[] = {SpectrumTrace::A, SpectrumTrace::B, SpectrumTrace::A,
+                                               SpectrumTrace::AminusB, SpectrumTrace::BminusA};
+    return spectrumHeight({dFftSpectrumA, dFftSpectrumB},
+                          {traces[std::clamp(which, 0, 4)], logScale(), lFftFullScale / dFftUnits}, k);
 }
 
 void frmFFTchart::traceRuns(Canvas& c, const PlotRegion& r, double f, int32_t from, int32_t to, double x0,
@@ -230,19 +210,14 @@ void frmFFTchart::traceRuns(Canvas& c, const PlotRegion& r, double f, int32_t fr
         {3, kColorSignal3, mode == kModeAminusB && both},
         {4, kColorSignal3, mode == kModeBminusA && both},
     };
-    // One run holds a point per bin: millions for a long record.
-    std::vector<float> xs, ys;
-    xs.reserve(std::size_t(std::max(to - from + 1, 0)));
-    ys.reserve(xs.capacity());
+    static constexpr SpectrumTrace traces[] = {SpectrumTrace::A, SpectrumTrace::B, SpectrumTrace::A,
+                                               SpectrumTrace::AminusB, SpectrumTrace::BminusA};
+    const SpectrumValues values{dFftSpectrumA, dFftSpectrumB};
     for (const Run& run : runs) {
         if (!run.on) continue;
-        xs.clear();
-        ys.clear();
-        for (int32_t k = from; k <= to; ++k) {
-            xs.push_back(float(r.lLeft + s * (k - x0)));
-            ys.push_back(float(r.lTop + f * traceValue(run.which, k)));
-        }
-        c.pointRun(xs, ys, paintStyle.lColor[std::size_t(run.color)]);
+        const SpectrumHeights heights{traces[run.which], logScale(), lFftFullScale / dFftUnits};
+        drawSpectrumRun(c, values, heights,
+                        {double(r.lLeft), double(r.lTop), f, x0, s, from, to, paintStyle.lColor[std::size_t(run.color)]});
     }
 }
 

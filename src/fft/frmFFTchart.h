@@ -165,7 +165,6 @@ private:
     void infoColumn(Canvas& c);
     void traceRuns(Canvas& c, const PlotRegion& r, double f, int32_t from, int32_t to, double x0, double s);
     double traceValue(int which, int32_t k) const;
-    double logHeight(double v) const;
     void cursorMarks(Canvas& c, bool cursorA);
     double tickHeight(int which, int32_t b) const;
     void drawBand(Canvas& c, int32_t from, int32_t to);
