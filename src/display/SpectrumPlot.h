@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "core/Global.h"
 
@@ -46,8 +47,30 @@ struct SpectrumRun {
     ColorValue color = 0;
 };
 
+// What the runs of one paint share: the device columns of a run's bins and
+// the extremes of their values, found once for the runs over the same bins,
+// columns and trace (the zoom strip's and the unzoomed signal area's). It
+// serves one paint of unchanged spectra.
+class SpectrumColumnMemo {
+public:
+    struct Column {
+        int64_t first, end;  // bins first .. end − 1
+        bool whole;          // every bin a finite number: lo and hi hold
+        double lo, hi;       // the least and greatest value that orders the heights
+    };
+    struct Entry {
+        SpectrumTrace trace;
+        bool log;
+        int32_t from, to;
+        double left, x0, s, columnLeft, sx;
+        std::vector<Column> columns;
+    };
+    std::vector<Entry> entries;
+};
+
 // Draws the run: per device column on a target that draws point runs by
 // columns, else a point per bin.
-void drawSpectrumRun(Canvas& c, const SpectrumValues& v, const SpectrumHeights& h, const SpectrumRun& run);
+void drawSpectrumRun(Canvas& c, const SpectrumValues& v, const SpectrumHeights& h, const SpectrumRun& run,
+                     SpectrumColumnMemo* memo = nullptr);
 
 }  // namespace trevio

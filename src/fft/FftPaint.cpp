@@ -90,6 +90,7 @@ void frmFFTchart::subFFT_PaintGrafik(Canvas& hZiel, bool boprint) {
     if (lFftMaxIndex == 0 || !boFftComputed) return;
     if (painting_) return;
     painting_ = true;
+    paintMemo_.entries.clear();
     const TrapSite site = TrapSite::form(QStringLiteral("subFFTPaintGrafik"), QStringLiteral("frmFFTChart"),
                                          QStringLiteral("-"));
     try {
@@ -105,6 +106,7 @@ void frmFFTchart::subFFT_PaintGrafik(Canvas& hZiel, bool boprint) {
         auto [number, text] = describeException(e);
         logTrappedError(site, number, text);
     }
+    paintMemo_.entries.clear();
     painting_ = false;
 }
 
@@ -217,7 +219,8 @@ void frmFFTchart::traceRuns(Canvas& c, const PlotRegion& r, double f, int32_t fr
         if (!run.on) continue;
         const SpectrumHeights heights{traces[run.which], logScale(), lFftFullScale / dFftUnits};
         drawSpectrumRun(c, values, heights,
-                        {double(r.lLeft), double(r.lTop), f, x0, s, from, to, paintStyle.lColor[std::size_t(run.color)]});
+                        {double(r.lLeft), double(r.lTop), f, x0, s, from, to, paintStyle.lColor[std::size_t(run.color)]},
+                        &paintMemo_);
     }
 }
 

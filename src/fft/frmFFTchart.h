@@ -22,6 +22,7 @@
 #include "display/Canvas.h"
 #include "display/PaintStyle.h"
 #include "display/PlotLayout.h"
+#include "display/SpectrumPlot.h"
 #include "fft/FftInput.h"
 #include "fft/Transform.h"
 
@@ -179,6 +180,8 @@ private:
     bool painting_ = false;
     bool computing_ = false;
     std::optional<fft::FftInput> queued_;  // handed over while computing
+    std::vector<std::vector<double>> spent_;
+    SpectrumColumnMemo paintMemo_;  // the runs of the paint under way  // replaced records, freed by the next transform
     QPoint pressAt_;
     bool pressed_ = false;
 };

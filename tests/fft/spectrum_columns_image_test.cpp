@@ -27,16 +27,25 @@ class SpectrumColumnsTest : public test::TrevioTest {};
 // The pixels that differ between the run drawn on an image and its recording
 // replayed segment by segment, on a page like the FFT window's: bins
 // 0 .. half across, full scale fs high.
+// With twice, the run is drawn a second time lower down at another scale,
+// taking the columns the first found, as a paint's zoom strip and signal
+// area share them.
 int differingPixels(QSize size, const SpectrumValues& v, const SpectrumHeights& h, const SpectrumRun& run,
-                    int32_t half, double top, int pen = 2) {
+                    int32_t half, double top, int pen = 2, bool twice = false) {
+    SpectrumRun lower = run;
+    lower.top = run.top / 3;
+    lower.f = run.f / 4;
+    SpectrumColumnMemo memo;
     ImageCanvas drawn(size);
     drawn.Scale(-half / 80.0, top * 1.25, half * 1.2, -top * 0.02);
     drawn.setDrawWidth(pen);
-    drawSpectrumRun(drawn, v, h, run);
+    drawSpectrumRun(drawn, v, h, run, &memo);
+    if (twice) drawSpectrumRun(drawn, v, h, lower, &memo);
     RecordingCanvas recording{QSizeF(size)};
     recording.Scale(-half / 80.0, top * 1.25, half * 1.2, -top * 0.02);
     recording.setDrawWidth(pen);
     drawSpectrumRun(recording, v, h, run);
+    if (twice) drawSpectrumRun(recording, v, h, lower);
     ImageCanvas replayed(size);
     replayWithSegments(replayed, recording.calls());
     const QImage a = drawn.image(), b = replayed.image();
@@ -92,7 +101,7 @@ TEST_F(SpectrumColumnsTest, RandomSpectraGiveThePixelsOfTheirBins) {
         }
         // Records and log entries of the values that are not numbers are the
         // same on both roads; only the pixels count here.
-        ASSERT_EQ(differingPixels(size, v, h, run, half, 270, 1 + seed % 2), 0);
+        ASSERT_EQ(differingPixels(size, v, h, run, half, 270, 1 + seed % 2, seed % 5 < 2), 0);
     }
 }
 
@@ -115,7 +124,7 @@ TEST_F(SpectrumColumnsTest, ASpectrumOf2To23BinsGivesThePixelsOfItsBins) {
         run.color = 0x00FF0000;
         run.f = 100;
         run.to = half;
-        EXPECT_EQ(differingPixels(QSize(800, 300), {a, b}, {c.trace, c.log, 2.2}, run, half, 220), 0);
+        EXPECT_EQ(differingPixels(QSize(800, 300), {a, b}, {c.trace, c.log, 2.2}, run, half, 220, 1, c.log), 0);
     }
 }
 
