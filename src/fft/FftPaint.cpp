@@ -178,78 +178,45 @@ void frmFFTchart::Picture1_MouseMove(int button, int shift, double X, double Y) 
                                  QStringLiteral("-")),
                   [&] {
         Canvas& c = Picture1->canvas();
-        const float scale = binScale();
         lFftCursorA_ScreenX = screenX(lFftCursorA);
         lFftCursorB_ScreenX = screenX(lFftCursorB);
-        boFftTitleHover = false;
-        const PlotRegion& Z = layout.ZoomStrip;
-        const PlotRegion& T = layout.TitleStrip;
-        const PlotRegion& S = layout.SignalArea;
-        const bool levelWithZoom = Z.lTop <= Y && Y <= Z.lTop + Z.lHeight;
-        const bool inZoom = Z.lLeft <= X && X <= Z.lLeft + Z.lWidth && levelWithZoom;
-        if (inZoom || (bFftDragZoom == 1 && button == 0 && levelWithZoom)) {
-            setPointer(Qt::CrossCursor);
-            if (button == 1) {
-                if (bFftDragZoom == 0) {
-                    bFftDragZoom = 1;
-                    lFftZoomBandFrom = round32(X);
-                    lFftZoomBandTo = -1;
-                } else {
-                    c.setDrawMode(kDrawModeNotXorPen);
-                    if (lFftZoomBandTo != -1) drawBand(c, lFftZoomBandFrom, lFftZoomBandTo);
-                    lFftZoomBandTo = round32(X);
-                    drawBand(c, lFftZoomBandFrom, lFftZoomBandTo);
-                    c.setDrawMode(kDrawModeCopyPen);
-                }
-            } else if (bFftDragZoom != 1) {
-                bFftDragZoom = 0;
-            } else {
-                bFftDragZoom = 0;
-                lFftZoomBandTo = round32(X);
-                const int32_t m = round32(Z.lWidth / 10.0);
-                const int32_t lo = std::min(lFftZoomBandFrom, lFftZoomBandTo);
-                const int32_t hi = std::max(lFftZoomBandFrom, lFftZoomBandTo);
-                lFftStart = lo;
-                lFftStop = hi - lo > m ? hi : lo + m;
-                if (double(lFftStart) < S.lWidth / 200.0) lFftStart = 0;
-                if (double(lFftHalf - lFftStop) < S.lWidth / 200.0 || lFftStop > lFftHalf - 1) lFftStop = lFftHalf - 1;
+        // The plot's mouse over the spectrum: the signal area's units are
+        // bins, the zoom window the zoomed bins, the cursors always shown.
+        MouseWorld world;
+        world.boGraphPainted = true;
+        world.boCursorOn = true;
+        world.layout = layout;
+        world.lZoom_Start = lFftStart;
+        world.lZoom_Stop = lFftStop;
+        world.lCursorA_XPos = lFftCursorA;
+        world.lCursorB_XPos = lFftCursorB;
+        for (const MouseAction& a : mouse_.move(button, float(X), float(Y), world)) {
+            switch (a.kind) {
+            case MouseAction::Pointer:
+                setPointer(a.pointer == PlotPointer::Own        ? Qt::CrossCursor
+                           : a.pointer == PlotPointer::TextBar  ? Qt::IBeamCursor
+                           : a.pointer == PlotPointer::WestEast ? Qt::SizeHorCursor
+                                                                : Qt::ArrowCursor);
+                break;
+            case MouseAction::MoveCursor: {
+                // Taken away, moved (never onto bin 0, the mean), drawn again.
+                subFFT_PaintCursor(c, false, !a.cursorB, a.cursorB);
+                (a.cursorB ? lFftCursorB : lFftCursorA) = std::max(a.position, 1);
+                subFFT_PaintCursor(c, false, !a.cursorB, a.cursorB);
+                break;
+            }
+            case MouseAction::Band:
+                c.setDrawMode(kDrawModeNotXorPen);
+                drawBand(c, a.x1, a.x2);
+                c.setDrawMode(kDrawModeCopyPen);
+                break;
+            case MouseAction::Zoom:
+                lFftStart = a.x1;
+                lFftStop = a.x2;
                 subFFT_PaintGrafik(c, false);
+                break;
+            case MouseAction::Fault: break;  // the cursors wait for a zoom window that holds bins
             }
-            return;
-        }
-        if (T.lLeft <= X && X <= T.lLeft + T.lWidth && T.lTop <= Y && Y <= T.lTop + T.lHeight) {
-            setPointer(Qt::IBeamCursor);
-            boFftTitleHover = true;
-            return;
-        }
-        const double tol = 0.5 / 100 * lFftHalf;
-        const bool level = S.lTop <= Y && Y <= S.lTop + S.lHeight;
-        auto handle = [&](bool a) {
-            int32_t& bin = a ? lFftCursorA : lFftCursorB;
-            uint8_t& drag = a ? bFftDragCursorA : bFftDragCursorB;
-            if (S.lLeft <= bin && bin <= S.lLeft + S.lWidth) {
-                setPointer(Qt::SizeHorCursor);
-                if (button == 1 && drag == 0) {
-                    drag = 1;
-                } else if (drag == 1) {
-                    subFFT_PaintCursor(c, false, a, !a);
-                    bin = lFftStart + round32(X / double(scale));
-                    if (bin < 1) bin = 1;
-                    if (bin < lFftStart) bin = lFftStart;
-                    if (bin > lFftStop) bin = lFftStop;
-                    subFFT_PaintCursor(c, false, a, !a);
-                }
-            }
-            if (button != 1) drag = 0;
-        };
-        if (bFftDragCursorA == 1 ||
-            (bFftDragCursorB == 0 && std::abs(X - lFftCursorA_ScreenX) <= tol && level)) {
-            handle(true);
-        } else if (bFftDragCursorB == 1 ||
-                   (bFftDragCursorA == 0 && std::abs(X - lFftCursorB_ScreenX) <= tol && level)) {
-            handle(false);
-        } else {
-            setPointer(Qt::ArrowCursor);
         }
     });
 }

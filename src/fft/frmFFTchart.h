@@ -23,6 +23,7 @@
 #include "display/Canvas.h"
 #include "display/PaintStyle.h"
 #include "display/PlotLayout.h"
+#include "display/PlotMouse.h"
 #include "display/SpectrumPlot.h"
 #include "fft/FftInput.h"
 #include "fft/Transform.h"
@@ -131,12 +132,17 @@ public:
     // The plot, and the page of its last paint.
     SpectrumPlot spectrumPlot;
     const PlotLayout& layout = spectrumPlot.layout();
-    int32_t lFftZoomBandFrom = 0, lFftZoomBandTo = -1;
     int32_t lFftStart = 0, lFftStop = 0;
     bool boFftComputed = false;
-    bool boFftTitleHover = false;
+    // The plot's mouse, and its drag state under the window's names.
+    PlotMouse mouse_;
+    bool& boFftTitleHover = mouse_.boOverTitle;
+    uint8_t& bFftDragZoom = mouse_.bDragZoom;
+    uint8_t& bFftDragCursorA = mouse_.bDragCursorA;
+    uint8_t& bFftDragCursorB = mouse_.bDragCursorB;
+    int32_t& lFftZoomBandFrom = mouse_.lZoomDragX1;
+    int32_t& lFftZoomBandTo = mouse_.lZoomDragX2;
     QString sFftTitle;
-    uint8_t bFftDragZoom = 0, bFftDragCursorA = 0, bFftDragCursorB = 0;
     int32_t lFftCursorA_ScreenX = 0, lFftCursorB_ScreenX = 0;
     int32_t lFftCursorA = 50, lFftCursorB = 100;
     PaintStyle paintStyle;
