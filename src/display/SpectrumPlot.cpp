@@ -606,6 +606,13 @@ std::vector<SpectrumPlot::Fault> SpectrumPlot::paintCursors(Canvas& c, const Spe
     return faults;
 }
 
+std::vector<SpectrumPlot::Fault> SpectrumPlot::paintCursorText(Canvas& c, const SpectrumPage& p,
+                                                               const PaintStyle& style) const {
+    std::vector<Fault> faults;
+    trapped(faults, Step::CursorText, [&] { cursorText(c, p, style); });
+    return faults;
+}
+
 void SpectrumPlot::cursorText(Canvas& c, const SpectrumPage& p, const PaintStyle& style) const {
     const double K = p.levelDivisor;
     const double nfft = p.nfft;

@@ -124,6 +124,8 @@ public:
     // The marks of cursor A and/or B drawn with the not-xor pen (drawing
     // them twice gives the pixels back), then the readout.
     std::vector<Fault> paintCursors(Canvas& c, const SpectrumPage& p, const PaintStyle& style, bool a, bool b);
+    // The cursors' readout alone.
+    std::vector<Fault> paintCursorText(Canvas& c, const SpectrumPage& p, const PaintStyle& style) const;
     // The zoom band from bin from to bin to across the zoom strip, in the
     // drawing mode set.
     void zoomBand(Canvas& c, const PaintStyle& style, int32_t from, int32_t to) const;

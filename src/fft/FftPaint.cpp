@@ -163,8 +163,7 @@ void frmFFTchart::subFFT_PaintCursor(Canvas& hZiel, bool boprint, bool boPaintCu
 }
 
 void frmFFTchart::subFFT_PaintCursText(Canvas& c) {
-    // The readout alone: the marks are drawn with no cursor.
-    logFaults(spectrumPlot.paintCursors(c, spectrumPage(false), paintStyle, false, false));
+    logFaults(spectrumPlot.paintCursorText(c, spectrumPage(false), paintStyle));
 }
 
 // ---------------------------------------------------------------- mouse
