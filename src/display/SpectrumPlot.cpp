@@ -173,7 +173,8 @@ private:
             const double hi = floorOf(at) + 1;
             int64_t k = i + 1;
             if (std::isfinite(at) && perBin > 0 && i < to)
-                k = ColumnRuns::columnEnd(tx, i, i + std::max<int64_t>(1, int64_t((hi - at) / perBin)), to, hi);
+                k = ColumnRuns::columnEnd(tx, i, i + std::max<int64_t>(1, int64_t(std::min((hi - at) / perBin, double(to - i) + 1))),
+                                          to, hi);
             SpectrumColumnMemo::Column col{i, k, false, 0, 0};
             if (k - i > 1 && complete_) col.whole = keyRange<Key>(bins_, i, k, col.lo, col.hi);
             out.push_back(col);

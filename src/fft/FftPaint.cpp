@@ -21,7 +21,7 @@ namespace trevio {
 namespace {
 
 // The display modes.
-constexpr int kModeA = 0, kModeB = 1, kModeAB = 2, kModeAminusB = 3, kModeBminusA = 4;
+constexpr int kModeA = 0, kModeB = 1;
 
 int32_t round32(double v) { return int32_t(roundHalfEven(v)); }
 
