@@ -14,7 +14,9 @@
 //
 // ViewFft: the same heartbeat during "View FFT" of two channels of 1 M, 4 M
 // and 16 M samples read over loopback TCP, in a running workspace (fft_gap_ms), the transform's time
-// beside it (fft_ms); the short mode takes 1 M alone.
+// beside it (fft_ms), and during the repaints of the spectrum that two
+// clicks on its display modes (A − B, then A and B) make (fft_repaint_gap_ms);
+// the short mode takes 1 M alone.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -228,7 +230,7 @@ void ViewFft(benchmark::State& state) {
         state.SkipWithError("the workspace does not start");
         return;
     }
-    double gap = 0, took = 0;
+    double gap = 0, took = 0, repaintGap = 0;
     bool ok = true;
     {
         // The instrument over loopback TCP: the transform is what is measured.
@@ -258,6 +260,12 @@ void ViewFft(benchmark::State& state) {
             took += ms;
             const auto* f = qobject_cast<frmFFTchart*>(g().InstrumentList[kEntry].FftWindowSlot.oWindow.data());
             ok = ok && f && f->boFftComputed && f->lFftValueQuantity == samples - 1 && f->dFftPeakA > 0;
+            if (f) {
+                repaintGap = std::max(repaintGap, beat.during([&] {
+                    f->Option1[3]->click();
+                    f->Option1[2]->click();
+                }, nullptr));
+            }
         }
         ok = ok && ui->messages().isEmpty();
         w.close();
@@ -270,7 +278,8 @@ void ViewFft(benchmark::State& state) {
     }
     state.counters["fft_gap_ms"] = gap;
     state.counters["fft_ms"] = took / double(state.iterations());
-    state.counters["gap_over_goal"] = gap / kGoalMs;
+    state.counters["fft_repaint_gap_ms"] = repaintGap;
+    state.counters["gap_over_goal"] = std::max(gap, repaintGap) / kGoalMs;
 }
 BENCHMARK(ViewFft)
     ->Apply([](benchmark::internal::Benchmark* b) {

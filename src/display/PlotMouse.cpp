@@ -10,7 +10,20 @@ namespace trevio {
 
 namespace {
 
-constexpr float kReach = 20;  // 0.5 % of the signal area's 4000 units
+// A cursor is taken within 0.5 % of the signal area's width (20 of the Y/T
+// plot's 4000 units).
+float reachOf(const PlotLayout& l) { return float(l.SignalArea.lWidth) / 200; }
+
+// The x of a record position in the signal area of width units that show
+// the zoom window start .. stop.
+std::optional<int32_t> screenXOf(int32_t position, int32_t start, int32_t stop, int32_t width) {
+    const float span = float(stop) - float(start);
+    if (span == 0) return std::nullopt;
+    const float k = float(width) / span;
+    const double x = roundHalfEven(double(float(double(k) * (double(position) - double(start)))));
+    if (!(x >= -2147483648.0 && x <= 2147483647.0)) return std::nullopt;
+    return int32_t(x);
+}
 
 bool within(const PlotRegion& r, float x, float y) {
     return x >= float(r.lLeft) && x <= float(r.lLeft + r.lWidth) && y >= float(r.lTop) &&
@@ -46,10 +59,11 @@ std::vector<MouseAction> PlotMouse::move(int button, float x, float y, const Mou
     std::optional<float> k;
     int32_t screenA = 0, screenB = 0;
     if (w.boCursorOn && w.boGraphPainted) {
-        const auto a = cursorScreenX(w.lCursorA_XPos, w.lZoom_Start, w.lZoom_Stop);
-        const auto b = cursorScreenX(w.lCursorB_XPos, w.lZoom_Start, w.lZoom_Stop);
+        const int32_t width = l.SignalArea.lWidth;
+        const auto a = screenXOf(w.lCursorA_XPos, w.lZoom_Start, w.lZoom_Stop, width);
+        const auto b = screenXOf(w.lCursorB_XPos, w.lZoom_Start, w.lZoom_Stop, width);
         if (a && b) {
-            k = w.zoomFactor();
+            k = float(width) / (float(w.lZoom_Stop) - float(w.lZoom_Start));
             screenA = *a;
             screenB = *b;
         } else {
@@ -74,8 +88,9 @@ std::vector<MouseAction> PlotMouse::move(int button, float x, float y, const Mou
     }
 
     const bool inSignalHeight = withinHeight(l.SignalArea, y);
-    const bool reachA = k && inSignalHeight && std::fabs(x - float(screenA)) <= kReach;
-    const bool reachB = k && inSignalHeight && std::fabs(x - float(screenB)) <= kReach;
+    const float reach = reachOf(l);
+    const bool reachA = k && inSignalHeight && std::fabs(x - float(screenA)) <= reach;
+    const bool reachB = k && inSignalHeight && std::fabs(x - float(screenB)) <= reach;
     bool cursorB;
     if (bDragCursorA == 1 || (bDragCursorB == 0 && reachA)) cursorB = false;
     else if (bDragCursorB == 1 || (bDragCursorA == 0 && reachB)) cursorB = true;
@@ -132,8 +147,9 @@ void PlotMouse::zoomStrip(std::vector<MouseAction>& out, bool held, float x, con
     int32_t start = std::min(lZoomDragX1, lZoomDragX2);
     int32_t stop = std::max(lZoomDragX1, lZoomDragX2);
     if (std::abs(int64_t(lZoomDragX2) - int64_t(lZoomDragX1)) <= m) stop = start + m;
+    const int32_t last = l.SignalArea.lWidth - 1;
     if (start < snap) start = 0;
-    if (4000.0 - stop < snap || stop > 3999) stop = 3999;
+    if (double(l.SignalArea.lWidth) - stop < snap || stop > last) stop = last;
     // A band beyond the record's end would leave no window: it keeps the
     // minimum width before the end.
     if (start >= stop) start = stop - m;

@@ -285,7 +285,11 @@ void frmFFTchart::takeSignalData(fft::FftInput in) {
         dFftSignalA_DC = in.dSignalA_DC;
         dFftSignalB_DC = in.dSignalB_DC;
         lFftValueQuantity = in.lValueQuantity;
-        // The records are taken over, not copied: they may be long.
+        // The records are taken over, not copied: they may be long. The
+        // last ones go with the next transform's work, off the window's
+        // thread when it runs there.
+        spent_.push_back(std::move(dFftSignalA));
+        spent_.push_back(std::move(dFftSignalB));
         dFftSignalA = std::move(in.dSignalA);
         dFftSignalB = std::move(in.dSignalB);
         const int32_t nfft = fft::fncTransformLength(n);
@@ -327,10 +331,24 @@ void frmFFTchart::subApplyWindowFunctionAndFFT() {
         fft::Spectrum a, b;
         bool okA = true, okB = true;
         fft::WindowFunction f = windowFunction();
+        // The spectra this transform replaces and the records replaced
+        // before it: long ones are given back to the system by the work
+        // itself, not on the window's thread.
+        std::vector<std::vector<double>> spent = std::exchange(spent_, {});
+        if (nfft >= fft::kOffEventLoopLength) {
+            for (std::vector<double>* old : {&dFftSpectrumA, &dFftSpectrumB, &dFftRealOut, &dFftImagOut})
+                if (!old->empty()) spent.push_back(std::move(*old));
+        }
         for (;;) {
             const auto work = [&] {
+                spent.clear();
                 if (doA) okA = fft::applyWindowFunctionAndFft(f, signalA, dcA, nfft, a);
                 if (okA && doB) okB = fft::applyWindowFunctionAndFft(f, signalB, dcB, nfft, b);
+                // The window keeps the complex spectrum of the last trace.
+                if (doA && doB && okB) {
+                    std::vector<double>().swap(a.realOut);
+                    std::vector<double>().swap(a.imagOut);
+                }
             };
             if (nfft < fft::kOffEventLoopLength) {
                 work();

@@ -18,10 +18,13 @@
 #include <vector>
 
 #include "core/ChildWindow.h"
+#include "core/ErrorTrap.h"
 #include "core/Global.h"
 #include "display/Canvas.h"
 #include "display/PaintStyle.h"
 #include "display/PlotLayout.h"
+#include "display/PlotMouse.h"
+#include "display/SpectrumPlot.h"
 #include "fft/FftInput.h"
 #include "fft/Transform.h"
 
@@ -126,13 +129,20 @@ public:
     double dFftSignalA_DC = 0, dFftSignalB_DC = 0;
     int32_t lFftPeakBinA = 0, lFftPeakBinB = 0;
     std::vector<double> dFftRealOut, dFftImagOut;
-    PlotLayout layout;
-    int32_t lFftZoomBandFrom = 0, lFftZoomBandTo = -1;
+    // The plot, and the page of its last paint.
+    SpectrumPlot spectrumPlot;
+    const PlotLayout& layout = spectrumPlot.layout();
     int32_t lFftStart = 0, lFftStop = 0;
     bool boFftComputed = false;
-    bool boFftTitleHover = false;
+    // The plot's mouse, and its drag state under the window's names.
+    PlotMouse mouse_;
+    bool& boFftTitleHover = mouse_.boOverTitle;
+    uint8_t& bFftDragZoom = mouse_.bDragZoom;
+    uint8_t& bFftDragCursorA = mouse_.bDragCursorA;
+    uint8_t& bFftDragCursorB = mouse_.bDragCursorB;
+    int32_t& lFftZoomBandFrom = mouse_.lZoomDragX1;
+    int32_t& lFftZoomBandTo = mouse_.lZoomDragX2;
     QString sFftTitle;
-    uint8_t bFftDragZoom = 0, bFftDragCursorA = 0, bFftDragCursorB = 0;
     int32_t lFftCursorA_ScreenX = 0, lFftCursorB_ScreenX = 0;
     int32_t lFftCursorA = 50, lFftCursorB = 100;
     PaintStyle paintStyle;
@@ -157,17 +167,15 @@ private:
     // subGetSignalData of one input.
     void takeSignalData(fft::FftInput in);
     void paintScreen();
-    // The paint's parts.
-    void paintGrafik(Canvas& c, bool boprint);
-    void computeLayout();
-    void zoomStrip(Canvas& c);
-    void signalArea(Canvas& c);
-    void infoColumn(Canvas& c);
-    void traceRuns(Canvas& c, const PlotRegion& r, double f, int32_t from, int32_t to, double x0, double s);
-    double traceValue(int which, int32_t k) const;
-    double logHeight(double v) const;
-    void cursorMarks(Canvas& c, bool cursorA);
-    double tickHeight(int which, int32_t b) const;
+    // The paint: the zoom and the full scale put right, the style loaded;
+    // false when the plot failed.
+    bool paintGrafik(Canvas& c, bool boprint);
+    // What the plot paints from: the spectra and the window's state.
+    SpectrumPage spectrumPage(bool boprint) const;
+    TrapSite plotSite(SpectrumPlot::Step step) const;
+    // Logs the plot's faults at their procedures and takes the cursors'
+    // screen x; false when the page failed.
+    bool logFaults(const std::vector<SpectrumPlot::Fault>& faults);
     void drawBand(Canvas& c, int32_t from, int32_t to);
     float binScale() const;
     int32_t screenX(int32_t bin) const;
@@ -180,6 +188,7 @@ private:
     bool painting_ = false;
     bool computing_ = false;
     std::optional<fft::FftInput> queued_;  // handed over while computing
+    std::vector<std::vector<double>> spent_;  // replaced records, freed by the next transform
     QPoint pressAt_;
     bool pressed_ = false;
 };

@@ -66,12 +66,13 @@ void FftHandOff::sendOnce() {
     std::optional<fft::FftInput> in;
     if (w_.window && fft::fncTransformLength(longest) >= fft::kOffEventLoopLength) {
         hold.emplace(*w_.window);
-        // The worker reads copies: nothing of the window is read off its thread.
+        // The worker reads a copy of the settings and the window's own
+        // sample buffers, which nothing writes while the commands are held
+        // (a read or a load waits for the hold) and which a close meanwhile
+        // leaves in place until the hold has ended: long records are not
+        // copied on the window's thread.
         const SettingsRecord record = r;
-        TraceData traces;
-        traces.iInstData_Signal_A = w_.traces.iInstData_Signal_A;
-        traces.iInstData_Signal_B = w_.traces.iInstData_Signal_B;
-        traces.iInstData_Signal_ADD1 = w_.traces.iInstData_Signal_ADD1;
+        const TraceData& traces = w_.traces;
         const bool viewOnly = w_.boViewOnly;
         try {
             WorkerJob::run([&] { in = fft::buildFftInput(record, traces, viewOnly, idx); });

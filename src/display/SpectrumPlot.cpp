@@ -1,0 +1,701 @@
+#include "display/SpectrumPlot.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "core/ErrorTrap.h"
+#include "core/ValueText.h"
+#include "display/Canvas.h"
+#include "display/ColumnRuns.h"
+
+namespace trevio {
+
+namespace {
+
+double at(std::span<const double> v, int64_t k) { return k >= 0 && std::size_t(k) < v.size() ? v[std::size_t(k)] : 0.0; }
+
+// log10 of a value below 1e-10 counts as that of 1e-10, on a copy.
+double log10Of(double v) {
+    double copy = v;
+    return fnclog10(copy);
+}
+
+double logHeight(double fs, double v) {
+    const double a = 20 * log10Of(fs) - 20 * log10Of(v);
+    return fs - fs / 50 * a;
+}
+
+// Values closer than this share of the column's extreme may be drawn in the
+// opposite order of their own by the logarithm's last bit: each of them is
+// drawn to find the column's extreme. A step of this share moves a height
+// by far more than the rounding of the logarithmic heights.
+constexpr double kLogCloseness = 1e-9;
+// The least value the logarithmic scale tells apart.
+constexpr double kLogFloor = 1e-10;
+
+// The spectra of a run as plain arrays with the bins they hold.
+struct Bins {
+    const double* a;
+    const double* b;
+};
+
+// The value whose order is the order of a bin's height: the magnitude, the
+// difference of both, or (logarithmic difference) the ratio of both held at
+// the floor; and 0 for a bin that is a finite number (else NaN: the
+// logarithm counts it as 0, the linear scale breaks the line there).
+template <SpectrumTrace T, bool Log>
+struct OrderKey {
+    static double key(const Bins& p, int64_t k) {
+        if constexpr (T == SpectrumTrace::A) return Log ? std::max(p.a[k], kLogFloor) : p.a[k];
+        else if constexpr (T == SpectrumTrace::B) return Log ? std::max(p.b[k], kLogFloor) : p.b[k];
+        else if constexpr (T == SpectrumTrace::AminusB)
+            return Log ? std::max(p.a[k], kLogFloor) / std::max(p.b[k], kLogFloor) : p.a[k] - p.b[k];
+        else return Log ? std::max(p.b[k], kLogFloor) / std::max(p.a[k], kLogFloor) : p.b[k] - p.a[k];
+    }
+    static double fault(const Bins& p, int64_t k) {
+        double f = 0;
+        if constexpr (T != SpectrumTrace::B) f += p.a[k] - p.a[k];
+        if constexpr (T != SpectrumTrace::A) f += p.b[k] - p.b[k];
+        return f;
+    }
+};
+
+// The least and greatest key of bins i .. k − 1, and whether every bin and
+// key is a finite number. Four lanes at a time: the comparisons of one lane
+// do not wait for the others'.
+template <typename Key>
+bool keyRange(const Bins& p, int64_t i, int64_t k, double& least, double& greatest) {
+    constexpr int kLanes = 4;
+    double lo[kLanes], hi[kLanes], bad[kLanes];
+    for (int l = 0; l < kLanes; ++l) {
+        lo[l] = std::numeric_limits<double>::infinity();
+        hi[l] = -lo[l];
+        bad[l] = 0;
+    }
+    int64_t j = i;
+    for (; j + kLanes <= k; j += kLanes) {
+        for (int l = 0; l < kLanes; ++l) {
+            const double key = Key::key(p, j + l);
+            bad[l] += Key::fault(p, j + l) + (key - key);
+            lo[l] = key < lo[l] ? key : lo[l];
+            hi[l] = key > hi[l] ? key : hi[l];
+        }
+    }
+    for (; j < k; ++j) {
+        const double key = Key::key(p, j);
+        bad[0] += Key::fault(p, j) + (key - key);
+        lo[0] = key < lo[0] ? key : lo[0];
+        hi[0] = key > hi[0] ? key : hi[0];
+    }
+    double b = 0;
+    least = lo[0];
+    greatest = hi[0];
+    for (int l = 0; l < kLanes; ++l) {
+        b += bad[l];
+        least = std::min(least, lo[l]);
+        greatest = std::max(greatest, hi[l]);
+    }
+    return b == 0;
+}
+
+class ColumnRunBase {
+public:
+    ColumnRunBase(Canvas& c, const SpectrumValues& v, const SpectrumHeights& h, const SpectrumRun& run,
+                  const Canvas::RunColumns& columns)
+        : c_(c), v_(v), h_(h), run_(run), columns_(columns) {
+        const std::size_t need = std::size_t(run.to) + 1;
+        const bool useA = h.trace != SpectrumTrace::B, useB = h.trace != SpectrumTrace::A;
+        // A spectrum shorter than the run reads as zeros past its end: its
+        // bins are then taken one by one.
+        complete_ = (!useA || v.a.size() >= need) && (!useB || v.b.size() >= need);
+        bins_ = {v.a.data(), v.b.data()};
+    }
+
+protected:
+    float xOf(int64_t k) const { return float(run_.left + run_.s * (double(int32_t(k)) - run_.x0)); }
+    float yOf(int64_t k) const { return float(run_.top + run_.f * spectrumHeight(v_, h_, int32_t(k))); }
+    double txOf(int64_t k) const { return (double(xOf(k)) - columns_.left) * columns_.sx; }
+    void point(int64_t k) {
+        xs_.push_back(xOf(k));
+        ys_.push_back(yOf(k));
+    }
+
+    Canvas& c_;
+    const SpectrumValues& v_;
+    const SpectrumHeights& h_;
+    const SpectrumRun& run_;
+    Canvas::RunColumns columns_;
+    Bins bins_{};
+    bool complete_ = false;
+    std::vector<float> xs_, ys_;
+};
+
+template <SpectrumTrace T, bool Log>
+class ColumnRun : private ColumnRunBase {
+    using Key = OrderKey<T, Log>;
+
+public:
+    using ColumnRunBase::ColumnRunBase;
+
+    void draw(SpectrumColumnMemo* memo) {
+        const std::vector<SpectrumColumnMemo::Column>& columns = columnsOf(memo);
+        std::size_t room = 0;
+        for (const auto& col : columns) room += std::size_t(std::min<int64_t>(col.end - col.first, 4));
+        xs_.reserve(room);
+        ys_.reserve(room);
+        for (const auto& col : columns) column(col);
+        c_.pointRun(xs_, ys_, run_.color);
+    }
+
+private:
+    // The device columns of the run's bins with their values' extremes, from
+    // the memo when a run before found them.
+    const std::vector<SpectrumColumnMemo::Column>& columnsOf(SpectrumColumnMemo* memo) {
+        const auto same = [&](const SpectrumColumnMemo::Entry& e) {
+            return e.trace == T && e.log == Log && e.from == run_.from && e.to == run_.to && e.left == run_.left &&
+                   e.x0 == run_.x0 && e.s == run_.s && e.columnLeft == columns_.left && e.sx == columns_.sx;
+        };
+        if (memo)
+            for (const auto& e : memo->entries)
+                if (same(e)) return e.columns;
+        SpectrumColumnMemo::Entry entry{T, Log, run_.from, run_.to, run_.left, run_.x0, run_.s, columns_.left,
+                                        columns_.sx, {}};
+        std::vector<SpectrumColumnMemo::Column>& out = entry.columns;
+        const int64_t from = run_.from, to = run_.to;
+        const auto tx = [&](int64_t k) { return txOf(k); };
+        const double perBin = to > from ? (txOf(to) - txOf(from)) / double(to - from) : 1;
+        int64_t i = from;
+        while (i <= to) {
+            const double at = txOf(i);
+            const double hi = floorOf(at) + 1;
+            int64_t k = i + 1;
+            if (std::isfinite(at) && perBin > 0 && i < to)
+                k = ColumnRuns::columnEnd(tx, i, i + std::max<int64_t>(1, int64_t(std::min((hi - at) / perBin, double(to - i) + 1))),
+                                          to, hi);
+            SpectrumColumnMemo::Column col{i, k, false, 0, 0};
+            if (k - i > 1 && complete_) col.whole = keyRange<Key>(bins_, i, k, col.lo, col.hi);
+            out.push_back(col);
+            i = k;
+        }
+        if (!memo) {
+            own_ = std::move(out);
+            return own_;
+        }
+        memo->entries.push_back(std::move(entry));
+        return memo->entries.back().columns;
+    }
+
+    // Bins first .. end − 1 of one device column: the first, least,
+    // greatest and last, or every bin where one is not a finite number.
+    void column(const SpectrumColumnMemo::Column& col) {
+        const int64_t i = col.first, k = col.end;
+        point(i);
+        if (k - i == 1) return;
+        float least = 0, greatest = 0;
+        if (!col.whole || !extremes(i, k, col.lo, col.hi, least, greatest)) {
+            for (int64_t j = i + 1; j < k; ++j) point(j);
+            return;
+        }
+        const float x = xs_.back();
+        xs_.push_back(x);
+        ys_.push_back(least);
+        xs_.push_back(x);
+        ys_.push_back(greatest);
+        point(k - 1);
+    }
+
+    bool extremes(int64_t i, int64_t k, double lo, double hi, float& least, float& greatest) {
+        if constexpr (!Log) {
+            // The height is the key (held at 0 for a difference): the bins of
+            // the least and greatest key draw the least and greatest y.
+            const auto y = [&](double key) {
+                const double h = T == SpectrumTrace::A || T == SpectrumTrace::B ? key : std::max(key, 0.0);
+                return float(run_.top + run_.f * h);
+            };
+            least = std::min(y(lo), y(hi));
+            greatest = std::max(y(lo), y(hi));
+            return std::isfinite(least) && std::isfinite(greatest);
+        } else {
+            return closeToExtremes(i, k, lo, hi, least, greatest);
+        }
+    }
+
+    std::vector<SpectrumColumnMemo::Column> own_;
+
+    // The logarithmic heights: each bin whose key lies close to the least or
+    // the greatest is drawn, a value (or a pair) once.
+    bool closeToExtremes(int64_t i, int64_t k, double lo, double hi, float& least, float& greatest) {
+        constexpr bool byPair = T == SpectrumTrace::AminusB || T == SpectrumTrace::BminusA;
+        const double loReach = lo * (1 + kLogCloseness), hiReach = hi * (1 - kLogCloseness);
+        least = std::numeric_limits<float>::infinity();
+        greatest = -least;
+        double lastA = std::numeric_limits<double>::quiet_NaN(), lastB = lastA;
+        constexpr int64_t kBlock = 16;
+        for (int64_t j0 = i; j0 < k; j0 += kBlock) {
+            const int64_t end = std::min(k, j0 + kBlock);
+            bool any = false;
+            for (int64_t j = j0; j < end; ++j) {
+                const double key = Key::key(bins_, j);
+                any |= (key <= loReach) | (key >= hiReach);
+            }
+            if (!any) continue;
+            for (int64_t j = j0; j < end; ++j) {
+                const double key = Key::key(bins_, j);
+                if (key > loReach && key < hiReach) continue;
+                const double pa = byPair ? bins_.a[j] : key, pb = byPair ? bins_.b[j] : 0.0;
+                if (pa == lastA && pb == lastB) continue;
+                lastA = pa;
+                lastB = pb;
+                const float y = yOf(j);
+                if (!std::isfinite(y)) return false;
+                least = std::min(least, y);
+                greatest = std::max(greatest, y);
+            }
+        }
+        return std::isfinite(least) && std::isfinite(greatest);
+    }
+};
+
+template <SpectrumTrace T>
+void drawByColumns(Canvas& c, const SpectrumValues& v, const SpectrumHeights& h, const SpectrumRun& run,
+                   const Canvas::RunColumns& columns, SpectrumColumnMemo* memo) {
+    if (h.log) ColumnRun<T, true>(c, v, h, run, columns).draw(memo);
+    else ColumnRun<T, false>(c, v, h, run, columns).draw(memo);
+}
+
+}  // namespace
+
+double spectrumHeight(const SpectrumValues& v, const SpectrumHeights& h, int32_t k) {
+    const double a = at(v.a, k), b = at(v.b, k);
+    double y = 0;
+    if (!h.log) {
+        switch (h.trace) {
+        case SpectrumTrace::A: return a;
+        case SpectrumTrace::B: return b;
+        case SpectrumTrace::AminusB: y = a - b; break;
+        default: y = b - a; break;
+        }
+    } else {
+        const double fs = h.fullScale;
+        switch (h.trace) {
+        case SpectrumTrace::A: y = logHeight(fs, a); break;
+        case SpectrumTrace::B: y = logHeight(fs, b); break;
+        case SpectrumTrace::AminusB: y = (logHeight(fs, a) - logHeight(fs, b)) / 2 + fs / 2; break;
+        default: y = (logHeight(fs, b) - logHeight(fs, a)) / 2 + fs / 2; break;
+        }
+    }
+    return std::max(y, 0.0);
+}
+
+void drawSpectrumRun(Canvas& c, const SpectrumValues& v, const SpectrumHeights& h, const SpectrumRun& run,
+                     SpectrumColumnMemo* memo) {
+    if (run.to < run.from) {
+        c.pointRun({}, {}, run.color);
+        return;
+    }
+    if (const std::optional<Canvas::RunColumns> columns = c.runColumns(); columns && run.s > 0 && columns->sx > 0) {
+        switch (h.trace) {
+        case SpectrumTrace::A: drawByColumns<SpectrumTrace::A>(c, v, h, run, *columns, memo); break;
+        case SpectrumTrace::B: drawByColumns<SpectrumTrace::B>(c, v, h, run, *columns, memo); break;
+        case SpectrumTrace::AminusB: drawByColumns<SpectrumTrace::AminusB>(c, v, h, run, *columns, memo); break;
+        case SpectrumTrace::BminusA: drawByColumns<SpectrumTrace::BminusA>(c, v, h, run, *columns, memo); break;
+        }
+        return;
+    }
+    // One point per bin: millions for a long record.
+    const std::size_t n = std::size_t(int64_t(run.to) - run.from + 1);
+    std::vector<float> xs(n), ys(n);
+    for (int32_t k = run.from; k <= run.to; ++k) {
+        xs[std::size_t(k - run.from)] = float(run.left + run.s * (k - run.x0));
+        ys[std::size_t(k - run.from)] = float(run.top + run.f * spectrumHeight(v, h, k));
+    }
+    c.pointRun(xs, ys, run.color);
+}
+
+}  // namespace trevio
+
+// ---------------------------------------------------------------- the page
+
+namespace trevio {
+
+namespace {
+
+// The display modes.
+constexpr int kModeA = 0, kModeB = 1, kModeAB = 2, kModeAminusB = 3, kModeBminusA = 4;
+
+int32_t round32(double v) { return int32_t(roundHalfEven(v)); }
+
+// A number as text, or "-" where it is not a finite number.
+QString dbText(double v, const QString& pattern) {
+    if (!std::isfinite(v)) return QStringLiteral("-");
+    return formatNumber(v, pattern);
+}
+
+QString periodText(double period) {
+    if (!std::isfinite(period)) return QStringLiteral("-");
+    return fncPeriodToFreqText(period);
+}
+
+QString voltText(double v) {
+    if (!std::isfinite(v)) return QStringLiteral("-");
+    return fncVoltToText(v);
+}
+
+constexpr SpectrumTrace kTraces[] = {SpectrumTrace::A, SpectrumTrace::B, SpectrumTrace::A, SpectrumTrace::AminusB,
+                                     SpectrumTrace::BminusA};
+
+// The traces a mode draws: trace index (0 A, 1 B, 3 A − B, 4 B − A), colour
+// and whether it is drawn.
+struct Drawn {
+    int which;
+    ColorSlot color;
+    bool on;
+};
+std::array<Drawn, 4> drawnTraces(const SpectrumPage& p) {
+    const int mode = p.mode;
+    const bool both = p.hasA && p.hasB;
+    return {{
+        {0, kColorSignal1, (mode == kModeA || mode == kModeAB) && p.hasA},
+        {1, kColorSignal2, (mode == kModeB || mode == kModeAB) && p.hasB},
+        {3, kColorSignal3, mode == kModeAminusB && both},
+        {4, kColorSignal3, mode == kModeBminusA && both},
+    }};
+}
+
+template <typename F>
+void trapped(std::vector<SpectrumPlot::Fault>& faults, SpectrumPlot::Step step, F&& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        auto [number, text] = describeException(e);
+        faults.push_back({step, number, text});
+    }
+}
+
+}  // namespace
+
+double SpectrumPlot::traceValue(const SpectrumPage& p, int which, int32_t k) {
+    return spectrumHeight(p.values, {kTraces[std::clamp(which, 0, 4)], p.log, p.fullScale / p.units}, k);
+}
+
+float SpectrumPlot::binScale(const SpectrumPage& p) {
+    const float span = float(p.stop) - float(p.start);
+    return span != 0 ? float(p.half) / span : 1.0f;
+}
+
+int32_t SpectrumPlot::screenX(const SpectrumPage& p, int32_t bin) {
+    return round32(double(float(binScale(p) * (float(bin) - float(p.start)))));
+}
+
+void SpectrumPlot::computeLayout(const SpectrumPage& p, const PaintStyle& style) {
+    PlotLayout& L = layout_;
+    L.bLayoutPercentY = style.bPageHeightPercent;
+    L.bLayoutPercentX = style.bPageWidthPercent;
+    const double hp = style.bPageHeightPercent, wp = style.bPageWidthPercent;
+    L.lPageHeight = round32(hp / 80 * p.fullScale);
+    L.lPageWidth = round32(wp / 80 * p.half);
+    L.lPageTop = L.lPageHeight - round32(1 / hp * L.lPageHeight);
+    L.lMarginX = round32(1 / wp * L.lPageWidth);
+    L.sngPageBottom = float(L.lPageTop - L.lPageHeight);
+    L.sngPageLeft = float(-L.lMarginX);
+    L.SignalArea = {0, 0, p.half, p.fullScale};
+    L.ZoomStrip = {p.fullScale + round32(0 / hp * L.lPageHeight), 0, p.half, round32(15.5 / hp * L.lPageHeight)};
+    L.InfoColumn = {0, p.half + round32(0 / wp * L.lPageWidth), round32(18 / wp * L.lPageWidth),
+                    round32(L.lPageHeight - 2.0 * L.lPageHeight / hp)};
+    L.TitleStrip.lTop = L.ZoomStrip.lTop + L.ZoomStrip.lHeight;
+    L.TitleStrip.lLeft = L.SignalArea.lLeft;
+    L.TitleStrip.lWidth = L.SignalArea.lWidth;
+    L.TitleStrip.lHeight = L.InfoColumn.lHeight - L.InfoColumn.lTop - L.TitleStrip.lTop;
+}
+
+std::vector<SpectrumPlot::Fault> SpectrumPlot::paint(Canvas& c, const SpectrumPage& p, const PaintStyle& style) {
+    std::vector<Fault> faults;
+    memo_.entries.clear();
+    trapped(faults, Step::Paint, [&] {
+        if (p.print) {
+            try {
+                c.setOrientation(p.orientation);
+                c.setFontTransparent(true);
+            } catch (const std::exception&) {
+            }
+        }
+        computeLayout(p, style);
+        c.setDrawMode(kDrawModeCopyPen);
+        c.setDrawStyle(kDrawStyleSolid);
+        c.setFontName(style.sFontName.trimmed());
+        if (!p.print) c.Cls();
+
+        double x1 = -layout_.lMarginX, y1 = layout_.lPageTop, x2 = layout_.lPageWidth - layout_.lMarginX,
+               y2 = layout_.lPageTop - layout_.lPageHeight;
+        if (p.print && p.orientation == 1) x1 -= 0.05 * (x2 - x1);
+        if (p.print && p.orientation == 2) y1 += 0.05 * (y1 - y2);
+        c.Scale(x1, y1, x2, y2);
+
+        zoomStrip(c, p, style);
+        signalArea(c, p, style);
+
+        const PlotRegion& T = layout_.TitleStrip;
+        c.setDrawMode(kDrawModeCopyPen);
+        c.setDrawWidth(1);
+        c.FilledBox(T.lLeft, T.lTop, T.lLeft + T.lWidth, T.lTop + T.lHeight, style.lColor[kColorInfoBackground]);
+        c.setForeColor(textColorOn(style.lColor[kColorInfoBackground]));
+        c.setFontSize(style.iFontSizeLabel);
+        c.setCurrentX(roundHalfEven(T.lWidth * 0.01));
+        c.setCurrentY(T.lTop + T.lHeight - 0.25 * style.dTextScale);
+        c.Print(p.title.trimmed());
+        c.setDrawWidth(style.bWidthFrame);
+        c.Box(T.lLeft, T.lTop, T.lLeft + T.lWidth, T.lTop + T.lHeight, style.lColor[kColorGrid2]);
+
+        infoColumn(c, p, style);
+        const std::vector<Fault> cursors = paintCursors(c, p, style, true, true);
+        faults.insert(faults.end(), cursors.begin(), cursors.end());
+        const PlotRegion& I = layout_.InfoColumn;
+        c.setDrawWidth(style.bWidthFrame);
+        c.Box(I.lLeft, I.lTop, I.lLeft + I.lWidth, I.lTop + I.lHeight, style.lColor[kColorGrid2]);
+        if (p.print) c.EndDoc();
+    });
+    memo_.entries.clear();
+    return faults;
+}
+
+void SpectrumPlot::traceRuns(Canvas& c, const SpectrumPage& p, const PaintStyle& style, const PlotRegion& r,
+                             double f, int32_t from, int32_t to, double x0, double s) {
+    for (const Drawn& t : drawnTraces(p)) {
+        if (!t.on) continue;
+        const SpectrumHeights heights{kTraces[t.which], p.log, p.fullScale / p.units};
+        drawSpectrumRun(c, p.values, heights,
+                        {double(r.lLeft), double(r.lTop), f, x0, s, from, to, style.lColor[std::size_t(t.color)]},
+                        &memo_);
+    }
+}
+
+void SpectrumPlot::zoomStrip(Canvas& c, const SpectrumPage& p, const PaintStyle& style) {
+    const PlotRegion& Z = layout_.ZoomStrip;
+    c.setDrawWidth(1);
+    c.FilledBox(Z.lLeft, Z.lTop, Z.lLeft + Z.lWidth, Z.lTop + Z.lHeight, style.lColor[kColorZoomBackground]);
+    c.setDrawWidth(style.bWidthGrid);
+    for (int m = 1; m <= 9; ++m) {
+        const double x = Z.lLeft + m * double(Z.lWidth) / 10;
+        c.Line(x, Z.lTop, x, Z.lTop + Z.lHeight, style.lColor[m == 5 ? kColorGrid2 : kColorGrid]);
+    }
+    const float d = float(Z.lHeight) / 5;
+    for (int k = 1; k <= 4; ++k)
+        c.Line(Z.lLeft, Z.lTop + k * d, Z.lLeft + Z.lWidth, Z.lTop + k * d, style.lColor[kColorGrid]);
+    const bool difference = p.mode == kModeAminusB || p.mode == kModeBminusA;
+    if (difference)
+        c.Line(Z.lLeft, Z.lTop + 2.5 * d, Z.lLeft + Z.lWidth, Z.lTop + 2.5 * d, style.lColor[kColorGrid2]);
+    c.setDrawWidth(style.bWidthTrace);
+    const float f = float(Z.lHeight) / (float(p.fullScale) / float(p.units));
+    traceRuns(c, p, style, Z, f, 0, p.half, 0, 1);
+    c.setDrawWidth(style.bWidthFrame);
+    c.Box(Z.lLeft, Z.lTop, Z.lLeft + Z.lWidth, Z.lTop + Z.lHeight, style.lColor[kColorGrid2]);
+    if ((p.stop < Z.lWidth - 1 || p.start != 0) && p.start >= 0 && p.stop <= Z.lWidth) {
+        c.setDrawMode(kDrawModeNotXorPen);
+        c.FilledBox(p.start, Z.lTop, p.stop, Z.lTop + Z.lHeight, style.lColor[kColorZoomMask]);
+        c.setDrawMode(kDrawModeCopyPen);
+    }
+}
+
+void SpectrumPlot::signalArea(Canvas& c, const SpectrumPage& p, const PaintStyle& style) {
+    const PlotRegion& S = layout_.SignalArea;
+    c.setDrawMode(kDrawModeCopyPen);
+    c.setDrawWidth(1);
+    c.FilledBox(S.lLeft, S.lTop, S.lLeft + S.lWidth, S.lTop + S.lHeight, style.lColor[kColorSignalBackground]);
+    c.setDrawWidth(style.bWidthGrid);
+    const float s = binScale(p);
+    const double g = double(S.lWidth) / 10;
+    const int jFirst = int(p.start / g) + 1;
+    const int jLast = std::min(int((p.stop - p.start) / g) + jFirst, 9);
+    for (int j = jFirst; j <= jLast; ++j) {
+        const double x = (j * double(S.lWidth) / 10 - p.start) * s;
+        c.Line(x, S.lTop, x, S.lTop + S.lHeight, style.lColor[j == 5 ? kColorGrid2 : kColorGrid]);
+    }
+    const float d = float(S.lHeight) / 5;
+    for (int k = 0; k <= 4; ++k)
+        c.Line(S.lLeft, S.lTop + k * d, S.lLeft + S.lWidth, S.lTop + k * d, style.lColor[kColorGrid]);
+    if (p.mode == kModeAminusB || p.mode == kModeBminusA)
+        c.Line(S.lLeft, S.lTop + 2.5 * d, S.lLeft + S.lWidth, S.lTop + 2.5 * d, style.lColor[kColorGrid2]);
+    c.setDrawWidth(style.bWidthTrace);
+    traceRuns(c, p, style, S, p.units, p.start, p.stop, p.start, s);
+    c.setDrawWidth(style.bWidthFrame);
+    c.Box(S.lLeft, S.lTop, S.lLeft + S.lWidth, S.lTop + S.lHeight, style.lColor[kColorGrid2]);
+}
+
+void SpectrumPlot::infoColumn(Canvas& c, const SpectrumPage& p, const PaintStyle& style) const {
+    const PlotRegion& I = layout_.InfoColumn;
+    c.setDrawMode(kDrawModeCopyPen);
+    c.setDrawWidth(1);
+    c.FilledBox(I.lLeft, I.lTop, I.lLeft + I.lWidth, I.lTop + I.lHeight, style.lColor[kColorInfoBackground]);
+    c.setFontSize(style.iFontSizeInfo);
+    c.setCurrentY(I.lTop + I.lHeight);
+    const double x = I.lLeft + roundHalfEven(0.02 * I.lWidth);
+    auto line = [&](const QString& text) {
+        c.setCurrentX(x);
+        c.Print(text);
+    };
+    const double nfft = p.nfft;
+    const double K = p.levelDivisor;
+    line(QStringLiteral("f/div:") + periodText(nfft * p.timestep / (p.half / 10.0)));
+    const int mode = p.mode;
+    const double level = p.fullScale / (p.units * K);
+    if (!p.log) {
+        line(QStringLiteral("L/div:") + voltText(level));
+    } else if (mode == kModeAminusB || mode == kModeBminusA) {
+        line(QStringLiteral("Rl: 50dB"));
+        line(QStringLiteral("20dB/div"));
+    } else {
+        line(QStringLiteral("Rl:") + dbText(20 * log10Of(level), QStringLiteral("0.0dBV")));
+        line(QStringLiteral("10dB/div"));
+    }
+    auto block = [&](bool present, ColorSlot color, double dc, int32_t bin, double peak) {
+        if (!present) return;
+        line(QString());
+        c.setForeColor(style.lColor[std::size_t(color)]);
+        line(QStringLiteral("DC:") + voltText(dc));
+        line(QStringLiteral("Mf:") + (bin > 0 ? periodText(nfft * p.timestep / bin) : QStringLiteral("-")));
+        if (!p.log) line(QStringLiteral("Ml:") + voltText(peak / K));
+        else line(QStringLiteral("Ml:") + dbText(20 * log10Of(peak / K), QStringLiteral("0.0dBV")));
+    };
+    block(p.hasA, kColorSignal1, p.dcA, p.peakBinA, p.peakA);
+    block(p.hasB, kColorSignal2, p.dcB, p.peakBinB, p.peakB);
+}
+
+// ---------------------------------------------------------------- cursors
+
+void SpectrumPlot::cursorMarks(Canvas& c, const SpectrumPage& p, const PaintStyle& style, bool cursorA) {
+    const PlotRegion& S = layout_.SignalArea;
+    const PlotRegion& Z = layout_.ZoomStrip;
+    const int32_t b = cursorA ? p.cursorA : p.cursorB;
+    const ColorValue color = style.lColor[cursorA ? kColorCursorA : kColorCursorB];
+    const int32_t xs = screenX(p, b);
+    (cursorA ? screenA_ : screenB_) = xs;
+    c.Line(b, Z.lTop, b, Z.lTop + Z.lHeight, color);
+    if (b < p.start || b > p.stop) return;
+    if (cursorA) {
+        c.Line(xs, layout_.sngPageBottom, xs, S.lTop + S.lHeight, color);
+    } else {
+        c.Line(xs, S.lTop, xs, S.lTop + S.lHeight, color);
+        const float w = 0.25f / 100 * float(p.half);
+        c.Line(xs - w, S.lTop, xs - w, layout_.sngPageBottom, color);
+        c.Line(xs + w, S.lTop, xs + w, layout_.sngPageBottom, color);
+    }
+    float x1 = float(xs) - 2.0f / 100 * float(p.half);
+    float x2 = float(xs) + 2.0f / 100 * float(p.half);
+    if (x1 < S.lLeft) x1 = float(S.lLeft);
+    if (x2 > S.lLeft + S.lWidth) x2 = float(S.lLeft + S.lWidth);
+    for (const Drawn& t : drawnTraces(p)) {
+        if (!t.on) continue;
+        const double y = std::max(float(traceValue(p, t.which, b) * p.units + S.lTop), 0.0f);
+        c.Line(x1, y, x2, y, style.lColor[std::size_t(t.color)]);
+    }
+}
+
+std::vector<SpectrumPlot::Fault> SpectrumPlot::paintCursors(Canvas& c, const SpectrumPage& p, const PaintStyle& style,
+                                                            bool a, bool b) {
+    std::vector<Fault> faults;
+    trapped(faults, Step::Cursor, [&] {
+        c.setDrawMode(kDrawModeNotXorPen);
+        c.setDrawWidth(style.bWidthGroundMarker);
+        if (a) cursorMarks(c, p, style, true);
+        if (b) cursorMarks(c, p, style, false);
+        c.setDrawMode(kDrawModeCopyPen);
+        trapped(faults, Step::CursorText, [&] { cursorText(c, p, style); });
+    });
+    return faults;
+}
+
+std::vector<SpectrumPlot::Fault> SpectrumPlot::paintCursorText(Canvas& c, const SpectrumPage& p,
+                                                               const PaintStyle& style) const {
+    std::vector<Fault> faults;
+    trapped(faults, Step::CursorText, [&] { cursorText(c, p, style); });
+    return faults;
+}
+
+void SpectrumPlot::cursorText(Canvas& c, const SpectrumPage& p, const PaintStyle& style) const {
+    const double K = p.levelDivisor;
+    const double nfft = p.nfft;
+    const bool log = p.log;
+    const int mode = p.mode;
+    const double floorDb = 20 * log10Of(p.fullScale / (K * p.units)) - 50;
+    const PlotRegion& I = layout_.InfoColumn;
+    const double x0 = roundHalfEven(I.lLeft + 0.01 * I.lWidth);
+    const double y0 = roundHalfEven(0.6 * I.lHeight) + I.lTop;
+    c.setDrawMode(kDrawModeCopyPen);
+    c.setDrawWidth(1);
+    c.FilledBox(x0, y0, x0 + roundHalfEven(0.98 * I.lWidth), I.lTop + 1, style.lColor[kColorSignalBackground]);
+    c.setForeColor(style.lColor[kColorCursorA]);
+    c.setFontSize(style.iFontSizeInfo);
+    c.setCurrentX(x0);
+    c.setCurrentY(y0);
+    auto line = [&](const QString& text) {
+        c.setCurrentX(x0);
+        c.Print(text);
+    };
+    auto levelDb = [&](double S) { return 20 * log10Of(S / K); };
+    const bool both = p.hasA && p.hasB;
+    double P[2] = {0, 0}, Q[2] = {0, 0}, f[2] = {0, 0};
+    auto block = [&](int k, int32_t b) {
+        const double SA = at(p.values.a, b), SB = at(p.values.b, b);
+        line(k == 0 ? QStringLiteral("Cursor 1:") : QStringLiteral("Cursor 2:"));
+        const double T = b != 0 ? nfft * p.timestep / b : 0;
+        f[k] = (T != 0 && std::isfinite(T)) ? 1 / std::abs(T) : 0;
+        line(periodText(T));
+        if ((mode == kModeA || mode == kModeAB) && p.hasA) {
+            if (!log) {
+                P[k] = SA / K;
+                line(QStringLiteral("A: ") + voltText(P[k]));
+            } else {
+                P[k] = std::max(levelDb(SA), floorDb);
+                line(QStringLiteral("A: ") + dbText(P[k], QStringLiteral("0.0dBV")));
+            }
+        }
+        if ((mode == kModeB || mode == kModeAB) && p.hasB) {
+            if (!log) {
+                Q[k] = SB / K;
+                line(QStringLiteral("B: ") + voltText(Q[k]));
+            } else {
+                Q[k] = std::max(levelDb(SB), floorDb);
+                line(QStringLiteral("B: ") + dbText(Q[k], QStringLiteral("0.0dBV")));
+            }
+        }
+        if ((mode == kModeAminusB || mode == kModeBminusA) && both) {
+            const double sign = mode == kModeAminusB ? 1 : -1;
+            if (!log) {
+                P[k] = sign * (SA - SB) / K;
+                line(voltText(P[k]));
+            } else {
+                P[k] = sign * (levelDb(SA) - levelDb(SB));
+                line(dbText(P[k], QStringLiteral("0.0dB")));
+            }
+        }
+    };
+    block(0, p.cursorA);
+    c.setForeColor(style.lColor[kColorCursorB]);
+    c.setFontSize(style.iFontSizeInfo);
+    line(QString());
+    block(1, p.cursorB);
+    c.setForeColor(textColorOn(style.lColor[kColorSignalBackground]));
+    line(QString());
+    line(QStringLiteral("Cursor 1-2"));
+    const bool aColoured = (mode == kModeB || mode == kModeAB || mode == kModeAminusB) && p.hasA;
+    c.setForeColor(style.lColor[aColoured ? kColorSignal1 : kColorSignal3]);
+    auto diff = [&](double v) { return log ? dbText(v, QStringLiteral("0.0dB")) : voltText(v).trimmed(); };
+    line(QStringLiteral("Div A:") + diff(P[0] - P[1]));
+    if ((mode == kModeB || mode == kModeAB) && p.hasB) {
+        c.setForeColor(style.lColor[kColorSignal2]);
+        line(QStringLiteral("Div B:") + diff(Q[0] - Q[1]));
+    }
+    c.setForeColor(textColorOn(style.lColor[kColorSignalBackground]));
+    line(QString());
+    line(QStringLiteral("df:") + fncFreqToText(f[0] - f[1]));
+}
+
+void SpectrumPlot::zoomBand(Canvas& c, const PaintStyle& style, int32_t from, int32_t to) const {
+    const PlotRegion& Z = layout_.ZoomStrip;
+    c.FilledBox(from, Z.lTop, to, Z.lTop + Z.lHeight, style.lColor[kColorZoomMask]);
+}
+
+}  // namespace trevio

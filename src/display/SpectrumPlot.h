@@ -1,0 +1,154 @@
+// The FFT window's plot: the magnitude spectra of at most two traces as
+// plain data, their heights (linear or logarithmic, one trace or the
+// difference of both), the page (zoom strip, signal area, title strip, info
+// column), both cursors with their readout and the zoom band, each painted
+// from one value of the window's state and giving back its faults as data.
+// A long spectrum reaches a raster target per device column: the first,
+// last, least and greatest bin of each column, which gives the pixels of
+// every bin drawn on its own; the recording keeps every bin.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/Global.h"
+#include "display/PaintStyle.h"
+#include "display/PlotLayout.h"
+
+namespace trevio {
+
+class Canvas;
+
+// The magnitude spectra, bins 0 ..; a bin past a spectrum's end reads as 0.
+struct SpectrumValues {
+    std::span<const double> a, b;
+};
+
+// The drawn trace: A, B, A − B or B − A.
+enum class SpectrumTrace { A, B, AminusB, BminusA };
+
+// How a bin's height comes from the spectra, in magnitude units above the
+// lower edge (never below 0).
+struct SpectrumHeights {
+    SpectrumTrace trace = SpectrumTrace::A;
+    bool log = false;
+    // The full scale in magnitude units (the logarithmic scale's reference):
+    // the window's full scale over its units.
+    double fullScale = 0;
+};
+
+// The height of bin k.
+double spectrumHeight(const SpectrumValues& v, const SpectrumHeights& h, int32_t k);
+
+// One run of bins from .. to of a region: bin k at x = left + s·(k − x0)
+// and y = top + f·height, both taken to float, as one point run.
+struct SpectrumRun {
+    double left = 0, top = 0;
+    double f = 1;
+    double x0 = 0, s = 1;
+    int32_t from = 0, to = -1;
+    ColorValue color = 0;
+};
+
+// What the runs of one paint share: the device columns of a run's bins and
+// the extremes of their values, found once for the runs over the same bins,
+// columns and trace (the zoom strip's and the unzoomed signal area's). It
+// serves one paint of unchanged spectra.
+class SpectrumColumnMemo {
+public:
+    struct Column {
+        int64_t first, end;  // bins first .. end − 1
+        bool whole;          // every bin a finite number: lo and hi hold
+        double lo, hi;       // the least and greatest value that orders the heights
+    };
+    struct Entry {
+        SpectrumTrace trace;
+        bool log;
+        int32_t from, to;
+        double left, x0, s, columnLeft, sx;
+        std::vector<Column> columns;
+    };
+    std::vector<Entry> entries;
+};
+
+// Draws the run: per device column on a target that draws point runs by
+// columns, else a point per bin.
+void drawSpectrumRun(Canvas& c, const SpectrumValues& v, const SpectrumHeights& h, const SpectrumRun& run,
+                     SpectrumColumnMemo* memo = nullptr);
+
+// What a paint of the spectrum plot reads: the spectra and the window's
+// state that draws them.
+struct SpectrumPage {
+    SpectrumValues values;
+    bool hasA = false, hasB = false;  // the traces present
+    int mode = 2;                     // 0 A, 1 B, 2 A and B, 3 A − B, 4 B − A
+    bool log = false;
+    int32_t half = 0;          // the spectrum's last bin: the signal area's width
+    double nfft = 0;           // the transform length
+    double levelDivisor = 1;   // the level texts' divisor
+    double timestep = 0;       // between samples
+    int32_t fullScale = 100;   // the signal area's height
+    double units = 100;        // vertical units of one magnitude unit
+    double dcA = 0, dcB = 0, peakA = 0, peakB = 0;
+    int32_t peakBinA = 0, peakBinB = 0;
+    int32_t start = 0, stop = 0;  // the zoomed bins
+    int32_t cursorA = 50, cursorB = 100;
+    QString title;
+    bool print = false;
+    int orientation = 1;  // of a printed page
+};
+
+class SpectrumPlot {
+public:
+    // A step that could not be done: where, and the run-time error it met.
+    enum class Step { Paint, Cursor, CursorText };
+    struct Fault {
+        Step step;
+        int number;
+        QString cause;
+    };
+
+    // The page of the last paint (the mouse and the cursors read it).
+    const PlotLayout& layout() const { return layout_; }
+    // The cursors' x in the signal area as their marks were last drawn.
+    int32_t screenA() const { return screenA_; }
+    int32_t screenB() const { return screenB_; }
+
+    // The whole page on the target: on the screen cleared first, on the
+    // printer the document ended. A failed step of the page ends the paint;
+    // the cursors' steps fail on their own.
+    std::vector<Fault> paint(Canvas& c, const SpectrumPage& p, const PaintStyle& style);
+    // The marks of cursor A and/or B drawn with the not-xor pen (drawing
+    // them twice gives the pixels back), then the readout.
+    std::vector<Fault> paintCursors(Canvas& c, const SpectrumPage& p, const PaintStyle& style, bool a, bool b);
+    // The cursors' readout alone.
+    std::vector<Fault> paintCursorText(Canvas& c, const SpectrumPage& p, const PaintStyle& style) const;
+    // The zoom band from bin from to bin to across the zoom strip, in the
+    // drawing mode set.
+    void zoomBand(Canvas& c, const PaintStyle& style, int32_t from, int32_t to) const;
+
+    // Signal-area units per bin of the zoom, and the x of a bin.
+    static float binScale(const SpectrumPage& p);
+    static int32_t screenX(const SpectrumPage& p, int32_t bin);
+    // The height of trace which (0 A, 1 B, 3 A − B, 4 B − A) at bin k.
+    static double traceValue(const SpectrumPage& p, int which, int32_t k);
+
+private:
+    void computeLayout(const SpectrumPage& p, const PaintStyle& style);
+    void zoomStrip(Canvas& c, const SpectrumPage& p, const PaintStyle& style);
+    void signalArea(Canvas& c, const SpectrumPage& p, const PaintStyle& style);
+    void infoColumn(Canvas& c, const SpectrumPage& p, const PaintStyle& style) const;
+    void traceRuns(Canvas& c, const SpectrumPage& p, const PaintStyle& style, const PlotRegion& r, double f,
+                   int32_t from, int32_t to, double x0, double s);
+    void cursorMarks(Canvas& c, const SpectrumPage& p, const PaintStyle& style, bool cursorA);
+    void cursorText(Canvas& c, const SpectrumPage& p, const PaintStyle& style) const;
+
+    PlotLayout layout_;
+    int32_t screenA_ = 0, screenB_ = 0;
+    SpectrumColumnMemo memo_;  // the runs of the paint under way
+};
+
+}  // namespace trevio
