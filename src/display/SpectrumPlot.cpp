@@ -366,12 +366,12 @@ std::array<Drawn, 4> drawnTraces(const SpectrumPage& p) {
 }
 
 template <typename F>
-void trapped(std::vector<SpectrumPlot::Fault>& faults, SpectrumPlot::Step step, F&& body) {
+void trapped(std::vector<SpectrumPlot::StepFault>& faults, SpectrumPlot::Step step, F&& body) {
     try {
         body();
     } catch (const std::exception& e) {
         auto [number, text] = describeException(e);
-        faults.push_back({step, number, text});
+        faults.push_back({step, Fault{number, text}});
     }
 }
 
@@ -411,8 +411,8 @@ void SpectrumPlot::computeLayout(const SpectrumPage& p, const PaintStyle& style)
     L.TitleStrip.lHeight = L.InfoColumn.lHeight - L.InfoColumn.lTop - L.TitleStrip.lTop;
 }
 
-std::vector<SpectrumPlot::Fault> SpectrumPlot::paint(Canvas& c, const SpectrumPage& p, const PaintStyle& style) {
-    std::vector<Fault> faults;
+std::vector<SpectrumPlot::StepFault> SpectrumPlot::paint(Canvas& c, const SpectrumPage& p, const PaintStyle& style) {
+    std::vector<StepFault> faults;
     memo_.entries.clear();
     trapped(faults, Step::Paint, [&] {
         if (p.print) {
@@ -450,7 +450,7 @@ std::vector<SpectrumPlot::Fault> SpectrumPlot::paint(Canvas& c, const SpectrumPa
         c.Box(T.lLeft, T.lTop, T.lLeft + T.lWidth, T.lTop + T.lHeight, style.lColor[kColorGrid2]);
 
         infoColumn(c, p, style);
-        const std::vector<Fault> cursors = paintCursors(c, p, style, true, true);
+        const std::vector<StepFault> cursors = paintCursors(c, p, style, true, true);
         faults.insert(faults.end(), cursors.begin(), cursors.end());
         const PlotRegion& I = layout_.InfoColumn;
         c.setDrawWidth(style.bWidthFrame);
@@ -593,9 +593,9 @@ void SpectrumPlot::cursorMarks(Canvas& c, const SpectrumPage& p, const PaintStyl
     }
 }
 
-std::vector<SpectrumPlot::Fault> SpectrumPlot::paintCursors(Canvas& c, const SpectrumPage& p, const PaintStyle& style,
+std::vector<SpectrumPlot::StepFault> SpectrumPlot::paintCursors(Canvas& c, const SpectrumPage& p, const PaintStyle& style,
                                                             bool a, bool b) {
-    std::vector<Fault> faults;
+    std::vector<StepFault> faults;
     trapped(faults, Step::Cursor, [&] {
         c.setDrawMode(kDrawModeNotXorPen);
         c.setDrawWidth(style.bWidthGroundMarker);
@@ -607,9 +607,9 @@ std::vector<SpectrumPlot::Fault> SpectrumPlot::paintCursors(Canvas& c, const Spe
     return faults;
 }
 
-std::vector<SpectrumPlot::Fault> SpectrumPlot::paintCursorText(Canvas& c, const SpectrumPage& p,
+std::vector<SpectrumPlot::StepFault> SpectrumPlot::paintCursorText(Canvas& c, const SpectrumPage& p,
                                                                const PaintStyle& style) const {
-    std::vector<Fault> faults;
+    std::vector<StepFault> faults;
     trapped(faults, Step::CursorText, [&] { cursorText(c, p, style); });
     return faults;
 }

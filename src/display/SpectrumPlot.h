@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/Global.h"
+#include "display/Fault.h"
 #include "display/PaintStyle.h"
 #include "display/PlotLayout.h"
 
@@ -105,10 +106,9 @@ class SpectrumPlot {
 public:
     // A step that could not be done: where, and the run-time error it met.
     enum class Step { Paint, Cursor, CursorText };
-    struct Fault {
+    struct StepFault {
         Step step;
-        int number;
-        QString cause;
+        trevio::Fault fault;
     };
 
     // The page of the last paint (the mouse and the cursors read it).
@@ -120,12 +120,12 @@ public:
     // The whole page on the target: on the screen cleared first, on the
     // printer the document ended. A failed step of the page ends the paint;
     // the cursors' steps fail on their own.
-    std::vector<Fault> paint(Canvas& c, const SpectrumPage& p, const PaintStyle& style);
+    std::vector<StepFault> paint(Canvas& c, const SpectrumPage& p, const PaintStyle& style);
     // The marks of cursor A and/or B drawn with the not-xor pen (drawing
     // them twice gives the pixels back), then the readout.
-    std::vector<Fault> paintCursors(Canvas& c, const SpectrumPage& p, const PaintStyle& style, bool a, bool b);
+    std::vector<StepFault> paintCursors(Canvas& c, const SpectrumPage& p, const PaintStyle& style, bool a, bool b);
     // The cursors' readout alone.
-    std::vector<Fault> paintCursorText(Canvas& c, const SpectrumPage& p, const PaintStyle& style) const;
+    std::vector<StepFault> paintCursorText(Canvas& c, const SpectrumPage& p, const PaintStyle& style) const;
     // The zoom band from bin from to bin to across the zoom strip, in the
     // drawing mode set.
     void zoomBand(Canvas& c, const PaintStyle& style, int32_t from, int32_t to) const;

@@ -79,12 +79,12 @@ TrapSite frmFFTchart::plotSite(SpectrumPlot::Step step) const {
     }
 }
 
-bool frmFFTchart::logFaults(const std::vector<SpectrumPlot::Fault>& faults) {
+bool frmFFTchart::logFaults(const std::vector<SpectrumPlot::StepFault>& faults) {
     lFftCursorA_ScreenX = spectrumPlot.screenA();
     lFftCursorB_ScreenX = spectrumPlot.screenB();
     bool pageFailed = false;
-    for (const SpectrumPlot::Fault& f : faults) {
-        logTrappedError(plotSite(f.step), f.number, f.cause);
+    for (const SpectrumPlot::StepFault& f : faults) {
+        logTrappedError(plotSite(f.step), f.fault.number, f.fault.cause);
         pageFailed = pageFailed || f.step == SpectrumPlot::Step::Paint;
     }
     return !pageFailed;

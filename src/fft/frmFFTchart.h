@@ -175,7 +175,7 @@ private:
     TrapSite plotSite(SpectrumPlot::Step step) const;
     // Logs the plot's faults at their procedures and takes the cursors'
     // screen x; false when the page failed.
-    bool logFaults(const std::vector<SpectrumPlot::Fault>& faults);
+    bool logFaults(const std::vector<SpectrumPlot::StepFault>& faults);
     void drawBand(Canvas& c, int32_t from, int32_t to);
     float binScale() const;
     int32_t screenX(int32_t bin) const;
