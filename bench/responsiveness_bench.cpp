@@ -90,13 +90,37 @@ private:
     qint64 last_ = 0, longest_ = 0;
 };
 
-void Responsiveness(benchmark::State& state) {
+// The program's state made afresh with the scripted user interface, whose
+// messages and file answers the benchmarks read and give.
+ScriptedUi* freshProgram() {
     resetGlobal();
     subBuildColorSchemes();
     auto scripted = std::make_unique<ScriptedUi>();
     ScriptedUi* ui = scripted.get();
     setUiServices(std::move(scripted));
     test::setTestProgramFolder(programFolder());
+    return ui;
+}
+
+// The simulator with channels 1 and 2 on, every other trace off, and
+// records of the given length made once.
+void twoChannels(sim::SimEngine& e, int samples) {
+    e.traces().setRecordLength(samples);
+    for (const char* k : {":CHAN1:STAT", ":CHAN2:STAT"}) e.setSetting(k, "ON");
+    for (const char* k : {":ADD:STAT", ":POD1:STAT"}) e.setSetting(k, "OFF");
+    for (int n = 1; n <= 9; ++n) e.setSetting(":REF" + QByteArray::number(n) + ":STAT", "OFF");
+    for (int n = 1; n <= 5; ++n) e.setSetting(":MATH" + QByteArray::number(n) + ":STAT", "OFF");
+    bench::servePreparedTraces(e, {QByteArrayLiteral("CH1"), QByteArrayLiteral("CH2")});
+}
+
+// 1 M, 4 M and 16 M samples per trace; the short mode takes 1 M alone.
+void recordSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1 << 20);
+    if (!bench::shortMode()) b->Arg(1 << 22)->Arg(1 << 24);
+}
+
+void Responsiveness(benchmark::State& state) {
+    ScriptedUi* ui = freshProgram();
     test::SimWindow scope(test::Interface::Usb, kModel, kEntry, programFolder());
     if (!scope.ready()) {
         state.SkipWithError("the window does not reach the test USB device");
@@ -105,13 +129,7 @@ void Responsiveness(benchmark::State& state) {
     // The program's own time limits, not the short ones of the tests.
     scope.connection().setTimeouts({5000ms, 5000ms});
     sim::SimEngine& e = scope.engine();
-    e.traces().setRecordLength(kSamples);
-    for (const char* key : {":CHAN1:STAT", ":CHAN2:STAT"}) e.setSetting(key, "ON");
-    e.setSetting(":ADD:STAT", "OFF");
-    e.setSetting(":POD1:STAT", "OFF");
-    for (int n = 1; n <= 9; ++n) e.setSetting(":REF" + QByteArray::number(n) + ":STAT", "OFF");
-    for (int n = 1; n <= 5; ++n) e.setSetting(":MATH" + QByteArray::number(n) + ":STAT", "OFF");
-    bench::servePreparedTraces(e, {QByteArrayLiteral("CH1"), QByteArrayLiteral("CH2")});
+    twoChannels(e, kSamples);
     InstrumentWindow& w = scope.window();
     w.resize(900, 650);
     QApplication::processEvents();
@@ -160,12 +178,7 @@ BENCHMARK(Responsiveness)->Iterations(1)->Unit(benchmark::kMillisecond)->UseReal
 // beside it (read_ms). The short mode takes the smallest size alone.
 void ReadScope(benchmark::State& state) {
     const int samples = int(state.range(0));
-    resetGlobal();
-    subBuildColorSchemes();
-    auto scripted = std::make_unique<ScriptedUi>();
-    ScriptedUi* ui = scripted.get();
-    setUiServices(std::move(scripted));
-    test::setTestProgramFolder(programFolder());
+    ScriptedUi* ui = freshProgram();
     // The driver's link in the program folder, made again for this window.
     QFile::remove(QDir(programFolder()).filePath(QStringLiteral("libQVD2XX.so")));
     test::SimWindow scope(test::Interface::Usb, kModel, kEntry, programFolder());
@@ -175,12 +188,7 @@ void ReadScope(benchmark::State& state) {
     }
     scope.connection().setTimeouts({5000ms, 5000ms});
     sim::SimEngine& e = scope.engine();
-    e.traces().setRecordLength(samples);
-    for (const char* key : {":CHAN1:STAT", ":CHAN2:STAT"}) e.setSetting(key, "ON");
-    for (const char* key : {":ADD:STAT", ":POD1:STAT"}) e.setSetting(key, "OFF");
-    for (int n = 1; n <= 9; ++n) e.setSetting(":REF" + QByteArray::number(n) + ":STAT", "OFF");
-    for (int n = 1; n <= 5; ++n) e.setSetting(":MATH" + QByteArray::number(n) + ":STAT", "OFF");
-    bench::servePreparedTraces(e, {QByteArrayLiteral("CH1"), QByteArrayLiteral("CH2")});
+    twoChannels(e, samples);
     InstrumentWindow& w = scope.window();
     w.resize(900, 650);
     QApplication::processEvents();
@@ -209,22 +217,14 @@ void ReadScope(benchmark::State& state) {
     state.counters["gap_over_goal"] = gap / kGoalMs;
 }
 BENCHMARK(ReadScope)
-    ->Apply([](benchmark::internal::Benchmark* b) {
-        b->Arg(1 << 20);
-        if (!bench::shortMode()) b->Arg(1 << 22)->Arg(1 << 24);
-    })
+    ->Apply(recordSizes)
     ->Iterations(bench::repeats(3))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 void ViewFft(benchmark::State& state) {
     const int samples = int(state.range(0));
-    resetGlobal();
-    subBuildColorSchemes();
-    auto scripted = std::make_unique<ScriptedUi>();
-    ScriptedUi* ui = scripted.get();
-    setUiServices(std::move(scripted));
-    test::setTestProgramFolder(programFolder());
+    ScriptedUi* ui = freshProgram();
     std::unique_ptr<Framework> fw = test::startWorkspace(programFolder(), QSize(1200, 900));
     if (!fw) {
         state.SkipWithError("the workspace does not start");
@@ -244,12 +244,7 @@ void ViewFft(benchmark::State& state) {
         g().InstrumentList[kEntry].sKey = key;
         fw->addTreeNode(kInstrumentRootKey, key, QStringLiteral("%1 scope").arg(kEntry), kPicWindow);
         sim::SimEngine& e = scope.engine();
-        e.traces().setRecordLength(samples);
-        for (const char* k : {":CHAN1:STAT", ":CHAN2:STAT"}) e.setSetting(k, "ON");
-        for (const char* k : {":ADD:STAT", ":POD1:STAT"}) e.setSetting(k, "OFF");
-        for (int n = 1; n <= 9; ++n) e.setSetting(":REF" + QByteArray::number(n) + ":STAT", "OFF");
-        for (int n = 1; n <= 5; ++n) e.setSetting(":MATH" + QByteArray::number(n) + ":STAT", "OFF");
-        bench::servePreparedTraces(e, {QByteArrayLiteral("CH1"), QByteArrayLiteral("CH2")});
+        twoChannels(e, samples);
         InstrumentWindow& w = scope.window();
         w.control<QPushButton>(QStringLiteral("Command6"))->click();
         ok = w.settings().lSignal_A_Datencount == samples && w.settings().lSignal_B_Datencount == samples;
@@ -282,10 +277,7 @@ void ViewFft(benchmark::State& state) {
     state.counters["gap_over_goal"] = std::max(gap, repaintGap) / kGoalMs;
 }
 BENCHMARK(ViewFft)
-    ->Apply([](benchmark::internal::Benchmark* b) {
-        b->Arg(1 << 20);
-        if (!bench::shortMode()) b->Arg(1 << 22)->Arg(1 << 24);
-    })
+    ->Apply(recordSizes)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -296,12 +288,7 @@ BENCHMARK(ViewFft)
 // load_gap_ms) and its time (save_ms, load_ms).
 void SaveLoad(benchmark::State& state) {
     const int samples = int(state.range(0));
-    resetGlobal();
-    subBuildColorSchemes();
-    auto scripted = std::make_unique<ScriptedUi>();
-    ScriptedUi* ui = scripted.get();
-    setUiServices(std::move(scripted));
-    test::setTestProgramFolder(programFolder());
+    ScriptedUi* ui = freshProgram();
     test::SimWindow scope(test::Interface::Ethernet, kModel, kEntry, programFolder());
     if (!scope.ready()) {
         state.SkipWithError("the window does not reach the simulator over TCP");
@@ -310,12 +297,7 @@ void SaveLoad(benchmark::State& state) {
     // The read before is not measured: time limits no long record overruns.
     scope.connection().setTimeouts({60000ms, 60000ms});
     sim::SimEngine& e = scope.engine();
-    e.traces().setRecordLength(samples);
-    for (const char* k : {":CHAN1:STAT", ":CHAN2:STAT"}) e.setSetting(k, "ON");
-    for (const char* k : {":ADD:STAT", ":POD1:STAT"}) e.setSetting(k, "OFF");
-    for (int n = 1; n <= 9; ++n) e.setSetting(":REF" + QByteArray::number(n) + ":STAT", "OFF");
-    for (int n = 1; n <= 5; ++n) e.setSetting(":MATH" + QByteArray::number(n) + ":STAT", "OFF");
-    bench::servePreparedTraces(e, {QByteArrayLiteral("CH1"), QByteArrayLiteral("CH2")});
+    twoChannels(e, samples);
     InstrumentWindow& w = scope.window();
     w.resize(900, 650);
     QApplication::processEvents();
@@ -356,10 +338,7 @@ void SaveLoad(benchmark::State& state) {
     state.counters["gap_over_goal"] = std::max(saveGap, loadGap) / kGoalMs;
 }
 BENCHMARK(SaveLoad)
-    ->Apply([](benchmark::internal::Benchmark* b) {
-        b->Arg(1 << 20);
-        if (!bench::shortMode()) b->Arg(1 << 22)->Arg(1 << 24);
-    })
+    ->Apply(recordSizes)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
