@@ -67,6 +67,13 @@ struct PlotWindow {
     InstrumentWindow w;
 };
 
+// Line traces inside the area and past its edges, and min/max records, of
+// 1 M and 16 M samples.
+void repaintCases(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"amplitude", "minmax", "log2n"});
+    for (int log2n : {20, 24}) b->Args({70, 0, log2n})->Args({90, 0, log2n})->Args({70, 1, log2n});
+}
+
 void ScreenRepaint(benchmark::State& state) {
     prepareProgram();
     const int amplitude = int(state.range(0));
@@ -75,13 +82,7 @@ void ScreenRepaint(benchmark::State& state) {
     bench::compareRepaints(state, large, small, kRepaints);
 }
 BENCHMARK(ScreenRepaint)
-    ->ArgNames({"amplitude", "minmax", "log2n"})
-    ->Args({70, 0, 20})
-    ->Args({90, 0, 20})
-    ->Args({70, 1, 20})
-    ->Args({70, 0, 24})
-    ->Args({90, 0, 24})
-    ->Args({70, 1, 24})
+    ->Apply(repaintCases)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -107,13 +108,7 @@ void FreshRepaint(benchmark::State& state) {
     state.counters["fresh_over_small"] = freshMs / smallMs;
 }
 BENCHMARK(FreshRepaint)
-    ->ArgNames({"amplitude", "minmax", "log2n"})
-    ->Args({70, 0, 20})
-    ->Args({90, 0, 20})
-    ->Args({70, 1, 20})
-    ->Args({70, 0, 24})
-    ->Args({90, 0, 24})
-    ->Args({70, 1, 24})
+    ->Apply(repaintCases)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

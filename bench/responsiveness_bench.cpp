@@ -1,22 +1,22 @@
 // How long the window's event loop goes without running while the window
-// works: a 10 ms heartbeat timer runs during a "Read scope" of two channels
-// of 1,000,000 samples from the simulator over the test D2XX library, and
-// during the Save and the Load of that measurement (a .mes file through the
-// window's Save and Load buttons). Reported: the longest gap between two
-// heartbeats (and from the start of the command to the first one, and from
-// the last one to its end) of each command, in ms, and that gap over the
-// 100 ms a user still takes for an instant answer (gap_over_goal: at most 1
-// when the window never freezes longer). The time each command took is
-// reported beside it.
+// works: a 10 ms heartbeat timer runs during each command, and the longest
+// gap between two heartbeats (and from the start of the command to the first
+// one, and from the last one to its end) is reported in ms, with that gap
+// over the 100 ms a user still takes for an instant answer (gap_over_goal:
+// at most 1 when the window never freezes longer) and the command's time
+// beside it. Two channels of 1 M, 4 M and 16 M samples per trace; the short
+// mode takes 1 M alone.
 //
-// ReadScope: the same heartbeat during Read scope alone at 1 M, 4 M and 16 M
-// samples per trace (see below).
+// ReadScope: "Read scope" from the simulator over the test D2XX library, its
+// first paint included (read_gap_ms).
 //
-// ViewFft: the same heartbeat during "View FFT" of two channels of 1 M, 4 M
-// and 16 M samples read over loopback TCP, in a running workspace (fft_gap_ms), the transform's time
-// beside it (fft_ms), and during the repaints of the spectrum that two
-// clicks on its display modes (A − B, then A and B) make (fft_repaint_gap_ms);
-// the short mode takes 1 M alone.
+// ViewFft: "View FFT" of a record read over loopback TCP, in a running
+// workspace (fft_gap_ms), the transform's time beside it (fft_ms), and the
+// repaints of the spectrum that two clicks on its display modes (A − B, then
+// A and B) make (fft_repaint_gap_ms).
+//
+// SaveLoad: the Save and the Load of a record read over loopback TCP, through
+// the window's Save and Load buttons (save_gap_ms, load_gap_ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -55,7 +55,6 @@ using namespace std::chrono_literals;
 
 constexpr ModelId kModel = ModelId::QVDarvo;
 constexpr int kEntry = 1;
-constexpr int kSamples = 1000000;
 constexpr double kGoalMs = 100;
 
 // The heartbeat: the longest time between two of its ticks while it runs.
@@ -118,59 +117,6 @@ void recordSizes(benchmark::internal::Benchmark* b) {
     b->Arg(1 << 20);
     if (!bench::shortMode()) b->Arg(1 << 22)->Arg(1 << 24);
 }
-
-void Responsiveness(benchmark::State& state) {
-    ScriptedUi* ui = freshProgram();
-    test::SimWindow scope(test::Interface::Usb, kModel, kEntry, programFolder());
-    if (!scope.ready()) {
-        state.SkipWithError("the window does not reach the test USB device");
-        return;
-    }
-    // The program's own time limits, not the short ones of the tests.
-    scope.connection().setTimeouts({5000ms, 5000ms});
-    sim::SimEngine& e = scope.engine();
-    twoChannels(e, kSamples);
-    InstrumentWindow& w = scope.window();
-    w.resize(900, 650);
-    QApplication::processEvents();
-
-    const QString file = QDir(programFolder()).filePath(QStringLiteral("beat.mes"));
-    Heartbeat beat;
-    double readGap = 0, saveGap = 0, loadGap = 0, readMs = 0, saveMs = 0, loadMs = 0;
-    bool ok = true;
-    for (auto _ : state) {
-        double ms = 0;
-        readGap = std::max(readGap, beat.during([&] { w.control<QPushButton>(QStringLiteral("Command6"))->click(); }, &ms));
-        readMs += ms;
-        ok = ok && w.settings().lSignal_A_Datencount == kSamples && w.settings().lSignal_B_Datencount == kSamples;
-        QDir folder(programFolder());
-        for (const QString& old : folder.entryList({QStringLiteral("beat*.mes")})) folder.remove(old);
-        ui->answerFile(file);
-        saveGap = std::max(saveGap, beat.during([&] { w.control<QPushButton>(QStringLiteral("Command3"))->click(); }, &ms));
-        saveMs += ms;
-        // The window adds the model's name to the file name.
-        const QStringList written = folder.entryList({QStringLiteral("beat*.mes")});
-        ok = ok && written.size() == 1;
-        ui->answerFile(written.isEmpty() ? file : folder.filePath(written.front()));
-        loadGap = std::max(loadGap, beat.during([&] { w.control<QPushButton>(QStringLiteral("Command1"))->click(); }, &ms));
-        loadMs += ms;
-        ok = ok && w.settings().lSignal_B_Datencount == kSamples;
-        ok = ok && ui->messages().isEmpty();
-    }
-    if (!ok) {
-        state.SkipWithError("a command did not do its work, or reported a failure");
-        return;
-    }
-    const double n = double(state.iterations());
-    state.counters["read_gap_ms"] = readGap;
-    state.counters["save_gap_ms"] = saveGap;
-    state.counters["load_gap_ms"] = loadGap;
-    state.counters["read_ms"] = readMs / n;
-    state.counters["save_ms"] = saveMs / n;
-    state.counters["load_ms"] = loadMs / n;
-    state.counters["gap_over_goal"] = std::max({readGap, saveGap, loadGap}) / kGoalMs;
-}
-BENCHMARK(Responsiveness)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ReadScope: the same heartbeat during "Read scope" of two channels of 1 M,
 // 4 M and 16 M samples per trace over the test D2XX library (read_gap_ms,
