@@ -62,6 +62,11 @@ std::chrono::milliseconds overallBlockLimit(const BlockRules& rules, int64_t cou
 }
 
 BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink& sink) {
+    // However the read ends, the sink hears of it once.
+    struct Finish {
+        BlockSink& sink;
+        ~Finish() { sink.finish(); }
+    } finish{sink};
     BlockOutcome out;
     const Clock::time_point start = Clock::now();
     Deadline whole;

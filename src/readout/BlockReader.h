@@ -31,6 +31,9 @@ public:
     // All bytes and the terminator are in; false when the sink cannot
     // complete (a file that cannot be put in place).
     virtual bool complete() { return true; }
+    // The read of the block has ended, well or not: called once, after the
+    // last store (and after complete when it ended well).
+    virtual void finish() {}
 };
 
 enum class BlockPhase { Header, Samples, Terminator };

@@ -36,6 +36,14 @@ void makeRoom(std::vector<T>& v, int64_t count) {
     std::fill(v.end() - 3, v.end(), T(0));
 }
 
+// A block that ended early leaves zeros after the samples it brought, also
+// in a buffer kept from an earlier read: the elements from stored up to
+// the three after the samples.
+template <typename T>
+void clearUnstored(std::vector<T>& v, int64_t stored, int64_t size) {
+    if (stored < size - 3) std::fill(v.begin() + stored, v.begin() + (size - 3), T(0));
+}
+
 // v holds at least n elements.
 template <typename T>
 T* grownTo(std::vector<T>& v, int64_t n) {
@@ -45,9 +53,10 @@ T* grownTo(std::vector<T>& v, int64_t n) {
 
 }  // namespace
 
-ChannelSink::~ChannelSink() {
-    // Whatever the block brought, the buffer is as long as its count says.
-    if (size_ > 0) grownTo(samples_, size_);
+void ChannelSink::finish() {
+    if (size_ <= 0) return;
+    grownTo(samples_, size_);
+    clearUnstored(samples_, stored_, size_);
 }
 
 bool ChannelSink::begin(int64_t n) {
@@ -59,7 +68,9 @@ bool ChannelSink::begin(int64_t n) {
 
 void ChannelSink::store(int64_t at, const char* b, int64_t n) {
     const int64_t m = fitting(at, n, size_);
-    if (m > 0) widen(b, m, grownTo(samples_, at + m) + at);
+    if (m <= 0) return;
+    widen(b, m, grownTo(samples_, at + m) + at);
+    stored_ = std::max(stored_, at + m);
 }
 
 bool TableSink::begin(int64_t n) {
@@ -75,9 +86,12 @@ void TableSink::store(int64_t at, const char* b, int64_t n) {
     if (m > 0) widen(b, m, table_.row(row_) + at);
 }
 
-PodSink::~PodSink() {
-    if (size_ > 0)
-        for (PodTarget& c : channels_) grownTo(*c.samples, size_);
+void PodSink::finish() {
+    if (size_ <= 0) return;
+    for (PodTarget& c : channels_) {
+        grownTo(*c.samples, size_);
+        clearUnstored(*c.samples, stored_, size_);
+    }
 }
 
 bool PodSink::begin(int64_t n) {
@@ -97,6 +111,7 @@ void PodSink::store(int64_t at, const char* b, int64_t n) {
         uint8_t* out = grownTo(*channels_[k].samples, at + m) + at;
         for (int64_t i = 0; i < m; ++i) out[i] = (u[i] >> k) & 1;
     }
+    stored_ = std::max(stored_, at + m);
 }
 
 }  // namespace trevio

@@ -19,14 +19,18 @@ namespace trevio {
 class ChannelSink : public BlockSink {
 public:
     ChannelSink(std::vector<int16_t>& samples, int32_t& count) : samples_(samples), count_(count) {}
-    ~ChannelSink() override;
+    ~ChannelSink() override { finish(); }
     bool begin(int64_t n) override;
     void store(int64_t at, const char* b, int64_t n) override;
+    // Whatever the block brought, the buffer is as long as its count says,
+    // with zeros after the samples that came.
+    void finish() override;
 
 private:
     std::vector<int16_t>& samples_;
     int32_t& count_;
-    int64_t size_ = 0;  // the elements the buffer holds once the block is in
+    int64_t size_ = 0;    // the elements the buffer holds once the block is in
+    int64_t stored_ = 0;  // the elements the block has written
 };
 
 // A reference or math row: the table as wide as its longest trace needs.
@@ -55,13 +59,15 @@ struct PodTarget {
 class PodSink : public BlockSink {
 public:
     explicit PodSink(std::vector<PodTarget> channels) : channels_(std::move(channels)) {}
-    ~PodSink() override;
+    ~PodSink() override { finish(); }
     bool begin(int64_t n) override;
     void store(int64_t at, const char* b, int64_t n) override;
+    void finish() override;
 
 private:
     std::vector<PodTarget> channels_;
     int64_t size_ = 0;
+    int64_t stored_ = 0;
 };
 
 // A trace without a store of its own: the block is not taken.

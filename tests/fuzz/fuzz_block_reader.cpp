@@ -6,7 +6,8 @@
 // count above 0 and within the limit, hands it the block's bytes in order
 // and never past the block, takes no byte beyond the block's end, and ends
 // well only on the block's terminator; the stores keep count + 3 elements
-// and hold the bytes as they came.
+// and hold the bytes as they came, zeros after them, once the reader has
+// told them the read is over.
 //
 // Input: a rules byte, a store byte, the count of another table row, the
 // number of piece sizes (1..8) and the sizes, then the instrument's bytes.
@@ -97,11 +98,17 @@ public:
         completed_ = true;
         return store_.complete();
     }
+    void finish() override {
+        check(!finished_);
+        finished_ = true;
+        store_.finish();
+    }
 
     int64_t wanted() const { return count_ + (rules_.storesByteAfterSamples ? 1 : 0); }
     bool begun() const { return begun_; }
     bool accepted() const { return accepted_; }
     bool completed() const { return completed_; }
+    bool finished() const { return finished_; }
     int64_t count() const { return count_; }
     // The header as it was taken ("#" and all) and the block's bytes.
     const QByteArray& header() const { return header_; }
@@ -111,7 +118,7 @@ private:
     BlockSink& store_;
     const BlockRules& rules_;
     const MemoryTransport& transport_;
-    bool begun_ = false, accepted_ = false, completed_ = false;
+    bool begun_ = false, accepted_ = false, completed_ = false, finished_ = false;
     int64_t count_ = 0;
     QByteArray header_;
     QByteArray seen_;
@@ -151,6 +158,7 @@ BlockRules rulesOf(uint8_t b) {
 // took and handed over.
 void readChecked(MemoryTransport& t, const BlockRules& rules, CheckingSink& sink) {
     const BlockOutcome o = readDefiniteBlock(t, rules, sink);
+    check(sink.finished());
     check(o.end != BlockEnd::ReadError && o.end != BlockEnd::Cancelled && o.end != BlockEnd::SinkFailed);
     check(sink.begun() == ((o.end == BlockEnd::Ok || o.end == BlockEnd::Silent || o.end == BlockEnd::Overlong ||
                             (o.end == BlockEnd::Timeout && o.phase != BlockPhase::Header))));
