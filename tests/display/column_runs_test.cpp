@@ -16,6 +16,7 @@
 #include "display/PlotLayout.h"
 #include "display/TraceCache.h"
 #include "display/TraceRenderer.h"
+#include "support/PlotCalls.h"
 
 namespace trevio {
 namespace {
@@ -366,17 +367,8 @@ TEST(TraceCache, RepaintDrawsTheKeptDrawingUntilTheSamplesChange) {
         for (int k = 0; k < n; ++k) samples[std::size_t(k)] = int16_t(128 + (k / 5000) % 40);
         if (minMax)
             for (int k = 0; k + 1 < n; k += 2) samples[std::size_t(k)] = int16_t(samples[std::size_t(k)] - 3);
-        TraceView view;
-        view.name = QStringLiteral("CH1");
-        view.record.boViewSignal = true;
+        TraceView view = channelOneView(SampleView::of(samples), n);
         view.record.boSignal_DatenMinMax = minMax;
-        view.record.iSignal_YResolution = 25;
-        view.record.iSignal_YReference = 128;
-        view.record.dSignal_YIncrement = 0.04;
-        view.record.lSignal_Datencount = n;
-        view.record.lSignal_ZoomDatencount = n;
-        view.record.dSignal_XOrigin = -5e-3;
-        view.raw = view.display = SampleView::of(samples);
         view.color = 0x0000FF00;
         PaintParams context;
         context.dTimebase_A = 1e-3;

@@ -41,17 +41,7 @@ TEST_F(TraceColumnsTest, RandomLineTracesGiveThePixelsOfTheirSegments) {
             else c = int(std::lround(128 + 100 * std::sin(k * 0.01))) + int(random() % 30) - 15;     // crests
             v[std::size_t(k)] = int16_t(std::clamp(c, 0, 255));
         }
-        TraceView t;
-        t.name = QStringLiteral("CH1");
-        t.record.boViewSignal = true;
-        t.record.iSignal_YResolution = 25;
-        t.record.iSignal_YReference = 128;
-        t.record.dSignal_YIncrement = 0.04;
-        t.record.lSignal_Datencount = n;
-        t.record.lSignal_ZoomDatencount = n;
-        t.record.dSignal_XOrigin = -5e-3;
-        t.raw = SampleView::of(v);
-        t.display = t.raw;
+        TraceView t = channelOneView(SampleView::of(v), n);
         t.color = 0x000000FF;
         PaintParams context;
         context.dTimebase_A = 1e-3;
@@ -68,11 +58,7 @@ TEST_F(TraceColumnsTest, RandomLineTracesGiveThePixelsOfTheirSegments) {
         drawTrace(recording, TraceForm::SignalArea, t, context, layout);
         ImageCanvas replayed(size);
         replayWithSegments(replayed, recording.calls());
-        const QImage a = drawn.image(), b = replayed.image();
-        int differing = 0;
-        for (int y = 0; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
-        ASSERT_EQ(differing, 0);
+        ASSERT_EQ(pixelsApart(drawn.image(), replayed.image()), 0);
     }
 }
 

@@ -48,11 +48,7 @@ int differingPixels(QSize size, const SpectrumValues& v, const SpectrumHeights& 
     if (twice) drawSpectrumRun(recording, v, h, lower);
     ImageCanvas replayed(size);
     replayWithSegments(replayed, recording.calls());
-    const QImage a = drawn.image(), b = replayed.image();
-    int differing = 0;
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
-    return differing;
+    return pixelsApart(drawn.image(), replayed.image());
 }
 
 TEST_F(SpectrumColumnsTest, RandomSpectraGiveThePixelsOfTheirBins) {

@@ -2,6 +2,7 @@
 // run drawn as its segments one by one.
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -12,8 +13,33 @@
 
 #include "display/Canvas.h"
 #include "display/RecordingCanvas.h"
+#include "display/TraceRenderer.h"
 
 namespace trevio {
+
+// The pixels where two images of one size differ.
+inline int pixelsApart(const QImage& a, const QImage& b) {
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
+// Channel 1 shown with n samples of 25 codes per division around code 128,
+// 0.04 V a code, starting 5 ms before the trigger.
+inline TraceView channelOneView(const SampleView& samples, int n) {
+    TraceView t;
+    t.name = QStringLiteral("CH1");
+    t.record.boViewSignal = true;
+    t.record.iSignal_YResolution = 25;
+    t.record.iSignal_YReference = 128;
+    t.record.dSignal_YIncrement = 0.04;
+    t.record.lSignal_Datencount = n;
+    t.record.lSignal_ZoomDatencount = n;
+    t.record.dSignal_XOrigin = -5e-3;
+    t.raw = t.display = samples;
+    return t;
+}
 
 // Every call of a recording made again on a canvas, each point run as the
 // lines between its finite neighbours, one by one.
