@@ -570,44 +570,53 @@ bool fncLoadDataDB(const FileProfile& profile, const QString& sFile, Measurement
     return true;
 }
 
-bool fncLoadSettingsFileDB(const FileProfile& profile, const QString& sFile, MeasurementState& state,
-                           const QString& context) {
-    MeasurementState loaded;
-    if (!fncLoadSettingsFileDB(profile, sFile, state, state.traces, loaded, context)) return false;
-    state = std::move(loaded);
-    return true;
-}
+namespace {
 
-bool fncLoadSettingsFileDB(const FileProfile& profile, const QString& sFile, const MeasurementState& before,
-                           const TraceData& traces, MeasurementState& loaded, const QString& context) {
-    MeasurementState staged = withoutTraces(before);
-    if (!fncLoadHeadDB(profile, sFile, staged, context) ||
-        !loadSettingsInto(profile, sFile, staged.iLoadedDBVersion, staged.record, traces, staged.traces, context))
-        return false;
-    loaded = std::move(staged);
-    return true;
-}
-
-bool fncLoadFileDB(const FileProfile& profile, const QString& sFile, MeasurementState& state, const QString& context) {
-    MeasurementState loaded;
-    if (!fncLoadFileDB(profile, sFile, state, state.traces, loaded, context)) return false;
-    state = std::move(loaded);
-    return true;
-}
-
-bool fncLoadFileDB(const FileProfile& profile, const QString& sFile, const MeasurementState& before,
-                   const TraceData& traces, MeasurementState& loaded, const QString& context) {
+// A file's head and settings, and with withSamples its samples too, read
+// into a state staged from before; loaded takes it once every step is done.
+bool loadStaged(const FileProfile& profile, const QString& sFile, const MeasurementState& before,
+                const TraceData& traces, MeasurementState& loaded, const QString& context, bool withSamples) {
     MeasurementState staged = withoutTraces(before);
     if (!fncLoadHeadDB(profile, sFile, staged, context) ||
         !loadSettingsInto(profile, sFile, staged.iLoadedDBVersion, staged.record, traces, staged.traces, context))
         return false;
     // The samples are read into the traces just sized, which nothing else holds.
-    if (!trapped(profile, "fncLoadDataDB", context, sFile, [&] {
+    if (withSamples && !trapped(profile, "fncLoadDataDB", context, sFile, [&] {
             readDataRows(profile, *openRead(sFile), staged.iLoadedDBVersion, staged.record, staged.traces);
         }))
         return false;
     loaded = std::move(staged);
     return true;
+}
+
+// The load into the state itself, which keeps what it held when a step fails.
+bool loadInPlace(const FileProfile& profile, const QString& sFile, MeasurementState& state, const QString& context,
+                 bool withSamples) {
+    MeasurementState loaded;
+    if (!loadStaged(profile, sFile, state, state.traces, loaded, context, withSamples)) return false;
+    state = std::move(loaded);
+    return true;
+}
+
+}  // namespace
+
+bool fncLoadSettingsFileDB(const FileProfile& profile, const QString& sFile, MeasurementState& state,
+                           const QString& context) {
+    return loadInPlace(profile, sFile, state, context, false);
+}
+
+bool fncLoadSettingsFileDB(const FileProfile& profile, const QString& sFile, const MeasurementState& before,
+                           const TraceData& traces, MeasurementState& loaded, const QString& context) {
+    return loadStaged(profile, sFile, before, traces, loaded, context, false);
+}
+
+bool fncLoadFileDB(const FileProfile& profile, const QString& sFile, MeasurementState& state, const QString& context) {
+    return loadInPlace(profile, sFile, state, context, true);
+}
+
+bool fncLoadFileDB(const FileProfile& profile, const QString& sFile, const MeasurementState& before,
+                   const TraceData& traces, MeasurementState& loaded, const QString& context) {
+    return loadStaged(profile, sFile, before, traces, loaded, context, true);
 }
 
 }  // namespace trevio
