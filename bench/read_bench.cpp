@@ -8,8 +8,12 @@
 // acquisition, so both find them made after the first read.
 //
 // read_ms: the click (the settings readback, the acquisition stop, both
-// traces' preambles and blocks, the restart, the first paint); bare_ms: the
-// bare client's two blocks; read_over_bare: read_ms over bare_ms.
+// traces' preambles and blocks, the restart, the reduction and the first
+// paint); bare_ms: the bare client's two blocks; read_over_bare: read_ms
+// over bare_ms. Apart, in the same iteration: draw_ms, the reduction and
+// the first paint of the read's record once more; read_less_draw_over_bare,
+// the click without them (the settings readback, the preambles and the two
+// blocks) over bare_ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -32,6 +36,7 @@
 #include "support/ScriptedUi.h"
 #include "support/SimPort.h"
 #include "window/InstrumentWindow.h"
+#include "window/WindowActions.h"
 
 namespace {
 
@@ -137,12 +142,17 @@ void ReadScopeOverBare(benchmark::State& state) {
         state.SkipWithError("the first read did not bring both traces");
         return;
     }
-    double readUs = 0, bareUs = 0;
+    double readUs = 0, bareUs = 0, drawUs = 0;
     for (auto _ : state) {
         double r = 0, b = 0;
         if (!readScope(&r)) {
             state.SkipWithError("the read did not bring both traces");
             break;
+        }
+        {
+            const auto t0 = Clock::now();
+            window->parts().actions()->reduceAndRefresh();
+            drawUs += usSince(t0);
         }
         if (!bareRead(&b)) {
             state.SkipWithError("the bare read failed");
@@ -159,6 +169,8 @@ void ReadScopeOverBare(benchmark::State& state) {
         state.counters["read_ms"] = readUs / n / 1e3;
         state.counters["bare_ms"] = bareUs / n / 1e3;
         state.counters["read_over_bare"] = readUs / bareUs;
+        state.counters["draw_ms"] = drawUs / n / 1e3;
+        state.counters["read_less_draw_over_bare"] = (readUs - drawUs) / bareUs;
     }
 }
 
