@@ -1,168 +1,13 @@
 #include "display/PlotFrame.h"
 
-#include <QWidget>
-
-#include <cmath>
-
-#include "core/Global.h"
 #include "core/ValueText.h"
 #include "core/Waits.h"
-#include "display/OverviewText.h"
 #include "display/PainterCanvas.h"
 #include "display/PlotPicture.h"
-#include "display/SettingsPanel.h"
 
 namespace trevio {
 
-namespace {
-
-#define TREVIO_NAMED_RECORD(R, X)                                                                              \
-    TraceRecord {                                                                                             \
-        R.boViewSignal_##X, R.dSignal_##X##_YPos, R.boSignal_##X##_DatenMinMax, R.dSignal_##X##_YIncrement,  \
-            R.dSignal_##X##_YOrigin, R.iSignal_##X##_YReference, R.iSignal_##X##_YResolution,                \
-            R.lSignal_##X##_Datencount, R.lSignal_##X##_ZoomDatencount, R.dSignal_##X##_XIncrement,          \
-            R.dSignal_##X##_XOrigin, R.iSignal_##X##_XReference                                              \
-    }
-
-SampleView rowOf(const SampleTable& table, int row) {
-    if (row < 0 || row >= table.rows() || table.width() == 0) return {};
-    return {table.row(row), nullptr, table.width()};
-}
-
-}  // namespace
-
-QString probeLine(double probe) { return QStringLiteral("Probe:") + probeFactorText(probe); }
-
-PlotFrame::PlotFrame(const PlotWindow& window) : w_(window) { layout_ = computePlotLayout(); }
-
-PaintParams PlotFrame::currentParams() const {
-    PaintParams p;
-    p.layout = layout_;
-    p.dTimebase_A = w_.record.dTimebase_A;
-    p.dTrigger_A_Delay_Time = w_.record.dTrigger_A_Delay_Time;
-    p.lZoom_Start = w_.record.lZoom_Start;
-    p.lZoom_Stop = w_.record.lZoom_Stop;
-    p.bWidthTrace = style_.bWidthTrace;
-    p.bWidthGroundMarker = style_.bWidthGroundMarker;
-    p.iFontSizeLabel = style_.iFontSizeLabel;
-    return p;
-}
-
-TraceView PlotFrame::traceView(const TraceRow& row) const {
-    const SettingsRecord& r = w_.record;
-    const TraceData& d = w_.traces;
-    TraceView v;
-    v.name = row.name;
-    v.label = row.label;
-    v.color = style_.lColor[std::size_t(row.color)];
-    // A reference or math trace: the row's samples of its tables.
-    const auto tableRow = [&](const SampleTable& display, const SampleTable& raw) {
-        v.display = rowOf(display, row.number);
-        v.raw = rowOf(raw, row.number);
-    };
-    switch (row.source) {
-    case TraceSource::A:
-        v.record = TREVIO_NAMED_RECORD(r, A);
-        v.display = SampleView::of(d.iZoomData_Signal_A);
-        v.raw = SampleView::of(d.iInstData_Signal_A);
-        break;
-    case TraceSource::B:
-        v.record = TREVIO_NAMED_RECORD(r, B);
-        v.display = SampleView::of(d.iZoomData_Signal_B);
-        v.raw = SampleView::of(d.iInstData_Signal_B);
-        break;
-    case TraceSource::ADD1:
-        v.record = TREVIO_NAMED_RECORD(r, ADD1);
-        v.display = SampleView::of(d.bZoomData_Signal_ADD1);
-        v.raw = SampleView::of(d.iInstData_Signal_ADD1);
-        break;
-#define TREVIO_LOGIC_VIEW(X)                                          \
-    case TraceSource::X:                                              \
-        v.record = TREVIO_NAMED_RECORD(r, X);                         \
-        v.logic = true;                                               \
-        v.logicHeight = r.iSignal_##X##_Height;                       \
-        v.display = SampleView::of(d.bZoomData_Signal_##X);           \
-        v.raw = SampleView::of(d.bInstData_Signal_##X);               \
-        break;
-    TREVIO_LOGIC_VIEW(C)
-    TREVIO_LOGIC_VIEW(D)
-    TREVIO_LOGIC_VIEW(E)
-    TREVIO_LOGIC_VIEW(F)
-#undef TREVIO_LOGIC_VIEW
-    case TraceSource::Ref:
-        v.record = r.Ref[std::size_t(row.number)];
-        v.xRule = TraceXRule::Reference;
-        tableRow(d.iZoomData_Ref, d.iInstData_Ref);
-        break;
-    case TraceSource::Math:
-        v.record = r.Math[std::size_t(row.number)];
-        v.xRule = TraceXRule::Math;
-        tableRow(d.iZoomData_Math, d.iInstData_Math);
-        break;
-    }
-    return v;
-}
-
-TrapSite PlotFrame::trapSite(const QString& procedure) const {
-    return TrapSite::form(procedure, model(w_.model).errorName(procedure), w_.sInstrumentInfo);
-}
-
-void PlotFrame::loadStyle(bool boScreen) {
-    const PaintSetWindow window{model(w_.model).errorName(QStringLiteral("subPaintSet")), w_.sInstrumentInfo,
-                                w_.boViewOnly, w_.Picture2.sizeTwips()};
-    const PlotButtonsEnabled buttons = subPaintSet(style_, boScreen, window);
-    if (buttons.Command3) w_.Command3.setEnabled(true);
-    if (buttons.Command8) w_.Command8.setEnabled(true);
-    if (buttons.Command11) w_.Command11.setEnabled(true);
-}
-
-PrintPageLayout PlotFrame::openPage(Canvas& c, bool boprint, const PlotPhases& phases,
-                                    void (*normaliseZoom)(SettingsRecord&)) {
-    subBusyOn();
-    w_.Image1.hide();
-    w_.boSignalPainted = true;
-    if (!boprint) {
-        w_.boGraphPainted = true;
-        loadStyle(true);
-    } else {
-        // The printer draws text without a background.
-        try {
-            c.setFontTransparent(true);
-        } catch (...) {
-        }
-        loadStyle(false);
-    }
-    // Both page shares are whole: 2.5 + 2 + 80 + 15.5 + 0 per cent upward.
-    style_.bPageHeightPercent = 100;
-    style_.bPageWidthPercent = 100;
-    normaliseZoom(w_.record);
-    layout_ = computePlotLayout();
-    c.setDrawMode(kDrawModeCopyPen);
-    c.setDrawStyle(kDrawStyleSolid);
-    c.setFontName(style_.sFontName.trimmed().isEmpty() ? QStringLiteral("Courier New") : style_.sFontName.trimmed());
-    if (!boprint && phases.all()) c.Cls();
-    params_ = currentParams();
-
-    const PlotPageCorners page = params_.scale();
-    PrintPageLayout printLayout;
-    if (!boprint) {
-        c.Scale(page.x1, page.y1, page.x2, page.y2);
-    } else {
-        const Global& gl = g();
-        printLayout = printPageLayout(gl.bPrnOrientation, gl.boPrnTwoPages, gl.boPrnSettings, gl.boPrnNotes,
-                                      PlotPage{page.x1, page.y1, page.x2, page.y2});
-        beginPrintedPage(c, printLayout);
-    }
-    return printLayout;
-}
-
-void PlotFrame::finishPrint(Canvas& c, const PrintPageLayout& printLayout) {
-    completePrintedPage(c, printLayout, [&] {
-        w_.panel.printSettings(c,
-                               globalPrintOptions(printLayout.lPrnBlockX, printLayout.lPrnBlockY, style_.iFontSizeInfo));
-    });
-    loadStyle(true);
-}
+PlotFrame::PlotFrame(PlotPicture& box) : box_(box) { layout_ = computePlotLayout(); }
 
 void PlotFrame::recover(Canvas& c, bool boprint) {
     subBusyOff();
@@ -188,21 +33,6 @@ void PlotFrame::fillRegion(Canvas& c, const PlotRegion& r, ColorSlot slot) const
 void PlotFrame::outlineRegion(Canvas& c, const PlotRegion& r) const {
     c.setDrawWidth(style_.bWidthFrame);
     c.Box(r.lLeft, r.lTop, r.lLeft + r.lWidth, r.lTop + r.lHeight, style_.lColor[kColorGrid2]);
-}
-
-void PlotFrame::zoomGridLines(Canvas& c, float zoomFactor, bool cutAtRight) const {
-    const PlotRegion& s = layout_.SignalArea;
-    const SettingsRecord& r = w_.record;
-    const double B = s.lTop, W = s.lWidth, H = s.lHeight;
-    int first = int(std::floor(double(r.lZoom_Start) / (W / 10.0))) + 1;
-    int last = int(std::floor(double(r.lZoom_Stop - r.lZoom_Start) / (W / 10.0))) + first;
-    if (last > 9) last = 9;
-    if (first < 0) first = 1;
-    for (int i = first; i <= last; ++i) {
-        const float x = float((double(i) * W / 10.0 - r.lZoom_Start) * double(zoomFactor));
-        if (cutAtRight && x > W) continue;
-        c.Line(x, B, x, B + H, style_.lColor[i == 5 ? kColorGrid2 : kColorGrid]);
-    }
 }
 
 void PlotFrame::titleStrip(Canvas& c) const {

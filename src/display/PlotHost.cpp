@@ -1,40 +1,20 @@
 #include "display/PlotHost.h"
 
-#include "core/ErrorTrap.h"
-#include "core/Global.h"
-#include "core/Texts.h"
-#include "core/UiServices.h"
-#include "core/ValueText.h"
-#include "core/Waits.h"
 #include "display/PlotPicture.h"
 
 namespace trevio {
 
-PlotHost::PlotHost(const PlotWindow& window) : PlotHost(window, plotProfile(window.model)) {}
+PlotHost::PlotHost(PlotFrame& frame) : frame_(frame) {}
 
-PlotHost::PlotHost(const PlotWindow& window, const PlotProfile& profile) : frame_(window), profile_(profile) {}
-
-void PlotHost::paintScreen(const PlotPhases& phases) { subPaintGrafik(w_.Picture2.canvas(), false, phases); }
-
-void PlotHost::subPaintGrafik(Canvas& hZiel, bool boprint, const PlotPhases& phases) {
-    paintView(yt_, hZiel, boprint, phases);
-}
-
-void PlotHost::subPaintXYGrafik(Canvas& hZiel, bool boprint, const PlotPhases& phases) {
-    paintView(xy_, hZiel, boprint, phases);
-}
-
-void PlotHost::paintShownView() {
-    if (w_.record.boViewSignal_XY) subPaintXYGrafik(w_.Picture2.canvas(), false);
-    else paintScreen();
-}
+void PlotHost::beforePaint(PlotView&, Canvas&, bool, const PlotPhases&) {}
 
 void PlotHost::paintView(PlotView& view, Canvas& hZiel, bool boprint, const PlotPhases& phases) {
+    Canvas& screen = frame_.box().canvas();
     if (painting_) {
         // A repaint asked for meanwhile (a resize, a colour change) runs once
         // the paint in progress has ended, in the view asked for last; a
         // printout is not repeated.
-        if (!boprint && &hZiel == &w_.Picture2.canvas()) {
+        if (!boprint && &hZiel == &screen) {
             PlotPhases p = pendingScreen_.value_or(PlotPhases{false, false, false, false});
             p.zoom |= phases.zoom;
             p.signal |= phases.signal;
@@ -47,15 +27,14 @@ void PlotHost::paintView(PlotView& view, Canvas& hZiel, bool boprint, const Plot
     }
     painting_ = true;
     const auto run = [this](PlotView& v, Canvas& c, bool print, const PlotPhases& p) {
-        // A zoom window waiting for its repaint gets it now.
-        if (&v == &yt_ && !print && p.all() && &c == &w_.Picture2.canvas()) bandRepaintPending_ = false;
+        beforePaint(v, c, print, p);
         log(v.paint(c, print, p));
     };
     run(view, hZiel, boprint, phases);
     while (pendingScreen_) {
         const PlotPhases p = *pendingScreen_;
         pendingScreen_.reset();
-        run(*pendingView_, w_.Picture2.canvas(), false, p);
+        run(*pendingView_, screen, false, p);
     }
     painting_ = false;
 }
@@ -69,198 +48,8 @@ void PlotHost::log(const PaintResult& result) {
     if (result.failure) logTrappedError(frame_.trapSite(result.procedure), result.failure->number, result.failure->cause);
 }
 
-CursorScene PlotHost::cursorScene() const {
-    CursorScene scene{w_.record, frame_.currentParams(), frame_.style(), {}, {}, lCursorA_ScreenX, lCursorB_ScreenX};
-    for (const CursorRow& row : profile_.cursors.marks)
-        scene.marks.push_back({row, frame_.traceView(TraceRow{row.source})});
-    for (const CursorRow& row : profile_.cursors.lines)
-        scene.lines.push_back({row, frame_.traceView(TraceRow{row.source})});
-    return scene;
-}
-
-namespace {
-
-// The notes of the traces of the rows: each one's fault (named by its
-// label), or none.
-void noteCursorFaults(std::vector<FaultNote>& notes, const QString& procedure, const std::vector<CursorTrace>& rows,
-                      const CursorFaults& faults) {
-    for (const CursorTrace& row : rows) {
-        std::optional<Fault> fault;
-        if (const auto f = faults.constFind(row.row.label); f != faults.constEnd())
-            fault = Fault{f->number, row.row.label + QStringLiteral(": ") + f->cause};
-        notes.push_back({procedure, procedure + QLatin1Char('/') + row.row.label, fault});
-    }
-}
-
-}  // namespace
-
-std::vector<FaultNote> PlotHost::cursors(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB) {
-    std::vector<FaultNote> notes;
-    if (paintCursors(c, boprint, boPaintCurA, boPaintCurB, notes)) paintReadout(c, notes);
-    return notes;
-}
-
-void PlotHost::subPaintCursor(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB) {
-    log(cursors(c, boprint, boPaintCurA, boPaintCurB));
-}
-
-std::vector<FaultNote> PlotHost::cursorsInPaint(Canvas& c, bool boprint) { return cursors(c, boprint, true, true); }
-
-bool PlotHost::paintCursors(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB,
-                            std::vector<FaultNote>& notes) {
-    const QString procedure = QStringLiteral("subPaintCursor");
-    const SettingsRecord& r = w_.record;
-    try {
-        const auto a = cursorScreenX(r.lCursorA_XPos, r.lZoom_Start, r.lZoom_Stop);
-        const auto b = cursorScreenX(r.lCursorB_XPos, r.lZoom_Start, r.lZoom_Stop);
-        if (!a || !b) {
-            const bool empty = float(r.lZoom_Stop) == float(r.lZoom_Start);
-            throw ProcError(empty ? 11 : 6, empty ? QStringLiteral("Division by zero") : QStringLiteral("Overflow"));
-        }
-        lCursorA_ScreenX = *a;
-        lCursorB_ScreenX = *b;
-        const CursorScene scene = cursorScene();
-        CursorFaults faults;
-        CursorPainter::paint(c, scene, boprint, boPaintCurA, boPaintCurB, &faults);
-        noteCursorFaults(notes, procedure, scene.marks, faults);
-        notes.push_back({procedure, procedure, std::nullopt});
-    } catch (const std::exception& e) {
-        const auto [number, text] = describeException(e);
-        try {
-            c.setDrawMode(kDrawModeCopyPen);
-        } catch (...) {
-        }
-        notes.push_back({procedure, procedure, Fault{number, text}});
-        return false;
-    }
-    return true;
-}
-
-void PlotHost::subPaintCursText(Canvas& c) {
-    std::vector<FaultNote> notes;
-    paintReadout(c, notes);
-    log(notes);
-}
-
-void PlotHost::paintReadout(Canvas& c, std::vector<FaultNote>& notes) {
-    const QString procedure = QStringLiteral("subPaintCursText");
-    try {
-        const CursorScene scene = cursorScene();
-        CursorFaults faults;
-        const std::vector<ReadoutLine> lines = CursorReadout::lines(scene, &faults);
-        CursorPainter::writeReadout(c, scene, lines);
-        if (!painting_) {
-            // The readout's box reaches the info column's lower frame line:
-            // outside a paint (a cursor drag) the frame is drawn again, as the
-            // paint draws it after the readout.
-            const PlotRegion& ic = frame_.layout().InfoColumn;
-            c.setDrawWidth(style().bWidthFrame);
-            c.Box(ic.lLeft, ic.lTop, ic.lLeft + ic.lWidth, ic.lTop + ic.lHeight, style().lColor[kColorGrid2]);
-            c.setDrawWidth(1);
-        }
-        noteCursorFaults(notes, procedure, scene.lines, faults);
-        notes.push_back({procedure, procedure, std::nullopt});
-    } catch (const std::exception& e) {
-        const auto [number, text] = describeException(e);
-        notes.push_back({procedure, procedure, Fault{number, text}});
-    }
-}
-
-void PlotHost::Picture2_MouseMove(int button, int shift, float x, float y, bool actionRunning) {
-    (void)shift;
-    const QString procedure = QStringLiteral("Picture2_MouseMove");
-    SettingsRecord& r = w_.record;
-    MouseWorld world;
-    static_cast<PaintParams&>(world) = frame_.currentParams();
-    world.boGraphPainted = w_.boGraphPainted;
-    world.boCursorOn = r.boCursorOn;
-    world.boViewOnly = w_.boViewOnly;
-    world.boViewSignal_XY = r.boViewSignal_XY;
-    world.lCursorA_XPos = r.lCursorA_XPos;
-    world.lCursorB_XPos = r.lCursorB_XPos;
-    std::optional<Fault> fault;
-    try {
-        ScreenCanvas& c = w_.Picture2.canvas();
-        // A band drawn by the mouse is gone once the picture was cleared by
-        // a whole repaint (of either view) since the last movement.
-        if (c.clears() != clearsSeen_) {
-            clearsSeen_ = c.clears();
-            mouse_.fullRepaint();
-        }
-        for (const MouseAction& a : mouse_.move(button, x, y, world)) {
-            switch (a.kind) {
-            case MouseAction::Pointer:
-                w_.Picture2.setPointer(a.pointer, model(w_.model).magnifierPointer);
-                break;
-            case MouseAction::MoveCursor: {
-                // The cursor is taken away and drawn at its new place; the
-                // readout the second drawing writes replaces the first's.
-                std::vector<FaultNote> notes;
-                const bool removed = paintCursors(c, false, !a.cursorB, a.cursorB, notes);
-                log(notes);
-                if (!removed) break;
-                (a.cursorB ? r.lCursorB_XPos : r.lCursorA_XPos) = a.position;
-                subPaintCursor(c, false, !a.cursorB, a.cursorB);
-                break;
-            }
-            case MouseAction::Band: {
-                const PlotRegion& z = frame_.layout().ZoomStrip;
-                c.setDrawMode(kDrawModeNotXorPen);
-                // One pen for drawing and taking back, whatever drew last.
-                c.setDrawWidth(1);
-                c.FilledBox(a.x1, z.lTop, a.x2, z.lTop + z.lHeight, style().lColor[kColorZoomMask]);
-                c.setDrawMode(kDrawModeCopyPen);
-                break;
-            }
-            case MouseAction::Zoom:
-                r.lZoom_Start = a.x1;
-                r.lZoom_Stop = a.x2;
-                if (actionRunning) bandRepaintPending_ = true;
-                else paintScreen();
-                break;
-            case MouseAction::Fault:
-                fault = a.fault;
-                break;
-            }
-        }
-    } catch (const std::exception& e) {
-        const auto [number, text] = describeException(e);
-        fault = Fault{number, text};
-    }
-    if (fault) subBusyOff();
+void PlotHost::note(const QString& procedure, const std::optional<Fault>& fault) {
     log_.note(frame_.trapSite(procedure), procedure, fault);
-}
-
-void PlotHost::afterWindowAction() {
-    if (!bandRepaintPending_) return;
-    bandRepaintPending_ = false;
-    paintScreen();
-}
-
-void PlotHost::Picture2_Click(bool actionRunning) {
-    // A modal box would stall a running action: the click then does nothing.
-    if (!mouse_.clickEditsTitle() || actionRunning) return;
-    const std::optional<QString> answer = ui().inputBox(fncText(114), QString(), sTitle().trimmed());
-    if (!answer || answer->isEmpty()) return;
-    sTitle() = fixedField(answer->left(80), 80);
-    subPaintGrafik(w_.Picture2.canvas(), false, PlotPhases{false, false, false, true});
-}
-
-void PlotHost::handOffToFft(bool boprint) {
-    if (boprint) return;
-    const int idx = w_.iInstListIndex;
-    if (idx < 1 || idx >= kListEntries) return;
-    Global& gl = g();
-    ListEntryCommon& entry = w_.boViewOnly ? static_cast<ListEntryCommon&>(gl.MeasurementList[std::size_t(idx)])
-                                           : static_cast<ListEntryCommon&>(gl.InstrumentList[std::size_t(idx)]);
-    if (entry.FftWindowSlot.sKey.trimmed().isEmpty()) return;
-    const SettingsRecord& r = w_.record;
-    if (r.boViewSignal_A || r.boViewSignal_B || r.boViewSignal_ADD1) {
-        entry.boFftDataValid = true;
-        if (fft_) fft_->subSendDataFFT();
-    } else {
-        entry.boFftDataValid = false;
-    }
 }
 
 }  // namespace trevio

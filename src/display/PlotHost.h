@@ -1,64 +1,36 @@
-// The plot of an instrument window: the host that owns what every view of
-// the window's plot shares, whichever it paints: the paint queue (one paint
-// at a time; a screen repaint asked for during a paint is made once after
-// it), the frame with its pens, colours and page (PlotFrame, PaintStyle),
-// the plot box's mouse, both measuring cursors and their readout, one
-// log-once memory of every fault the views, the cursors and the mouse give
-// back, and the hand-off of the shown traces to the window's FFT window
-// after a screen paint. Under it stand sibling views: the Y/T plot and the
-// X/Y view of the window; another view over the same frame and mouse is
-// painted through paintView.
+// The host of a window's plot: what every view of the plot shares, whichever
+// it paints. It owns the paint queue (one paint at a time; a screen repaint
+// asked for during a paint is made once after it, in the view asked for
+// last), the plot box's mouse and one log-once memory of every fault its
+// views give back; the frame (PlotFrame: the plot box, the pens and colours,
+// the page, the paint value, the title) is its window's. An instrument
+// window's host (TracePlotHost) adds the Y/T and X/Y views, both measuring
+// cursors over the traces and the hand-off to the FFT window; the FFT
+// window's (SpectrumHost) the spectrum view.
 #pragma once
 
 #include <QString>
 
-#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "display/Canvas.h"
-#include "display/Cursors.h"
 #include "display/Fault.h"
 #include "display/PaintStyle.h"
 #include "display/PlotFrame.h"
 #include "display/PlotLayout.h"
 #include "display/PlotMouse.h"
-#include "display/PlotProfile.h"
 #include "display/PlotView.h"
-#include "display/XyPlot.h"
-#include "display/YtPlot.h"
 
 namespace trevio {
 
-// The window's hand-off of its shown traces to its FFT window, which the
-// host runs after every screen paint of the Y/T plot while an FFT window is
-// open.
-class FftSender {
-public:
-    virtual ~FftSender() = default;
-    virtual void subSendDataFFT() = 0;
-};
-
 class PlotHost {
 public:
-    // The plot of the window's model, or of the profile given.
-    explicit PlotHost(const PlotWindow& window);
-    PlotHost(const PlotWindow& window, const PlotProfile& profile);
+    explicit PlotHost(PlotFrame& frame);
+    virtual ~PlotHost() = default;
     PlotHost(const PlotHost&) = delete;
     PlotHost& operator=(const PlotHost&) = delete;
 
-    // subPaintGrafik(hZiel, boprint, boPaintZoom, boPaintSignal, boPaintInfo,
-    // boPaintTitle): the Y/T plot.
-    void subPaintGrafik(Canvas& hZiel, bool boprint, const PlotPhases& phases = {});
-    // The whole Y/T plot on the plot box.
-    void paintScreen(const PlotPhases& phases = {});
-    // subPaintXYGrafik(hZiel, boprint, boPaintZoom, boPaintSignal,
-    // boPaintInfo, boPaintTitle): the X/Y view, on the same page, with the
-    // same pens and title.
-    void subPaintXYGrafik(Canvas& hZiel, bool boprint, const PlotPhases& phases = {});
-    // The view the window shows, X/Y while boViewSignal_XY is set and Y/T
-    // otherwise, repainted whole on the plot box.
-    void paintShownView();
     // One paint of a view of this host. A paint of any view asked for while
     // one runs is made once after it, in the view asked for last; a printout
     // is not repeated. The view's faults are logged once while they last,
@@ -73,71 +45,33 @@ public:
     const PlotLayout& layout() const { return frame_.layout(); }
     PaintStyle& style() { return frame_.style(); }
     const PaintStyle& style() const { return frame_.style(); }
-    const PlotProfile& profile() const { return profile_; }
-    void setProfile(const PlotProfile& profile) { profile_ = profile; }
-
-    // The plot title: the connection's identity once the window is bound (a
-    // view-only window keeps its own, from its file).
+    // The plot title.
     void setTitle(QString* title) { frame_.setTitle(title); }
     QString& sTitle() { return frame_.title(); }
-    // The window's FFT hand-off.
-    void setFftSender(FftSender& sender) { fft_ = &sender; }
-    // The hand-off after a screen paint (not a printout): the entry's FFT
-    // data marked valid while a channel or the sum is shown, and the traces
-    // sent while the entry has an FFT window.
-    void handOffToFft(bool boprint);
 
-    // The cursors: A and/or B with their lines and marks drawn onto the
-    // target (with the not-xor pen on screen, so that a second identical
-    // call takes them away again), then the readout rewritten.
-    void subPaintCursor(Canvas& hZiel, bool boprint, bool boPaintCurA = true, bool boPaintCurB = true);
-    // The readout of both cursors in the info column.
-    void subPaintCursText(Canvas& hZiel);
-    // Both cursors and their readout drawn by a view into its info column
-    // during its paint; the faults come back for the paint's result.
-    std::vector<FaultNote> cursorsInPaint(Canvas& hZiel, bool boprint);
-    // Both cursors' x in the signal area, as the last cursor drawing set them.
-    int32_t lCursorA_ScreenX = 0;
-    int32_t lCursorB_ScreenX = 0;
-    // The cursors' traces with their records and samples, and the readout
-    // they give now.
-    CursorScene cursorScene() const;
-
-    // The plot box's mouse: a movement (button mask, shift mask, position in
-    // plot units) and a click. While one of the window's actions runs
-    // (actionRunning) drags go on, a chosen zoom window is repainted only at
-    // afterWindowAction and a click does not edit the title.
-    void Picture2_MouseMove(int button, int shift, float x, float y, bool actionRunning = false);
-    void Picture2_Click(bool actionRunning = false);
-    void afterWindowAction();
+    // The plot box's mouse.
     PlotMouse& mouse() { return mouse_; }
     const PlotMouse& mouse() const { return mouse_; }
 
-private:
-    void log(const PaintResult& result);
+    // The faults of a step outside a paint: logged once while they last.
     void log(const std::vector<FaultNote>& notes);
-    // The lines and marks of subPaintCursor without the readout; false when
-    // they could not be drawn.
-    bool paintCursors(Canvas& hZiel, bool boprint, bool boPaintCurA, bool boPaintCurB,
-                      std::vector<FaultNote>& notes);
-    void paintReadout(Canvas& hZiel, std::vector<FaultNote>& notes);
-    std::vector<FaultNote> cursors(Canvas& hZiel, bool boprint, bool boPaintCurA, bool boPaintCurB);
+    // A paint's faults, and its failure logged and shown.
+    void log(const PaintResult& result);
+    // The fault of a procedure, remembered under its name.
+    void note(const QString& procedure, const std::optional<Fault>& fault);
 
-    PlotFrame frame_;
-    PlotWindow& w_ = frame_.window();
-    PlotProfile profile_;
+protected:
+    // Before each paint the queue makes of a view.
+    virtual void beforePaint(PlotView& view, Canvas& hZiel, bool boprint, const PlotPhases& phases);
+
+private:
+    PlotFrame& frame_;
     PlotMouse mouse_;
     OnceLog log_;  // every fault of the plot, logged once while it lasts
-    FftSender* fft_ = nullptr;
     bool painting_ = false;
     // The screen repaint asked for while a paint ran: its view and parts.
     std::optional<PlotPhases> pendingScreen_;
     PlotView* pendingView_ = nullptr;
-    bool bandRepaintPending_ = false;
-    uint64_t clearsSeen_ = 0;  // the plot box's clears the mouse has seen
-    // The views, after everything they read.
-    YtPlot yt_{*this};
-    XyPlot xy_{*this};
 };
 
 }  // namespace trevio

@@ -8,7 +8,7 @@
 #include "core/Texts.h"
 #include "display/ControlRefresh.h"
 #include "display/PlotPicture.h"
-#include "display/PlotHost.h"
+#include "display/TracePlotHost.h"
 #include "settings/RefreshPlans.h"
 
 namespace trevio {

@@ -21,7 +21,7 @@ class QWidget;
 namespace trevio {
 
 class PlotPicture;
-class PlotHost;
+class TracePlotHost;
 
 // The notes box's text with every line ending in CR LF, as the files and the
 // printed block take it; the box itself separates its lines with LF.
@@ -56,7 +56,7 @@ public:
     void setOutOfRangeFlag(bool* flag) { outOfRange_ = flag ? flag : &ownOutOfRange_; }
     bool& boOutOfRange() { return *outOfRange_; }
     // The window's plot, which subRefreshAll paints in digital mode.
-    void setPlot(PlotHost* plot) { plot_ = plot; }
+    void setPlot(TracePlotHost* plot) { plot_ = plot; }
 
     // subPaintSettings(Picture2, False): the overview text, then the control
     // refresh; false when its trap ran.
@@ -79,7 +79,7 @@ private:
     SettingsPanelWindow w_;
     bool ownOutOfRange_ = false;
     bool* outOfRange_ = &ownOutOfRange_;
-    PlotHost* plot_ = nullptr;
+    TracePlotHost* plot_ = nullptr;
     QSet<QString> logged_;  // the refresh faults already in the error log
 };
 

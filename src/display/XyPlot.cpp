@@ -12,7 +12,7 @@
 #include "core/Waits.h"
 #include "display/ColumnBoxes.h"
 #include "display/ColumnRuns.h"
-#include "display/PlotHost.h"
+#include "display/TracePlotHost.h"
 #include "readout/TraceSizing.h"
 
 namespace trevio {
@@ -92,7 +92,7 @@ void resetXyZoomWindow(SettingsRecord& r) {
     }
 }
 
-XyPlot::XyPlot(PlotHost& host) : host_(host), f_(host.frame()) {}
+XyPlot::XyPlot(TracePlotHost& host) : host_(host), f_(host.frame()) {}
 
 PaintResult XyPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
     PaintResult result{QStringLiteral("subPaintXYGrafik"), {}, std::nullopt};

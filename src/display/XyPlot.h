@@ -11,18 +11,18 @@
 
 #include "display/Canvas.h"
 #include "display/Fault.h"
-#include "display/PlotFrame.h"
+#include "display/TraceFrame.h"
 #include "display/PlotView.h"
 
 namespace trevio {
 
-class PlotHost;
+class TracePlotHost;
 
 class XyPlot : public PlotView {
 public:
     // A view of the host, painting in its frame; the host's cursors are drawn
     // in its info column as in the Y/T view.
-    explicit XyPlot(PlotHost& host);
+    explicit XyPlot(TracePlotHost& host);
 
     PaintResult paint(Canvas& hZiel, bool boprint, const PlotPhases& phases) override;
 
@@ -32,8 +32,8 @@ private:
     void figure(Canvas& c);
     void infoColumn(Canvas& c, bool boprint, std::vector<FaultNote>& notes);
 
-    PlotHost& host_;
-    PlotFrame& f_;
+    TracePlotHost& host_;
+    TraceFrame& f_;
 };
 
 // The X/Y view's rule for the zoom window: 0..0, or a start or stop of 4000

@@ -7,7 +7,7 @@
 #include "core/ValueText.h"
 #include "core/Waits.h"
 #include "display/OverviewPrint.h"
-#include "display/PlotHost.h"
+#include "display/TracePlotHost.h"
 
 namespace trevio {
 
@@ -20,7 +20,7 @@ void clampZoomWindow(SettingsRecord& r) {
     }
 }
 
-YtPlot::YtPlot(PlotHost& host) : host_(host), frame_(host.frame()) {}
+YtPlot::YtPlot(TracePlotHost& host) : host_(host), frame_(host.frame()) {}
 
 PaintResult YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
     PaintResult result{QStringLiteral("subPaintGrafik"), {}, std::nullopt};

@@ -16,7 +16,7 @@
 #include "display/Canvas.h"
 #include "display/Fault.h"
 #include "display/PaintStyle.h"
-#include "display/PlotFrame.h"
+#include "display/TraceFrame.h"
 #include "display/PlotLayout.h"
 #include "display/PlotView.h"
 #include "display/TraceRenderer.h"
@@ -24,12 +24,12 @@
 
 namespace trevio {
 
-class PlotHost;
+class TracePlotHost;
 
 class YtPlot : public PlotView {
 public:
     // A view of the host, painting in its frame with its profile.
-    explicit YtPlot(PlotHost& host);
+    explicit YtPlot(TracePlotHost& host);
 
     PaintResult paint(Canvas& hZiel, bool boprint, const PlotPhases& phases) override;
 
@@ -47,8 +47,8 @@ private:
     void noteFault(const QString& name, const std::optional<Fault>& fault);
     void settleFaults();
 
-    PlotHost& host_;
-    PlotFrame& frame_;
+    TracePlotHost& host_;
+    TraceFrame& frame_;
     PlotWindow& w_ = frame_.window();
     PaintStyle& style_ = frame_.style();
     PlotLayout& layout_ = frame_.layout();

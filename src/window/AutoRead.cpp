@@ -17,7 +17,7 @@
 #include "core/UiServices.h"
 #include "core/ValueText.h"
 #include "display/Reduction.h"
-#include "display/PlotHost.h"
+#include "display/TracePlotHost.h"
 #include "link/Connection.h"
 #include "readout/TraceReadout.h"
 #include "settings/SettingsLink.h"

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "display/PlotHost.h"
+#include "display/TracePlotHost.h"
 #include "readout/TraceData.h"
 #include "settings/SettingsRecord.h"
 

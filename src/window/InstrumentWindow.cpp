@@ -1126,7 +1126,7 @@ bool InstrumentWindow::eventFilter(QObject* watched, QEvent* event) {
             if (me->modifiers() & Qt::ControlModifier) shift |= 2;
             if (me->modifiers() & Qt::AltModifier) shift |= 4;
             const QPointF p = Picture2_->toPlotUnits(me->position());
-            PlotHost& plot = parts_.plot();
+            TracePlotHost& plot = parts_.plot();
             plot.Picture2_MouseMove(mask, shift, float(p.x()), float(p.y()), nestingDepth_ > 0);
             if (type == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton &&
                 Picture2_->rect().contains(me->position().toPoint()))

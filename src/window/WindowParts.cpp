@@ -33,7 +33,7 @@ void WindowParts::makePanel(InstrumentWindow& window, QPlainTextEdit& TxtBoxSett
         window.profile().id, settings_, modeTables_, TxtBoxSettings, TxtBoxNotes, Picture2, Image1,
         window.boSendingSettings, window.boSignalPainted,
         window.boGraphPainted, window.boViewOnly, window.sInstrumentInfo, *controls_});
-    plot_ = std::make_unique<PlotHost>(PlotWindow{
+    plot_ = std::make_unique<TracePlotHost>(PlotWindow{
         window.profile().id, settings_, traces_, Picture2, Image1, *window.control(QStringLiteral("Command3")),
         *window.control(QStringLiteral("Command8")), *window.control(QStringLiteral("Command11")),
         window.boSignalPainted, window.boGraphPainted, window.boViewOnly, window.iInstListIndex,

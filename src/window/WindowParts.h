@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "display/SettingsPanel.h"
-#include "display/PlotHost.h"
+#include "display/TracePlotHost.h"
 #include "window/FftHandOff.h"
 #include "link/InstrumentIdentity.h"
 #include "readout/TraceData.h"
@@ -67,7 +67,7 @@ public:
     SettingsControlTarget& controls();
     SettingsPanel& overview() { return *panel_; }
     // The window's plot host (its Y/T and X/Y views), made with the panel.
-    PlotHost& plot() { return *plot_; }
+    TracePlotHost& plot() { return *plot_; }
     // The hand-off to the FFT window, made with the plot.
     FftHandOff& fftHandOff() { return *fftHandOff_; }
     // The measurement and settings files, made with the panel for a model
@@ -82,7 +82,7 @@ private:
     TraceData traces_;
     std::unique_ptr<WindowControls> controls_;
     std::unique_ptr<SettingsPanel> panel_;
-    std::unique_ptr<PlotHost> plot_;
+    std::unique_ptr<TracePlotHost> plot_;
     std::unique_ptr<FftHandOff> fftHandOff_;
     std::unique_ptr<WindowFiles> files_;
     std::unique_ptr<WindowLink> link_;

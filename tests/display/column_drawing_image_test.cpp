@@ -170,7 +170,7 @@ protected:
         const QSize size = w.plot()->picture().size();
         RecordingCanvas recording{QSizeF(size)};
         ImageCanvas drawn(size, 0x00FFFFFF), replayed(size, 0x00FFFFFF);
-        PlotHost& plot = w.parts().plot();
+        TracePlotHost& plot = w.parts().plot();
         if (xy) {
             plot.subPaintXYGrafik(recording, false);
             plot.subPaintXYGrafik(drawn, false);

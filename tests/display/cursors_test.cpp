@@ -94,7 +94,7 @@ protected:
     }
 
     SettingsRecord& rec() { return window_->settings(); }
-    PlotHost& plot() { return window_->parts().plot(); }
+    TracePlotHost& plot() { return window_->parts().plot(); }
     void put(TraceSource s, const TraceRecord& t, const std::vector<int>& samples) {
         test::putTrace(rec(), window_->parts().traces(), s, 0, t, samples);
     }

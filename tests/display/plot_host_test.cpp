@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "display/PlotHost.h"
+#include "display/TracePlotHost.h"
 #include "display/PlotPicture.h"
 #include "display/RecordingCanvas.h"
 #include "support/ErrorLogFile.h"
@@ -58,7 +58,7 @@ protected:
         window_.reset();
         test::TrevioTest::TearDown();
     }
-    PlotHost& host() { return window_->parts().plot(); }
+    TracePlotHost& host() { return window_->parts().plot(); }
     Canvas& pictureCanvas() { return window_->plot()->canvas(); }
 
     std::unique_ptr<InstrumentWindow> window_;

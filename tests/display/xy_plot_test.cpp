@@ -86,7 +86,7 @@ protected:
     }
 
     SettingsRecord& rec() { return window_->settings(); }
-    PlotHost& plot() { return window_->parts().plot(); }
+    TracePlotHost& plot() { return window_->parts().plot(); }
 
     const RecordingCanvas& paint(const PlotPhases& phases = {}, bool boprint = false) {
         canvas_ = std::make_unique<RecordingCanvas>();

@@ -129,7 +129,7 @@ protected:
             w.show();
             w.settings().boCursorOn = false;
         }
-        PlotHost& plot() { return w.parts().plot(); }
+        TracePlotHost& plot() { return w.parts().plot(); }
         QImage picture() { return w.plot()->picture().copy(); }
         InstrumentWindow w;
     };

@@ -153,7 +153,7 @@ protected:
 
     SettingsRecord& rec() { return window_->settings(); }
     TraceData& data() { return window_->parts().traces(); }
-    PlotHost& plot() { return window_->parts().plot(); }
+    TracePlotHost& plot() { return window_->parts().plot(); }
 
     // One paint onto a fresh recording.
     const RecordingCanvas& paint(const PlotPhases& phases = {}, bool boprint = false) {

@@ -1,0 +1,123 @@
+// The plot of an instrument window: a plot host (paint queue, mouse, log-once
+// memory) over the window's frame (TraceFrame), with both measuring cursors
+// over the traces and their readout, the mouse's moves carried out on the
+// plot box, and the hand-off of the shown traces to the window's FFT window
+// after a screen paint. Under it stand sibling views: the Y/T plot and the
+// X/Y view of the window; another view over the same frame and mouse is
+// painted through paintView.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "display/Canvas.h"
+#include "display/Cursors.h"
+#include "display/Fault.h"
+#include "display/PaintStyle.h"
+#include "display/PlotHost.h"
+#include "display/PlotLayout.h"
+#include "display/PlotMouse.h"
+#include "display/PlotProfile.h"
+#include "display/PlotView.h"
+#include "display/TraceFrame.h"
+#include "display/XyPlot.h"
+#include "display/YtPlot.h"
+
+namespace trevio {
+
+// The window's hand-off of its shown traces to its FFT window, which the
+// host runs after every screen paint of the Y/T plot while an FFT window is
+// open.
+class FftSender {
+public:
+    virtual ~FftSender() = default;
+    virtual void subSendDataFFT() = 0;
+};
+
+class TracePlotHost : public PlotHost {
+public:
+    // The plot of the window's model, or of the profile given.
+    explicit TracePlotHost(const PlotWindow& window);
+    TracePlotHost(const PlotWindow& window, const PlotProfile& profile);
+
+    // subPaintGrafik(hZiel, boprint, boPaintZoom, boPaintSignal, boPaintInfo,
+    // boPaintTitle): the Y/T plot.
+    void subPaintGrafik(Canvas& hZiel, bool boprint, const PlotPhases& phases = {});
+    // The whole Y/T plot on the plot box.
+    void paintScreen(const PlotPhases& phases = {});
+    // subPaintXYGrafik(hZiel, boprint, boPaintZoom, boPaintSignal,
+    // boPaintInfo, boPaintTitle): the X/Y view, on the same page, with the
+    // same pens and title.
+    void subPaintXYGrafik(Canvas& hZiel, bool boprint, const PlotPhases& phases = {});
+    // The view the window shows, X/Y while boViewSignal_XY is set and Y/T
+    // otherwise, repainted whole on the plot box.
+    void paintShownView();
+    // The frame every view paints in, and the page of the last paint.
+    TraceFrame& frame() { return frame_; }
+    const TraceFrame& frame() const { return frame_; }
+    const PlotProfile& profile() const { return profile_; }
+    void setProfile(const PlotProfile& profile) { profile_ = profile; }
+
+    // The plot title: the connection's identity once the window is bound (a
+    // view-only window keeps its own, from its file).
+    using PlotHost::setTitle;
+    using PlotHost::sTitle;
+    // The window's FFT hand-off.
+    void setFftSender(FftSender& sender) { fft_ = &sender; }
+    // The hand-off after a screen paint (not a printout): the entry's FFT
+    // data marked valid while a channel or the sum is shown, and the traces
+    // sent while the entry has an FFT window.
+    void handOffToFft(bool boprint);
+
+    // The cursors: A and/or B with their lines and marks drawn onto the
+    // target (with the not-xor pen on screen, so that a second identical
+    // call takes them away again), then the readout rewritten.
+    void subPaintCursor(Canvas& hZiel, bool boprint, bool boPaintCurA = true, bool boPaintCurB = true);
+    // The readout of both cursors in the info column.
+    void subPaintCursText(Canvas& hZiel);
+    // Both cursors and their readout drawn by a view into its info column
+    // during its paint; the faults come back for the paint's result.
+    std::vector<FaultNote> cursorsInPaint(Canvas& hZiel, bool boprint);
+    // Both cursors' x in the signal area, as the last cursor drawing set them.
+    int32_t lCursorA_ScreenX = 0;
+    int32_t lCursorB_ScreenX = 0;
+    // The cursors' traces with their records and samples, and the readout
+    // they give now.
+    CursorScene cursorScene() const;
+
+    // The plot box's mouse: a movement (button mask, shift mask, position in
+    // plot units) and a click. While one of the window's actions runs
+    // (actionRunning) drags go on, a chosen zoom window is repainted only at
+    // afterWindowAction and a click does not edit the title.
+    void Picture2_MouseMove(int button, int shift, float x, float y, bool actionRunning = false);
+    void Picture2_Click(bool actionRunning = false);
+    void afterWindowAction();
+
+protected:
+    // A whole screen paint of the Y/T plot is the repaint a zoom window
+    // chosen during an action waits for.
+    void beforePaint(PlotView& view, Canvas& hZiel, bool boprint, const PlotPhases& phases) override;
+
+private:
+    // The lines and marks of subPaintCursor without the readout; false when
+    // they could not be drawn.
+    bool paintCursors(Canvas& hZiel, bool boprint, bool boPaintCurA, bool boPaintCurB,
+                      std::vector<FaultNote>& notes);
+    void paintReadout(Canvas& hZiel, std::vector<FaultNote>& notes);
+    std::vector<FaultNote> cursors(Canvas& hZiel, bool boprint, bool boPaintCurA, bool boPaintCurB);
+
+    TraceFrame frame_;
+    PlotWindow& w_ = frame_.window();
+    PlotProfile profile_;
+    FftSender* fft_ = nullptr;
+    bool bandRepaintPending_ = false;
+    uint64_t clearsSeen_ = 0;  // the plot box's clears the mouse has seen
+    // The views, after everything they read.
+    YtPlot yt_{*this};
+    XyPlot xy_{*this};
+};
+
+}  // namespace trevio
