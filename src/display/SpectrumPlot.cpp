@@ -8,6 +8,7 @@
 
 #include "core/ErrorTrap.h"
 #include "core/ValueText.h"
+#include "core/Waits.h"
 #include "display/Canvas.h"
 #include "display/ColumnRuns.h"
 
@@ -365,14 +366,24 @@ std::array<Drawn, 4> drawnTraces(const SpectrumPage& p) {
     }};
 }
 
+// The procedures of the steps: the page, the cursors' marks, their readout.
+const QString kPaintProcedure = QStringLiteral("subFFTPaintGrafik");
+const QString kCursorProcedure = QStringLiteral("subFFT_PaintCursor");
+const QString kCursorTextProcedure = QStringLiteral("subPaintCursText");
+
+// A step that fails on its own: its note, with the fault it met or none;
+// false when it failed.
 template <typename F>
-void trapped(std::vector<SpectrumPlot::StepFault>& faults, SpectrumPlot::Step step, F&& body) {
+bool trapped(std::vector<FaultNote>& notes, const QString& procedure, F&& body) {
     try {
         body();
     } catch (const std::exception& e) {
         auto [number, text] = describeException(e);
-        faults.push_back({step, Fault{number, text}});
+        notes.push_back({procedure, procedure, Fault{number, text}});
+        return false;
     }
+    notes.push_back({procedure, procedure, std::nullopt});
+    return true;
 }
 
 }  // namespace
@@ -411,54 +422,60 @@ void SpectrumPlot::computeLayout(const SpectrumPage& p, const PaintStyle& style)
     L.TitleStrip.lHeight = L.InfoColumn.lHeight - L.InfoColumn.lTop - L.TitleStrip.lTop;
 }
 
-std::vector<SpectrumPlot::StepFault> SpectrumPlot::paint(Canvas& c, const SpectrumPage& p, const PaintStyle& style) {
-    std::vector<StepFault> faults;
+SpectrumPlot::SpectrumPlot(PlotFrame& frame, SpectrumSource& source) : frame_(frame), source_(source) {}
+
+PaintResult SpectrumPlot::paint(Canvas& c, bool boprint, const PlotPhases&) {
+    PaintResult result{kPaintProcedure, {}, std::nullopt};
     memo_.entries.clear();
-    trapped(faults, Step::Paint, [&] {
-        if (p.print) {
-            try {
-                c.setOrientation(p.orientation);
-                c.setFontTransparent(true);
-            } catch (const std::exception&) {
-            }
+    try {
+        subBusyOn();
+        source_.preparePaint(boprint);
+        PaintStyle& style = frame_.style();
+        style.bPageHeightPercent = 100;
+        style.bPageWidthPercent = 100;
+        frame_.loadStyle(!boprint);
+        page(c, source_.spectrumPage(boprint), result.notes);
+        if (boprint) frame_.loadStyle(true);
+        subBusyOff();
+    } catch (const std::exception& e) {
+        // Every exit gives the pointer back, ends no page half drawn and
+        // gives the screen its style back.
+        const auto [number, text] = describeException(e);
+        result.failure = Fault{number, text};
+        frame_.recover(c, boprint);
+    }
+    memo_.entries.clear();
+    return result;
+}
+
+void SpectrumPlot::page(Canvas& c, const SpectrumPage& p, std::vector<FaultNote>& notes) {
+    const PaintStyle& style = frame_.style();
+    if (p.print) {
+        try {
+            c.setOrientation(p.orientation);
+            c.setFontTransparent(true);
+        } catch (const std::exception&) {
         }
-        computeLayout(p, style);
-        c.setDrawMode(kDrawModeCopyPen);
-        c.setDrawStyle(kDrawStyleSolid);
-        c.setFontName(style.sFontName.trimmed());
-        if (!p.print) c.Cls();
+    }
+    computeLayout(p, style);
+    c.setDrawMode(kDrawModeCopyPen);
+    c.setDrawStyle(kDrawStyleSolid);
+    c.setFontName(style.sFontName.trimmed());
+    if (!p.print) c.Cls();
 
-        double x1 = -layout_.lMarginX, y1 = layout_.lPageTop, x2 = layout_.lPageWidth - layout_.lMarginX,
-               y2 = layout_.lPageTop - layout_.lPageHeight;
-        if (p.print && p.orientation == 1) x1 -= 0.05 * (x2 - x1);
-        if (p.print && p.orientation == 2) y1 += 0.05 * (y1 - y2);
-        c.Scale(x1, y1, x2, y2);
+    double x1 = -layout_.lMarginX, y1 = layout_.lPageTop, x2 = layout_.lPageWidth - layout_.lMarginX,
+           y2 = layout_.lPageTop - layout_.lPageHeight;
+    if (p.print && p.orientation == 1) x1 -= 0.05 * (x2 - x1);
+    if (p.print && p.orientation == 2) y1 += 0.05 * (y1 - y2);
+    c.Scale(x1, y1, x2, y2);
 
-        zoomStrip(c, p, style);
-        signalArea(c, p, style);
-
-        const PlotRegion& T = layout_.TitleStrip;
-        c.setDrawMode(kDrawModeCopyPen);
-        c.setDrawWidth(1);
-        c.FilledBox(T.lLeft, T.lTop, T.lLeft + T.lWidth, T.lTop + T.lHeight, style.lColor[kColorInfoBackground]);
-        c.setForeColor(textColorOn(style.lColor[kColorInfoBackground]));
-        c.setFontSize(style.iFontSizeLabel);
-        c.setCurrentX(roundHalfEven(T.lWidth * 0.01));
-        c.setCurrentY(T.lTop + T.lHeight - 0.25 * style.dTextScale);
-        c.Print(p.title.trimmed());
-        c.setDrawWidth(style.bWidthFrame);
-        c.Box(T.lLeft, T.lTop, T.lLeft + T.lWidth, T.lTop + T.lHeight, style.lColor[kColorGrid2]);
-
-        infoColumn(c, p, style);
-        const std::vector<StepFault> cursors = paintCursors(c, p, style, true, true);
-        faults.insert(faults.end(), cursors.begin(), cursors.end());
-        const PlotRegion& I = layout_.InfoColumn;
-        c.setDrawWidth(style.bWidthFrame);
-        c.Box(I.lLeft, I.lTop, I.lLeft + I.lWidth, I.lTop + I.lHeight, style.lColor[kColorGrid2]);
-        if (p.print) c.EndDoc();
-    });
-    memo_.entries.clear();
-    return faults;
+    zoomStrip(c, p, style);
+    signalArea(c, p, style);
+    frame_.titleStrip(c);
+    infoColumn(c, p, style);
+    cursors(c, p, true, true, notes);
+    frame_.outlineRegion(c, layout_.InfoColumn);
+    if (p.print) c.EndDoc();
 }
 
 void SpectrumPlot::traceRuns(Canvas& c, const SpectrumPage& p, const PaintStyle& style, const PlotRegion& r,
@@ -593,25 +610,29 @@ void SpectrumPlot::cursorMarks(Canvas& c, const SpectrumPage& p, const PaintStyl
     }
 }
 
-std::vector<SpectrumPlot::StepFault> SpectrumPlot::paintCursors(Canvas& c, const SpectrumPage& p, const PaintStyle& style,
-                                                            bool a, bool b) {
-    std::vector<StepFault> faults;
-    trapped(faults, Step::Cursor, [&] {
+void SpectrumPlot::cursors(Canvas& c, const SpectrumPage& p, bool a, bool b, std::vector<FaultNote>& notes) {
+    const PaintStyle& style = frame_.style();
+    trapped(notes, kCursorProcedure, [&] {
         c.setDrawMode(kDrawModeNotXorPen);
         c.setDrawWidth(style.bWidthGroundMarker);
         if (a) cursorMarks(c, p, style, true);
         if (b) cursorMarks(c, p, style, false);
         c.setDrawMode(kDrawModeCopyPen);
-        trapped(faults, Step::CursorText, [&] { cursorText(c, p, style); });
+        trapped(notes, kCursorTextProcedure, [&] { cursorText(c, p, style); });
     });
-    return faults;
 }
 
-std::vector<SpectrumPlot::StepFault> SpectrumPlot::paintCursorText(Canvas& c, const SpectrumPage& p,
-                                                               const PaintStyle& style) const {
-    std::vector<StepFault> faults;
-    trapped(faults, Step::CursorText, [&] { cursorText(c, p, style); });
-    return faults;
+std::vector<FaultNote> SpectrumPlot::paintCursors(Canvas& c, bool boprint, bool a, bool b) {
+    std::vector<FaultNote> notes;
+    cursors(c, source_.spectrumPage(boprint), a, b, notes);
+    return notes;
+}
+
+std::vector<FaultNote> SpectrumPlot::paintCursorText(Canvas& c) {
+    std::vector<FaultNote> notes;
+    const SpectrumPage p = source_.spectrumPage(false);
+    trapped(notes, kCursorTextProcedure, [&] { cursorText(c, p, frame_.style()); });
+    return notes;
 }
 
 void SpectrumPlot::cursorText(Canvas& c, const SpectrumPage& p, const PaintStyle& style) const {
@@ -693,9 +714,9 @@ void SpectrumPlot::cursorText(Canvas& c, const SpectrumPage& p, const PaintStyle
     line(QStringLiteral("df:") + fncFreqToText(f[0] - f[1]));
 }
 
-void SpectrumPlot::zoomBand(Canvas& c, const PaintStyle& style, int32_t from, int32_t to) const {
+void SpectrumPlot::zoomBand(Canvas& c, int32_t from, int32_t to) const {
     const PlotRegion& Z = layout_.ZoomStrip;
-    c.FilledBox(from, Z.lTop, to, Z.lTop + Z.lHeight, style.lColor[kColorZoomMask]);
+    c.FilledBox(from, Z.lTop, to, Z.lTop + Z.lHeight, frame_.style().lColor[kColorZoomMask]);
 }
 
 }  // namespace trevio

@@ -1,7 +1,8 @@
 // The FFT window's plot: the magnitude spectra of at most two traces as
 // plain data, their heights (linear or logarithmic, one trace or the
-// difference of both), the page (zoom strip, signal area, title strip, info
-// column), both cursors with their readout and the zoom band, each painted
+// difference of both), and the spectrum view of the window's plot host: the
+// page (zoom strip, signal area, title strip, info column) in the host's
+// frame, both cursors with their readout and the zoom band, each painted
 // from one value of the window's state and giving back its faults as data.
 // A long spectrum reaches a raster target per device column: the first,
 // last, least and greatest bin of each column, which gives the pixels of
@@ -17,7 +18,9 @@
 #include "core/Global.h"
 #include "display/Fault.h"
 #include "display/PaintStyle.h"
+#include "display/PlotFrame.h"
 #include "display/PlotLayout.h"
+#include "display/PlotView.h"
 
 namespace trevio {
 
@@ -97,38 +100,48 @@ struct SpectrumPage {
     int32_t peakBinA = 0, peakBinB = 0;
     int32_t start = 0, stop = 0;  // the zoomed bins
     int32_t cursorA = 50, cursorB = 100;
-    QString title;
     bool print = false;
     int orientation = 1;  // of a printed page
 };
 
-class SpectrumPlot {
+// What the spectrum view reads of its window: the spectra and the state that
+// draws them, and where a cursor move or a chosen zoom window goes.
+class SpectrumSource {
 public:
-    // A step that could not be done: where, and the run-time error it met.
-    enum class Step { Paint, Cursor, CursorText };
-    struct StepFault {
-        Step step;
-        trevio::Fault fault;
-    };
+    virtual ~SpectrumSource() = default;
+    // Puts the state right for a paint on the target: the zoomed bins cut to
+    // the spectrum, the full scale from the present traces' peaks, the modes
+    // the present traces offer.
+    virtual void preparePaint(bool boprint) = 0;
+    // The page as the state stands now.
+    virtual SpectrumPage spectrumPage(bool boprint) const = 0;
+    // A cursor moved onto a bin, and the zoomed bins chosen.
+    virtual void moveCursor(bool cursorB, int32_t bin) = 0;
+    virtual void zoomTo(int32_t from, int32_t to) = 0;
+};
 
-    // The page of the last paint (the mouse and the cursors read it).
-    const PlotLayout& layout() const { return layout_; }
+class SpectrumPlot : public PlotView {
+public:
+    // A view in the frame, of the source's spectra.
+    SpectrumPlot(PlotFrame& frame, SpectrumSource& source);
+
     // The cursors' x in the signal area as their marks were last drawn.
     int32_t screenA() const { return screenA_; }
     int32_t screenB() const { return screenB_; }
 
-    // The whole page on the target: on the screen cleared first, on the
-    // printer the document ended. A failed step of the page ends the paint;
-    // the cursors' steps fail on their own.
-    std::vector<StepFault> paint(Canvas& c, const SpectrumPage& p, const PaintStyle& style);
+    // The whole page on the target (subFFTPaintGrafik): the source's state
+    // put right and the target's style loaded, on the screen cleared first,
+    // on the printer the document ended. A failed step of the page ends the
+    // paint; the cursors' steps fail on their own.
+    PaintResult paint(Canvas& hZiel, bool boprint, const PlotPhases& phases) override;
     // The marks of cursor A and/or B drawn with the not-xor pen (drawing
     // them twice gives the pixels back), then the readout.
-    std::vector<StepFault> paintCursors(Canvas& c, const SpectrumPage& p, const PaintStyle& style, bool a, bool b);
+    std::vector<FaultNote> paintCursors(Canvas& c, bool boprint, bool a, bool b);
     // The cursors' readout alone.
-    std::vector<StepFault> paintCursorText(Canvas& c, const SpectrumPage& p, const PaintStyle& style) const;
+    std::vector<FaultNote> paintCursorText(Canvas& c);
     // The zoom band from bin from to bin to across the zoom strip, in the
     // drawing mode set.
-    void zoomBand(Canvas& c, const PaintStyle& style, int32_t from, int32_t to) const;
+    void zoomBand(Canvas& c, int32_t from, int32_t to) const;
 
     // Signal-area units per bin of the zoom, and the x of a bin.
     static float binScale(const SpectrumPage& p);
@@ -137,6 +150,8 @@ public:
     static double traceValue(const SpectrumPage& p, int which, int32_t k);
 
 private:
+    void page(Canvas& c, const SpectrumPage& p, std::vector<FaultNote>& notes);
+    void cursors(Canvas& c, const SpectrumPage& p, bool a, bool b, std::vector<FaultNote>& notes);
     void computeLayout(const SpectrumPage& p, const PaintStyle& style);
     void zoomStrip(Canvas& c, const SpectrumPage& p, const PaintStyle& style);
     void signalArea(Canvas& c, const SpectrumPage& p, const PaintStyle& style);
@@ -146,7 +161,9 @@ private:
     void cursorMarks(Canvas& c, const SpectrumPage& p, const PaintStyle& style, bool cursorA);
     void cursorText(Canvas& c, const SpectrumPage& p, const PaintStyle& style) const;
 
-    PlotLayout layout_;
+    PlotFrame& frame_;
+    SpectrumSource& source_;
+    PlotLayout& layout_ = frame_.layout();
     int32_t screenA_ = 0, screenB_ = 0;
     SpectrumColumnMemo memo_;  // the runs of the paint under way
 };

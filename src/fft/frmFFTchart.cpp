@@ -127,6 +127,7 @@ frmFFTchart::frmFFTchart() {
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setMouseTracking(true);
     Picture1->installEventFilter(this);
+    plot_ = std::make_unique<SpectrumHost>(*Picture1, static_cast<SpectrumSource&>(*this));
     tab0Layout->addWidget(Picture1);
     SSTab1->addTab(tab0, QString());
 
@@ -172,7 +173,7 @@ frmFFTchart::frmFFTchart() {
         lFftCursorA = 50;
         lFftCursorB = 100;
         boFftComputed = false;
-        sFftTitle = QStringLiteral("FFT ") + QLocale::system().toString(QDate::currentDate(), QLocale::LongFormat);
+        plot_->sTitle() = QStringLiteral("FFT ") + QLocale::system().toString(QDate::currentDate(), QLocale::LongFormat);
         subChange_Language();
     });
 }
@@ -241,15 +242,6 @@ void frmFFTchart::subChange_Color() {
     errorTrapVoid(fftSite(QStringLiteral("subChange_Color"), QStringLiteral("frmQVDarvo")).quiet(false), [&] {
         if (boFftComputed) paintScreen();
     });
-}
-
-void frmFFTchart::subPaintSet(bool boScreen) {
-    PaintSetWindow w;
-    w.windowName = QStringLiteral("frmFFTChart");
-    w.sInstrumentInfo = QStringLiteral("-");
-    w.plotTwips = Picture1->sizeTwips();
-    w.pens = PaintSetWindow::Pens::Fft;
-    trevio::subPaintSet(paintStyle, boScreen, w);
 }
 
 void frmFFTchart::subGetSignalData(fft::FftInput in) {
@@ -433,11 +425,11 @@ void frmFFTchart::Command11_Click() {
 }
 
 void frmFFTchart::Picture1_Click() {
-    if (!boFftTitleHover) return;
+    if (!plot_->mouse().clickEditsTitle()) return;
     const std::optional<QString> answer =
-        ui().inputBox(requireText(114), QCoreApplication::applicationName(), sFftTitle.trimmed());
+        ui().inputBox(requireText(114), QCoreApplication::applicationName(), plot_->sTitle().trimmed());
     if (!answer || answer->isEmpty()) return;
-    sFftTitle = answer->left(80);
+    plot_->sTitle() = answer->left(80);
     paintScreen();
 }
 
@@ -622,7 +614,5 @@ bool frmFFTchart::eventFilter(QObject* watched, QEvent* event) {
     default: return QWidget::eventFilter(watched, event);
     }
 }
-
-void frmFFTchart::setPointer(Qt::CursorShape shape) { Picture1->setCursor(shape); }
 
 }  // namespace trevio

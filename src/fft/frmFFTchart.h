@@ -1,10 +1,10 @@
 // The FFT window: a child window of the workspace that shows the magnitude
 // spectra of at most two traces (A and B) handed over by its owner, an
 // instrument or measurement window, weighted with a window function and
-// transformed by the radix-2 transform. It plots them with a zoom strip, a
-// signal area, a title and an info column on the plot canvas, carries two
-// cursors and a zoom band dragged with the mouse, prints and copies its
-// picture, and keeps its geometry, window function and scale choice in its
+// transformed by the radix-2 transform. Its plot host (SpectrumHost) plots
+// them with a zoom strip, a signal area, a title and an info column on the
+// plot canvas, with two cursors and a zoom band dragged with the mouse; the
+// window prints and copies the picture, and keeps its geometry, window function and scale choice in its
 // owner's list entry (FftWindowSlot, bFftWindowFunction, bFftOption).
 #pragma once
 
@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,9 +22,7 @@
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
 #include "display/Canvas.h"
-#include "display/PaintStyle.h"
-#include "display/PlotLayout.h"
-#include "display/PlotMouse.h"
+#include "display/SpectrumHost.h"
 #include "display/SpectrumPlot.h"
 #include "fft/FftInput.h"
 #include "fft/Transform.h"
@@ -43,7 +42,7 @@ inline const QString kFftChartName = QStringLiteral("frmFFTchart");
 // Registers the FFT window under kFftChartName.
 void registerFftWindow();
 
-class frmFFTchart : public QWidget, public ChildWindow {
+class frmFFTchart : public QWidget, public ChildWindow, private SpectrumSource {
     Q_OBJECT
 
 public:
@@ -78,13 +77,16 @@ public:
     // True while a transform runs off the event loop: the spectrum box keeps
     // its last picture, its mouse and print wait.
     bool computing() const { return computing_; }
-    // The whole picture on the spectrum box (boprint false) or on paper.
+    // The whole picture on the spectrum box (boprint false) or on paper,
+    // once the spectra are computed.
     void subFFT_PaintGrafik(Canvas& hZiel, bool boprint);
     // The cursors' marks, then their readout.
     void subFFT_PaintCursor(Canvas& hZiel, bool boprint, bool boPaintCurA, bool boPaintCurB);
     void subFFT_PaintCursText(Canvas& hZiel);
-    // Loads the paint style for the screen or the printer.
-    void subPaintSet(bool boScreen);
+    // The plot of the spectra: its frame (style, page, title), mouse and
+    // faults.
+    SpectrumHost& plot() { return *plot_; }
+    const SpectrumHost& plot() const { return *plot_; }
     // The shape of the selected window function on the settings tab.
     void subFFT_paint_win();
 
@@ -129,23 +131,10 @@ public:
     double dFftSignalA_DC = 0, dFftSignalB_DC = 0;
     int32_t lFftPeakBinA = 0, lFftPeakBinB = 0;
     std::vector<double> dFftRealOut, dFftImagOut;
-    // The plot, and the page of its last paint.
-    SpectrumPlot spectrumPlot;
-    const PlotLayout& layout = spectrumPlot.layout();
+    // The zoomed bins and the cursors' bins.
     int32_t lFftStart = 0, lFftStop = 0;
     bool boFftComputed = false;
-    // The plot's mouse, and its drag state under the window's names.
-    PlotMouse mouse_;
-    bool& boFftTitleHover = mouse_.boOverTitle;
-    uint8_t& bFftDragZoom = mouse_.bDragZoom;
-    uint8_t& bFftDragCursorA = mouse_.bDragCursorA;
-    uint8_t& bFftDragCursorB = mouse_.bDragCursorB;
-    int32_t& lFftZoomBandFrom = mouse_.lZoomDragX1;
-    int32_t& lFftZoomBandTo = mouse_.lZoomDragX2;
-    QString sFftTitle;
-    int32_t lFftCursorA_ScreenX = 0, lFftCursorB_ScreenX = 0;
     int32_t lFftCursorA = 50, lFftCursorB = 100;
-    PaintStyle paintStyle;
 
     // The level divisor of the texts: half the samples handed over.
     double levelDivisor() const { return (lFftValueQuantity + 1) / 2.0; }
@@ -167,25 +156,18 @@ private:
     // subGetSignalData of one input.
     void takeSignalData(fft::FftInput in);
     void paintScreen();
-    // The paint: the zoom and the full scale put right, the style loaded;
-    // false when the plot failed.
-    bool paintGrafik(Canvas& c, bool boprint);
-    // What the plot paints from: the spectra and the window's state.
-    SpectrumPage spectrumPage(bool boprint) const;
-    TrapSite plotSite(SpectrumPlot::Step step) const;
-    // Logs the plot's faults at their procedures and takes the cursors'
-    // screen x; false when the page failed.
-    bool logFaults(const std::vector<SpectrumPlot::StepFault>& faults);
-    void drawBand(Canvas& c, int32_t from, int32_t to);
-    float binScale() const;
-    int32_t screenX(int32_t bin) const;
+    // SpectrumSource: the zoom and the full scale put right, the modes the
+    // present traces offer; what the plot paints from; the mouse's edits.
+    void preparePaint(bool boprint) override;
+    SpectrumPage spectrumPage(bool boprint) const override;
+    void moveCursor(bool cursorB, int32_t bin) override;
+    void zoomTo(int32_t from, int32_t to) override;
     void enforceModes();
     double mouseX(double px) const;
     double mouseY(double py) const;
-    void setPointer(Qt::CursorShape shape);
 
+    std::unique_ptr<SpectrumHost> plot_;  // made with the plot box
     bool unloaded_ = false;
-    bool painting_ = false;
     bool computing_ = false;
     std::optional<fft::FftInput> queued_;  // handed over while computing
     std::vector<std::vector<double>> spent_;  // replaced records, freed by the next transform

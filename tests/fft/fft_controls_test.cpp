@@ -121,8 +121,8 @@ TEST_F(FftChartTest, FontSizesFollowThePlotBox) {
         w().Picture1->setFixedSize(twipsToPx(c.widthTwips), twipsToPx(c.heightTwips));
         QApplication::processEvents();
         paint();
-        EXPECT_EQ(w().paintStyle.iFontSizeInfo, c.fontSize);
-        EXPECT_EQ(w().paintStyle.iFontSizeLabel, c.fontSize);
+        EXPECT_EQ(w().plot().style().iFontSizeInfo, c.fontSize);
+        EXPECT_EQ(w().plot().style().iFontSizeLabel, c.fontSize);
     }
 }
 

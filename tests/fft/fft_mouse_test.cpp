@@ -53,7 +53,7 @@ protected:
         release(at(x1, y));
     }
     double signalY() { return w().lFftFullScale / 2.0; }
-    double zoomY() { return w().layout.ZoomStrip.lTop + w().layout.ZoomStrip.lHeight / 2.0; }
+    double zoomY() { return w().plot().layout().ZoomStrip.lTop + w().plot().layout().ZoomStrip.lHeight / 2.0; }
 };
 
 TEST_F(FftMouseTest, CursorsAreTakenWithinTheirToleranceAndClamped) {
@@ -62,7 +62,7 @@ TEST_F(FftMouseTest, CursorsAreTakenWithinTheirToleranceAndClamped) {
     // Within 5.115 units of cursor 1: taken and dragged.
     drag(53, 200, signalY());
     EXPECT_EQ(w().lFftCursorA, 200);
-    EXPECT_EQ(w().bFftDragCursorA, 0);
+    EXPECT_EQ(w().plot().mouse().bDragCursorA, 0);
     // Farther away: nothing taken.
     drag(208, 400, signalY());
     EXPECT_EQ(w().lFftCursorA, 200);
@@ -99,7 +99,7 @@ TEST_F(FftMouseTest, ZoomBands) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
         drag(c.from, c.to, zoomY());
-        EXPECT_EQ(w().bFftDragZoom, 0);
+        EXPECT_EQ(w().plot().mouse().bDragZoom, 0);
         // The whole strip is unzoomed again before the next band.
         EXPECT_EQ(w().lFftStart, c.start);
         EXPECT_EQ(w().lFftStop, c.stop);
@@ -108,7 +108,7 @@ TEST_F(FftMouseTest, ZoomBands) {
         const QStringList all = r.describeAll();
         const qsizetype mask = all.indexOf(QStringLiteral("DrawMode 10"));
         ASSERT_GE(mask, 0);
-        EXPECT_TRUE(all[mask + 1].startsWith(QStringLiteral("FilledBox %1 %2 %3").arg(c.start).arg(w().layout.ZoomStrip.lTop).arg(c.stop)))
+        EXPECT_TRUE(all[mask + 1].startsWith(QStringLiteral("FilledBox %1 %2 %3").arg(c.start).arg(w().plot().layout().ZoomStrip.lTop).arg(c.stop)))
             << all[mask + 1].toStdString();
     }
     // A shorter hand-off cuts the zoom to its spectrum: the whole of it, no
@@ -131,7 +131,7 @@ TEST_F(FftMouseTest, InAZoomACursorStopsAtTheZoomedBins) {
     ASSERT_EQ(w().lFftStart, 200);
     ASSERT_EQ(w().lFftStop, 1022);
     // Bin 400 now stands at (400 − 200) × 1023 / 822.
-    EXPECT_EQ(w().lFftCursorA_ScreenX, 249);
+    EXPECT_EQ(w().plot().screenA(), 249);
     drag(249, -50, signalY());
     EXPECT_EQ(w().lFftCursorA, 200);
     // Cursor 2 at bin 100 lies left of the zoom: only its mark in the strip.
@@ -160,8 +160,8 @@ TEST_F(FftMouseTest, BandDrawnTwiceGivesThePixelsBack) {
 }
 
 TEST_F(FftMouseTest, TitleIsEditedWhereTheMouseIsOverIt) {
-    const double titleY = w().layout.TitleStrip.lTop + w().layout.TitleStrip.lHeight / 2.0;
-    const QString old = w().sFftTitle;
+    const double titleY = w().plot().layout().TitleStrip.lTop + w().plot().layout().TitleStrip.lHeight / 2.0;
+    const QString old = w().plot().sTitle();
     // A click on the spectrum outside the title: nothing.
     moveTo(at(500, signalY()));
     QTest::mouseClick(w().Picture1, Qt::LeftButton, Qt::NoModifier, at(500, signalY()));
@@ -184,9 +184,9 @@ TEST_F(FftMouseTest, TitleIsEditedWhereTheMouseIsOverIt) {
         ASSERT_EQ(ui().shown().size(), 1);
         EXPECT_EQ(ui().shown()[0].kind, RecordedDialog::Input);
         EXPECT_EQ(ui().shown()[0].text, QStringLiteral("Title"));
-        EXPECT_EQ(w().sFftTitle, c.title);
+        EXPECT_EQ(w().plot().sTitle(), c.title);
     }
-    EXPECT_NE(old, w().sFftTitle);
+    EXPECT_NE(old, w().plot().sTitle());
     paint();
     EXPECT_TRUE(texts().contains(QString(80, QLatin1Char('x'))));
 }

@@ -24,7 +24,7 @@ TEST_F(FftChartTest, PageOfTheExample) {
     paint();
     EXPECT_EQ(w().lFftHalf, 511);
     EXPECT_EQ(w().lFftFullScale, 220);
-    const PlotLayout& L = w().layout;
+    const PlotLayout& L = w().plot().layout();
     EXPECT_EQ(L.lPageHeight, 275);
     EXPECT_EQ(L.lPageWidth, 639);
     EXPECT_EQ(L.lPageTop, 272);
@@ -147,7 +147,7 @@ TEST_F(FftChartTest, SmallAndMissingPeaks) {
     w().subGetSignalData(handOff(cosineWithPeak(1024, 64, 0.001), {}, kMicro, true, false));
     paint();
     EXPECT_GE(w().lFftFullScale, 100);
-    EXPECT_EQ(w().layout.SignalArea.lHeight, w().lFftFullScale);
+    EXPECT_EQ(w().plot().layout().SignalArea.lHeight, w().lFftFullScale);
     EXPECT_TRUE(texts().contains("Ml:1.953uV"));
     // A DC trace: no peak at all; frame and texts over an empty signal, no
     // peak frequency.

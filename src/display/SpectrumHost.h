@@ -1,0 +1,61 @@
+// The FFT window's plot: a plot host (paint queue, mouse, log-once memory)
+// over the spectrum's frame, with the spectrum view under it. The frame's
+// faults are the FFT window's procedures, its style the FFT window's pens;
+// the mouse's moves over the plot box take the cursors to bins and choose
+// the zoomed bins of the window's state (SpectrumSource).
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+#include "display/PlotFrame.h"
+#include "display/PlotHost.h"
+#include "display/SpectrumPlot.h"
+
+namespace trevio {
+
+class PlotPicture;
+
+// The spectrum's frame: the FFT window's trap sites and pen set.
+class SpectrumFrame : public PlotFrame {
+public:
+    using PlotFrame::PlotFrame;
+    TrapSite trapSite(const QString& procedure) const override;
+    void loadStyle(bool boScreen) override;
+};
+
+class SpectrumHost : public PlotHost {
+public:
+    // The plot on the plot box, of the source's spectra.
+    SpectrumHost(PlotPicture& box, SpectrumSource& source);
+
+    SpectrumFrame& frame() { return frame_; }
+    const SpectrumFrame& frame() const { return frame_; }
+    SpectrumPlot& view() { return view_; }
+    const SpectrumPlot& view() const { return view_; }
+
+    // The whole page on the plot box (boprint false) or on paper.
+    void paint(Canvas& hZiel, bool boprint);
+    // The marks of cursor A and/or B, then their readout.
+    void paintCursors(Canvas& hZiel, bool boprint, bool boPaintCurA, bool boPaintCurB);
+    // The cursors' readout alone.
+    void paintCursorText(Canvas& hZiel);
+    // The cursors' x in the signal area as their marks were last drawn.
+    int32_t screenA() const { return view_.screenA(); }
+    int32_t screenB() const { return view_.screenB(); }
+
+    // One movement of the mouse over the plot box (button mask, position in
+    // plot units): the signal area's units are bins, the zoom window the
+    // zoomed bins, the cursors always shown. A cursor is taken away, moved
+    // (never onto bin 0, the mean) and drawn again; a band is drawn with the
+    // not-xor pen; a chosen zoom window is painted at once.
+    void mouseMove(int button, float x, float y);
+
+private:
+    SpectrumFrame frame_;
+    SpectrumSource& source_;
+    SpectrumPlot view_{frame_, source_};
+};
+
+}  // namespace trevio
