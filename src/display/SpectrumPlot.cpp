@@ -491,8 +491,7 @@ void SpectrumPlot::traceRuns(Canvas& c, const SpectrumPage& p, const PaintStyle&
 
 void SpectrumPlot::zoomStrip(Canvas& c, const SpectrumPage& p, const PaintStyle& style) {
     const PlotRegion& Z = layout_.ZoomStrip;
-    c.setDrawWidth(1);
-    c.FilledBox(Z.lLeft, Z.lTop, Z.lLeft + Z.lWidth, Z.lTop + Z.lHeight, style.lColor[kColorZoomBackground]);
+    frame_.fillRegion(c, Z, kColorZoomBackground);
     c.setDrawWidth(style.bWidthGrid);
     for (int m = 1; m <= 9; ++m) {
         const double x = Z.lLeft + m * double(Z.lWidth) / 10;
@@ -507,11 +506,10 @@ void SpectrumPlot::zoomStrip(Canvas& c, const SpectrumPage& p, const PaintStyle&
     c.setDrawWidth(style.bWidthTrace);
     const float f = float(Z.lHeight) / (float(p.fullScale) / float(p.units));
     traceRuns(c, p, style, Z, f, 0, p.half, 0, 1);
-    c.setDrawWidth(style.bWidthFrame);
-    c.Box(Z.lLeft, Z.lTop, Z.lLeft + Z.lWidth, Z.lTop + Z.lHeight, style.lColor[kColorGrid2]);
+    frame_.outlineRegion(c, Z);
     if ((p.stop < Z.lWidth - 1 || p.start != 0) && p.start >= 0 && p.stop <= Z.lWidth) {
         c.setDrawMode(kDrawModeNotXorPen);
-        c.FilledBox(p.start, Z.lTop, p.stop, Z.lTop + Z.lHeight, style.lColor[kColorZoomMask]);
+        zoomBand(c, p.start, p.stop);
         c.setDrawMode(kDrawModeCopyPen);
     }
 }
@@ -519,8 +517,7 @@ void SpectrumPlot::zoomStrip(Canvas& c, const SpectrumPage& p, const PaintStyle&
 void SpectrumPlot::signalArea(Canvas& c, const SpectrumPage& p, const PaintStyle& style) {
     const PlotRegion& S = layout_.SignalArea;
     c.setDrawMode(kDrawModeCopyPen);
-    c.setDrawWidth(1);
-    c.FilledBox(S.lLeft, S.lTop, S.lLeft + S.lWidth, S.lTop + S.lHeight, style.lColor[kColorSignalBackground]);
+    frame_.fillRegion(c, S, kColorSignalBackground);
     c.setDrawWidth(style.bWidthGrid);
     const float s = binScale(p);
     const double g = double(S.lWidth) / 10;
@@ -537,15 +534,13 @@ void SpectrumPlot::signalArea(Canvas& c, const SpectrumPage& p, const PaintStyle
         c.Line(S.lLeft, S.lTop + 2.5 * d, S.lLeft + S.lWidth, S.lTop + 2.5 * d, style.lColor[kColorGrid2]);
     c.setDrawWidth(style.bWidthTrace);
     traceRuns(c, p, style, S, p.units, p.start, p.stop, p.start, s);
-    c.setDrawWidth(style.bWidthFrame);
-    c.Box(S.lLeft, S.lTop, S.lLeft + S.lWidth, S.lTop + S.lHeight, style.lColor[kColorGrid2]);
+    frame_.outlineRegion(c, S);
 }
 
 void SpectrumPlot::infoColumn(Canvas& c, const SpectrumPage& p, const PaintStyle& style) const {
     const PlotRegion& I = layout_.InfoColumn;
     c.setDrawMode(kDrawModeCopyPen);
-    c.setDrawWidth(1);
-    c.FilledBox(I.lLeft, I.lTop, I.lLeft + I.lWidth, I.lTop + I.lHeight, style.lColor[kColorInfoBackground]);
+    frame_.fillRegion(c, I, kColorInfoBackground);
     c.setFontSize(style.iFontSizeInfo);
     c.setCurrentY(I.lTop + I.lHeight);
     const double x = I.lLeft + roundHalfEven(0.02 * I.lWidth);
@@ -664,24 +659,14 @@ void SpectrumPlot::cursorText(Canvas& c, const SpectrumPage& p, const PaintStyle
         const double T = b != 0 ? nfft * p.timestep / b : 0;
         f[k] = (T != 0 && std::isfinite(T)) ? 1 / std::abs(T) : 0;
         line(periodText(T));
-        if ((mode == kModeA || mode == kModeAB) && p.hasA) {
-            if (!log) {
-                P[k] = SA / K;
-                line(QStringLiteral("A: ") + voltText(P[k]));
-            } else {
-                P[k] = std::max(levelDb(SA), floorDb);
-                line(QStringLiteral("A: ") + dbText(P[k], QStringLiteral("0.0dBV")));
-            }
-        }
-        if ((mode == kModeB || mode == kModeAB) && p.hasB) {
-            if (!log) {
-                Q[k] = SB / K;
-                line(QStringLiteral("B: ") + voltText(Q[k]));
-            } else {
-                Q[k] = std::max(levelDb(SB), floorDb);
-                line(QStringLiteral("B: ") + dbText(Q[k], QStringLiteral("0.0dBV")));
-            }
-        }
+        // A trace's level at the cursor, kept for the difference of both
+        // cursors.
+        const auto level = [&](const QString& name, double S, double& kept) {
+            kept = log ? std::max(levelDb(S), floorDb) : S / K;
+            line(name + (log ? dbText(kept, QStringLiteral("0.0dBV")) : voltText(kept)));
+        };
+        if ((mode == kModeA || mode == kModeAB) && p.hasA) level(QStringLiteral("A: "), SA, P[k]);
+        if ((mode == kModeB || mode == kModeAB) && p.hasB) level(QStringLiteral("B: "), SB, Q[k]);
         if ((mode == kModeAminusB || mode == kModeBminusA) && both) {
             const double sign = mode == kModeAminusB ? 1 : -1;
             if (!log) {
