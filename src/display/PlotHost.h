@@ -26,6 +26,8 @@ namespace trevio {
 
 class PlotHost {
 public:
+    // A host over the frame, which the window's host owns and makes after
+    // this part of it: the frame is not touched before the host is made.
     explicit PlotHost(PlotFrame& frame);
     virtual ~PlotHost() = default;
     PlotHost(const PlotHost&) = delete;

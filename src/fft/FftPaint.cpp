@@ -1,8 +1,6 @@
 // The FFT window as the source of its spectrum plot: the paint value, the
 // zoom and full scale put right before a paint, the mouse's edits; and the
 // window's plot procedures, painted through its plot host.
-#include <QCoreApplication>
-#include <QCheckBox>
 #include <QPushButton>
 
 #include <algorithm>
@@ -10,10 +8,7 @@
 
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
-#include "core/ValueText.h"
-#include "core/Waits.h"
-#include "display/PainterCanvas.h"
-#include "display/PlotPicture.h"
+#include "display/PlotLayout.h"
 #include "display/SpectrumPlot.h"
 #include "fft/frmFFTchart.h"
 
