@@ -4,12 +4,10 @@
 
 namespace trevio {
 
-PlotHost::PlotHost(PlotFrame& frame) : frame_(frame) {}
-
 void PlotHost::beforePaint(PlotView&, Canvas&, bool, const PlotPhases&) {}
 
 void PlotHost::paintView(PlotView& view, Canvas& hZiel, bool boprint, const PlotPhases& phases) {
-    Canvas& screen = frame_.box().canvas();
+    Canvas& screen = frame().box().canvas();
     if (painting_) {
         // A repaint asked for meanwhile (a resize, a colour change) runs once
         // the paint in progress has ended, in the view asked for last; a
@@ -40,16 +38,16 @@ void PlotHost::paintView(PlotView& view, Canvas& hZiel, bool boprint, const Plot
 }
 
 void PlotHost::log(const std::vector<FaultNote>& notes) {
-    for (const FaultNote& n : notes) log_.note(frame_.trapSite(n.procedure), n.key, n.fault);
+    for (const FaultNote& n : notes) log_.note(frame().trapSite(n.procedure), n.key, n.fault);
 }
 
 void PlotHost::log(const PaintResult& result) {
     log(result.notes);
-    if (result.failure) logTrappedError(frame_.trapSite(result.procedure), result.failure->number, result.failure->cause);
+    if (result.failure) logTrappedError(frame().trapSite(result.procedure), result.failure->number, result.failure->cause);
 }
 
 void PlotHost::note(const QString& procedure, const std::optional<Fault>& fault) {
-    log_.note(frame_.trapSite(procedure), procedure, fault);
+    log_.note(frame().trapSite(procedure), procedure, fault);
 }
 
 }  // namespace trevio

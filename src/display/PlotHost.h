@@ -26,9 +26,7 @@ namespace trevio {
 
 class PlotHost {
 public:
-    // A host over the frame, which the window's host owns and makes after
-    // this part of it: the frame is not touched before the host is made.
-    explicit PlotHost(PlotFrame& frame);
+    PlotHost() = default;
     virtual ~PlotHost() = default;
     PlotHost(const PlotHost&) = delete;
     PlotHost& operator=(const PlotHost&) = delete;
@@ -41,15 +39,16 @@ public:
     // Whether a paint is in progress.
     bool painting() const { return painting_; }
 
-    // The frame every view paints in, and the page of the last paint.
-    PlotFrame& frame() { return frame_; }
-    const PlotFrame& frame() const { return frame_; }
-    const PlotLayout& layout() const { return frame_.layout(); }
-    PaintStyle& style() { return frame_.style(); }
-    const PaintStyle& style() const { return frame_.style(); }
+    // The frame every view paints in (the window's host owns it), and the
+    // page of the last paint.
+    virtual PlotFrame& frame() = 0;
+    virtual const PlotFrame& frame() const = 0;
+    const PlotLayout& layout() const { return frame().layout(); }
+    PaintStyle& style() { return frame().style(); }
+    const PaintStyle& style() const { return frame().style(); }
     // The plot title.
-    void setTitle(QString* title) { frame_.setTitle(title); }
-    QString& sTitle() { return frame_.title(); }
+    void setTitle(QString* title) { frame().setTitle(title); }
+    QString& sTitle() { return frame().title(); }
 
     // The plot box's mouse.
     PlotMouse& mouse() { return mouse_; }
@@ -67,7 +66,6 @@ protected:
     virtual void beforePaint(PlotView& view, Canvas& hZiel, bool boprint, const PlotPhases& phases);
 
 private:
-    PlotFrame& frame_;
     PlotMouse mouse_;
     OnceLog log_;  // every fault of the plot, logged once while it lasts
     bool painting_ = false;

@@ -27,7 +27,7 @@ void SpectrumFrame::loadStyle(bool boScreen) {
 }
 
 SpectrumHost::SpectrumHost(PlotPicture& box, SpectrumSource& source)
-    : PlotHost(frame_), frame_(box), source_(source) {}
+    : frame_(box), source_(source) {}
 
 void SpectrumHost::paint(Canvas& hZiel, bool boprint) { paintView(view_, hZiel, boprint); }
 

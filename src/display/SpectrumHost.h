@@ -30,8 +30,8 @@ public:
     // The plot on the plot box, of the source's spectra.
     SpectrumHost(PlotPicture& box, SpectrumSource& source);
 
-    SpectrumFrame& frame() { return frame_; }
-    const SpectrumFrame& frame() const { return frame_; }
+    SpectrumFrame& frame() override { return frame_; }
+    const SpectrumFrame& frame() const override { return frame_; }
     SpectrumPlot& view() { return view_; }
     const SpectrumPlot& view() const { return view_; }
 

@@ -13,7 +13,7 @@ namespace trevio {
 TracePlotHost::TracePlotHost(const PlotWindow& window) : TracePlotHost(window, plotProfile(window.model)) {}
 
 TracePlotHost::TracePlotHost(const PlotWindow& window, const PlotProfile& profile)
-    : PlotHost(frame_), frame_(window), profile_(profile) {}
+    : frame_(window), profile_(profile) {}
 
 void TracePlotHost::paintScreen(const PlotPhases& phases) { subPaintGrafik(w_.Picture2.canvas(), false, phases); }
 

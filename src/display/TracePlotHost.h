@@ -56,8 +56,8 @@ public:
     // otherwise, repainted whole on the plot box.
     void paintShownView();
     // The frame every view paints in, and the page of the last paint.
-    TraceFrame& frame() { return frame_; }
-    const TraceFrame& frame() const { return frame_; }
+    TraceFrame& frame() override { return frame_; }
+    const TraceFrame& frame() const override { return frame_; }
     const PlotProfile& profile() const { return profile_; }
     void setProfile(const PlotProfile& profile) { profile_ = profile; }
 
