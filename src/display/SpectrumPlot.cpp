@@ -371,19 +371,17 @@ const QString kPaintProcedure = QStringLiteral("subFFTPaintGrafik");
 const QString kCursorProcedure = QStringLiteral("subFFT_PaintCursor");
 const QString kCursorTextProcedure = QStringLiteral("subPaintCursText");
 
-// A step that fails on its own: its note, with the fault it met or none;
-// false when it failed.
+// A step that fails on its own: its note, with the fault it met or none.
 template <typename F>
-bool trapped(std::vector<FaultNote>& notes, const QString& procedure, F&& body) {
+void trapped(std::vector<FaultNote>& notes, const QString& procedure, F&& body) {
     try {
         body();
     } catch (const std::exception& e) {
         auto [number, text] = describeException(e);
         notes.push_back({procedure, procedure, Fault{number, text}});
-        return false;
+        return;
     }
     notes.push_back({procedure, procedure, std::nullopt});
-    return true;
 }
 
 }  // namespace
