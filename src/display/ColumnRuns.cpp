@@ -128,6 +128,76 @@ bool wholeColumnOf(const T* p, int64_t i, int64_t k, const ClipBands& clip, int&
     return true;
 }
 
+// The steps between neighbouring values v and v + 1 (v − base below 256)
+// as a set of 256 bits, four words.
+constexpr int kStepSet = 256;
+struct Steps {
+    uint64_t w[4];
+};
+
+// below[n]: the steps under n, 0 .. n − 1 (n up to 256).
+const Steps* stepsBelow() {
+    static const std::vector<Steps> below = [] {
+        std::vector<Steps> t(kStepSet + 1);
+        for (int n = 0; n <= kStepSet; ++n)
+            for (int w = 0; w < 4; ++w) {
+                const int bits = std::clamp(n - 64 * w, 0, 64);
+                t[std::size_t(n)].w[w] = bits == 64 ? ~uint64_t(0) : (uint64_t(1) << bits) - 1;
+            }
+        return t;
+    }();
+    return below.data();
+}
+
+// The pair scan over values base .. base + 256 at most: the ranges, as
+// drawn, join when together they cover every step between their least and
+// greatest value (a range lo .. hi covers the steps lo .. hi − 1, so that
+// ranges which only meet leave the step between them open). Once the steps
+// between the least and greatest so far are all covered, a block of pairs
+// inside the band and between them adds nothing: it is only looked at.
+template <typename T>
+PairScan joinedBySteps(const T* p, int64_t i, int64_t end, const ValueBand& band, int base) {
+    const Steps* const below = stepsBelow();
+    const int edgeLo = band.lo - 1, edgeHi = band.hi + 1;
+    uint64_t covered[4] = {0, 0, 0, 0};
+    int least = std::numeric_limits<int>::max(), greatest = std::numeric_limits<int>::min();
+    bool whole = false;  // every step from least to greatest covered
+    const int64_t pairs = (end - i) / 2;
+    for (int64_t j = 0; j < pairs; j += kPairBlock) {
+        const int64_t n = std::min(kPairBlock, pairs - j);
+        const T* const b = p + i + 2 * j;
+        if (whole && n == kPairBlock) {
+            int16_t mn = std::numeric_limits<int16_t>::max(), mx = std::numeric_limits<int16_t>::min();
+            for (int64_t k = 0; k < 2 * kPairBlock; ++k) {
+                mn = std::min<int16_t>(mn, b[k]);
+                mx = std::max<int16_t>(mx, b[k]);
+            }
+            if (mn >= least && mx <= greatest && band.holds(mn) && band.holds(mx)) continue;
+        }
+        for (int64_t k = 0; k < n; ++k) {
+            const int x = b[2 * k], y = b[2 * k + 1];
+            // A pair with neither value in the band draws nothing.
+            if (!band.holds(x) && !band.holds(y)) continue;
+            const int lo = std::clamp(std::min(x, y), edgeLo, edgeHi), hi = std::clamp(std::max(x, y), edgeLo, edgeHi);
+            const Steps& h = below[hi - base];
+            const Steps& l = below[lo - base];
+            for (int w = 0; w < 4; ++w) covered[w] |= h.w[w] & ~l.w[w];
+            least = std::min(least, lo);
+            greatest = std::max(greatest, hi);
+        }
+        if (least <= greatest) {
+            const Steps& h = below[greatest - base];
+            const Steps& l = below[least - base];
+            uint64_t open = 0;
+            for (int w = 0; w < 4; ++w) open |= (h.w[w] & ~l.w[w]) & ~covered[w];
+            whole = open == 0;
+        }
+    }
+    if (least > greatest) return {0, 0, false, false};
+    if (!whole) return {0, 0, false, true};
+    return {least, greatest, true, true};
+}
+
 template <typename T>
 PairScan scanPairsOf(const T* p, int64_t i, int64_t end, const ValueBand& band) {
     int16_t mn = std::min<int16_t>(p[i], p[i + 1]), mx = std::max<int16_t>(p[i], p[i + 1]);
@@ -184,6 +254,7 @@ PairScan scanPairsOf(const T* p, int64_t i, int64_t end, const ValueBand& band) 
         }
         if (top < base) return {0, 0, false, false};
     }
+    if (top - base <= kStepSet) return joinedBySteps(p, i, end, band, base);
     const int span = top - base + 1;
     if (span > kReachLimit) return {0, 0, false, true};
     constexpr int kNone = std::numeric_limits<int>::min();
