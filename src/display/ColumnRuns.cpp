@@ -152,17 +152,25 @@ const Steps* stepsBelow() {
 // The pair scan over values base .. base + 256 at most: the ranges, as
 // drawn, join when together they cover every step between their least and
 // greatest value (a range lo .. hi covers the steps lo .. hi − 1, so that
-// ranges which only meet leave the step between them open). Once the steps
+// ranges which only meet leave the step between them open). While the steps
 // between the least and greatest so far are all covered, a block of pairs
-// inside the band and between them adds nothing: it is only looked at.
+// inside the band adds nothing when it lies between them, and covers the
+// steps of its own least .. greatest when each of its pairs shares a value
+// with the one before it (the first with the last pair before the block).
 template <typename T>
 PairScan joinedBySteps(const T* p, int64_t i, int64_t end, const ValueBand& band, int base) {
     const Steps* const below = stepsBelow();
     const int edgeLo = band.lo - 1, edgeHi = band.hi + 1;
     uint64_t covered[4] = {0, 0, 0, 0};
+    const auto cover = [&](int lo, int hi) {
+        const Steps& h = below[hi - base];
+        const Steps& l = below[lo - base];
+        for (int w = 0; w < 4; ++w) covered[w] |= h.w[w] & ~l.w[w];
+    };
     int least = std::numeric_limits<int>::max(), greatest = std::numeric_limits<int>::min();
-    bool whole = false;  // every step from least to greatest covered
+    bool whole = true;  // every step from least to greatest covered
     const int64_t pairs = (end - i) / 2;
+    int16_t lo[kPairBlock + 1], hi[kPairBlock + 1];
     for (int64_t j = 0; j < pairs; j += kPairBlock) {
         const int64_t n = std::min(kPairBlock, pairs - j);
         const T* const b = p + i + 2 * j;
@@ -172,18 +180,35 @@ PairScan joinedBySteps(const T* p, int64_t i, int64_t end, const ValueBand& band
                 mn = std::min<int16_t>(mn, b[k]);
                 mx = std::max<int16_t>(mx, b[k]);
             }
-            if (mn >= least && mx <= greatest && band.holds(mn) && band.holds(mx)) continue;
+            if (band.holds(mn) && band.holds(mx)) {
+                if (mn >= least && mx <= greatest) continue;
+                // The pair before the block, or the block's first.
+                const T* const before = j > 0 ? b - 2 : b;
+                lo[0] = std::min<int16_t>(before[0], before[1]);
+                hi[0] = std::max<int16_t>(before[0], before[1]);
+                for (int64_t k = 0; k < kPairBlock; ++k) {
+                    lo[k + 1] = std::min<int16_t>(b[2 * k], b[2 * k + 1]);
+                    hi[k + 1] = std::max<int16_t>(b[2 * k], b[2 * k + 1]);
+                }
+                int16_t apart = 0;
+                for (int64_t k = 0; k < kPairBlock; ++k)
+                    apart |= int16_t(lo[k + 1] > hi[k]) | int16_t(lo[k] > hi[k + 1]);
+                if (apart == 0) {
+                    least = std::min<int>(least, mn);
+                    greatest = std::max<int>(greatest, mx);
+                    cover(least, greatest);
+                    continue;
+                }
+            }
         }
         for (int64_t k = 0; k < n; ++k) {
             const int x = b[2 * k], y = b[2 * k + 1];
             // A pair with neither value in the band draws nothing.
             if (!band.holds(x) && !band.holds(y)) continue;
-            const int lo = std::clamp(std::min(x, y), edgeLo, edgeHi), hi = std::clamp(std::max(x, y), edgeLo, edgeHi);
-            const Steps& h = below[hi - base];
-            const Steps& l = below[lo - base];
-            for (int w = 0; w < 4; ++w) covered[w] |= h.w[w] & ~l.w[w];
-            least = std::min(least, lo);
-            greatest = std::max(greatest, hi);
+            const int l = std::clamp(std::min(x, y), edgeLo, edgeHi), h = std::clamp(std::max(x, y), edgeLo, edgeHi);
+            cover(l, h);
+            least = std::min(least, l);
+            greatest = std::max(greatest, h);
         }
         if (least <= greatest) {
             const Steps& h = below[greatest - base];
@@ -200,6 +225,14 @@ PairScan joinedBySteps(const T* p, int64_t i, int64_t end, const ValueBand& band
 
 template <typename T>
 PairScan scanPairsOf(const T* p, int64_t i, int64_t end, const ValueBand& band) {
+    if (band.lo > band.hi) return {0, 0, false, false};
+    {
+        // Values over at most 256 steps, held at the band's edges.
+        const Extremes e = extremesOf(p, i, end);
+        const int base = std::clamp(e.least, band.lo - 1, band.hi + 1);
+        if (std::clamp(e.greatest, band.lo - 1, band.hi + 1) - base <= kStepSet)
+            return joinedBySteps(p, i, end, band, base);
+    }
     int16_t mn = std::min<int16_t>(p[i], p[i + 1]), mx = std::max<int16_t>(p[i], p[i + 1]);
     int16_t apart = 0;
     // Pair j against pair j + 1, a block of pairs at a time: their least and
