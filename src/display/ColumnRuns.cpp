@@ -158,14 +158,21 @@ const Steps* stepsBelow() {
 // steps of its own least .. greatest when each of its pairs shares a value
 // with the one before it (the first with the last pair before the block).
 template <typename T>
-PairScan joinedBySteps(const T* p, int64_t i, int64_t end, const ValueBand& band, int base) {
+PairScan joinedBySteps(const T* p, int64_t i, int64_t end, const ValueBand& band, int base,
+                       std::vector<ValueGap>* gaps) {
     const Steps* const below = stepsBelow();
     const int edgeLo = band.lo - 1, edgeHi = band.hi + 1;
-    uint64_t covered[4] = {0, 0, 0, 0};
+    // The steps covered, and the values of ranges of one value (below the
+    // 256th above base, the greatest there can be).
+    uint64_t covered[4] = {0, 0, 0, 0}, points[4] = {0, 0, 0, 0};
     const auto cover = [&](int lo, int hi) {
         const Steps& h = below[hi - base];
         const Steps& l = below[lo - base];
         for (int w = 0; w < 4; ++w) covered[w] |= h.w[w] & ~l.w[w];
+    };
+    const auto point = [&](int v) {
+        const unsigned k = unsigned(v - base);
+        if (k < unsigned(kStepSet)) points[k / 64] |= uint64_t(1) << (k % 64);
     };
     int least = std::numeric_limits<int>::max(), greatest = std::numeric_limits<int>::min();
     bool whole = true;  // every step from least to greatest covered
@@ -207,6 +214,7 @@ PairScan joinedBySteps(const T* p, int64_t i, int64_t end, const ValueBand& band
             if (!band.holds(x) && !band.holds(y)) continue;
             const int l = std::clamp(std::min(x, y), edgeLo, edgeHi), h = std::clamp(std::max(x, y), edgeLo, edgeHi);
             cover(l, h);
+            if (l == h) point(l);
             least = std::min(least, l);
             greatest = std::max(greatest, h);
         }
@@ -219,19 +227,31 @@ PairScan joinedBySteps(const T* p, int64_t i, int64_t end, const ValueBand& band
         }
     }
     if (least > greatest) return {0, 0, false, false};
-    if (!whole) return {0, 0, false, true};
-    return {least, greatest, true, true};
+    if (whole) return {least, greatest, true, true};
+    if (!gaps) return {0, 0, false, true};
+    // The runs of open steps (step v open: the values v and v + 1 held by
+    // no one range), each ending at a value held by a range of its own.
+    const auto bit = [&](const uint64_t* set, int v) { return ((set[(v - base) / 64] >> ((v - base) % 64)) & 1) != 0; };
+    for (int v = least; v < greatest; ++v) {
+        if (bit(covered, v)) continue;
+        const int from = v++;
+        while (v < greatest && !bit(covered, v) && !bit(points, v)) ++v;
+        gaps->push_back({from, v});
+        --v;
+    }
+    return {least, greatest, false, true, true};
 }
 
 template <typename T>
-PairScan scanPairsOf(const T* p, int64_t i, int64_t end, const ValueBand& band) {
+PairScan scanPairsOf(const T* p, int64_t i, int64_t end, const ValueBand& band, std::vector<ValueGap>* gaps) {
+    if (gaps) gaps->clear();
     if (band.lo > band.hi) return {0, 0, false, false};
     {
         // Values over at most 256 steps, held at the band's edges.
         const Extremes e = extremesOf(p, i, end);
         const int base = std::clamp(e.least, band.lo - 1, band.hi + 1);
         if (std::clamp(e.greatest, band.lo - 1, band.hi + 1) - base <= kStepSet)
-            return joinedBySteps(p, i, end, band, base);
+            return joinedBySteps(p, i, end, band, base, gaps);
     }
     int16_t mn = std::min<int16_t>(p[i], p[i + 1]), mx = std::max<int16_t>(p[i], p[i + 1]);
     int16_t apart = 0;
@@ -287,7 +307,7 @@ PairScan scanPairsOf(const T* p, int64_t i, int64_t end, const ValueBand& band) 
         }
         if (top < base) return {0, 0, false, false};
     }
-    if (top - base <= kStepSet) return joinedBySteps(p, i, end, band, base);
+    if (top - base <= kStepSet) return joinedBySteps(p, i, end, band, base, gaps);
     const int span = top - base + 1;
     if (span > kReachLimit) return {0, 0, false, true};
     constexpr int kNone = std::numeric_limits<int>::min();
@@ -327,10 +347,15 @@ PairScan scanPairsOf(const T* p, int64_t i, int64_t end, const ValueBand& band) 
         int r = table[std::size_t(v) * std::size_t(lanes)];
         for (int l = 1; l < lanes; ++l) r = std::max(r, table[std::size_t(v) * std::size_t(lanes) + std::size_t(l)]);
         if (r == kNone) continue;
-        if (least == kNone) least = v + base;
-        else if (v + base > covered) return {0, 0, false, true};
+        if (least == kNone) {
+            least = v + base;
+        } else if (v + base > covered) {
+            if (!gaps) return {0, 0, false, true};
+            gaps->push_back({covered, v + base});
+        }
         covered = std::max(covered, r);
     }
+    if (gaps && !gaps->empty()) return {least, covered, false, true, true};
     return {least, covered, true, true};
 }
 
@@ -364,8 +389,8 @@ bool wholeColumn(const SampleView& s, int64_t i, int64_t k, const ClipBands& cli
     return s.i16 ? wholeColumnOf(s.i16, i, k, clip, least, greatest) : wholeColumnOf(s.u8, i, k, clip, least, greatest);
 }
 
-PairScan scanPairs(const SampleView& s, int64_t i, int64_t end, const ValueBand& band) {
-    return s.i16 ? scanPairsOf(s.i16, i, end, band) : scanPairsOf(s.u8, i, end, band);
+PairScan scanPairs(const SampleView& s, int64_t i, int64_t end, const ValueBand& band, std::vector<ValueGap>* gaps) {
+    return s.i16 ? scanPairsOf(s.i16, i, end, band, gaps) : scanPairsOf(s.u8, i, end, band, gaps);
 }
 
 }  // namespace trevio::ColumnRuns

@@ -611,6 +611,10 @@ std::optional<Fault> drawApplication(Canvas& c, TraceForm form, const TraceView&
             const std::optional<Canvas::BoxPixels> px = c.boxPixels();
             const bool road = px && bands && xp.step > 0 && std::isfinite(xp.step);
             const auto txOf = [&](int64_t k) { return (double(xp.x(k)) - px->left) * px->sx; };
+            // A value at the band's edge beyond it stands for the clip level
+            // there.
+            const auto yOfCode = [&](int v) { return clip.between.holds(v) ? yOfValue(v) : clampY(yOfValue(v)); };
+            std::vector<ColumnRuns::ValueGap> gaps;
             double perPair = 0;  // device columns per box
             int64_t roadFrom = i + 2;  // where the road may next be tried
             for (i += 2; i <= end; i += 2) {
@@ -646,13 +650,14 @@ std::optional<Fault> drawApplication(Canvas& c, TraceForm form, const TraceView&
                         }
                     }
                     if (!t.logic && m >= kRoadBoxes && xp.x(i) >= xMin && xp.x(j) <= xMax) {
-                        const ColumnRuns::PairScan run = ColumnRuns::scanPairs(s, i, j, clip.between);
+                        ColumnRuns::PairScan run = ColumnRuns::scanPairs(s, i, j, clip.between, &gaps);
+                        // Ranges apart in value whose rows touch still
+                        // reach the target as one box.
+                        if (run.gapsListed && std::all_of(gaps.begin(), gaps.end(), [&](const ColumnRuns::ValueGap& g) {
+                                return boxes.joins(yOfCode(g.below), yOfCode(g.above));
+                            }))
+                            run.joined = true;
                         if (!run.drawn || run.joined) {
-                            // A value at the band's edge beyond it stands for
-                            // the clip level there.
-                            const auto yOfCode = [&](int v) {
-                                return clip.between.holds(v) ? yOfValue(v) : clampY(yOfValue(v));
-                            };
                             x2 = xp.x(j);
                             if (run.drawn) boxes.add(xp.x(i), yOfCode(run.least), x2, yOfCode(run.greatest));
                             // The last box drawn, inside that one, leaves the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -253,6 +254,76 @@ TEST(ColumnRuns, PairScanOfManyPairsOverFewValues) {
                         EXPECT_EQ(scan.least, ranges.front().first);
                         EXPECT_EQ(scan.greatest, covered);
                     }
+                }
+}
+
+// The gaps between drawn ranges that do not join, against the ranges swept
+// in order of their least value: pairs over a few values, just over and
+// under 256, thousands, and the whole 16-bit range (int16 extremes
+// included), in blocks of pairs that share values, chain along a slope, or
+// jump; every stretch length from one pair up.
+TEST(ColumnRuns, PairScanListsTheGapsBetweenRangesApart) {
+    unsigned seed = 1300;
+    struct Form {
+        int width, step, jumpEvery;
+    };
+    // width: the values a pair's centre wanders over; step: how far a
+    // pair's centre moves from the one before (0: anywhere in the width).
+    const Form forms[] = {{20, 0, 0},    {250, 3, 0},    {256, 0, 0},    {257, 0, 0},   {300, 1, 50},
+                          {4000, 2, 97}, {16000, 5, 0},  {65535, 0, 0},  {40, 1, 7},    {255, 9, 0}};
+    for (const bool bytes : {false, true})
+        for (const Form& form : forms)
+            for (const int pairs : {1, 2, 3, 63, 64, 65, 129, 700, 5000})
+                for (const ValueBand band : {ValueBand{-32768, 32767}, ValueBand{100, 180}, ValueBand{0, 255}}) {
+                    if (bytes && form.width > 256) continue;
+                    SCOPED_TRACE(testing::Message() << (bytes ? "u8" : "i16") << " width " << form.width << " step "
+                                                    << form.step << " pairs " << pairs << " band " << band.lo << ".."
+                                                    << band.hi);
+                    std::mt19937 random(seed++);
+                    const int low = bytes ? 0 : form.width >= 65535 ? -32768 : 100, high = low + form.width;
+                    std::uniform_int_distribution<int> anywhere(low, high), by(0, 3), coin(0, 1);
+                    Samples s{bytes, {}, {}};
+                    int centre = low;
+                    for (int k = 0; k < pairs; ++k) {
+                        centre = form.step == 0 ? anywhere(random) : centre + form.step;
+                        if (centre > high) centre = low;
+                        int v = centre;
+                        if (form.jumpEvery && k % form.jumpEvery == 0) v = std::min(high, v + 60);
+                        const int a = std::clamp(v, bytes ? 0 : -32768, bytes ? 255 : 32767);
+                        const int b = std::clamp(v + by(random), bytes ? 0 : -32768, bytes ? 255 : 32767);
+                        for (const int x : coin(random) ? std::array<int, 2>{a, b} : std::array<int, 2>{b, a})
+                            bytes ? s.u8.push_back(uint8_t(x)) : s.i16.push_back(int16_t(x));
+                    }
+                    std::vector<std::pair<int, int>> ranges;
+                    for (int k = 0; k < pairs; ++k) {
+                        const int a = s.at(std::size_t(2 * k)), b = s.at(std::size_t(2 * k + 1));
+                        if (!band.holds(a) && !band.holds(b)) continue;
+                        const auto held = [&](int v) { return std::clamp(v, band.lo - 1, band.hi + 1); };
+                        ranges.push_back({held(std::min(a, b)), held(std::max(a, b))});
+                    }
+                    std::vector<ColumnRuns::ValueGap> gaps{{7, 8}};
+                    const ColumnRuns::PairScan scan = ColumnRuns::scanPairs(s.view(), 0, 2 * pairs, band, &gaps);
+                    EXPECT_EQ(scan.drawn, !ranges.empty());
+                    if (ranges.empty()) {
+                        EXPECT_TRUE(gaps.empty());
+                        continue;
+                    }
+                    std::sort(ranges.begin(), ranges.end());
+                    std::vector<std::pair<int, int>> want;
+                    int covered = ranges.front().second;
+                    for (const auto& [lo, hi] : ranges) {
+                        if (lo > covered) want.push_back({covered, lo});
+                        covered = std::max(covered, hi);
+                    }
+                    const int least = ranges.front().first, greatest = covered;
+                    if (greatest - least >= 16384 && !scan.joined && !scan.gapsListed) continue;
+                    EXPECT_EQ(scan.joined, want.empty());
+                    EXPECT_EQ(scan.gapsListed, !want.empty());
+                    EXPECT_EQ(scan.least, least);
+                    EXPECT_EQ(scan.greatest, greatest);
+                    std::vector<std::pair<int, int>> got;
+                    for (const ColumnRuns::ValueGap& g : gaps) got.push_back({g.below, g.above});
+                    EXPECT_EQ(got, want);
                 }
 }
 
