@@ -53,12 +53,6 @@ void ColumnBoxes::add(double x1, double y1, double x2, double y2) {
     insert(ay <= by ? Span{ay, by} : Span{by, ay});
 }
 
-bool ColumnBoxes::joins(double y1, double y2) const {
-    if (!px_) return false;
-    const double a = floorOf((y1 - px_->top) * px_->sy), b = floorOf((y2 - px_->top) * px_->sy);
-    return std::isfinite(a) && std::isfinite(b) && std::abs(b - a) <= join_;
-}
-
 void ColumnBoxes::insert(const Span& span) {
     Span n = span;
     // The spans are kept in order, apart from each other: the first that

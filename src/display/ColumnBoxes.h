@@ -23,10 +23,6 @@ public:
 
     // As Canvas::FilledBox(x1, y1, x2, y2, color).
     void add(double x1, double y1, double x2, double y2);
-    // Whether boxes of one device column, one reaching y1 and the next
-    // beginning at y2, reach the target as one box: their rows touch (after
-    // the pen's growth). Never on a target that takes every box as it came.
-    bool joins(double y1, double y2) const;
     // Draws what is held back; the current position is then the second
     // corner of the last box added.
     void flush();

@@ -606,7 +606,8 @@ std::optional<Fault> drawApplication(Canvas& c, TraceForm form, const TraceView&
             // On a target that tells how boxes reach its device columns, the
             // boxes of the signal area that begin and end in one column and
             // whose ranges (held at the clip levels) join cover the rows of
-            // their least and greatest sample: they go out as that one box.
+            // their least and greatest sample: they go out as that one box
+            // (ranges apart in value, as one box for each group that joins).
             // Logic boxes, each reaching its predecessor, join always.
             const std::optional<Canvas::BoxPixels> px = c.boxPixels();
             const bool road = px && bands && xp.step > 0 && std::isfinite(xp.step);
@@ -650,16 +651,21 @@ std::optional<Fault> drawApplication(Canvas& c, TraceForm form, const TraceView&
                         }
                     }
                     if (!t.logic && m >= kRoadBoxes && xp.x(i) >= xMin && xp.x(j) <= xMax) {
-                        ColumnRuns::PairScan run = ColumnRuns::scanPairs(s, i, j, clip.between, &gaps);
-                        // Ranges apart in value whose rows touch still
-                        // reach the target as one box.
-                        if (run.gapsListed && std::all_of(gaps.begin(), gaps.end(), [&](const ColumnRuns::ValueGap& g) {
-                                return boxes.joins(yOfCode(g.below), yOfCode(g.above));
-                            }))
-                            run.joined = true;
-                        if (!run.drawn || run.joined) {
+                        const ColumnRuns::PairScan run = ColumnRuns::scanPairs(s, i, j, clip.between, &gaps);
+                        if (!run.drawn || run.joined || run.gapsListed) {
                             x2 = xp.x(j);
-                            if (run.drawn) boxes.add(xp.x(i), yOfCode(run.least), x2, yOfCode(run.greatest));
+                            // The ranges joined through shared values, one
+                            // box each, apart in value where a gap lies
+                            // between them (the target merges those whose
+                            // rows touch).
+                            if (run.drawn) {
+                                int from = run.least;
+                                for (const ColumnRuns::ValueGap& g : gaps) {
+                                    boxes.add(xp.x(i), yOfCode(from), x2, yOfCode(g.below));
+                                    from = g.above;
+                                }
+                                boxes.add(xp.x(i), yOfCode(from), x2, yOfCode(run.greatest));
+                            }
                             // The last box drawn, inside that one, leaves the
                             // current position where it ends.
                             for (int64_t k = j - 2; k >= i; k -= 2) {
