@@ -176,6 +176,7 @@ PairScan joinedBySteps(const T* p, int64_t i, int64_t end, const ValueBand& band
     };
     int least = std::numeric_limits<int>::max(), greatest = std::numeric_limits<int>::min();
     bool whole = true;  // every step from least to greatest covered
+    int lastX = std::numeric_limits<int>::min(), lastY = 0;  // the last pair taken one by one
     const int64_t pairs = (end - i) / 2;
     int16_t lo[kPairBlock + 1], hi[kPairBlock + 1];
     for (int64_t j = 0; j < pairs; j += kPairBlock) {
@@ -210,8 +211,11 @@ PairScan joinedBySteps(const T* p, int64_t i, int64_t end, const ValueBand& band
         }
         for (int64_t k = 0; k < n; ++k) {
             const int x = b[2 * k], y = b[2 * k + 1];
-            // A pair with neither value in the band draws nothing.
-            if (!band.holds(x) && !band.holds(y)) continue;
+            // A pair as the one before it adds nothing; a pair with neither
+            // value in the band draws nothing.
+            if ((x == lastX && y == lastY) || (!band.holds(x) && !band.holds(y))) continue;
+            lastX = x;
+            lastY = y;
             const int l = std::clamp(std::min(x, y), edgeLo, edgeHi), h = std::clamp(std::max(x, y), edgeLo, edgeHi);
             cover(l, h);
             if (l == h) point(l);
