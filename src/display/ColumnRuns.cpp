@@ -46,20 +46,20 @@ BandScan scanBandOf(const T* p, int64_t i, int64_t end, const ValueBand& band) {
                 length = kShortBlock;
                 continue;
             }
-            int16_t out = 0, bmn = mn, bmx = mx;
+            // The block leaves the band when its least or greatest does.
+            int16_t bmn = std::numeric_limits<int16_t>::max(), bmx = std::numeric_limits<int16_t>::min();
             for (int64_t k = i; k < i + length; ++k) {
                 const int16_t v = p[k];
-                out |= int16_t(v < lo) | int16_t(v > hi);
                 bmn = std::min(bmn, v);
                 bmx = std::max(bmx, v);
             }
-            if (out) {
+            if (bmn < lo || bmx > hi) {
                 if (length == kShortBlock) break;
                 length = kShortBlock;
                 continue;
             }
-            mn = bmn;
-            mx = bmx;
+            mn = std::min(mn, bmn);
+            mx = std::max(mx, bmx);
             i += length;
             length = std::min(2 * length, kLongBlock);
         }
@@ -91,6 +91,36 @@ int64_t findInBandOf(const T* p, int64_t i, int64_t end, const ValueBand& band) 
     return i;
 }
 
+// The least |w − v| of a value v beyond the upper level (outside belowTop)
+// and a value w beyond the lower one (outside aboveBottom); 0 when they
+// share a value.
+int leastJump(const ClipBands& clip) {
+    constexpr int kLeast = std::numeric_limits<int16_t>::min(), kGreatest = std::numeric_limits<int16_t>::max();
+    struct Range {
+        int lo, hi;
+    };
+    // The codes outside a band: up to two ranges.
+    const auto outside = [&](const ValueBand& b, Range* out) {
+        if (b.lo > b.hi) {
+            out[0] = {kLeast, kGreatest};
+            return 1;
+        }
+        int n = 0;
+        if (b.lo > kLeast) out[n++] = {kLeast, b.lo - 1};
+        if (b.hi < kGreatest) out[n++] = {b.hi + 1, kGreatest};
+        return n;
+    };
+    Range up[2], down[2];
+    const int nu = outside(clip.belowTop, up), nd = outside(clip.aboveBottom, down);
+    int least = std::numeric_limits<int>::max();
+    for (int a = 0; a < nu; ++a)
+        for (int b = 0; b < nd; ++b) {
+            const int gap = std::max(up[a].lo - down[b].hi, down[b].lo - up[a].hi);
+            least = std::min(least, std::max(gap, 0));
+        }
+    return least;
+}
+
 template <typename T>
 bool wholeColumnOf(const T* p, int64_t i, int64_t k, const ClipBands& clip, int& least, int& greatest) {
     if (k <= i || !clip.between.holds(p[k - 1])) return false;
@@ -102,15 +132,26 @@ bool wholeColumnOf(const T* p, int64_t i, int64_t k, const ClipBands& clip, int&
     const bool noneAboveBottom = clip.aboveBottom.lo > clip.aboveBottom.hi;
     const auto above = [&](int16_t v) { return int16_t(noneBelowTop | (v < tLo) | (v > tHi)); };
     const auto below = [&](int16_t v) { return int16_t(noneAboveBottom | (v < bLo) | (v > bHi)); };
+    // The least distance between a value beyond one level and one beyond
+    // the other: samples closer together than that make no such step.
+    const int reach = leastJump(clip);
     int16_t mn = p[i], mx = mn, jump = 0;
     int64_t j = i;
-    // Sample j against sample j + 1, for j up to k − 2.
+    // Sample j against sample j + 1, for j up to k − 2: a block's steps are
+    // looked at only when its values are that far apart.
     for (; j + kLongBlock + 1 <= k; j += kLongBlock) {
+        int16_t bmn = p[j + kLongBlock], bmx = bmn;
+        for (int64_t m = j; m < j + kLongBlock; ++m) {
+            const int16_t v = p[m];
+            bmn = std::min(bmn, v);
+            bmx = std::max(bmx, v);
+        }
+        mn = std::min(mn, bmn);
+        mx = std::max(mx, bmx);
+        if (int(bmx) - int(bmn) < reach) continue;
         for (int64_t m = j; m < j + kLongBlock; ++m) {
             const int16_t v = p[m], w = p[m + 1];
             jump |= int16_t((above(v) & below(w)) | (below(v) & above(w)));
-            mn = std::min(mn, v);
-            mx = std::max(mx, v);
         }
         if (jump) return false;
     }

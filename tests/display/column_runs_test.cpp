@@ -146,6 +146,68 @@ TEST(ColumnRuns, WholeColumnGivesWhatAPlainScanGives) {
     }
 }
 
+// Long columns of quiet samples between the levels with one step that may go
+// straight from beyond one level to beyond the other, placed at either end,
+// across the kernel's block edges or inside a block; the step's two values
+// just far enough apart for it, or one code short; both orientations of the
+// levels, and levels that leave no value between them.
+TEST(ColumnRuns, WholeColumnFindsAStepAcrossBothLevelsAnywhereInALongColumn) {
+    struct Levels {
+        ValueBand belowTop, aboveBottom;
+        int beyondTop, beyondBottom;  // the nearest values beyond each level
+    };
+    const Levels levels[] = {{{-32768, 150}, {110, 32767}, 151, 109},
+                             {{100, 32767}, {-32768, 160}, 99, 161},
+                             {{-32768, 130}, {131, 32767}, 131, 130}};
+    const auto clipOf = [](ValueBand belowTop, ValueBand aboveBottom) {
+        return ClipBands{0, 0, belowTop, aboveBottom,
+                         ValueBand{std::max(belowTop.lo, aboveBottom.lo), std::min(belowTop.hi, aboveBottom.hi)}};
+    };
+    unsigned seed = 1700;
+    for (const bool bytes : {false, true})
+        for (const Levels& l : levels)
+            for (const int n : {600, 1025, 1537, 5000})
+                for (const int at : {-1, 0, 510, 511, 512, 513, 1023, 1024, n / 2, n - 3, n - 2})
+                    for (const int shortBy : {0, 1})
+                        for (const bool down : {false, true}) {
+                            if (at >= n - 1) continue;
+                            const ClipBands clip = clipOf(l.belowTop, l.aboveBottom);
+                            std::mt19937 random(seed++);
+                            const int middle = clip.between.lo <= clip.between.hi
+                                                   ? (clip.between.lo + clip.between.hi) / 2
+                                                   : 130;
+                            std::uniform_int_distribution<int> quiet(middle - 3, middle + 3);
+                            std::vector<int> v(static_cast<std::size_t>(n));
+                            for (int& x : v) x = quiet(random);
+                            if (at >= 0) {
+                                // The step, one code short of it when asked.
+                                int a = l.beyondTop, b = l.beyondBottom;
+                                (l.beyondTop > l.beyondBottom ? a : b) -= shortBy;
+                                if (down) std::swap(a, b);
+                                v[std::size_t(at)] = a;
+                                v[std::size_t(at + 1)] = b;
+                            }
+                            Samples s{bytes, {}, {}};
+                            for (int x : v) bytes ? s.u8.push_back(uint8_t(x)) : s.i16.push_back(int16_t(x));
+                            SCOPED_TRACE(testing::Message() << (bytes ? "u8" : "i16") << " levels "
+                                                            << l.beyondTop << "/" << l.beyondBottom << " n " << n
+                                                            << " at " << at << " short " << shortBy << " down "
+                                                            << down);
+                            const auto above = [&](int x) { return !clip.belowTop.holds(x); };
+                            const auto below = [&](int x) { return !clip.aboveBottom.holds(x); };
+                            bool whole = clip.between.holds(v.back());
+                            for (int j = 0; j + 1 < n; ++j)
+                                if ((above(v[j]) && below(v[j + 1])) || (below(v[j]) && above(v[j + 1])))
+                                    whole = false;
+                            int least = 0, greatest = 0;
+                            EXPECT_EQ(ColumnRuns::wholeColumn(s.view(), 0, n, clip, least, greatest), whole);
+                            if (whole) {
+                                EXPECT_EQ(least, *std::min_element(v.begin(), v.end()));
+                                EXPECT_EQ(greatest, *std::max_element(v.begin(), v.end()));
+                            }
+                        }
+}
+
 // Pairs whose ranges join, meet without a shared value, or lie apart, in
 // any order, inside a band, held at its edges or left out: the kernel
 // against the drawn ranges' overlaps taken two at a time.
