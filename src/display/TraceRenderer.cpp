@@ -344,15 +344,6 @@ constexpr int64_t kKeptFrom = int64_t(1) << 15;
 
 Fault divisionFault(const QString& what) { return {kErrDivision, what}; }
 
-// The horizontal placing of one application: x(k) = single(step × (k −
-// origin)) + shift.
-struct XPlacing {
-    float step = 0;
-    int64_t origin = 0;
-    float shift = 0;
-    float x(int64_t k) const { return float(double(step) * double(k - origin)) + shift; }
-};
-
 }  // namespace
 
 float TraceTransform::y(int s) const {
@@ -521,38 +512,21 @@ std::optional<Fault> drawApplication(Canvas& c, TraceForm form, const TraceView&
         const std::optional<Canvas::RunColumns> columns = minMax ? std::nullopt : c.runColumns();
         const std::optional<Canvas::BoxPixels> pixels = minMax ? c.boxPixels() : std::nullopt;
         if (columns || pixels) {
-            key.samples = s.i16 ? static_cast<const void*>(s.i16) : static_cast<const void*>(s.u8);
-            key.size = s.size;
-            key.generation = samplesGeneration();
-            key.step = xp.step;
-            key.shift = xp.shift;
-            key.origin = xp.origin;
-            key.first = i;
-            key.end = end;
-            key.limit = limit;
-            key.stride = d;
-            key.minMax = minMax;
-            key.logic = t.logic;
-            key.scale = tf.scale;
-            key.offset = tf.offset;
-            key.low = tf.low;
-            key.positionTerm = tf.positionTerm;
-            key.base = tf.base;
-            key.height = tf.height;
-            key.top = T;
-            key.bottom = U;
-            key.color = color;
-            if (columns) {
-                key.left = columns->left;
-                key.sx = columns->sx;
-            } else {
-                key.left = pixels->left;
-                key.sx = pixels->sx;
-                key.boxTop = pixels->top;
-                key.sy = pixels->sy;
-                key.lo = pixels->lo;
-                key.hi = pixels->hi;
-            }
+            key = {.samples = s.i16 ? static_cast<const void*>(s.i16) : static_cast<const void*>(s.u8),
+                   .size = s.size,
+                   .generation = samplesGeneration(),
+                   .placing = xp,
+                   .first = i,
+                   .end = end,
+                   .limit = limit,
+                   .stride = d,
+                   .minMax = minMax,
+                   .transform = tf,
+                   .top = T,
+                   .bottom = U,
+                   .color = color,
+                   .columns = columns,
+                   .pixels = pixels};
             if (const TraceDrawing* drawing = t.cache->find(key)) {
                 drawing->replay(c, color);
                 drawTraceItself = false;

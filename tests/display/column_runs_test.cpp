@@ -452,7 +452,7 @@ TraceDrawingKey keyOf(const void* samples, uint64_t generation, float step) {
     k.samples = samples;
     k.size = 100;
     k.generation = generation;
-    k.step = step;
+    k.placing.step = step;
     return k;
 }
 
