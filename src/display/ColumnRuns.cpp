@@ -197,7 +197,8 @@ const Steps* stepsBelow() {
 // between the least and greatest so far are all covered, a block of pairs
 // inside the band adds nothing when it lies between them, and covers the
 // steps of its own least .. greatest when each of its pairs shares a value
-// with the one before it (the first with the last pair before the block).
+// with the one before it (the first with the last pair before the block,
+// a pair drawn).
 template <typename T>
 PairScan joinedBySteps(const T* p, int64_t i, int64_t end, const ValueBand& band, int base,
                        std::vector<ValueGap>* gaps) {
@@ -229,10 +230,12 @@ PairScan joinedBySteps(const T* p, int64_t i, int64_t end, const ValueBand& band
                 mn = std::min<int16_t>(mn, b[k]);
                 mx = std::max<int16_t>(mx, b[k]);
             }
-            if (band.holds(mn) && band.holds(mx)) {
-                if (mn >= least && mx <= greatest) continue;
-                // The pair before the block, or the block's first.
-                const T* const before = j > 0 ? b - 2 : b;
+            // The pair before the block (or the block's first), which must
+            // be drawn itself to join the block to the pairs before it.
+            const T* const before = j > 0 ? b - 2 : b;
+            const bool inBand = band.holds(mn) && band.holds(mx);
+            if (inBand && mn >= least && mx <= greatest) continue;
+            if (inBand && (band.holds(before[0]) || band.holds(before[1]))) {
                 lo[0] = std::min<int16_t>(before[0], before[1]);
                 hi[0] = std::max<int16_t>(before[0], before[1]);
                 for (int64_t k = 0; k < kPairBlock; ++k) {

@@ -389,6 +389,31 @@ TEST(ColumnRuns, PairScanListsTheGapsBetweenRangesApart) {
                 }
 }
 
+// A pair left out (neither value in the band) whose range spans the band
+// joins nothing: a block of pairs that share values with it but lie apart
+// from all pairs drawn before stays apart from them.
+TEST(ColumnRuns, PairScanJoinsNothingThroughAPairLeftOut) {
+    for (const int blocks : {1, 2, 5})
+        for (const int leftOutAt : {63, 64, 127, 128}) {
+            std::vector<int16_t> s;
+            for (int k = 0; k <= leftOutAt + 64 * blocks; ++k) {
+                const std::array<int16_t, 2> pair = k == leftOutAt ? std::array<int16_t, 2>{50, 250}
+                                                    : k <= leftOutAt ? std::array<int16_t, 2>{110, 112}
+                                                                     : std::array<int16_t, 2>{150, 151};
+                s.insert(s.end(), pair.begin(), pair.end());
+            }
+            SCOPED_TRACE(testing::Message() << blocks << " " << leftOutAt);
+            std::vector<ColumnRuns::ValueGap> gaps;
+            const ColumnRuns::PairScan scan =
+                ColumnRuns::scanPairs(SampleView::of(s), 0, int64_t(s.size()), ValueBand{100, 180}, &gaps);
+            EXPECT_TRUE(scan.drawn);
+            EXPECT_FALSE(scan.joined);
+            ASSERT_EQ(gaps.size(), 1u);
+            EXPECT_EQ(gaps[0].below, 112);
+            EXPECT_EQ(gaps[0].above, 150);
+        }
+}
+
 // The first sample of the next device column, for columns of one sample,
 // of many, and a stretch that ends inside a column.
 TEST(ColumnRuns, ColumnEndIsTheFirstPointOfTheNextColumn) {
