@@ -253,11 +253,16 @@ PairScan joinedBySteps(const T* p, int64_t i, int64_t end, const ValueBand& band
                 }
             }
         }
+        // Pairs between the least and greatest before the block, when all
+        // steps between those are covered, add nothing.
+        const int inLo = whole ? least : 1, inHi = whole ? greatest : 0;
         for (int64_t k = 0; k < n; ++k) {
             const int x = b[2 * k], y = b[2 * k + 1];
-            // A pair as the one before it adds nothing; a pair with neither
+            // Nor does a pair as the one before it; a pair with neither
             // value in the band draws nothing.
-            if ((x == lastX && y == lastY) || (!band.holds(x) && !band.holds(y))) continue;
+            if ((x >= inLo && x <= inHi && y >= inLo && y <= inHi) || (x == lastX && y == lastY) ||
+                (!band.holds(x) && !band.holds(y)))
+                continue;
             lastX = x;
             lastY = y;
             const int l = std::clamp(std::min(x, y), edgeLo, edgeHi), h = std::clamp(std::max(x, y), edgeLo, edgeHi);
