@@ -15,6 +15,8 @@ constexpr int64_t kBlock = 64;
 constexpr int64_t kShortBlock = 16, kLongBlock = 512;
 // The pairs the pair scan takes in one block.
 constexpr int64_t kPairBlock = 64;
+// The blocks of pairs the pair scan passes over together where it may.
+constexpr int64_t kSkipBlocks = 8;
 // The widest value range whose pairs are taken apart one value at a time.
 constexpr int kReachLimit = 1 << 14;
 
@@ -221,7 +223,24 @@ PairScan joinedBySteps(const T* p, int64_t i, int64_t end, const ValueBand& band
     int lastX = std::numeric_limits<int>::min(), lastY = 0;  // the last pair taken one by one
     const int64_t pairs = (end - i) / 2;
     int16_t lo[kPairBlock + 1], hi[kPairBlock + 1];
+    int64_t retryAt = 0;
     for (int64_t j = 0; j < pairs; j += kPairBlock) {
+        // Long stretches inside the covered values: several blocks looked at
+        // together (after a stretch that was not, block by block to its end).
+        while (j >= retryAt && whole && least <= greatest && j + kSkipBlocks * kPairBlock <= pairs) {
+            const T* const q = p + i + 2 * j;
+            int16_t mn = std::numeric_limits<int16_t>::max(), mx = std::numeric_limits<int16_t>::min();
+            for (int64_t k = 0; k < 2 * kSkipBlocks * kPairBlock; ++k) {
+                mn = std::min<int16_t>(mn, q[k]);
+                mx = std::max<int16_t>(mx, q[k]);
+            }
+            if (!(band.holds(mn) && band.holds(mx) && mn >= least && mx <= greatest)) {
+                retryAt = j + kSkipBlocks * kPairBlock;
+                break;
+            }
+            j += kSkipBlocks * kPairBlock;
+        }
+        if (j >= pairs) break;
         const int64_t n = std::min(kPairBlock, pairs - j);
         const T* const b = p + i + 2 * j;
         if (whole && n == kPairBlock) {
