@@ -144,6 +144,7 @@ public:
     // every point counts (the recording, the not-xor pen, broken lines).
     struct RunColumns {
         double left, sx;
+        bool operator==(const RunColumns&) const = default;
     };
     virtual std::optional<RunColumns> runColumns() const { return std::nullopt; }
     // How filled boxes drawn now reach the device: a box covers the pixels
@@ -155,6 +156,7 @@ public:
     struct BoxPixels {
         double left, top, sx, sy;
         double lo, hi;
+        bool operator==(const BoxPixels&) const = default;
     };
     virtual std::optional<BoxPixels> boxPixels() const { return std::nullopt; }
     // Filled boxes in one colour given in device pixels as boxPixels() places

@@ -74,11 +74,22 @@ bool wholeColumn(const SampleView& s, int64_t i, int64_t k, const ClipBands& cli
 // 3 .. 5 and 6 .. 8, do not join; pairs over more than 16,384 values that
 // are not each joined to the next may count as not joined), and then least
 // and greatest.
+//
+// With gaps, ranges that do not join over at most 16,384 values are listed
+// apart: gaps then holds, in order of value, each run of values no drawn
+// range holds between least and greatest as the values held either side of
+// it (below, above), least and greatest are those of the drawn ranges and
+// gapsListed is set.
+struct ValueGap {
+    int below, above;
+};
 struct PairScan {
     int least, greatest;
     bool joined, drawn;
+    bool gapsListed = false;
 };
-PairScan scanPairs(const SampleView& s, int64_t i, int64_t end, const ValueBand& band);
+PairScan scanPairs(const SampleView& s, int64_t i, int64_t end, const ValueBand& band,
+                   std::vector<ValueGap>* gaps = nullptr);
 
 // The first k in [from, n) whose sample pair (a[k], b[k]) differs from the
 // pair before it, or n; from is 1 or more.

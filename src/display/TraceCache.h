@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "display/Canvas.h"
+#include "display/TracePlacing.h"
 
 namespace trevio {
 
@@ -33,18 +34,17 @@ struct TraceDrawingKey {
     int64_t size = 0;
     uint64_t generation = 0;
     // The placing along x and the stretch drawn.
-    float step = 0, shift = 0;
-    int64_t origin = 0, first = 0, end = 0, limit = 0;
+    XPlacing placing;
+    int64_t first = 0, end = 0, limit = 0;
     int stride = 1;
-    bool minMax = false, logic = false;
+    bool minMax = false;
     // The vertical transform and the clip levels.
-    float scale = 0, offset = 0, low = 0;
-    double positionTerm = 0, base = 0;
-    int16_t height = 0;
+    TraceTransform transform;
     float top = 0, bottom = 0;
     ColorValue color = 0;
     // The target's device columns (lines) or box pixels (min/max).
-    double left = 0, sx = 0, boxTop = 0, sy = 0, lo = 0, hi = 0;
+    std::optional<Canvas::RunColumns> columns;
+    std::optional<Canvas::BoxPixels> pixels;
 
     bool operator==(const TraceDrawingKey&) const = default;
 };

@@ -344,15 +344,6 @@ constexpr int64_t kKeptFrom = int64_t(1) << 15;
 
 Fault divisionFault(const QString& what) { return {kErrDivision, what}; }
 
-// The horizontal placing of one application: x(k) = single(step × (k −
-// origin)) + shift.
-struct XPlacing {
-    float step = 0;
-    int64_t origin = 0;
-    float shift = 0;
-    float x(int64_t k) const { return float(double(step) * double(k - origin)) + shift; }
-};
-
 }  // namespace
 
 float TraceTransform::y(int s) const {
@@ -521,38 +512,21 @@ std::optional<Fault> drawApplication(Canvas& c, TraceForm form, const TraceView&
         const std::optional<Canvas::RunColumns> columns = minMax ? std::nullopt : c.runColumns();
         const std::optional<Canvas::BoxPixels> pixels = minMax ? c.boxPixels() : std::nullopt;
         if (columns || pixels) {
-            key.samples = s.i16 ? static_cast<const void*>(s.i16) : static_cast<const void*>(s.u8);
-            key.size = s.size;
-            key.generation = samplesGeneration();
-            key.step = xp.step;
-            key.shift = xp.shift;
-            key.origin = xp.origin;
-            key.first = i;
-            key.end = end;
-            key.limit = limit;
-            key.stride = d;
-            key.minMax = minMax;
-            key.logic = t.logic;
-            key.scale = tf.scale;
-            key.offset = tf.offset;
-            key.low = tf.low;
-            key.positionTerm = tf.positionTerm;
-            key.base = tf.base;
-            key.height = tf.height;
-            key.top = T;
-            key.bottom = U;
-            key.color = color;
-            if (columns) {
-                key.left = columns->left;
-                key.sx = columns->sx;
-            } else {
-                key.left = pixels->left;
-                key.sx = pixels->sx;
-                key.boxTop = pixels->top;
-                key.sy = pixels->sy;
-                key.lo = pixels->lo;
-                key.hi = pixels->hi;
-            }
+            key = {.samples = s.i16 ? static_cast<const void*>(s.i16) : static_cast<const void*>(s.u8),
+                   .size = s.size,
+                   .generation = samplesGeneration(),
+                   .placing = xp,
+                   .first = i,
+                   .end = end,
+                   .limit = limit,
+                   .stride = d,
+                   .minMax = minMax,
+                   .transform = tf,
+                   .top = T,
+                   .bottom = U,
+                   .color = color,
+                   .columns = columns,
+                   .pixels = pixels};
             if (const TraceDrawing* drawing = t.cache->find(key)) {
                 drawing->replay(c, color);
                 drawTraceItself = false;
@@ -606,11 +580,16 @@ std::optional<Fault> drawApplication(Canvas& c, TraceForm form, const TraceView&
             // On a target that tells how boxes reach its device columns, the
             // boxes of the signal area that begin and end in one column and
             // whose ranges (held at the clip levels) join cover the rows of
-            // their least and greatest sample: they go out as that one box.
+            // their least and greatest sample: they go out as that one box
+            // (ranges apart in value, as one box for each group that joins).
             // Logic boxes, each reaching its predecessor, join always.
             const std::optional<Canvas::BoxPixels> px = c.boxPixels();
             const bool road = px && bands && xp.step > 0 && std::isfinite(xp.step);
             const auto txOf = [&](int64_t k) { return (double(xp.x(k)) - px->left) * px->sx; };
+            // A value at the band's edge beyond it stands for the clip level
+            // there.
+            const auto yOfCode = [&](int v) { return clip.between.holds(v) ? yOfValue(v) : clampY(yOfValue(v)); };
+            std::vector<ColumnRuns::ValueGap> gaps;
             double perPair = 0;  // device columns per box
             int64_t roadFrom = i + 2;  // where the road may next be tried
             for (i += 2; i <= end; i += 2) {
@@ -646,15 +625,21 @@ std::optional<Fault> drawApplication(Canvas& c, TraceForm form, const TraceView&
                         }
                     }
                     if (!t.logic && m >= kRoadBoxes && xp.x(i) >= xMin && xp.x(j) <= xMax) {
-                        const ColumnRuns::PairScan run = ColumnRuns::scanPairs(s, i, j, clip.between);
-                        if (!run.drawn || run.joined) {
-                            // A value at the band's edge beyond it stands for
-                            // the clip level there.
-                            const auto yOfCode = [&](int v) {
-                                return clip.between.holds(v) ? yOfValue(v) : clampY(yOfValue(v));
-                            };
+                        const ColumnRuns::PairScan run = ColumnRuns::scanPairs(s, i, j, clip.between, &gaps);
+                        if (!run.drawn || run.joined || run.gapsListed) {
                             x2 = xp.x(j);
-                            if (run.drawn) boxes.add(xp.x(i), yOfCode(run.least), x2, yOfCode(run.greatest));
+                            // The ranges joined through shared values, one
+                            // box each, apart in value where a gap lies
+                            // between them (the target merges those whose
+                            // rows touch).
+                            if (run.drawn) {
+                                int from = run.least;
+                                for (const ColumnRuns::ValueGap& g : gaps) {
+                                    boxes.add(xp.x(i), yOfCode(from), x2, yOfCode(g.below));
+                                    from = g.above;
+                                }
+                                boxes.add(xp.x(i), yOfCode(from), x2, yOfCode(run.greatest));
+                            }
                             // The last box drawn, inside that one, leaves the
                             // current position where it ends.
                             for (int64_t k = j - 2; k >= i; k -= 2) {

@@ -20,11 +20,10 @@
 #include "display/PaintParams.h"
 #include "display/PlotLayout.h"
 #include "display/TraceCache.h"
+#include "display/TracePlacing.h"
 #include "settings/SettingsRecord.h"
 
 namespace trevio {
-
-enum class TraceForm { ZoomStrip, SignalArea };
 
 // How a trace's samples are placed along x: a channel trace (and the sum and
 // logic traces) by the time base and trigger delay, a reference trace from
@@ -58,20 +57,6 @@ struct TraceView {
 // x 0 and at x 4000, math traces too; markers and labels are not.
 std::optional<Fault> drawTrace(Canvas& hZiel, TraceForm form, const TraceView& trace,
                                     const PaintParams& context, PlotLayout& layout);
-
-// The vertical transform of a trace in a region: y of a sample value.
-struct TraceTransform {
-    bool logic = false;
-    float scale = 0;
-    float offset = 0;  // analog: −scale × (YReference − 4 × YResolution)
-    float low = 0;     // logic: the low level above the region's lower edge
-    double positionTerm = 0;  // analog: YResolution × YPos (scaled in the zoom strip)
-    double base = 0;          // the region's lower edge
-    int16_t height = 0;       // logic high level in sample units
-    TraceForm form = TraceForm::SignalArea;
-
-    float y(int sample) const;
-};
 
 // The transform of a trace; the fault when its resolution is 0 or eight
 // divisions of it, or YReference − 4 × YResolution, leave 16 bits.

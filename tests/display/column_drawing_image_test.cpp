@@ -125,6 +125,24 @@ std::vector<int> minMaxPairs(int n, int amplitude, int spread, unsigned seed) {
     return s;
 }
 
+// n samples as (minimum, maximum) pairs of 16-bit codes around a sine of the
+// amplitude over `periods` periods about code 0, each pair spread by up to
+// `spread` codes, and every 997th pair moved `jump` codes up: steep
+// stretches where each pair lies apart from the one before it, a few codes
+// (less than a device row) or a jump (many rows) away.
+std::vector<int> wideMinMaxPairs(int n, int amplitude, int periods, int spread, int jump, unsigned seed) {
+    std::vector<int> s(static_cast<std::size_t>(n));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> wide(0, spread);
+    for (int k = 0; k + 1 < n; k += 2) {
+        int centre = int(std::lround(amplitude * std::sin(double(k) * 2 * M_PI / n * periods)));
+        if ((k / 2) % 997 == 0) centre += jump;
+        s[std::size_t(k)] = std::clamp(centre - wide(random), -32768, 32767);
+        s[std::size_t(k + 1)] = std::clamp(centre + wide(random), -32768, 32767);
+    }
+    return s;
+}
+
 // n logic samples in (low, high) pairs: runs of random length up to
 // `longest` samples at one level.
 std::vector<int> logicPairs(int n, int longest, unsigned seed) {
@@ -192,6 +210,9 @@ struct MinMaxCase {
     int amplitude, spread;
     int32_t zoomStart, zoomStop;
     int samples = kLong;
+    // 16-bit codes: codes a division, sine periods, the jump of every
+    // 997th pair (see wideMinMaxPairs); 0: bytes around 128.
+    int resolution = 0, periods = 0, jump = 0;
 };
 
 class MinMaxTraceTest : public ColumnDrawingTest, public ::testing::WithParamInterface<MinMaxCase> {};
@@ -207,7 +228,13 @@ TEST_P(MinMaxTraceTest, BoxesGiveThePixelsOfEveryBox) {
     SettingsRecord& r = w->settings();
     TraceRecord t = test::analogTrace(cs.samples);
     t.boSignal_DatenMinMax = true;
-    test::putTrace(r, w->parts().traces(), TraceSource::A, 0, t, minMaxPairs(cs.samples, cs.amplitude, cs.spread, 3));
+    if (cs.resolution > 0) {
+        t.iSignal_YResolution = cs.resolution;
+        t.iSignal_YReference = 0;
+    }
+    test::putTrace(r, w->parts().traces(), TraceSource::A, 0, t,
+                   cs.resolution > 0 ? wideMinMaxPairs(cs.samples, cs.amplitude, cs.periods, cs.spread, cs.jump, 3)
+                                     : minMaxPairs(cs.samples, cs.amplitude, cs.spread, 3));
     r.dTimebase_A = 1e-3;
     r.lZoom_Start = cs.zoomStart;
     r.lZoom_Stop = cs.zoomStop;
@@ -221,7 +248,11 @@ INSTANTIATE_TEST_SUITE_P(ColumnDrawing, MinMaxTraceTest,
                                            MinMaxCase{"WideZoomed", 60, 120, 1000, 3000},
                                            MinMaxCase{"NarrowZoomed", 90, 2, 2500, 2560},
                                            MinMaxCase{"ScatteredZoomed", -1, 1, 2500, 2560},
-                                           MinMaxCase{"Clipped16M", 120, 30, 1000, 1200, 1 << 24}),
+                                           MinMaxCase{"Clipped16M", 120, 30, 1000, 1200, 1 << 24},
+                                           MinMaxCase{"Steep16Bit", 12000, 1, 0, 4000, kLong, 3200, 20, 0},
+                                           MinMaxCase{"SteepJumps16Bit", 12000, 0, 0, 4000, kLong, 3200, 40, 3000},
+                                           MinMaxCase{"SteepClipped16Bit", 16000, 2, 0, 4000, kLong, 3200, 30, -400},
+                                           MinMaxCase{"SteepZoomed16Bit", 12000, 0, 1800, 2200, kLong, 3200, 300, 900}),
                          [](const ::testing::TestParamInfo<MinMaxCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the logic pod

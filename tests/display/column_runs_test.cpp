@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -145,6 +146,68 @@ TEST(ColumnRuns, WholeColumnGivesWhatAPlainScanGives) {
     }
 }
 
+// Long columns of quiet samples between the levels with one step that may go
+// straight from beyond one level to beyond the other, placed at either end,
+// across the kernel's block edges or inside a block; the step's two values
+// just far enough apart for it, or one code short; both orientations of the
+// levels, and levels that leave no value between them.
+TEST(ColumnRuns, WholeColumnFindsAStepAcrossBothLevelsAnywhereInALongColumn) {
+    struct Levels {
+        ValueBand belowTop, aboveBottom;
+        int beyondTop, beyondBottom;  // the nearest values beyond each level
+    };
+    const Levels levels[] = {{{-32768, 150}, {110, 32767}, 151, 109},
+                             {{100, 32767}, {-32768, 160}, 99, 161},
+                             {{-32768, 130}, {131, 32767}, 131, 130}};
+    const auto clipOf = [](ValueBand belowTop, ValueBand aboveBottom) {
+        return ClipBands{0, 0, belowTop, aboveBottom,
+                         ValueBand{std::max(belowTop.lo, aboveBottom.lo), std::min(belowTop.hi, aboveBottom.hi)}};
+    };
+    unsigned seed = 1700;
+    for (const bool bytes : {false, true})
+        for (const Levels& l : levels)
+            for (const int n : {600, 1025, 1537, 5000})
+                for (const int at : {-1, 0, 510, 511, 512, 513, 1023, 1024, n / 2, n - 3, n - 2})
+                    for (const int shortBy : {0, 1})
+                        for (const bool down : {false, true}) {
+                            if (at >= n - 1) continue;
+                            const ClipBands clip = clipOf(l.belowTop, l.aboveBottom);
+                            std::mt19937 random(seed++);
+                            const int middle = clip.between.lo <= clip.between.hi
+                                                   ? (clip.between.lo + clip.between.hi) / 2
+                                                   : 130;
+                            std::uniform_int_distribution<int> quiet(middle - 3, middle + 3);
+                            std::vector<int> v(static_cast<std::size_t>(n));
+                            for (int& x : v) x = quiet(random);
+                            if (at >= 0) {
+                                // The step, one code short of it when asked.
+                                int a = l.beyondTop, b = l.beyondBottom;
+                                (l.beyondTop > l.beyondBottom ? a : b) -= shortBy;
+                                if (down) std::swap(a, b);
+                                v[std::size_t(at)] = a;
+                                v[std::size_t(at + 1)] = b;
+                            }
+                            Samples s{bytes, {}, {}};
+                            for (int x : v) bytes ? s.u8.push_back(uint8_t(x)) : s.i16.push_back(int16_t(x));
+                            SCOPED_TRACE(testing::Message() << (bytes ? "u8" : "i16") << " levels "
+                                                            << l.beyondTop << "/" << l.beyondBottom << " n " << n
+                                                            << " at " << at << " short " << shortBy << " down "
+                                                            << down);
+                            const auto above = [&](int x) { return !clip.belowTop.holds(x); };
+                            const auto below = [&](int x) { return !clip.aboveBottom.holds(x); };
+                            bool whole = clip.between.holds(v.back());
+                            for (int j = 0; j + 1 < n; ++j)
+                                if ((above(v[j]) && below(v[j + 1])) || (below(v[j]) && above(v[j + 1])))
+                                    whole = false;
+                            int least = 0, greatest = 0;
+                            EXPECT_EQ(ColumnRuns::wholeColumn(s.view(), 0, n, clip, least, greatest), whole);
+                            if (whole) {
+                                EXPECT_EQ(least, *std::min_element(v.begin(), v.end()));
+                                EXPECT_EQ(greatest, *std::max_element(v.begin(), v.end()));
+                            }
+                        }
+}
+
 // Pairs whose ranges join, meet without a shared value, or lie apart, in
 // any order, inside a band, held at its edges or left out: the kernel
 // against the drawn ranges' overlaps taken two at a time.
@@ -256,6 +319,101 @@ TEST(ColumnRuns, PairScanOfManyPairsOverFewValues) {
                 }
 }
 
+// The gaps between drawn ranges that do not join, against the ranges swept
+// in order of their least value: pairs over a few values, just over and
+// under 256, thousands, and the whole 16-bit range (int16 extremes
+// included), in blocks of pairs that share values, chain along a slope, or
+// jump; every stretch length from one pair up.
+TEST(ColumnRuns, PairScanListsTheGapsBetweenRangesApart) {
+    unsigned seed = 1300;
+    struct Form {
+        int width, step, jumpEvery;
+    };
+    // width: the values a pair's centre wanders over; step: how far a
+    // pair's centre moves from the one before (0: anywhere in the width).
+    const Form forms[] = {{20, 0, 0},    {250, 3, 0},    {256, 0, 0},    {257, 0, 0},   {300, 1, 50},
+                          {4000, 2, 97}, {16000, 5, 0},  {65535, 0, 0},  {40, 1, 7},    {255, 9, 0}};
+    for (const bool bytes : {false, true})
+        for (const Form& form : forms)
+            for (const int pairs : {1, 2, 3, 63, 64, 65, 129, 700, 5000})
+                for (const ValueBand band : {ValueBand{-32768, 32767}, ValueBand{100, 180}, ValueBand{0, 255}}) {
+                    if (bytes && form.width > 256) continue;
+                    SCOPED_TRACE(testing::Message() << (bytes ? "u8" : "i16") << " width " << form.width << " step "
+                                                    << form.step << " pairs " << pairs << " band " << band.lo << ".."
+                                                    << band.hi);
+                    std::mt19937 random(seed++);
+                    const int low = bytes ? 0 : form.width >= 65535 ? -32768 : 100, high = low + form.width;
+                    std::uniform_int_distribution<int> anywhere(low, high), by(0, 3), coin(0, 1);
+                    Samples s{bytes, {}, {}};
+                    int centre = low;
+                    for (int k = 0; k < pairs; ++k) {
+                        centre = form.step == 0 ? anywhere(random) : centre + form.step;
+                        if (centre > high) centre = low;
+                        int v = centre;
+                        if (form.jumpEvery && k % form.jumpEvery == 0) v = std::min(high, v + 60);
+                        const int a = std::clamp(v, bytes ? 0 : -32768, bytes ? 255 : 32767);
+                        const int b = std::clamp(v + by(random), bytes ? 0 : -32768, bytes ? 255 : 32767);
+                        for (const int x : coin(random) ? std::array<int, 2>{a, b} : std::array<int, 2>{b, a})
+                            bytes ? s.u8.push_back(uint8_t(x)) : s.i16.push_back(int16_t(x));
+                    }
+                    std::vector<std::pair<int, int>> ranges;
+                    for (int k = 0; k < pairs; ++k) {
+                        const int a = s.at(std::size_t(2 * k)), b = s.at(std::size_t(2 * k + 1));
+                        if (!band.holds(a) && !band.holds(b)) continue;
+                        const auto held = [&](int v) { return std::clamp(v, band.lo - 1, band.hi + 1); };
+                        ranges.push_back({held(std::min(a, b)), held(std::max(a, b))});
+                    }
+                    std::vector<ColumnRuns::ValueGap> gaps{{7, 8}};
+                    const ColumnRuns::PairScan scan = ColumnRuns::scanPairs(s.view(), 0, 2 * pairs, band, &gaps);
+                    EXPECT_EQ(scan.drawn, !ranges.empty());
+                    if (ranges.empty()) {
+                        EXPECT_TRUE(gaps.empty());
+                        continue;
+                    }
+                    std::sort(ranges.begin(), ranges.end());
+                    std::vector<std::pair<int, int>> want;
+                    int covered = ranges.front().second;
+                    for (const auto& [lo, hi] : ranges) {
+                        if (lo > covered) want.push_back({covered, lo});
+                        covered = std::max(covered, hi);
+                    }
+                    const int least = ranges.front().first, greatest = covered;
+                    if (greatest - least >= 16384 && !scan.joined && !scan.gapsListed) continue;
+                    EXPECT_EQ(scan.joined, want.empty());
+                    EXPECT_EQ(scan.gapsListed, !want.empty());
+                    EXPECT_EQ(scan.least, least);
+                    EXPECT_EQ(scan.greatest, greatest);
+                    std::vector<std::pair<int, int>> got;
+                    for (const ColumnRuns::ValueGap& g : gaps) got.push_back({g.below, g.above});
+                    EXPECT_EQ(got, want);
+                }
+}
+
+// A pair left out (neither value in the band) whose range spans the band
+// joins nothing: a block of pairs that share values with it but lie apart
+// from all pairs drawn before stays apart from them.
+TEST(ColumnRuns, PairScanJoinsNothingThroughAPairLeftOut) {
+    for (const int blocks : {1, 2, 5})
+        for (const int leftOutAt : {63, 64, 127, 128}) {
+            std::vector<int16_t> s;
+            for (int k = 0; k <= leftOutAt + 64 * blocks; ++k) {
+                const std::array<int16_t, 2> pair = k == leftOutAt ? std::array<int16_t, 2>{50, 250}
+                                                    : k <= leftOutAt ? std::array<int16_t, 2>{110, 112}
+                                                                     : std::array<int16_t, 2>{150, 151};
+                s.insert(s.end(), pair.begin(), pair.end());
+            }
+            SCOPED_TRACE(testing::Message() << blocks << " " << leftOutAt);
+            std::vector<ColumnRuns::ValueGap> gaps;
+            const ColumnRuns::PairScan scan =
+                ColumnRuns::scanPairs(SampleView::of(s), 0, int64_t(s.size()), ValueBand{100, 180}, &gaps);
+            EXPECT_TRUE(scan.drawn);
+            EXPECT_FALSE(scan.joined);
+            ASSERT_EQ(gaps.size(), 1u);
+            EXPECT_EQ(gaps[0].below, 112);
+            EXPECT_EQ(gaps[0].above, 150);
+        }
+}
+
 // The first sample of the next device column, for columns of one sample,
 // of many, and a stretch that ends inside a column.
 TEST(ColumnRuns, ColumnEndIsTheFirstPointOfTheNextColumn) {
@@ -319,7 +477,7 @@ TraceDrawingKey keyOf(const void* samples, uint64_t generation, float step) {
     k.samples = samples;
     k.size = 100;
     k.generation = generation;
-    k.step = step;
+    k.placing.step = step;
     return k;
 }
 
