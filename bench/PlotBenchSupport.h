@@ -27,12 +27,21 @@ inline double millisecondsOf(const auto& work) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The names of compareRepaints' figures: the long record's mean time, the
+// short record's and their ratio.
+struct RepaintFigures {
+    const char* large = "large_ms";
+    const char* small = "small_ms";
+    const char* ratio = "large_over_small";
+};
+
 // Times `repaints` repaints of each window per iteration (after one that
-// sizes its picture and loads its fonts) and reports both mean times and
-// their ratio (large_ms, small_ms, large_over_small). The windows' plot
-// boxes must be of one size. Window has repaint() and w, the window.
-template <typename Window>
-void compareRepaints(benchmark::State& state, Window& large, Window& small, int repaints) {
+// sizes its picture and loads its fonts), each pair after beforeEach, and
+// reports both mean times and their ratio. The windows' plot boxes must be
+// of one size. Window has repaint() and w, the window.
+template <typename Window, typename Before = void (*)()>
+void compareRepaints(benchmark::State& state, Window& large, Window& small, int repaints,
+                     const RepaintFigures& figures = {}, Before beforeEach = [] {}) {
     if (large.w.plot()->picture().size() != small.w.plot()->picture().size()) {
         state.SkipWithError("the plot boxes differ in size");
         return;
@@ -42,14 +51,15 @@ void compareRepaints(benchmark::State& state, Window& large, Window& small, int 
         large.repaint();
         small.repaint();
         for (int k = 0; k < repaints; ++k) {
+            beforeEach();
             largeMs += millisecondsOf([&] { large.repaint(); });
             smallMs += millisecondsOf([&] { small.repaint(); });
         }
     }
     const double n = double(state.iterations()) * repaints;
-    state.counters["large_ms"] = largeMs / n;
-    state.counters["small_ms"] = smallMs / n;
-    state.counters["large_over_small"] = largeMs / smallMs;
+    state.counters[figures.large] = largeMs / n;
+    state.counters[figures.small] = smallMs / n;
+    state.counters[figures.ratio] = largeMs / smallMs;
 }
 
 }  // namespace trevio::bench

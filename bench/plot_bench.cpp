@@ -92,20 +92,9 @@ void FreshRepaint(benchmark::State& state) {
     const int amplitude = int(state.range(0));
     const bool minMax = state.range(1) != 0;
     PlotWindow large(longRecord(int(state.range(2))), amplitude, minMax), small(kSmall, amplitude, minMax);
-    double freshMs = 0, smallMs = 0;
-    for (auto _ : state) {
-        large.repaint();
-        small.repaint();
-        for (int k = 0; k < kRepaints; ++k) {
-            samplesChanged();
-            freshMs += millisecondsOf([&] { large.repaint(); });
-            smallMs += millisecondsOf([&] { small.repaint(); });
-        }
-    }
-    const double n = double(state.iterations()) * kRepaints;
-    state.counters["fresh_ms"] = freshMs / n;
-    state.counters["small_ms"] = smallMs / n;
-    state.counters["fresh_over_small"] = freshMs / smallMs;
+    // New samples before each pair: no kept drawing serves the long record.
+    bench::compareRepaints(state, large, small, kRepaints, {"fresh_ms", "small_ms", "fresh_over_small"},
+                           [] { samplesChanged(); });
 }
 BENCHMARK(FreshRepaint)
     ->Apply(repaintCases)

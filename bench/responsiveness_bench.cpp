@@ -112,6 +112,23 @@ void twoChannels(sim::SimEngine& e, int samples) {
     bench::servePreparedTraces(e, {QByteArrayLiteral("CH1"), QByteArrayLiteral("CH2")});
 }
 
+// The window of scope readied for a benchmark: its link's time limits,
+// the instrument's two channels of the given length, the window at its
+// size. False, with the benchmark skipped, when the window does not reach
+// the instrument.
+bool twoChannelWindow(benchmark::State& state, test::SimWindow& scope, int samples, std::chrono::milliseconds limit,
+                      const char* unreached) {
+    if (!scope.ready()) {
+        state.SkipWithError(unreached);
+        return false;
+    }
+    scope.connection().setTimeouts({limit, limit});
+    twoChannels(scope.engine(), samples);
+    scope.window().resize(900, 650);
+    QApplication::processEvents();
+    return true;
+}
+
 // 1 M, 4 M and 16 M samples per trace; the short mode takes 1 M alone.
 void recordSizes(benchmark::internal::Benchmark* b) {
     b->Arg(1 << 20);
@@ -128,16 +145,8 @@ void ReadScope(benchmark::State& state) {
     // The driver's link in the program folder, made again for this window.
     QFile::remove(QDir(programFolder()).filePath(QStringLiteral("libQVD2XX.so")));
     test::SimWindow scope(test::Interface::Usb, kModel, kEntry, programFolder());
-    if (!scope.ready()) {
-        state.SkipWithError("the window does not reach the test USB device");
-        return;
-    }
-    scope.connection().setTimeouts({5000ms, 5000ms});
-    sim::SimEngine& e = scope.engine();
-    twoChannels(e, samples);
+    if (!twoChannelWindow(state, scope, samples, 5000ms, "the window does not reach the test USB device")) return;
     InstrumentWindow& w = scope.window();
-    w.resize(900, 650);
-    QApplication::processEvents();
     auto read = [&] { w.control<QPushButton>(QStringLiteral("Command6"))->click(); };
     auto readWhole = [&] {
         return w.settings().lSignal_A_Datencount == samples && w.settings().lSignal_B_Datencount == samples &&
@@ -236,17 +245,9 @@ void SaveLoad(benchmark::State& state) {
     const int samples = int(state.range(0));
     ScriptedUi* ui = freshProgram();
     test::SimWindow scope(test::Interface::Ethernet, kModel, kEntry, programFolder());
-    if (!scope.ready()) {
-        state.SkipWithError("the window does not reach the simulator over TCP");
-        return;
-    }
     // The read before is not measured: time limits no long record overruns.
-    scope.connection().setTimeouts({60000ms, 60000ms});
-    sim::SimEngine& e = scope.engine();
-    twoChannels(e, samples);
+    if (!twoChannelWindow(state, scope, samples, 60000ms, "the window does not reach the simulator over TCP")) return;
     InstrumentWindow& w = scope.window();
-    w.resize(900, 650);
-    QApplication::processEvents();
     w.control<QPushButton>(QStringLiteral("Command6"))->click();
     bool ok = w.settings().lSignal_A_Datencount == samples && w.settings().lSignal_B_Datencount == samples;
     const int16_t lastB = ok ? w.parts().traces().iInstData_Signal_B[std::size_t(samples)] : 0;
