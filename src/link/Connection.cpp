@@ -96,10 +96,7 @@ bool Connection::unlockAndClose(Transport& t) {
     return t.close();
 }
 
-bool Connection::lastQueryFailed() const {
-    return lastQueryEnd_ == QueryEnd::Incomplete || lastQueryEnd_ == QueryEnd::Failed ||
-           lastQueryEnd_ == QueryEnd::Cancelled;
-}
+bool Connection::lastQueryFailed() const { return lastQueryEnd_ != QueryEnd::Reply; }
 
 void Connection::readErrorList(Transport* t) {
     const std::shared_ptr<bool> alive = alive_;
@@ -200,7 +197,14 @@ bool Connection::fnc_Communication_open() {
             boLinkOpen = true;
             opened_ = &t;
             if (!fnc_SetKeyLock(true)) return false;
+            // The list is read away, whatever it holds; an instrument that
+            // does not answer it (the query has shown why) is not open for
+            // what comes next: the keys are unlocked and the link closed.
             fnc_Sendcmd(QStringLiteral(":SYST:ELIST?"));
+            if (boLinkOpen && lastQueryFailed()) {
+                dropLink();
+                return false;
+            }
             return boLinkOpen;
         },
         false);

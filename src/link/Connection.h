@@ -75,7 +75,9 @@ public:
 
     // ---- the six operations ---------------------------------------------
     // Makes sure the link is open: transport open, ":SYST:LOCK ON",
-    // ":SYST:ELIST?" (reply dropped). True when open and locked.
+    // ":SYST:ELIST?" (reply dropped). True when open and locked; an error
+    // list that got no reply (lastQueryFailed) unlocks and closes the link
+    // again, False.
     bool fnc_Communication_open();
     // Ends the use of the link: pending input dropped, ":SYST:LOCK OFF",
     // acquisition restart (where the model has it), ":SYST:ELIST?" (errors
@@ -91,10 +93,10 @@ public:
     bool fnc_SetKeyLock(bool bStatus);
     // A query; returns the reply without its line end, "" on failure.
     QString fnc_Sendcmd(const QString& stext);
-    // True when the last fnc_Sendcmd got no reply for another reason than
-    // silence: bytes came but the reply did not end within the limit, the
-    // link failed or did not open, or the window closed during the wait. A
-    // query that got no byte at all, or a complete empty reply, is no failure.
+    // True when the last fnc_Sendcmd got no complete reply: no byte came
+    // within the limit, bytes came but the reply did not end, the link
+    // failed or did not open, or the window closed during the wait. A
+    // complete empty reply is no failure.
     bool lastQueryFailed() const;
     // A command without reply.
     bool fnc_SendTxt(const QString& stext);
