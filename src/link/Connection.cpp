@@ -41,6 +41,25 @@ Connection::~Connection() {
     if (boLinkOpen && opened_) unlockAndClose(*opened_);
 }
 
+Connection::IdentityStage::IdentityStage(Connection& connection)
+    : c_(connection), alive_(connection.alive_), owner_(!connection.staging_) {
+    if (!owner_) return;
+    c_.staged_ = *c_.identity_;
+    c_.staging_ = true;
+}
+
+Connection::IdentityStage::~IdentityStage() {
+    if (owner_ && *alive_) c_.staging_ = false;
+}
+
+void Connection::commitIdentity() {
+    if (!staging_) return;
+    InstrumentIdentity& to = *identity_;
+    const QString title = to.sTitle;
+    to = staged_;
+    to.sTitle = title;
+}
+
 InstListEntry& Connection::entry() const {
     const int i = setup_.iInstListIndex;
     if (i < 0 || i >= kListEntries) throw ProcError(9, QStringLiteral("Subscript out of range"));
@@ -96,10 +115,7 @@ bool Connection::unlockAndClose(Transport& t) {
     return t.close();
 }
 
-bool Connection::lastQueryFailed() const {
-    return lastQueryEnd_ == QueryEnd::Incomplete || lastQueryEnd_ == QueryEnd::Failed ||
-           lastQueryEnd_ == QueryEnd::Cancelled;
-}
+bool Connection::lastQueryFailed() const { return lastQueryEnd_ != QueryEnd::Reply; }
 
 void Connection::readErrorList(Transport* t) {
     const std::shared_ptr<bool> alive = alive_;
@@ -109,7 +125,7 @@ void Connection::readErrorList(Transport* t) {
         // The instrument did not answer the last query (its failure has been
         // reported): the list would only time out again.
         subErrorLog(head, QStringLiteral("Errorlist (Instrument) not read: the instrument did not answer"),
-                    identity_->sInstrumentInfo, false);
+                    identity().sInstrumentInfo, false);
         return;
     }
     if (t && t->outOfStep()) {
@@ -119,7 +135,7 @@ void Connection::readErrorList(Transport* t) {
         const QString why = t->lastQuery() == QueryEnd::Cancelled
                                 ? QStringLiteral("the read was ended while a reply was coming")
                                 : QStringLiteral("a reply of the instrument did not end in time");
-        subErrorLog(head, QStringLiteral("Errorlist (Instrument) not read: ") + why, identity_->sInstrumentInfo,
+        subErrorLog(head, QStringLiteral("Errorlist (Instrument) not read: ") + why, identity().sInstrumentInfo,
                     false);
         return;
     }
@@ -131,7 +147,7 @@ void Connection::readErrorList(Transport* t) {
     if (list.contains(QLatin1String("OUT OF RANGE"))) {
         boOutOfRange = true;
     } else if (!list.contains(QLatin1String("NO ERROR"))) {
-        subErrorLog(head, QStringLiteral("Errorlist (Instrument):") + g().sCrLf + list, identity_->sInstrumentInfo,
+        subErrorLog(head, QStringLiteral("Errorlist (Instrument):") + g().sCrLf + list, identity().sInstrumentInfo,
                     true);
     }
 }
@@ -200,7 +216,14 @@ bool Connection::fnc_Communication_open() {
             boLinkOpen = true;
             opened_ = &t;
             if (!fnc_SetKeyLock(true)) return false;
+            // The list is read away, whatever it holds; an instrument that
+            // does not answer it (the query has shown why) is not open for
+            // what comes next: the keys are unlocked and the link closed.
             fnc_Sendcmd(QStringLiteral(":SYST:ELIST?"));
+            if (boLinkOpen && lastQueryFailed()) {
+                dropLink();
+                return false;
+            }
             return boLinkOpen;
         },
         false);

@@ -75,7 +75,9 @@ public:
 
     // ---- the six operations ---------------------------------------------
     // Makes sure the link is open: transport open, ":SYST:LOCK ON",
-    // ":SYST:ELIST?" (reply dropped). True when open and locked.
+    // ":SYST:ELIST?" (reply dropped). True when open and locked; an error
+    // list that got no reply (lastQueryFailed) unlocks and closes the link
+    // again, False.
     bool fnc_Communication_open();
     // Ends the use of the link: pending input dropped, ":SYST:LOCK OFF",
     // acquisition restart (where the model has it), ":SYST:ELIST?" (errors
@@ -91,10 +93,10 @@ public:
     bool fnc_SetKeyLock(bool bStatus);
     // A query; returns the reply without its line end, "" on failure.
     QString fnc_Sendcmd(const QString& stext);
-    // True when the last fnc_Sendcmd got no reply for another reason than
-    // silence: bytes came but the reply did not end within the limit, the
-    // link failed or did not open, or the window closed during the wait. A
-    // query that got no byte at all, or a complete empty reply, is no failure.
+    // True when the last fnc_Sendcmd got no complete reply: no byte came
+    // within the limit, bytes came but the reply did not end, the link
+    // failed or did not open, or the window closed during the wait. A
+    // complete empty reply is no failure.
     bool lastQueryFailed() const;
     // A command without reply.
     bool fnc_SendTxt(const QString& stext);
@@ -157,8 +159,40 @@ public:
     intptr_t ownerToken() const { return setup_.ownerToken; }
     // The window whose close ends the link's waits (may be null).
     QObject* waitOwner() const { return setup_.waitOwner; }
-    InstrumentIdentity& identity() { return *identity_; }
-    const InstrumentIdentity& identity() const { return *identity_; }
+    // The identification the link fills and its log entries take their
+    // context from: the staged one while a read is built aside, else the
+    // window's.
+    InstrumentIdentity& identity() { return staging_ ? staged_ : *identity_; }
+    const InstrumentIdentity& identity() const { return staging_ ? staged_ : *identity_; }
+    // The window's identification: that of the last read that succeeded
+    // (or of the Test, or the file loaded), whatever a running read stages.
+    InstrumentIdentity& windowIdentity() { return *identity_; }
+
+    // A read is one transaction, and so is the identification it brings.
+    // While a stage lives, every identification (the one of the link's open
+    // and the readback's) fills a copy of the window's identification, which
+    // the log entries take their context from meanwhile; commitIdentity()
+    // makes it the window's, and a stage that ends without it leaves the
+    // window's as it was before. Inside a stage a new one does nothing (a
+    // read inside a command that stages from its first exchange).
+    class IdentityStage {
+    public:
+        explicit IdentityStage(Connection& connection);
+        ~IdentityStage();
+        IdentityStage(const IdentityStage&) = delete;
+        IdentityStage& operator=(const IdentityStage&) = delete;
+
+    private:
+        Connection& c_;
+        std::shared_ptr<bool> alive_;
+        bool owner_;
+    };
+    // The staged identification (its five fields and the reply) becomes the
+    // window's; the plot title stays the read's to give.
+    void commitIdentity();
+    // The identification a read fills while a stage lives: the same object
+    // for every read.
+    InstrumentIdentity& stagedIdentity() { return staged_; }
     // The window's list entry; a run-time error (9) when the index is not 0..20.
     InstListEntry& entry() const;
 
@@ -184,6 +218,8 @@ private:
     const ModelDescription& profile_;
     InstrumentIdentity ownIdentity_;
     InstrumentIdentity* identity_;
+    InstrumentIdentity staged_;
+    bool staging_ = false;  // while an IdentityStage lives
     std::array<std::unique_ptr<Transport>, 3> transports_;
     Transport* opened_ = nullptr;  // the transport the link was opened on
     QueryEnd lastQueryEnd_ = QueryEnd::Reply;

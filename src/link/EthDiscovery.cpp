@@ -45,7 +45,7 @@ EthDiscoverySetup discoverySetupFor(Connection& connection) {
     s.formName = connection.profile().formName;
     s.sModelId = connection.sModelId();
     s.iInstListIndex = connection.iInstListIndex();
-    s.identity = &connection.identity();
+    s.identity = &connection.windowIdentity();
     return s;
 }
 

@@ -234,9 +234,6 @@ bool SerialTransport::fnc_Com_open() {
     QString shown;
     try {
         const InstListEntry& e = c_.entry();
-        // The link before ended inside a reply or block (a read that was
-        // stopped or timed out): the instrument may still be sending it.
-        const bool restMayCome = outOfStep();
         if (!fnc_Com_Sio_open(c_.ownerToken(), e.bComPort, e.lBaudrate, e.bDataBits, e.bParity, e.bStopBits,
                               e.boXonXoff, e.boCtsRts)) {
             return false;
@@ -244,12 +241,15 @@ bool SerialTransport::fnc_Com_open() {
         broken_ = false;
         lost_ = false;
         lossReported_ = false;
-        // What is still coming of it goes before the identification.
-        if (restMayCome) {
+        // The link before ended inside a reply or block (a read that was
+        // stopped or timed out), or with a query that got no reply in time:
+        // the rest, or the late reply, may still come, and goes before the
+        // identification.
+        {
             const std::shared_ptr<bool> alive = aliveToken();
             const int opened = e.bComPort;
             const intptr_t owner = c_.ownerToken();
-            const bool settled = discardRest();
+            const bool settled = settleBeforeQuery();
             if (!*alive) {
                 // The window went away meanwhile: its port is not left open.
                 fnc_Com_Sio_close(opened, owner);

@@ -24,12 +24,14 @@ template <typename T> void release(std::vector<T>& v) { std::vector<T>().swap(v)
 
 }  // namespace
 
-ReadTransaction::ReadTransaction(SettingsRecord& record, TraceData& traces, QString& title, int podChannels)
-    : record_(record), traces_(traces), windowTitle_(title), podChannels_(std::clamp(podChannels, 0, 4)) {}
+ReadTransaction::ReadTransaction(SettingsRecord& record, TraceData& traces, Connection& connection, int podChannels)
+    : record_(record), traces_(traces), connection_(connection), windowTitle_(connection.windowIdentity().sTitle),
+      podChannels_(std::clamp(podChannels, 0, 4)) {}
 
 void ReadTransaction::begin() {
     clearStage();
     next_ = record_;
+    identityStage_.emplace(connection_);
     open_ = true;
 }
 
@@ -49,7 +51,7 @@ void ReadTransaction::touch(TraceFamily family, int n) {
     }
 }
 
-void ReadTransaction::commit() {
+bool ReadTransaction::commit() {
     // What the user may change while the read runs, and the read never
     // sets (the cursors dragged, a zoom window chosen, the auto-read period
     // typed), stays as the user left it.
@@ -59,6 +61,8 @@ void ReadTransaction::commit() {
     next_.lZoom_Stop = record_.lZoom_Stop;
     next_.lAutoRefreshTime = record_.lAutoRefreshTime;
     record_ = next_;
+    connection_.commitIdentity();
+    const bool tracesRead = !read_.empty();
     for (const auto& [family, n] : read_) {
         switch (family) {
         case TraceFamily::Channel:
@@ -84,16 +88,14 @@ void ReadTransaction::commit() {
     const bool settingsView = settingsView_;
     clearStage();
     if (settingsView) dropWindowTraces();
+    return tracesRead;
 }
 
-void ReadTransaction::rollback() {
-    const bool settingsView = settingsView_;
-    clearStage();
-    if (settingsView) dropWindowTraces();
-}
+void ReadTransaction::rollback() { clearStage(); }
 
 void ReadTransaction::clearStage() {
     open_ = false;
+    identityStage_.reset();
     // The samples a committed read replaced (or a failed one brought) are
     // kept for the next read of the same trace.
     for (int n : {1, 2, 200}) {

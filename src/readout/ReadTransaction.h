@@ -1,17 +1,21 @@
 // A read of an instrument window as one transaction: the read fills a
-// settings record and a sample store of its own, the window's untouched
-// meanwhile, and they take the window's place in one step once every
-// exchange of the read succeeded. Until then whatever looks at the window
-// (a paint, a cursor drag, a print, Save, View FFT) sees the read before.
-// A read that fails leaves the window as it was; one that ends in the
+// settings record, a sample store and an identification of its own, the
+// window's untouched meanwhile, and they take the window's place in one step
+// once every exchange of the read succeeded. Until then whatever looks at the
+// window (a paint, a cursor drag, a print, Save, View FFT) sees the read
+// before, and the log entries written after a read that failed name the
+// instrument of the read before. A read that fails, a block without data
+// included, leaves the window as it was; one that succeeds in the
 // settings-only view leaves the window without traces.
 #pragma once
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "link/Connection.h"
 #include "readout/TraceData.h"
 #include "readout/TraceKinds.h"
 #include "settings/SettingsRecord.h"
@@ -20,9 +24,10 @@ namespace trevio {
 
 class ReadTransaction {
 public:
-    // The window's record, samples and plot title; podChannels: the logic
-    // channels the pod's block fills.
-    ReadTransaction(SettingsRecord& record, TraceData& traces, QString& title, int podChannels);
+    // The window's record and samples, and the connection whose
+    // identification (and the window's plot title) the read gives the
+    // window; podChannels: the logic channels the pod's block fills.
+    ReadTransaction(SettingsRecord& record, TraceData& traces, Connection& connection, int podChannels);
     ReadTransaction(const ReadTransaction&) = delete;
     ReadTransaction& operator=(const ReadTransaction&) = delete;
 
@@ -39,9 +44,10 @@ public:
         }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
-        void commit() {
-            if (owner_) t_.commit();
-        }
+        // True when this scope ended the transaction with a read that
+        // brought traces (the traces and the settings then belong together
+        // again).
+        bool commit() { return owner_ && t_.commit(); }
 
     private:
         ReadTransaction& t_;
@@ -54,6 +60,8 @@ public:
     SettingsRecord& record() { return next_; }
     // The samples of the traces the read fills.
     TraceData& traces() { return staged_; }
+    // The identification the read fills: the same object for every read.
+    InstrumentIdentity& identity() { return connection_.stagedIdentity(); }
     // The read fills this trace: its samples take the window's at the commit.
     void touch(TraceFamily family, int n);
     // The plot title the read gives the window at its commit.
@@ -61,19 +69,21 @@ public:
         title_ = title;
         titleSet_ = true;
     }
-    // The read ends in the settings-only view: when it ends, the window has
-    // no traces (whether the read's settings were committed or not).
+    // The read ends in the settings-only view: once it is committed, the
+    // window has no traces.
     void endInSettingsView() { settingsView_ = true; }
 
 private:
     void begin();
-    void commit();
+    // True when the read brought traces.
+    bool commit();
     void rollback();
     void clearStage();
     void dropWindowTraces();
 
     SettingsRecord& record_;
     TraceData& traces_;
+    Connection& connection_;
     QString& windowTitle_;
     int podChannels_;
     bool open_ = false;
@@ -86,6 +96,7 @@ private:
     QString title_;
     bool titleSet_ = false;
     bool settingsView_ = false;
+    std::optional<Connection::IdentityStage> identityStage_;
 };
 
 }  // namespace trevio

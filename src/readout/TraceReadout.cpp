@@ -178,8 +178,8 @@ QString instrumentPlace(const InstListEntry& e, LinkKind link) {
 TraceReadout::TraceReadout(ModelId model, ConnectionLink& link, SettingsRecord& record, TraceData& data,
                            ReadoutWindow& window)
     : model_(trevio::model(model)), link_(link), record_(record), data_(data), window_(window),
-      tx_(record, data, link.connection().identity().sTitle, model_.caps.podChannels),
-      readback_(std::make_unique<SettingsReadback>(link, model, tx_.record(), link.connection().identity())) {}
+      tx_(record, data, link.connection(), model_.caps.podChannels),
+      readback_(std::make_unique<SettingsReadback>(link, model, tx_.record(), tx_.identity())) {}
 
 TraceReadout::~TraceReadout() = default;
 
@@ -228,7 +228,6 @@ bool TraceReadout::exchange(TraceFamily family, int n, bool bOnlySignal) {
         SettingsRecord& record = rec();
         TraceData& data = dat();
         if (!link_.fnc_Communication_open()) {
-            window_.clearSettingsSent();
             subBusyOff();
             return false;
         }
@@ -315,9 +314,10 @@ bool TraceReadout::exchange(TraceFamily family, int n, bool bOnlySignal) {
         // A data request that did not go out has no block to read.
         if (!link_.fnc_SendTxt(QStringLiteral(":TRAC:DATA?"))) return failEnd();
         if (!readBlock(family, n, linkKind())) return failEnd();
-        window_.clearSettingsSent();
         tx_.setTitle(signalTitle());
-        read.commit();
+        // The traces read are those of the settings now: boSettingsSent
+        // changes with the read's commit.
+        if (read.commit()) window_.clearSettingsSent();
         subBusyOff();
         return true;
     } catch (const std::exception& e) {
@@ -431,14 +431,14 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
         case BlockEnd::Refused:
         case BlockEnd::NoData:
             // Nothing is kept of a block that cannot be one; the log names
-            // what it announced. A trace read ends in the settings-only view;
-            // a failed screen picture leaves the plot as it was.
+            // what it announced. The read fails as a whole: the window goes
+            // on showing the traces, settings and picture it had (the
+            // sample count and the buffer keep their old contents).
             if (o.end == BlockEnd::Refused) logRefusal(o.refusal);
             if (screen) {
                 tell(fncText(942), o.end == BlockEnd::Refused);
             } else {
                 ui().messageBox(fncText(906), vbOKOnly, fncText(904));
-                viewOnlySettings();
             }
             return failEnd();
         case BlockEnd::PastLimit:
@@ -575,7 +575,7 @@ bool TraceReadout::fnc_ReadAllInstData(bool bOnlySignal) {
             if (record.Math[static_cast<std::size_t>(k)].boViewSignal && !fnc_ReadMathData(uint8_t(k), bOnlySignal))
                 return failExit();
         if (!c.fnc_SetInstStart()) return failExit();
-        read.commit();
+        if (read.commit()) window_.clearSettingsSent();
         if (g().boDebugInfo) subViewDebugInfo(QStringLiteral("****> Daten lesen: ") + seconds(t), QString(), true);
         return true;
     } catch (const std::exception& e) {

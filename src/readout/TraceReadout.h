@@ -25,9 +25,10 @@ struct SettingsRecord;
 class ReadoutWindow {
 public:
     virtual ~ReadoutWindow() = default;
-    // The plot area turned into the settings-only view (a block without data).
+    // The plot area turned into the settings-only view (a read outside
+    // digital mode).
     virtual void subViewOnlySettings() = 0;
-    // boSettingsSent := False.
+    // boSettingsSent := False (a read that brought traces is committed).
     virtual void clearSettingsSent() = 0;
     // The context of the log entries (sInstrumentInfo).
     virtual QString instrumentInfo() const = 0;
@@ -36,8 +37,8 @@ public:
 class TraceReadout {
 public:
     // The readout reads the settings with a readback of its own, into the
-    // record of its read (the window's record and samples change only when
-    // a read succeeded).
+    // record and identification of its read (the window's record, samples
+    // and identification change only when a read succeeded).
     TraceReadout(ModelId model, ConnectionLink& link, SettingsRecord& record, TraceData& data, ReadoutWindow& window);
     ~TraceReadout();
 
@@ -75,11 +76,13 @@ public:
 
     // The settings (unless bOnlySignal) and, in digital mode, every shown
     // trace between the acquisition stop and its restart; true leaves the
-    // link open for the caller. One transaction: the settings, the traces
-    // and the plot title read take the window's place together once every
-    // step succeeded; a failure leaves the window's record, samples and
-    // title as they were (or, where the read ends in the settings-only
-    // view, the window without traces).
+    // link open for the caller. One transaction: the identification, the
+    // settings, the traces and the plot title read take the window's place
+    // together once every step succeeded, and boSettingsSent is cleared
+    // with them when traces were read; a failure anywhere (a block without
+    // data included) leaves the window's record, samples, identification,
+    // title and flag as they were. A read outside digital mode ends in the
+    // settings-only view, the window then without traces.
     bool fnc_ReadAllInstData(bool bOnlySignal);
     // True while fnc_ReadAllInstData runs.
     bool boReading = false;

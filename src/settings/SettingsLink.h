@@ -17,8 +17,9 @@ public:
     virtual bool fnc_Communication_close() = 0;
     // A query: the reply without its line end, "" on failure.
     virtual QString fnc_Sendcmd(const QString& stext) = 0;
-    // True when the last query's "" was a failure (a reply that did not end,
-    // a failed link, a window that closed), not silence or an empty reply.
+    // True when the last query's "" was a failure (no reply within the
+    // limit, a reply that did not end, a failed link, a window that closed),
+    // not a complete empty reply.
     virtual bool lastQueryFailed() const { return false; }
     // A command without reply: true when it went out.
     virtual bool fnc_SendTxt(const QString& stext) = 0;

@@ -84,6 +84,8 @@ void AutoRead::ckAutoRead_Click() {
         return;
     }
     const TrapSite site = w.trapSite(QStringLiteral("ckAutoRead_Click"));
+    // The identification of the key lock's open is the first read's.
+    const Connection::IdentityStage identification(link_.connection());
     try {
         // A key lock that cannot be set ends the start; the box stays ticked.
         if (!link_.connection().fnc_SetKeyLock(true) || w.closing()) {

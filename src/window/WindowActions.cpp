@@ -99,7 +99,8 @@ void WindowActions::setCommandButtonsEnabled(bool enabled) {
 }
 
 void WindowActions::syncInstrumentInfo() {
-    if (w_) w_->sInstrumentInfo = link_.connection().identity().sInstrumentInfo;
+    // What the last read that succeeded identified.
+    if (w_) w_->sInstrumentInfo = link_.connection().windowIdentity().sInstrumentInfo;
 }
 
 bool WindowActions::waitMs(long lMs, const QString& sText) {
@@ -191,6 +192,8 @@ bool WindowActions::runRead(const QString& procedure, Before before, After after
     }
     scope.holdCommBusy();
     setCommandButtonsEnabled(false);
+    // The identification of the link's open before the read is the read's.
+    const Connection::IdentityStage identification(link_.connection());
     // Every way out closes the link and gives the buttons and the busy flag
     // back, unless the window closed meanwhile: its close releases the link.
     auto finish = [&] {
@@ -307,10 +310,17 @@ void WindowActions::Command10_Click() {
     }
 }
 
-void WindowActions::cbAutoSet_Click() {
+template <typename F> void WindowActions::readingCommand(F command) {
     if (!w_ || w_->closing()) return;
     InstrumentWindow::ActionScope scope(*w_);
-    actions_->cbAutoSet_Click();
+    // The command ends in a read: the identification of the link's open
+    // before it is the read's, the window's only once the read succeeded.
+    const Connection::IdentityStage identification(link_.connection());
+    command();
+}
+
+void WindowActions::cbAutoSet_Click() {
+    readingCommand([&] { actions_->cbAutoSet_Click(); });
 }
 
 namespace {
@@ -321,27 +331,19 @@ QString boxText(InstrumentWindow& w, const char* name) {
 }  // namespace
 
 void WindowActions::cbReadset_Click() {
-    if (!w_ || w_->closing()) return;
-    InstrumentWindow::ActionScope scope(*w_);
-    actions_->cbReadset_Click(boxText(*w_, "txtSaveRecall"));
+    readingCommand([&] { actions_->cbReadset_Click(boxText(*w_, "txtSaveRecall")); });
 }
 
 void WindowActions::cbSaveset_Click() {
-    if (!w_ || w_->closing()) return;
-    InstrumentWindow::ActionScope scope(*w_);
-    actions_->cbSaveset_Click(boxText(*w_, "txtSaveRecall"));
+    readingCommand([&] { actions_->cbSaveset_Click(boxText(*w_, "txtSaveRecall")); });
 }
 
 void WindowActions::cbReadRef_Click() {
-    if (!w_ || w_->closing()) return;
-    InstrumentWindow::ActionScope scope(*w_);
-    actions_->cbReadRef_Click(boxText(*w_, "txtreference"));
+    readingCommand([&] { actions_->cbReadRef_Click(boxText(*w_, "txtreference")); });
 }
 
 void WindowActions::cbSaveRef_Click() {
-    if (!w_ || w_->closing()) return;
-    InstrumentWindow::ActionScope scope(*w_);
-    actions_->cbSaveRef_Click(boxText(*w_, "txtreference"));
+    readingCommand([&] { actions_->cbSaveRef_Click(boxText(*w_, "txtreference")); });
 }
 
 }  // namespace trevio

@@ -5,10 +5,12 @@
 // window's link. They are the commands' window (ActionWindow).
 //
 // The actions share the window's InstrumentIdentity with its connection (the
-// identification fills it once, for the log entries of both). Every click
-// runs inside an InstrumentWindow::ActionScope, so that a window closed
-// meanwhile is deleted only after the click has returned; its waits are the
-// window's own, which its close ends.
+// identification fills it once, for the log entries of both); a read
+// command's identification is staged from its first exchange and becomes the
+// window's only with the read's commit. Every click runs inside an
+// InstrumentWindow::ActionScope, so that a window closed meanwhile is deleted
+// only after the click has returned; its waits are the window's own, which
+// its close ends.
 #pragma once
 
 #include <QObject>
@@ -117,6 +119,9 @@ private:
     // the flag back. True when afterRead ran.
     template <typename Before, typename After>
     bool runRead(const QString& procedure, Before before, After afterRead);
+    // An instrument command that ends in the read of all instrument data
+    // (Auto Set, a memory command), run for a window that is not closing.
+    template <typename F> void readingCommand(F command);
     void bindUpDown(const char* bar, const char* box);
 
     QPointer<InstrumentWindow> w_;

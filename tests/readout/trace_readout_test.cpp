@@ -236,7 +236,9 @@ TEST_P(BlockFaults, EachCaseLeavesItsEntryBoxAndState) {
             EXPECT_TRUE(boxes.front().text.contains(QLatin1String(k.limitBox))) << boxes.front().text.toStdString();
             EXPECT_TRUE(boxes.front().text.contains(QLatin1String("16777216"))) << boxes.front().text.toStdString();
         }
-        if (k.noDataBox) { EXPECT_FALSE(w().control(QStringLiteral("Image1"))->isHidden()); }
+        // A block without data fails the read as a whole: the plot goes on
+        // showing the read before (the first case's).
+        if (k.noDataBox) { EXPECT_TRUE(w().control(QStringLiteral("Image1"))->isHidden()); }
         EXPECT_FALSE(connection().boLinkOpen);
         EXPECT_FALSE(g().boCommBusy);
         EXPECT_FALSE(w().parts().actions()->readout().boReading);

@@ -114,25 +114,36 @@ TEST_P(LinkFaults, AStalledReplyEndsTheReadbackAndIsNeverTakenForAnother) {
     }
 }
 
-// A reply that comes whole, but only after the limit, to a query whose empty
-// reply the readback allows: the query reads as empty, the late reply is
-// discarded before the next query, and every later field holds its own value.
-TEST_P(LinkFaults, ALateReplyIsDiscardedBeforeTheNextQuery) {
+// A reply that comes whole, but only after the limit, even to a query whose
+// empty reply the readback allows: no reply within the limit is a failed
+// exchange, so the readback ends there with the one time-out box and asks
+// nothing more; the late reply is never taken for another, and the next
+// readback reads every field's own value.
+TEST_P(LinkFaults, ALateReplyEndsTheReadbackAndIsNeverTakenForAnother) {
     startOn(GetParam());
     sim::SimEngine& e = engine();
     spreadNumbers(e);
     e.setSetting(":CHAN1:BWL", "ON");
     faultOnce(":CHANnel#:BWLimit?", sim::ReplyFault::Late, int(kLimit.count()) + 150);
-    rec.boSignal_A_BWLimit = true;
+    rec.boSignal_A_BWLimit = false;
+    rec.dSignal_B_VoltMult = 7;
 
-    ASSERT_TRUE(readback->fnc_ReadSettings());
-    EXPECT_FALSE(rec.boSignal_A_BWLimit) << "no byte came in time: the allowed empty reply";
-    e.setSetting(":CHAN1:BWL", "OFF");  // what the record holds now
-    expectRecordMatchesSim(rec, model, e);
-    EXPECT_EQ(lineAfter(":CHAN1:BWL?"), QByteArray(":CHAN2:SCAL?"));
+    EXPECT_FALSE(readback->fnc_ReadSettings());
+    EXPECT_FALSE(conn->boLinkOpen);
+    // The keys are unlocked once the instrument has taken the close.
+    EXPECT_TRUE(waitFor([&] { return !e.keysLocked(); }));
+    EXPECT_EQ(lineAfter(":CHAN1:BWL?"), QByteArray(":SYST:LOCK OFF")) << "nothing asked after it";
+    EXPECT_FALSE(rec.boSignal_A_BWLimit) << "the flag is not taken from a reply that did not come";
+    EXPECT_DOUBLE_EQ(rec.dSignal_B_VoltMult, 7);
     const QStringList texts = shown();
     ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
     EXPECT_TRUE(texts[0].contains(timeoutText(QStringLiteral(":CHAN1:BWL?"))));
+
+    ui().clear();
+    ASSERT_TRUE(readback->fnc_ReadSettings()) << shown().join('|').toStdString();
+    EXPECT_TRUE(rec.boSignal_A_BWLimit);
+    expectRecordMatchesSim(rec, model, e);
+    EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
 }
 
 // A reply that never ends: the link is given up, and the unlock still goes

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 
 #include "SimBlockFaults.h"
 
@@ -27,6 +30,14 @@ void spoilBlocks(sim::SimEngine& engine, const QByteArray& faults) {
     QString error;
     ASSERT_TRUE(sim::parseBlockFaults(faults, &f, &error)) << error.toStdString();
     engine.setBlockFaults(f);
+}
+
+void chooseTab(InstrumentWindow& window, int index) {
+    QTabBar* bar = window.tabs()->tabBar();
+    ASSERT_TRUE(window.tabs()->isTabVisible(index));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    QApplication::processEvents();
+    ASSERT_EQ(window.tabs()->currentIndex(), index);
 }
 
 SimWindow::SimWindow(Interface iface, ModelId id, int slot, const QString& folder, int comPort) {

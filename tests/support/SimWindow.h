@@ -28,6 +28,11 @@ namespace trevio::test {
 // ("cut=200,for=CH1"); a text the simulator does not take fails the test.
 void spoilBlocks(sim::SimEngine& engine, const QByteArray& faults);
 
+// Chooses tab `index` of the window's tab set with a mouse click on its
+// tab, and lets the events of the change run; a tab not shown, or one the
+// click does not choose, fails the test (call it in ASSERT_NO_FATAL_FAILURE).
+void chooseTab(InstrumentWindow& window, int index);
+
 class SimWindow {
 public:
     // A serial instrument is on COM port comPort of the program folder.

@@ -9,9 +9,7 @@
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTabWidget>
-#include <QTest>
 
 #include <memory>
 
@@ -49,13 +47,7 @@ protected:
         TrevioTest::TearDown();
     }
     InstrumentWindow& w() { return sim_->window(); }
-    void chooseTab(int index) {
-        QTabBar* bar = w().tabs()->tabBar();
-        ASSERT_TRUE(w().tabs()->isTabVisible(index));
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-        QApplication::processEvents();
-        ASSERT_EQ(w().tabs()->currentIndex(), index);
-    }
+    void chooseTab(int index) { test::chooseTab(w(), index); }
     void readScope() {
         w().control<QPushButton>(QStringLiteral("Command6"))->click();
         QApplication::processEvents();

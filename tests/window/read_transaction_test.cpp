@@ -1,10 +1,17 @@
-// A read that fails part-way leaves the window as it was before the click:
-// "Read scope", Auto Set and an auto-read tick against the simulator, the
-// instrument lost after the first block, a preamble that gets no answer, a
-// block cut after a readback that brought new settings. Afterwards Save
-// writes the tables it wrote before, View FFT computes the spectrum it
-// computed before, the plot and the settings controls show what they
-// showed; the next read that succeeds replaces all of it.
+// A read that fails anywhere leaves the window as it was before the click:
+// "Read scope", Auto Set, a memory recall, the start of auto-read and an
+// auto-read tick against the simulator, over the pseudo-terminal, loopback
+// TCP and the test D2XX library: the instrument lost after the first block,
+// a preamble that gets no answer, a block cut after a readback that brought
+// new settings, a block without data or with a refused header, another
+// model, old firmware or an identification not understood, a query that
+// gets no answer (also one whose empty reply is allowed). Afterwards Save
+// writes the tables it wrote before (the instrument's identification
+// included), View FFT computes the spectrum it computed before, the plot and
+// the settings controls show what they showed, later Error.log entries name
+// the instrument of the read before, and a settings change that no read has
+// brought traces for still reads again when the plot tab is chosen; the next
+// read that succeeds replaces all of it.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -18,7 +25,9 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -38,6 +47,7 @@
 #include "support/SavedTables.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
+#include "support/When.h"
 #include "support/Workspace.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowActions.h"
@@ -54,9 +64,10 @@ constexpr int kSlot = 4;
 constexpr int kFirstLength = 2000;
 constexpr int kSecondLength = 5000;
 
-// What the user gets of the window: the file Save writes (its tables), the
-// spectrum View FFT computes, the plot's picture, the settings controls and
-// the overview, the plot title.
+// What the user gets of the window: the file Save writes (its tables, the
+// head with the instrument's identification included), the spectrum View
+// FFT computes, the plot's picture, the settings controls and the overview,
+// the plot title.
 struct Shown {
     QStringList tables;
     std::vector<double> spectrumA, spectrumB;
@@ -67,7 +78,7 @@ struct Shown {
 };
 
 // How the read fails.
-enum class Action { ReadScope, AutoSet, AutoReadTick };
+enum class Action { ReadScope, AutoSet, MemoryRecall, AutoReadStart, AutoReadTick };
 
 struct FailCase {
     const char* name;
@@ -99,6 +110,37 @@ sim::SimFaults silence(const QByteArray& pattern = {}) {
     f.reply = sim::ReplyFault::Silence;
     f.replyFaultFor = pattern;
     return f;
+}
+
+// No reply at all to the queries of the pattern.
+std::function<void(sim::SimEngine&)> silent(const char* pattern) {
+    return [pattern](sim::SimEngine& e) { e.setFaults(silence(pattern)); };
+}
+
+// The instrument names a model no window takes, or firmware one below the
+// model's minimum.
+void anotherModel(sim::SimEngine& e) {
+    sim::SimFaults f;
+    f.wrongModel = true;
+    e.setFaults(f);
+}
+void oldFirmware(sim::SimEngine& e) {
+    sim::SimFaults f;
+    f.oldFirmware = true;
+    e.setFaults(f);
+}
+
+// The identification of the link's open is answered as ever; the next one
+// asked while the keys are locked (the readback's) gets a reply without the
+// commas between its fields.
+void identificationNotUnderstood(sim::SimEngine& e) {
+    auto done = std::make_shared<bool>(false);
+    const QByteArray normal = e.identification();
+    e.addCommand("*IDN?", [done, normal](sim::SimEngine& en, const sim::SimCommand&) -> std::optional<sim::SimReply> {
+        if (*done || !en.keysLocked()) return sim::SimReply(normal);
+        *done = true;
+        return sim::SimReply("Vorlan QVDarvo 010203");
+    });
 }
 
 // The settings the readback brings: positions, the trigger delay, channel
@@ -134,6 +176,52 @@ const FailCase kCases[] = {
      [](sim::SimEngine& e) { test::spoilBlocks(e, "cut=200,for=CH1,count=1"); }},
     {"AFailingAutoReadTick", ModelId::QVDarvo, Interface::Serial, {":CHAN1:STAT", ":CHAN2:STAT"},
      Action::AutoReadTick, [](sim::SimEngine& e) { test::spoilBlocks(e, "cut=200,for=CH2"); }},
+    // A block without data, or with a header that is none: the read fails
+    // as a whole, the traces of the read before stay.
+    {"NoDataInTheSecondBlock", ModelId::QVDarvo, Interface::Serial, {":CHAN1:STAT", ":CHAN2:STAT", ":REF3:STAT"},
+     Action::ReadScope, [](sim::SimEngine& e) { test::spoilBlocks(e, "header=zero,for=CH2,count=1"); }},
+    {"NoDataInTheFirstBlockTcp", ModelId::QVFosca, Interface::Ethernet, {":CHAN1:STAT", ":CHAN2:STAT"},
+     Action::AutoSet, [](sim::SimEngine& e) { test::spoilBlocks(e, "header=zero,for=CH1,count=1"); }},
+    {"RefusedHeaderUsb", ModelId::QVBorla_2, Interface::Usb, {":CHAN1:STAT", ":CHAN2:STAT"}, Action::MemoryRecall,
+     [](sim::SimEngine& e) { test::spoilBlocks(e, "header=stray-lf,for=CH1,count=1"); }},
+    {"NoDataInAnAutoReadTick", ModelId::QVDarvo, Interface::Usb, {":CHAN1:STAT", ":CHAN2:STAT"},
+     Action::AutoReadTick, [](sim::SimEngine& e) { test::spoilBlocks(e, "header=zero,for=CH1"); }},
+    // Another instrument, or one the window does not take: the window keeps
+    // the identification of the read before.
+    {"AnotherModel", ModelId::QVDarvo, Interface::Serial, {":CHAN1:STAT", ":CHAN2:STAT"}, Action::ReadScope,
+     anotherModel},
+    {"AnotherModelTcp", ModelId::QVDarvo, Interface::Ethernet, {":CHAN1:STAT"}, Action::AutoSet, anotherModel},
+    {"AnotherModelUsb", ModelId::QVFosca, Interface::Usb, {":CHAN1:STAT"}, Action::MemoryRecall, anotherModel},
+    {"OldFirmware", ModelId::QVDarvo, Interface::Serial, {":CHAN1:STAT"}, Action::AutoSet, oldFirmware},
+    {"OldFirmwareTcp", ModelId::QVBorla_2, Interface::Ethernet, {":CHAN1:STAT"}, Action::ReadScope, oldFirmware},
+    {"IdentificationNotUnderstood", ModelId::QVDarvo, Interface::Serial, {":CHAN1:STAT", ":CHAN2:STAT"},
+     Action::ReadScope, identificationNotUnderstood},
+    {"IdentificationNotUnderstoodUsb", ModelId::QVDarvo, Interface::Usb, {":CHAN1:STAT"}, Action::AutoReadStart,
+     identificationNotUnderstood},
+    // A query that gets no reply within the limit, also one whose empty
+    // reply the readback allows: one box, and the read fails as a whole.
+    {"SilentCatalogue", ModelId::QVDarvo, Interface::Serial, {":CHAN1:STAT", ":CHAN2:STAT"}, Action::ReadScope,
+     silent(":TRAC:SOUR:CAT?")},
+    {"SilentCatalogueTcp", ModelId::QVFosca, Interface::Ethernet, {":CHAN1:STAT", ":CHAN2:STAT"}, Action::AutoSet,
+     silent(":TRAC:SOUR:CAT?")},
+    {"SilentCatalogueUsb", ModelId::QVBorla_2, Interface::Usb, {":CHAN1:STAT", ":CHAN2:STAT"},
+     Action::MemoryRecall, silent(":TRAC:SOUR:CAT?")},
+    {"SilentCatalogueAtTheStartOfAutoRead", ModelId::QVDarvo, Interface::Ethernet, {":CHAN1:STAT"},
+     Action::AutoReadStart, silent(":TRAC:SOUR:CAT?")},
+    {"SilentBandwidthLimit", ModelId::QVFosca, Interface::Serial, {":CHAN1:STAT", ":CHAN2:STAT"}, Action::ReadScope,
+     silent(":CHAN1:BWL?")},
+    {"SilentBandwidthLimitTcp", ModelId::QVBorla_2, Interface::Ethernet, {":CHAN1:STAT", ":CHAN2:STAT"},
+     Action::AutoSet, silent(":CHAN2:BWL?")},
+    {"SilentImpedanceUsb", ModelId::QVFosca, Interface::Usb, {":CHAN1:STAT", ":CHAN2:STAT"}, Action::ReadScope,
+     silent(":CHAN1:IMP?")},
+    {"SilentImpedance", ModelId::QVFosca, Interface::Serial, {":CHAN1:STAT", ":CHAN2:STAT"}, Action::MemoryRecall,
+     silent(":CHAN2:IMP?")},
+    {"SilentErrorList", ModelId::QVDarvo, Interface::Serial, {":CHAN1:STAT", ":CHAN2:STAT"}, Action::ReadScope,
+     silent(":SYST:ELIST?")},
+    {"SilentErrorListTcp", ModelId::QVBorla_2, Interface::Ethernet, {":CHAN1:STAT"}, Action::ReadScope,
+     silent(":SYST:ELIST?")},
+    {"SilentErrorListUsb", ModelId::QVFosca, Interface::Usb, {":CHAN1:STAT"}, Action::AutoSet,
+     silent(":SYST:ELIST?")},
 };
 
 class ReadTransaction : public test::WorkspaceWindowTest, public ::testing::WithParamInterface<FailCase> {
@@ -152,23 +240,37 @@ protected:
         QDir(folder()).mkpath(QStringLiteral("files"));
     }
     frmFFTchart* fft() { return qobject_cast<frmFFTchart*>(g().InstrumentList[kSlot].FftWindowSlot.oWindow.data()); }
+    void chooseTab(int index) { test::chooseTab(w(), index); }
     bool reading() { return w().parts().actions()->readout().boReading; }
     bool idle() { return !reading() && !sim_->connection().boLinkOpen; }
 
-    // The data, settings and reference tables of the file Save writes (the
-    // head holds the title, which is compared on its own).
+    // The tables of the file Save writes: head, data, settings and
+    // reference rows (the plot title, which an auto-read tick renews, is
+    // compared on its own).
     QStringList saved(const QString& name) {
         const QString file = QDir(folder()).filePath("files/" + name + "_" + test::fileNameModel(GetParam().model) + ".mes");
         ui().answerFile(QDir(folder()).filePath("files/" + name + ".mes"));
         click("Command3");
         EXPECT_TRUE(QFile::exists(file)) << test::reportedText(ui()).toStdString();
-        QStringList rows;
-        bool head = false;
-        for (const QString& row : test::savedTableRows(file)) {
-            if (row.startsWith(QLatin1String("table "))) head = row == QLatin1String("table head");
-            if (!head) rows << row;
-        }
+        const QString title = QString::fromLatin1(
+            w().parts().identity().sTitle.leftJustified(80, QLatin1Char(' '), true).toUtf8().toHex());
+        QStringList rows = test::savedTableRows(file);
+        for (QString& row : rows) row.replace(title, QStringLiteral("title"));
         return rows;
+    }
+    // The context of the Error.log entry a Load of a file that is no
+    // measurement writes: the instrument the window names in its entries.
+    QString contextOfALaterEntry() {
+        test::clearErrorLog();
+        const QString junk = QDir(folder()).filePath(QStringLiteral("files/notes.mes"));
+        test::writeFileBytes(junk, "these are notes, no measurement\n");
+        ui().answerFile(junk);
+        click("Command1");
+        EXPECT_EQ(ui().messages().size(), 1) << test::reportedText(ui()).toStdString();
+        ui().clear();
+        const QStringList entries = test::errorLogEntries();
+        EXPECT_EQ(entries.size(), 1) << entries.join('\n').toStdString();
+        return entries.isEmpty() ? QString() : entries.back().section(QLatin1Char('\t'), -1);
     }
     // View FFT and what the window shows.
     Shown screen() {
@@ -222,6 +324,23 @@ protected:
     void failingAction(Action a, Shown* screenBefore) {
         switch (a) {
         case Action::ReadScope: click("Command6"); break;
+        case Action::MemoryRecall: {
+            // The setting memory 1, typed into its box.
+            auto* box = w().control<QLineEdit>(QStringLiteral("txtSaveRecall"));
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("1"));
+            click("cbReadset");
+            break;
+        }
+        case Action::AutoReadStart: {
+            // The user ticks "Auto": its first read fails.
+            auto* box = w().control<QCheckBox>(QStringLiteral("ckAutoRead"));
+            box->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !ui().messages().isEmpty() && !reading(); }, 10000));
+            if (box->isChecked()) box->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive() && idle(); }, 10000));
+            break;
+        }
         case Action::AutoSet: {
             // The user makes the window larger while the read runs, and
             // afterwards gives it its size again: both repaint the plot.
@@ -237,9 +356,11 @@ protected:
                 QApplication::processEvents();
             });
             poll.start();
+            // (A read spoiled in a block gets that far.)
+            const bool readsBlocks = engine().blockFaults().any();
             click("cbAutoSet");
             poll.stop();
-            EXPECT_TRUE(resized);
+            if (readsBlocks) EXPECT_TRUE(resized);
             top->resize(size);
             QApplication::processEvents();
             break;
@@ -281,6 +402,10 @@ TEST_P(ReadTransaction, AFailedReadLeavesTheWindowAsItWas) {
     ASSERT_EQ(w().settings().lSignal_A_Datencount, kFirstLength);
     Shown before = shown(QStringLiteral("before"));
     ASSERT_GT(before.fftValues, 0);
+    // The identification reply in capitals, trimmed: the context of the
+    // window's entries.
+    const QString identified = QString::fromLatin1(engine().identification()).toUpper().trimmed();
+    ASSERT_EQ(contextOfALaterEntry(), identified);
     test::clearErrorLog();
 
     if (k.action != Action::AutoReadTick) {
@@ -298,6 +423,7 @@ TEST_P(ReadTransaction, AFailedReadLeavesTheWindowAsItWas) {
     engine().setFaults({});
     engine().setBlockFaults({});
     expectSame(before, shown(QStringLiteral("after")));
+    EXPECT_EQ(contextOfALaterEntry(), identified);
 
     // A read that succeeds replaces everything.
     click("Command6");
@@ -312,53 +438,67 @@ TEST_P(ReadTransaction, AFailedReadLeavesTheWindowAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Failures, ReadTransaction, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A block without data ends the read in the settings-only view: the window
-// then holds no trace at all, so Save writes none of the traces it no longer
-// shows, neither the old ones nor those the read had begun.
-class SettingsOnlyView : public ReadTransaction {};
+// A settings change the traces shown were not read with (boSettingsSent):
+// choosing the plot tab reads again. A read that fails after its first block
+// leaves it so; the read that succeeds ends it.
+class SettingsSentFlag : public ReadTransaction {};
 
-TEST_P(SettingsOnlyView, ABlockWithoutDataLeavesNoTraces) {
+TEST_P(SettingsSentFlag, AReadThatFailsLeavesTheChangeToBeReadAgain) {
+    const FailCase& k = GetParam();
+    const int signal = w().profile().tabs.signal;
     click("Command6");
     ASSERT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
-    const QStringList before = saved(QStringLiteral("before"));
-    ui().clear();
+    // The user changes the trigger mode on its tab: the settings go out and
+    // are read back.
+    auto* mode = w().control<QRadioButton>(QStringLiteral("opTriggermode(1)"));
+    ASSERT_NE(mode, nullptr);
+    int tab = -1;
+    for (int i = 0; i < w().tabs()->count(); ++i)
+        if (w().tabs()->widget(i)->isAncestorOf(mode)) tab = i;
+    ASSERT_NO_FATAL_FAILURE(chooseTab(tab));
+    ASSERT_FALSE(mode->isChecked());
+    QTest::mouseClick(mode, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && !w().boSendingSettings; }, 10000));
+    ASSERT_TRUE(mode->isChecked());
+    ASSERT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+
     engine().traces().setRecordLength(kSecondLength);
-    GetParam().spoil(engine());
-    click("Command6");
+    k.spoil(engine());
+    Shown unused;
+    failingAction(k.action, &unused);
     ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, 10000));
-    const auto boxes = ui().messages();
-    ASSERT_EQ(boxes.size(), 1) << test::reportedText(ui()).toStdString();
-    EXPECT_EQ(boxes.front().text, QStringLiteral("Read signal data"));
-    EXPECT_FALSE(w().control(QStringLiteral("Image1"))->isHidden());
-    EXPECT_FALSE(w().boSignalPainted);
-    const SettingsRecord& r = w().settings();
-    EXPECT_EQ(r.lSignal_A_Datencount, 0);
-    EXPECT_EQ(r.lSignal_B_Datencount, 0);
-    EXPECT_EQ(r.Ref[3].lSignal_Datencount, 0);
-    EXPECT_TRUE(w().parts().traces().iInstData_Signal_A.empty());
+    EXPECT_EQ(ui().messages().size(), 1) << test::reportedText(ui()).toStdString();
+    EXPECT_EQ(w().settings().lSignal_A_Datencount, kFirstLength);
     ui().clear();
     engine().setBlockFaults({});
-    // The data table: its first row alone, no sample of any trace.
-    const QStringList after = saved(QStringLiteral("after"));
-    const qsizetype data = after.indexOf(QStringLiteral("table data"));
-    ASSERT_GE(data, 0);
-    EXPECT_TRUE(data + 2 == after.size() || after[data + 2].startsWith(QLatin1String("table ")))
-        << "the data table holds more than its first row";
-    EXPECT_GT(before.indexOf(QStringLiteral("table data")), -1);
 
-    // The next good read shows the traces again.
-    click("Command6");
+    // The plot tab reads again, and shows what it read.
+    const int modeQueries = test::timesAsked(engine(), ":INST:SEL?");
+    ASSERT_NO_FATAL_FAILURE(chooseTab(signal));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, 10000));
+    EXPECT_EQ(test::timesAsked(engine(), ":INST:SEL?"), modeQueries + 1) << "the plot tab did not read again";
     EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
     EXPECT_EQ(w().settings().lSignal_A_Datencount, kSecondLength);
-    EXPECT_TRUE(w().boSignalPainted);
+    // That read brought the traces of the settings: the tab reads no more.
+    ASSERT_NO_FATAL_FAILURE(chooseTab(tab));
+    ASSERT_NO_FATAL_FAILURE(chooseTab(signal));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, 10000));
+    EXPECT_EQ(test::timesAsked(engine(), ":INST:SEL?"), modeQueries + 1);
 }
 
-const FailCase kNoData[] = {
-    {"NoDataInTheSecondBlock", ModelId::QVDarvo, Interface::Serial, {":CHAN1:STAT", ":CHAN2:STAT", ":REF3:STAT"},
-     Action::ReadScope, [](sim::SimEngine& e) { test::spoilBlocks(e, "header=zero,for=CH2,count=1"); }},
+// The block of the reference after channel 1 cut short.
+void referenceCut(sim::SimEngine& e) { test::spoilBlocks(e, "cut=100,for=RE3,count=1"); }
+
+const FailCase kAfterTheFirstBlock[] = {
+    {"ReadScope", ModelId::QVDarvo, Interface::Serial, {":CHAN1:STAT", ":REF3:STAT"}, Action::ReadScope,
+     referenceCut},
+    {"AutoSetTcp", ModelId::QVFosca, Interface::Ethernet, {":CHAN1:STAT", ":REF3:STAT"}, Action::AutoSet,
+     referenceCut},
+    {"MemoryRecallUsb", ModelId::QVBorla_2, Interface::Usb, {":CHAN1:STAT", ":REF3:STAT"}, Action::MemoryRecall,
+     referenceCut},
 };
 
-INSTANTIATE_TEST_SUITE_P(NoData, SettingsOnlyView, ::testing::ValuesIn(kNoData),
+INSTANTIATE_TEST_SUITE_P(AfterTheFirstBlock, SettingsSentFlag, ::testing::ValuesIn(kAfterTheFirstBlock),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
