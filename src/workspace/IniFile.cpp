@@ -56,7 +56,7 @@ QByteArray fncIniToBytes(const Global& s) {
         writeColors(w, scheme.lScreenColor);
         writeColors(w, scheme.lPrinterColor);
     }
-    return w.bytes();
+    return w.fileBytes();
 }
 
 IniReadResult fncIniFromBytes(QByteArrayView bytes, Global& s) {
@@ -114,7 +114,7 @@ void subIniLoad() {
         if (!QFileInfo(path).isFile()) return;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) throw ProcError(75, QStringLiteral("Path/File access error"));
-        const QByteArray bytes = file.read(kIniFileSize);
+        const QByteArray bytes = file.read(fixedFileReadLimit(kIniFileSize));
         file.close();
         fncIniFromBytes(bytes, g());
         subHistoryRefresh();
