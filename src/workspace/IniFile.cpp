@@ -165,14 +165,18 @@ void subHistoryRefresh() {
     });
 }
 
-void mnuhistory_Click(int Index) {
-    errorTrapVoid(frameworkSite("mnuhistory_Click"), [&] {
-        if (Index < 0 || Index >= kHistoryEntries) return;
+bool mnuhistory_Click(int Index) {
+    return errorTrap(frameworkSite("mnuhistory_Click"), [&] {
+        if (Index < 0 || Index >= kHistoryEntries) return false;
         const QString path = g().HistoryList[Index].trimmed();
+        // A project that cannot be opened (gone, unreadable, no project) is
+        // told before anything is closed: the open project stays.
+        checkProjectOpenable(path);
         if (!g().sProjectPath.trimmed().isEmpty() && workspaceHooks().subProClose) workspaceHooks().subProClose();
         g().sProjectPath = path;
         subProLoad();
-    });
+        return true;
+    }, false);
 }
 
 }  // namespace trevio

@@ -474,6 +474,13 @@ QByteArray readProjectBytes(const QString& path, const QString& suffix) {
 
 }  // namespace
 
+void checkProjectOpenable(const QString& path) {
+    const QString suffix = QStringLiteral(": ") + path;
+    if (!isProjectFile(path)) throw ProcError(53, QStringLiteral("File not found") + suffix);
+    if (fncProjectFromBytes(readProjectBytes(path, suffix)).status == ProjectReadResult::NotAProject)
+        throw ProcError(321, QStringLiteral("Invalid file format") + suffix);
+}
+
 void subProLoad() {
     const QString path = g().sProjectPath;
     if (!isProjectFile(path)) {
