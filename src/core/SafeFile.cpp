@@ -5,7 +5,10 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +67,76 @@ void syncFolderOf(const QString& path) {
     ::close(dir);
 }
 
+// The new file's name beside the target: the target's name, a dot and six
+// hex digits.
+constexpr int kPartialDigits = 6;
+
+bool isPartialNameOf(const char* entry, const QByteArray& base) {
+    const size_t length = std::strlen(entry);
+    if (length != size_t(base.size()) + 1 + kPartialDigits || std::memcmp(entry, base.constData(), base.size()) != 0 ||
+        entry[base.size()] != '.')
+        return false;
+    for (const char* c = entry + base.size() + 1; *c; ++c) {
+        if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f'))) return false;
+    }
+    return true;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A writer holds its new file locked from the moment the file exists until
+// it is renamed or removed. New files of the target that nobody holds were
+// left by a program that ended before its write did (killed, or the machine
+// went down); they are removed. Files of another user, links, folders and
+// every other name stay, and so does everything on a file system that cannot
+// lock.
+void removeStalePartials(const QString& target) {
+    const QFileInfo info(target);
+    const QByteArray base = nativePath(info.fileName());
+    const int dir = ::open(nativePath(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    const int listFd = ::dup(dir);
+    DIR* list = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!list) {
+        if (listFd >= 0) ::close(listFd);
+        ::close(dir);
+        return;
+    }
+    while (const dirent* e = ::readdir(list)) {
+        if (!isPartialNameOf(e->d_name, base)) continue;
+        struct stat named {};
+        // Only a regular file is opened at all: a device or pipe of that
+        // name is never touched.
+        if (::fstatat(dir, e->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+            named.st_uid != ::geteuid())
+            continue;
+        const int fd = ::openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        struct stat now {};
+        if (::fstat(fd, &opened) == 0 && sameFile(opened, named) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dir, e->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, opened))
+            ::unlinkat(dir, e->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(list);
+    ::close(dir);
+}
+
+// Takes the lock of a new file just made under name; false when another
+// program's clean-up got to it first (it removes the file), so that the
+// writer makes another. A file system that cannot lock lets the writer go on
+// without.
+bool holdNewFile(int fd, const QString& name) {
+    int locked;
+    while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) return errno != EWOULDBLOCK;
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(nativePath(name).constData(), &named) == 0 && sameFile(opened, named);
+}
+
 }  // namespace
 
 std::pair<int, QString> fileFailure(int err) {
@@ -109,18 +182,24 @@ bool SafeFileWriter::open() {
     // The new file would be renamed over a file the user may not change:
     // the write permission of the target itself decides, not the folder's.
     if (exists && ::faccessat(AT_FDCWD, nativePath(target_).constData(), W_OK, AT_EACCESS) != 0) return fail(errno);
+    removeStalePartials(target_);
     // A new name beside the target, so that the rename stays within one
     // file system; mode 0666 takes the user's umask like any new file.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = target_ + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6,
-                                                                  16, QLatin1Char('0'));
+        const QString name = target_ + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate() & 0xFFFFFF,
+                                                                  kPartialDigits, 16, QLatin1Char('0'));
         const int fd = ::open(nativePath(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            fd_ = fd;
-            temp_ = name;
-            break;
+        if (fd < 0) {
+            if (errno != EEXIST) return fail(errno);
+            continue;
         }
-        if (errno != EEXIST) return fail(errno);
+        if (!holdNewFile(fd, name)) {
+            ::close(fd);
+            continue;
+        }
+        fd_ = fd;
+        temp_ = name;
+        break;
     }
     if (fd_ < 0) return fail(EEXIST);
     if (exists && ::fchmod(fd_, existing.st_mode & 07777) != 0) return fail(errno);
@@ -136,23 +215,30 @@ bool SafeFileWriter::write(QByteArrayView bytes) {
 bool SafeFileWriter::commit() {
     if (fd_ < 0) return fail(error_ != 0 ? error_ : EBADF);
     if (const int err = syncFile(fd_)) return fail(err);
+    // The file is closed (a failure there is a failure of the write) while
+    // a copy of its descriptor keeps the lock until the rename.
+    const int holder = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (holder < 0) return fail(errno);
     const int fd = fd_;
-    fd_ = -1;
+    fd_ = holder;
     if (const int err = closeFile(fd)) return fail(err);
     if (::rename(nativePath(temp_).constData(), nativePath(target_).constData()) != 0) return fail(errno);
     temp_.clear();
+    ::close(fd_);
+    fd_ = -1;
     syncFolderOf(target_);
     return true;
 }
 
 void SafeFileWriter::cancel() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    // Removed while still held, so that no clean-up takes it meanwhile.
     if (!temp_.isEmpty()) {
         ::unlink(nativePath(temp_).constData());
         temp_.clear();
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
     }
 }
 

@@ -26,7 +26,10 @@ std::pair<int, QString> fileFailure(int err);
 // commit cancels. A target that is a symbolic link is replaced where the
 // link points; an existing target keeps its permissions. An existing target
 // that the user may not write (read-only, or on a read-only file system) is
-// refused by open() and stays as it was.
+// refused by open() and stays as it was. The new file is named after the
+// target, a dot and six hex digits, and is kept locked while it is written;
+// open() removes the new files of the same target that no writer holds, those
+// a program left when it was killed before its commit.
 class SafeFileWriter {
 public:
     explicit SafeFileWriter(QString target);

@@ -1,6 +1,7 @@
 #include "files/FixedRecord.h"
 
 #include <QList>
+#include <QStringDecoder>
 #include <array>
 
 namespace trevio {
@@ -21,6 +22,43 @@ char encodeChar(char32_t c) {
         if (kHighTable[i] == c) return static_cast<char>(0x80 + i);
     }
     return '?';
+}
+
+constexpr const char* kAppendixMark = kTextAppendixMark;
+constexpr qsizetype kAppendixMarkSize = sizeof kTextAppendixMark - 1;
+constexpr qsizetype kAppendixTrailerSize = 4 + kAppendixMarkSize;
+constexpr qsizetype kEntryHeadSize = 4 + 2;
+
+void appendLe(QByteArray& to, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) to.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+uint32_t readLe(QByteArrayView from, qsizetype at, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= uint32_t(uint8_t(from[at + i])) << (8 * i);
+    return v;
+}
+
+// The first width characters of a text: what its field holds.
+QString fieldText(const QString& value, int width) {
+    const QList<uint> points = value.toUcs4();
+    if (points.size() <= width) return value;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), width);
+}
+
+// The bytes a field of width holds for a text.
+QByteArray fieldBytes(const QString& value, int width) {
+    QByteArray encoded = toWindows1252(value);
+    if (encoded.size() > width) encoded.truncate(width);
+    encoded.append(QByteArray(width - encoded.size(), ' '));
+    return encoded;
+}
+
+QString withoutTrailingBlanks(QString text) {
+    qsizetype end = text.size();
+    while (end > 0 && (text[end - 1] == QLatin1Char(' ') || text[end - 1] == QChar(0))) --end;
+    text.truncate(end);
+    return text;
 }
 
 }  // namespace
@@ -63,13 +101,51 @@ void FixedRecordWriter::text(const QString& value, int width, bool zerosWhenNull
         bytes_.append(QByteArray(width, '\0'));
         return;
     }
-    QByteArray encoded = toWindows1252(value);
-    if (encoded.size() > width) encoded.truncate(width);
-    bytes_.append(encoded);
-    bytes_.append(QByteArray(width - encoded.size(), ' '));
+    const QString held = fieldText(value, width);
+    if (fromWindows1252(toWindows1252(held)) != held) longTexts_.push_back({bytes_.size(), held.toUtf8()});
+    bytes_.append(fieldBytes(held, width));
 }
 
 void FixedRecordWriter::raw(QByteArrayView bytes) { bytes_.append(bytes); }
+
+QByteArray FixedRecordWriter::fileBytes() const {
+    if (longTexts_.empty()) return bytes_;
+    QByteArray out = bytes_;
+    const qsizetype start = out.size();
+    for (const LongText& t : longTexts_) {
+        appendLe(out, uint32_t(t.offset), 4);
+        appendLe(out, uint32_t(t.utf8.size()), 2);
+        out.append(t.utf8);
+    }
+    appendLe(out, uint32_t(out.size() - start), 4);
+    out.append(kAppendixMark, kAppendixMarkSize);
+    return out;
+}
+
+FixedRecordReader::FixedRecordReader(QByteArrayView data) : data_(data) {
+    // An appendix that is not whole and sound is no appendix: the bytes are
+    // then all image, as they were for every reader before.
+    const qsizetype size = data.size();
+    if (size < kAppendixTrailerSize || data.last(kAppendixMarkSize) != QByteArrayView(kAppendixMark, kAppendixMarkSize))
+        return;
+    const qsizetype length = readLe(data, size - kAppendixTrailerSize, 4);
+    if (length > size - kAppendixTrailerSize) return;
+    const qsizetype image = size - kAppendixTrailerSize - length;
+    QHash<qsizetype, QString> texts;
+    for (qsizetype at = image; at < image + length;) {
+        if (image + length - at < kEntryHeadSize) return;
+        const qsizetype offset = readLe(data, at, 4);
+        const qsizetype bytes = readLe(data, at + 4, 2);
+        at += kEntryHeadSize;
+        if (bytes > image + length - at || offset >= image) return;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(data.sliced(at, bytes));
+        at += bytes;
+        if (!utf8.hasError()) texts.insert(offset, text);
+    }
+    data_ = data.first(image);
+    longTexts_ = std::move(texts);
+}
 
 bool FixedRecordReader::byte(uint8_t& value) {
     if (!has(1)) return false;
@@ -113,6 +189,14 @@ bool FixedRecordReader::text(QString& value, int width) {
     }
     if (allZero && width > 0) {
         value = QString();
+        return true;
+    }
+    // The whole text of a field only when the field holds what a writer
+    // puts there for it: an entry that belongs to another image is passed by.
+    if (const auto t = longTexts_.constFind(pos_ - width); t != longTexts_.cend() && fieldText(*t, width) == *t &&
+                                                          fieldBytes(*t, width) == field) {
+        value = withoutTrailingBlanks(*t);
+        if (value.isNull()) value = QStringLiteral("");
         return true;
     }
     while (end > 0 && (field[end - 1] == ' ' || field[end - 1] == '\0')) --end;

@@ -1,12 +1,23 @@
 // Fixed-layout binary records as the program's settings and project files
 // hold them: little-endian integers, 16-bit flags (-1 true, 0 false) and
 // fixed-width texts in the Windows-1252 code page, padded with blanks.
+//
+// A text with a character the code page lacks (a path with Cyrillic or CJK
+// letters) is stored in its field as before, '?' for each such character, and
+// once more whole in an appendix behind the fixed image, so that it reads
+// back as written while a reader of the fixed image alone sees what it always
+// saw. The appendix: for each such text the offset of its field in the image
+// (32-bit), the length of the text in bytes (16-bit) and the text in UTF-8;
+// then the length of those entries (32-bit) and the 8 bytes "TRVTEXT1". An
+// image whose texts all fit has no appendix.
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace trevio {
 
@@ -34,18 +45,36 @@ public:
     void raw(QByteArrayView bytes);
     void reserve(qsizetype size) { bytes_.reserve(size); }
 
+    // The fixed image alone.
     const QByteArray& bytes() const { return bytes_; }
     qsizetype size() const { return bytes_.size(); }
+    // What a file holds: the image, followed by the appendix when a text did
+    // not fit its field's code page.
+    QByteArray fileBytes() const;
 
 private:
+    struct LongText {
+        qsizetype offset;
+        QByteArray utf8;
+    };
     QByteArray bytes_;
+    std::vector<LongText> longTexts_;
 };
+
+// The last bytes of a file with an appendix.
+constexpr char kTextAppendixMark[] = "TRVTEXT1";
+
+// The most bytes a file of an image of imageSize bytes holds, its appendix
+// included: what a reader of such a file reads at most.
+constexpr qsizetype fixedFileReadLimit(qsizetype imageSize) { return 11 * imageSize + 12; }
 
 // Reads fields from a byte buffer. A read that finds fewer bytes than it
 // needs reads nothing, leaves its output unchanged and returns false.
 class FixedRecordReader {
 public:
-    explicit FixedRecordReader(QByteArrayView data) : data_(data) {}
+    // data is a file's bytes: a valid appendix at its end is taken apart from
+    // the image; the fields are read from the image.
+    explicit FixedRecordReader(QByteArrayView data);
 
     bool has(qsizetype count) const { return count >= 0 && remaining() >= count; }
     qsizetype pos() const { return pos_; }
@@ -58,6 +87,7 @@ public:
     bool flag(bool& value);
     // A text of width bytes, without its trailing blanks and zero bytes; a
     // field of nothing but zero bytes (never assigned) reads as a null text.
+    // A field whose appendix entry gives the text it holds reads as that text.
     bool text(QString& value, int width);
     bool raw(QByteArray& value, qsizetype count);
     bool skip(qsizetype count);
@@ -65,6 +95,7 @@ public:
 private:
     QByteArrayView data_;
     qsizetype pos_ = 0;
+    QHash<qsizetype, QString> longTexts_;  // by field offset
 };
 
 }  // namespace trevio

@@ -56,7 +56,7 @@ QByteArray fncIniToBytes(const Global& s) {
         writeColors(w, scheme.lScreenColor);
         writeColors(w, scheme.lPrinterColor);
     }
-    return w.bytes();
+    return w.fileBytes();
 }
 
 IniReadResult fncIniFromBytes(QByteArrayView bytes, Global& s) {
@@ -114,7 +114,7 @@ void subIniLoad() {
         if (!QFileInfo(path).isFile()) return;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) throw ProcError(75, QStringLiteral("Path/File access error"));
-        const QByteArray bytes = file.read(kIniFileSize);
+        const QByteArray bytes = file.read(fixedFileReadLimit(kIniFileSize));
         file.close();
         fncIniFromBytes(bytes, g());
         subHistoryRefresh();
@@ -165,14 +165,18 @@ void subHistoryRefresh() {
     });
 }
 
-void mnuhistory_Click(int Index) {
-    errorTrapVoid(frameworkSite("mnuhistory_Click"), [&] {
-        if (Index < 0 || Index >= kHistoryEntries) return;
+bool mnuhistory_Click(int Index) {
+    return errorTrap(frameworkSite("mnuhistory_Click"), [&] {
+        if (Index < 0 || Index >= kHistoryEntries) return false;
         const QString path = g().HistoryList[Index].trimmed();
+        // A project that cannot be opened (gone, unreadable, no project) is
+        // told before anything is closed: the open project stays.
+        checkProjectOpenable(path);
         if (!g().sProjectPath.trimmed().isEmpty() && workspaceHooks().subProClose) workspaceHooks().subProClose();
         g().sProjectPath = path;
         subProLoad();
-    });
+        return true;
+    }, false);
 }
 
 }  // namespace trevio

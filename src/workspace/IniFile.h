@@ -52,7 +52,9 @@ QString fncHistoryCaption(int k);
 // Rebuilds the five recent-project menu items from HistoryList.
 void subHistoryRefresh();
 // Opens the project of recent-project item Index: closes an open project
-// first, then loads the one of the list.
-void mnuhistory_Click(int Index);
+// first, then loads the one of the list. A project file that cannot be
+// opened is told in one box and the open project stays open. True when the
+// list's project was loaded (the load may still have failed).
+bool mnuhistory_Click(int Index);
 
 }  // namespace trevio

@@ -312,8 +312,9 @@ namespace trevio {
 
 void Framework::mnuhistory_Click(int index) {
     setupRan_ = false;
-    trevio::mnuhistory_Click(index);
-    if (!setupRan_) freeRemainingEntries();
+    // Only a load that failed before the set-up leaves records to free; a
+    // project that was not loaded at all keeps the open one as it is.
+    if (trevio::mnuhistory_Click(index) && !setupRan_) freeRemainingEntries();
 }
 
 }  // namespace trevio

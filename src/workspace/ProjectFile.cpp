@@ -338,7 +338,7 @@ QByteArray fncProjectToBytes(const ProjectData& data) {
     for (int i = 1; i <= kProjectRecords; ++i) writeMeas(w, data.MeasurementList[i]);
     w.int16(kProjectRecords);
     for (int i = 1; i <= kProjectRecords; ++i) writeInst(w, data.InstrumentList[i]);
-    return w.bytes();
+    return w.fileBytes();
 }
 
 ProjectReadResult fncProjectFromBytes(QByteArrayView bytes) {
@@ -454,10 +454,36 @@ bool subProSave(const QString& path) {
     return saved;
 }
 
+namespace {
+
+bool isProjectFile(const QString& path) {
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.exists() && info.isFile();
+}
+
+// The bytes of a project file as its reader takes them: a version-4 project
+// is 30549 bytes and its appendix of texts at most ten times that; nothing
+// past it is read. A failure's description ends in suffix.
+QByteArray readProjectBytes(const QString& path, const QString& suffix) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw ProcError(75, QStringLiteral("Path/File access error") + suffix);
+    const QByteArray bytes = file.read(fixedFileReadLimit(kProjectFileSize));
+    if (file.error() != QFileDevice::NoError) throw ProcError(57, QStringLiteral("Device I/O error") + suffix);
+    return bytes;
+}
+
+}  // namespace
+
+void checkProjectOpenable(const QString& path) {
+    const QString suffix = QStringLiteral(": ") + path;
+    if (!isProjectFile(path)) throw ProcError(53, QStringLiteral("File not found") + suffix);
+    if (fncProjectFromBytes(readProjectBytes(path, suffix)).status == ProjectReadResult::NotAProject)
+        throw ProcError(321, QStringLiteral("Invalid file format") + suffix);
+}
+
 void subProLoad() {
     const QString path = g().sProjectPath;
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists() || !info.isFile()) {
+    if (!isProjectFile(path)) {
         g().sProjectPath = QString();
         return;
     }
@@ -466,13 +492,7 @@ void subProLoad() {
     errorTrapVoid(site, [&] {
         if (workspaceHooks().subTreeStructClear) workspaceHooks().subTreeStructClear();
         else resetLists();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) throw ProcError(75, QStringLiteral("Path/File access error"));
-        // A project is 30549 bytes; nothing past the largest layout is read.
-        const QByteArray bytes = file.read(kProjectFileSize);
-        if (file.error() != QFileDevice::NoError) throw ProcError(57, QStringLiteral("Device I/O error"));
-        file.close();
-        const ProjectReadResult result = fncProjectFromBytes(bytes);
+        const ProjectReadResult result = fncProjectFromBytes(readProjectBytes(path, QString()));
         if (result.status == ProjectReadResult::NotAProject) {
             // Reported like a failed read, naming the file, so the user
             // learns why nothing opened; no project is open afterwards.

@@ -125,5 +125,10 @@ bool subProSave(const QString& path);
 // was read whole, logs the fault once and leaves the menus as they were, so
 // that only a Save as writes the file again.
 void subProLoad();
+// Raises the failure that keeps the file path from being opened as a
+// project, naming the path: 53 "File not found" for a path that names no
+// file, the failure of a file that cannot be read, 321 "Invalid file format"
+// for one whose header gives no version.
+void checkProjectOpenable(const QString& path);
 
 }  // namespace trevio

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "files/FixedRecord.h"
 #include "workspace/IniFile.h"
 
 using namespace trevio;
@@ -17,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         state->iColorScheme >= kColorSchemes || state->bPrnOrientation < 1 || state->bPrnOrientation > 2)
         std::abort();
     const QByteArray written = fncIniToBytes(*state);
-    if (written.size() != kIniFileSize) std::abort();
+    // The fixed image, followed by the appendix only when a text needs it.
+    if (written.size() < kIniFileSize || (written.size() > kIniFileSize && !written.endsWith(kTextAppendixMark))) std::abort();
     auto again = std::make_unique<Global>();
     const IniReadResult r = fncIniFromBytes(written, *again);
     if (!r.headerOk || !r.complete || !r.rejected.isEmpty()) std::abort();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "files/FixedRecord.h"
 #include "workspace/ProjectFile.h"
 
 using namespace trevio;
@@ -48,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (first.status == ProjectReadResult::NotAProject) return 0;
     checkRanges(first.data);
     const QByteArray written = fncProjectToBytes(first.data);
-    if (written.size() != kProjectFileSize) std::abort();
+    // The fixed image, followed by the appendix only when a text needs it.
+    if (written.size() < kProjectFileSize || (written.size() > kProjectFileSize && !written.endsWith(kTextAppendixMark))) std::abort();
     const ProjectReadResult second = fncProjectFromBytes(written);
     if (second.status != ProjectReadResult::Ok) std::abort();
     if (fncProjectToBytes(second.data) != written) std::abort();

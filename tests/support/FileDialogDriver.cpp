@@ -36,6 +36,17 @@ QPushButton* acceptButton(QFileDialog& d) {
     return nullptr;
 }
 
+// Types text key by key. A letter beyond ASCII comes as a keyboard layout
+// or input method gives it: a key event that carries the letter.
+void typeText(QWidget* edit, const QString& text) {
+    for (char32_t c : text.toUcs4()) {
+        if (c < 0x80) QTest::keyClicks(edit, QString(QChar(c)));
+        else
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(QChar::toUpper(c)), QString::fromUcs4(&c, 1),
+                                Qt::NoModifier);
+    }
+}
+
 }  // namespace
 
 DialogRun driveFileDialog(const std::function<void()>& command, const std::optional<QString>& typed,
@@ -61,8 +72,16 @@ DialogRun driveFileDialog(const std::function<void()>& command, const std::optio
         if (typed) {
             if (!filterExt.isEmpty()) chooseFilter(*d, filterExt);
             edit->setFocus();
+            // A window shown just before may still take the activation from
+            // the dialog; a user's dialog has it, and its name box the focus
+            // (without it the dialog puts the name of a file it selects into
+            // the box, cut to the folder it shows).
+            if (!edit->hasFocus()) {
+                QApplication::setActiveWindow(d);
+                edit->setFocus();
+            }
             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(edit, *typed);
+            typeText(edit, *typed);
             if (QCompleter* c = edit->completer(); c && c->popup()->isVisible())
                 QTest::keyClick(c->popup(), Qt::Key_Escape);
         }

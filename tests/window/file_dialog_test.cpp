@@ -3,7 +3,8 @@
 // box, its accept button pressed. A name typed without its ending gets the
 // chosen filter's; the preset pattern is no file name; the replace question
 // is about the file really written and in the program's language; a folder
-// the user may not write to is refused in the dialog.
+// the user may not write to is refused in the dialog. A save removes the new
+// files that a killed save of the same name left beside it, and nothing else.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,7 +14,9 @@
 #include <memory>
 #include <optional>
 
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "SimScreen.h"
 #include "core/Global.h"
@@ -343,7 +346,88 @@ TEST_P(FileDialogTest, AReadOnlyFolder) {
     }
 }
 
+// The kinds that write a file.
+class SaveDialogTest : public FileDialogTest {};
+
+std::vector<Case> saveCases() {
+    std::vector<Case> out;
+    for (const Case& c : allCases())
+        if (c.kind != Kind::LoadMes && c.kind != Kind::LoadSet) out.push_back(c);
+    return out;
+}
+
+// A save writes its new file beside the target, under the target's name, a
+// dot and six hex digits, and renames it when it is whole. A save killed on
+// the way leaves that file behind; the next save to the name removes it. A
+// save of the name still running holds its file, and keeps it; so does every
+// other name, a link, a folder and a file of another user.
+TEST_P(SaveDialogTest, RemovesWhatAKilledSaveOfItsNameLeft) {
+    const QString base = settingsOnly(GetParam().model) ? "run" : "run1";
+    const QString target = path(written(base));
+    const QByteArray partial(8192, 'p');
+    const QStringList stale{target + ".3fa09c", target + ".000000", target + ".ffffff"};
+    for (const QString& f : stale) test::writeFileBytes(f, partial);
+
+    // Another save of the name, still on its way, holds its file.
+    const QString running = target + ".7e21b4";
+    test::writeFileBytes(running, partial);
+    QFile held(running);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+
+    const QStringList others{target + ".bak",       target + ".3FA09C",  target + ".3fa09",
+                             target + ".3fa09c0",   target + ".3fa09g",  target + "3fa09c",
+                             target + "x.3fa09c",   path(written("run2")) + ".3fa09c",
+                             path("." + QFileInfo(target).fileName() + ".3fa09c")};
+    for (const QString& f : others) test::writeFileBytes(f, f.toUtf8());
+    const QString bystander = path("bystander.txt");
+    test::writeFileBytes(bystander, "not the program's");
+    const QString link = target + ".5d5d5d";
+    ASSERT_TRUE(QFile::link(bystander, link));
+    const QString folderOfTheName = target + ".a0a0a0";
+    ASSERT_TRUE(QDir().mkpath(folderOfTheName));
+    const QString otherUsers = target + ".b1b1b1";
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        test::writeFileBytes(otherUsers, partial);
+        ASSERT_EQ(::chown(QFile::encodeName(otherUsers).constData(), test::kOtherUid, test::kOtherUid), 0);
+    }
+
+    const DialogRun r = run(path(base));
+    ASSERT_TRUE(r.shown);
+    EXPECT_FALSE(r.stayedOpen) << boxes().join('\n').toStdString();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    expectContent(target);
+    for (const QString& f : stale) EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_EQ(test::readFileBytes(running), partial);
+    for (const QString& f : others) EXPECT_EQ(test::readFileBytes(f), f.toUtf8()) << f.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(test::readFileBytes(bystander), "not the program's");
+    EXPECT_TRUE(QFileInfo(folderOfTheName).isDir());
+    if (root) EXPECT_EQ(test::readFileBytes(otherUsers), partial);
+
+    // Once the other save has ended without renaming its file (killed), the
+    // next save removes that file as well.
+    held.close();
+    ui().clear();
+    ui().answerMessage(vbYes);
+    const DialogRun again = run(path(base));
+    ASSERT_TRUE(again.shown);
+    EXPECT_FALSE(again.stayedOpen) << boxes().join('\n').toStdString();
+    expectContent(target);
+    EXPECT_FALSE(QFileInfo::exists(running));
+    QStringList left = QDir(path("")).entryList({QFileInfo(target).fileName() + ".*"},
+                                                QDir::Files | QDir::Dirs | QDir::System | QDir::Hidden);
+    QStringList expected{".3FA09C", ".3fa09", ".3fa09c0", ".3fa09g", ".5d5d5d", ".a0a0a0", ".bak"};
+    if (root) expected << ".b1b1b1";
+    for (QString& e : expected) e.prepend(QFileInfo(target).fileName());
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryWindow, FileDialogTest, ::testing::ValuesIn(allCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(EveryWindow, SaveDialogTest, ::testing::ValuesIn(saveCases()), caseName);
 
 }  // namespace
 }  // namespace trevio

@@ -111,8 +111,18 @@ TEST_F(IniFileTest, WritesTheFixedLayout) {
     setExpectedState(g());
     subIniSave();
     const QByteArray written = readFileBytes(iniPath());
-    ASSERT_EQ(written.size(), 2938);
-    EXPECT_EQ(written, expectedIni().bytes);
+    // The fixed image, then the appendix of the one path the code page
+    // cannot hold: the offset of its field, its length and its UTF-8 bytes,
+    // the length of the entries and the mark.
+    const QByteArray path("/home/lab/\xE6\x97\xA5\xE6\x9C\xAC.prd");
+    const QByteArray appendix =
+        QByteArray("\xFE\x01\x00\x00\x14\x00", 6) + path + QByteArray("\x1A\x00\x00\x00", 4) + "TRVTEXT1";
+    ASSERT_EQ(written.size(), 2938 + appendix.size());
+    EXPECT_EQ(written.left(2938), expectedIni().bytes);
+    EXPECT_EQ(written.mid(2938), appendix);
+    Global back;
+    EXPECT_TRUE(fncIniFromBytes(written, back).complete);
+    EXPECT_EQ(back.HistoryList[2], QStringLiteral("/home/lab/日本.prd"));
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("Trevio.ini")});
     EXPECT_FALSE(ui().busy());
 }

@@ -2,15 +2,18 @@
 // ending is saved as a project file, and replacing an existing one is asked
 // once, in the program's language; No keeps the dialog open and the file.
 // Qt's own dialog and the buttons of the program's boxes speak the
-// interface's language.
+// interface's language. Paths in any script read back as the dialogs gave
+// them.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -24,7 +27,10 @@
 #include "core/UiServices.h"
 #include "support/ErrorLogFile.h"
 #include "support/FileDialogDriver.h"
+#include "window/InstrumentWindow.h"
+#include "workspace/IniFile.h"
 #include "FileSizeLimit.h"
+#include "SettingsFiles.h"
 #include "WorkspaceFixture.h"
 
 namespace trevio {
@@ -115,6 +121,100 @@ TEST_F(ProjectDialogTest, AFailedSaveAsKeepsThePreviousProject) {
                              QLatin1Char(' ')))
         << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("Filename: ") + lab2)) << log.toStdString();
+}
+
+// Folders named in any script, chosen in Qt's own dialogs: a window loads
+// its settings file from one, the project is saved as a file there, closed,
+// and the program started again. The recent project and the window's file
+// come back as the dialogs gave them, and the project opens from its list
+// item. A name the code page holds is stored as it always was, byte for
+// byte, in files of their fixed size; for a name it does not hold the fixed
+// field keeps what it always held, '?' for each letter the code page lacks,
+// which is what a reader of the fixed image alone sees.
+TEST_F(ProjectDialogTest, PathsInAnyScriptComeBackAsTheDialogsGaveThem) {
+    registerInstrumentWindows();
+    struct Case {
+        QString name;       // the folder
+        QByteArray stored;  // as a fixed field holds it
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("K\u00f6ln Messungen"), "K\xF6ln Messungen"},
+        {QStringLiteral("\u0152uvre \u20ac"), "\x8Cuvre \x80"},
+        {QStringLiteral("\u041c\u043e\u0441\u043a\u0432\u0430"), "??????"},
+        {QStringLiteral("\u6771\u4eac \u6e2c\u5b9a"), "?? ??"},
+        {QStringLiteral("Lab \U0001F52C 2"), "Lab ? 2"},
+    };
+    const QByteArray base = QFile::encodeName(folder()) + '/';
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name.toStdString());
+        // Names of their own in each folder, so that none is found in the
+        // folder the dialog shows from the case before.
+        const QString setName = QStringLiteral("bench%1_QVDarvo.set").arg(k);
+        const QString projectName = QStringLiteral("lab%1").arg(k);
+        const bool fits = !c.stored.contains('?');
+        const QString dir = folder() + QLatin1Char('/') + c.name;
+        ASSERT_TRUE(QDir().mkpath(dir));
+        MeasurementState state;
+        state.record.dTimebase_A = 0.0005;
+        state.record.boTimebaseAOn = true;
+        const QString set = dir + QLatin1Char('/') + setName;
+        ASSERT_TRUE(test::writeSettingsFile(ModelId::QVDarvo, state, folder() + QStringLiteral("/build.mdb"), set));
+
+        ui().clear();
+        const int entry = newWindow(QStringLiteral("QVDarvo"));
+        ASSERT_EQ(entry, 1);
+        auto* w = qobject_cast<InstrumentWindow*>(g().InstrumentList[entry].oWindow.data());
+        ASSERT_NE(w, nullptr);
+        const test::DialogRun load =
+            test::driveFileDialog([&] { w->control<QPushButton>(QStringLiteral("Command1"))->click(); }, set,
+                                  QStringLiteral("set"));
+        ASSERT_TRUE(load.shown);
+        EXPECT_FALSE(load.stayedOpen) << boxes().join('\n').toStdString();
+        ASSERT_EQ(g().InstrumentList[entry].sFilePath, set)
+            << boxes().join('\n').toStdString() << load.otherBoxes.join('\n').toStdString()
+            << w->windowTitle().toStdString();
+        const QString project = dir + QLatin1Char('/') + projectName + QStringLiteral(".prd");
+        ASSERT_TRUE(saveAs(dir + QLatin1Char('/') + projectName).shown);
+        ASSERT_EQ(g().sProjectPath, project);
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+
+        // The window's file in instrument record 1 (from byte 13429), its
+        // path field at 120.
+        const QByteArray prd = test::readFileBytes(project);
+        EXPECT_EQ(prd.size() == 30549, fits) << prd.size();
+        EXPECT_EQ(prd.mid(13429 + 120, 250), (base + c.stored + '/' + setName.toLatin1()).leftJustified(250, ' '));
+
+        // Exit, not saving again: the project goes to the head of the list,
+        // Trevio.ini holds it at byte 10.
+        ui().answerMessage(vbNo);
+        fw->mnuproexit_Click();
+        const QByteArray ini = test::readFileBytes(fncIniFilePath());
+        EXPECT_EQ(ini.size() == 2938, fits) << ini.size();
+        EXPECT_EQ(ini.mid(10, 250), (base + c.stored + '/' + projectName.toLatin1() + ".prd").leftJustified(250, ' '));
+
+        fw.reset();
+        flush();
+        ASSERT_EQ(start(), StartResult::Running);
+        fw->show();
+        QAction* recent = fw->menuItem(QStringLiteral("mnuhistory0"));
+        ASSERT_TRUE(recent->isVisible());
+        EXPECT_EQ(recent->text(), QStringLiteral("&1 ") + project);
+        ui().clear();
+        recent->trigger();
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        EXPECT_EQ(g().sProjectPath, project);
+        EXPECT_TRUE(fw->menuItem(QStringLiteral("mnuprosave"))->isEnabled());
+        auto* again = qobject_cast<InstrumentWindow*>(g().InstrumentList[entry].oWindow.data());
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(g().InstrumentList[entry].sFilePath, set);
+        EXPECT_TRUE(again->windowTitle().endsWith(QStringLiteral("  ") + set)) << again->windowTitle().toStdString();
+        EXPECT_EQ(again->settings().dTimebase_A, 0.0005);
+
+        ui().answerMessage(vbNo);
+        fw->menuItem(QStringLiteral("mnuproclose"))->trigger();
+        flush();
+    }
 }
 
 // The labels and buttons a file dialog and a Yes/No box show, read while

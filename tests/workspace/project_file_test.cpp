@@ -89,10 +89,19 @@ TEST_F(ProjectFileTest, WritesVersion4ByteExact) {
         else if (i == 20) expected += instBase("20instQVBorla").t(40, 80, "?? " + QByteArray(100, 'n')).b;
         else expected += instBase("").b;
     }
+    // Behind the image, the appendix of the one text the code page cannot
+    // hold, instrument record 20's node text (field at 13429 + 19 * 856 + 40
+    // = 29733), cut to its 80 characters: offset, length and UTF-8 bytes,
+    // the length of the entries and the mark.
+    const QByteArray node = QByteArray("\xE6\x97\xA5\xE6\x9C\xAC ") + QByteArray(77, 'n');
+    const QByteArray appendix =
+        QByteArray("\x25\x74\x00\x00\x54\x00", 6) + node + QByteArray("\x5A\x00\x00\x00", 4) + "TRVTEXT1";
     const QByteArray written = readFileBytes(path);
-    ASSERT_EQ(written.size(), kProjectFileSize);
+    ASSERT_EQ(written.size(), kProjectFileSize + appendix.size());
+    EXPECT_EQ(written.mid(kProjectFileSize), appendix);
+    EXPECT_EQ(fncProjectFromBytes(written).data.InstrumentList[20].sNodeText, QString::fromUtf8(node));
     EXPECT_TRUE(written.startsWith(QByteArray("ver04\x14\x00", 7)));
-    for (qsizetype i = 0; i < written.size(); ++i) {
+    for (qsizetype i = 0; i < kProjectFileSize; ++i) {
         if (written[i] != expected[i]) {
             ADD_FAILURE() << "first difference at offset " << i;
             break;

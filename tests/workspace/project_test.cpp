@@ -507,6 +507,51 @@ TEST_F(ProjectTest, RecentProjectItemClosesTheOpenProjectAndLoadsItsOwn) {
     expectProjectState(Framework::ProjectState::Loaded);
 }
 
+// A recent project that cannot be opened (gone, a folder, no project file)
+// is told in one box that names it, before anything is closed: the open
+// project keeps its windows, its menus and its name.
+TEST_F(ProjectTest, RecentProjectThatCannotBeOpenedSaysSoAndKeepsTheOpenOne) {
+    ProjectData data;
+    data.InstrumentList[1] = record(1, QStringLiteral("instQVCendo_2"));
+    const QString open = writeProject(QStringLiteral("open.prd"), data);
+    openProject(open);
+    ASSERT_EQ(g().sProjectPath, open);
+    QPointer<QWidget> window = g().InstrumentList[1].oWindow.data();
+    ASSERT_TRUE(window);
+    const QString gone = folder() + QStringLiteral("/gone.prd");
+    const QString folderNamed = folder() + QStringLiteral("/folder.prd");
+    ASSERT_TRUE(QDir().mkpath(folderNamed));
+    const QString notes = folder() + QStringLiteral("/notes.prd");
+    test::writeFileBytes(notes, "notes about the lab");
+    struct Case {
+        QString path;
+        QString detail;
+    };
+    const std::vector<Case> cases{{gone, QStringLiteral("53 -> File not found: ") + gone},
+                                  {folderNamed, QStringLiteral("53 -> File not found: ") + folderNamed},
+                                  {notes, QStringLiteral("321 -> Invalid file format: ") + notes}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        subHistoryNew(c.path);
+        ASSERT_EQ(fw->menuItem(QStringLiteral("mnuhistory0"))->text(), QStringLiteral("&1 ") + c.path);
+        ui().clear();
+        test::clearErrorLog();
+        fw->menuItem(QStringLiteral("mnuhistory0"))->trigger();
+        flush();
+        ASSERT_EQ(messageTexts().size(), 1) << messageTexts().join('\n').toStdString();
+        EXPECT_TRUE(messageTexts()[0].startsWith(c.detail + QStringLiteral("\r\n\r\n"))) << messageTexts()[0].toStdString();
+        EXPECT_TRUE(test::errorLogText().contains(
+            QStringLiteral("\tError in procedure mnuhistory_Click of Formular Framework - Filename: ") + open))
+            << test::errorLogText().toStdString();
+        EXPECT_EQ(g().sProjectPath, open);
+        EXPECT_EQ(g().InstrumentList[1].oWindow.data(), window.data());
+        EXPECT_TRUE(window && window->isVisible());
+        EXPECT_NE(node(QStringLiteral("1instQVCendo_2")), nullptr);
+        expectProjectState(Framework::ProjectState::Loaded);
+        EXPECT_FALSE(ui().busy());
+    }
+}
+
 TEST_F(ProjectTest, ExitAnsweredYesThenCancelledKeepsTheProjectAndTheProgram) {
     const int entry = newWindow(QStringLiteral("QVDarvo"));
     QPointer<QWidget> window = g().InstrumentList[entry].oWindow.data();
