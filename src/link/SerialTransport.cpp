@@ -9,7 +9,6 @@
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
 #include "core/Texts.h"
-#include "core/UiServices.h"
 #include "link/Connection.h"
 #include "link/Identification.h"
 #include "link/ReadPoll.h"
@@ -307,8 +306,7 @@ bool SerialTransport::fnc_Com_open() {
         // The five fields; the last takes everything after the fourth comma.
         splitIdentification(reply, id, c_.profile().tag);
 
-        if (c_.sModelId().contains(id.sInstrument.trimmed(), Qt::CaseInsensitive)) return true;
-        ui().messageBox(unsupportedInstrumentText(id, c_.sModelId()), vbOKOnly, QString());
+        if (acceptSupportedInstrument(id, c_.sModelId())) return true;
         fnc_Com_close();
         return false;
     } catch (const std::exception& ex) {

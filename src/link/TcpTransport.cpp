@@ -23,6 +23,7 @@
 #include "link/EthCommon.h"
 #include "link/EthDiscovery.h"
 #include "link/EthSettings.h"
+#include "link/Identification.h"
 
 namespace trevio {
 
@@ -198,10 +199,24 @@ bool TcpTransport::fnc_ETH_open() {
                             rest = rest.mid(comma + 1);
                             return f;
                         };
+                        const QString fields = rest;
                         field();
                         const QString model = field();
                         QString serial = field();
-                        if (ethValue(serial) == 0) {
+                        const bool unrecorded = trimBlanks(entry.sDeviceName).isEmpty();
+                        const bool recordedModel =
+                            trimBlanks(model).toUpper() == trimBlanks(entry.sDeviceName).toUpper();
+                        // An instrument of a model this window does not support
+                        // gets nothing but its identification query. Where the
+                        // entry records another instrument, the recorded one
+                        // may have moved: the search below looks for it.
+                        const bool supported = windowSupportsModel(c_.sModelId(), model);
+                        if (!supported && (unrecorded || recordedModel)) {
+                            closeSocket();
+                            acceptSupportedInstrument(identificationFields(fields), c_.sModelId());
+                            return false;
+                        }
+                        if (supported && ethValue(serial) == 0) {
                             // Asked directly, so that the debug log shows the
                             // exchange with the service word masked.
                             const QString text = QStringLiteral(":SERV:MODE ") + ethServiceWord() +
@@ -220,13 +235,11 @@ bool TcpTransport::fnc_ETH_open() {
                         }
                         // An entry that records no instrument (its address was
                         // typed) takes the one that answers at the address.
-                        const bool unrecorded = trimBlanks(entry.sDeviceName).isEmpty();
                         if (unrecorded) {
                             entry.sDeviceName = fixedField(trimBlanks(model).toUpper(), 40);
                             entry.sSerialNo = fixedField(trimBlanks(serial), 40);
                         }
-                        if (unrecorded || (ethValue(serial) == ethValue(entry.sSerialNo) &&
-                                           trimBlanks(model).toUpper() == trimBlanks(entry.sDeviceName).toUpper())) {
+                        if (unrecorded || (recordedModel && ethValue(serial) == ethValue(entry.sSerialNo))) {
                             resetExchangeState();
                             linkUp_ = true;
                             return true;

@@ -367,7 +367,8 @@ void subUSB_FindAllDevices() {
     }
 }
 
-bool fnc_Com_USB_open(intptr_t lOwner, int32_t lDeviceIndex, const QString& sModel, const QString& sDeviceSerial) {
+bool fnc_Com_USB_open(intptr_t lOwner, int32_t lDeviceIndex, const QString& sModel, const QString& sDeviceSerial,
+                      QString* identification) {
     const TrapSite site = globalSite(QStringLiteral("fnc_Com_USB_open"));
     const QString passed = QStringLiteral("( ") + sDeviceSerial + QStringLiteral(" ") + sModel + QStringLiteral(" )");
     auto report = [](const QString& message, const QString& detail, const QString& context) {
@@ -439,6 +440,7 @@ bool fnc_Com_USB_open(intptr_t lOwner, int32_t lDeviceIndex, const QString& sMod
             entry.lInterfaceID = lDeviceIndex;
             entry.sInstrumentSN = sDeviceSerial;
             entry.sInstrumentName = sModel;
+            if (identification) *identification = replyText;
             return true;
         },
         false);

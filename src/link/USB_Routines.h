@@ -68,8 +68,10 @@ bool fnc_USB_CloseDLL();
 // the window whose owner token is lOwner, sets its time-outs and latency
 // (g().bUsbLatency) and checks that its identification names sModel. True
 // when the device is open and recorded as used by lOwner; on false nothing
-// stays open.
-bool fnc_Com_USB_open(intptr_t lOwner, int32_t lDeviceIndex, const QString& sModel, const QString& sDeviceSerial);
+// stays open. With `identification`, that gets the device's reply to the
+// identification query when the device is open.
+bool fnc_Com_USB_open(intptr_t lOwner, int32_t lDeviceIndex, const QString& sModel, const QString& sDeviceSerial,
+                      QString* identification = nullptr);
 // Closes the device of table entry lDeviceIndex and releases the entry.
 bool fnc_Com_USB_close(int32_t lDeviceIndex);
 

@@ -9,6 +9,7 @@
 #include "core/Global.h"
 #include "core/Texts.h"
 #include "link/Connection.h"
+#include "link/Identification.h"
 #include "link/ReadPoll.h"
 #include "link/SerialTransport.h"
 #include "link/USB_Routines.h"
@@ -118,8 +119,16 @@ bool UsbTransport::fnc_USB_open() {
             lost_ = false;
             lossReported_ = false;
             resetExchangeState();
-            return fnc_Com_USB_open(c_.ownerToken(), e.lUSBIndex, fixedField(e.sDeviceName, 40),
-                                    fixedField(e.sSerialNo, 40));
+            QString reply;
+            if (!fnc_Com_USB_open(c_.ownerToken(), e.lUSBIndex, fixedField(e.sDeviceName, 40),
+                                  fixedField(e.sSerialNo, 40), &reply))
+                return false;
+            // The device answered as the entry's; an entry that names a device
+            // of a model this window does not support (left by a window of
+            // that model) gets nothing more.
+            if (acceptSupportedInstrument(identificationFields(reply), c_.sModelId())) return true;
+            fnc_Com_USB_close(e.lUSBIndex);
+            return false;
         },
         false);
 }

@@ -131,10 +131,7 @@ SettingsReadback::Outcome SettingsReadback::identify() {
                              QString::number(sModelId.indexOf(instrument, 0, Qt::CaseInsensitive) + 1),
                          QString(), false);
     }
-    if (!sModelId.contains(instrument, Qt::CaseInsensitive)) {
-        ui().messageBox(unsupportedInstrumentText(id_, sModelId), vbOKOnly, QString());
-        return Outcome::Failed;
-    }
+    if (!acceptSupportedInstrument(id_, sModelId)) return Outcome::Failed;
     if (compareDigitStrings(firmwareDigits(id_.sFirmware), info_.minFirmware) < 0) {
         ui().messageBox(fncText(911) + g().sCrLf + QStringLiteral("( Version: ") + id_.sFirmware.trimmed() +
                             QLatin1Char(')'),

@@ -261,6 +261,13 @@ void ConnectionPanel::setFixedSerialValues(InstListEntry& e) const {
 
 // ---------------------------------------------------------------- interface choice
 
+bool ConnectionPanel::recordsUsbDevice(const InstListEntry& e) {
+    if (e.lUSBIndex < 0 || e.lUSBIndex >= kUsbDevices) return false;
+    const UsbDeviceEntry& d = g().UsbDeviceTable[static_cast<size_t>(e.lUSBIndex)];
+    return !d.sInstrumentSN.trimmed().isEmpty() && d.sInstrumentSN.trimmed() == e.sSerialNo.trimmed() &&
+           d.sInstrumentName.trimmed().compare(e.sDeviceName.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
 void ConnectionPanel::setGroups(int mode) {
     const auto kind = transportKindOf(mode);
     auto set = [&](const auto& names, bool on) {
@@ -290,7 +297,19 @@ void ConnectionPanel::Option1_Click(int index) {
                 return;
             }
         }
+        const TransportKind before = transportKindOf(e.bInterfaceMode);
         e.bInterfaceMode = static_cast<uint8_t>(index);
+        const TransportKind now = transportKindOf(index);
+        // The entry records the instrument of the interface in use: a turn to
+        // USB takes the USB device up, and a turn to Ethernet lets go of it,
+        // so that the next opening takes the instrument that answers at the
+        // entry's address, or the one a network search finds.
+        if (now != before && now == TransportKind::Usb) {
+            w_->fillUsbChoice(true);
+        } else if (now != before && now == TransportKind::Ethernet && recordsUsbDevice(e)) {
+            e.sDeviceName = fixedField(QString(), 40);
+            e.sSerialNo = fixedField(QString(), 40);
+        }
         g().bMinAutoRefreshTime = 0;
         setGroups(index);
         int32_t& period = w_->settings().lAutoRefreshTime;

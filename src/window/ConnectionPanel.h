@@ -83,6 +83,8 @@ private:
     void syncInstrumentInfo();
     void setFixedSerialValues(InstListEntry& e) const;
     void setGroups(int mode);
+    // True when the entry records the USB device it is bound to as its instrument.
+    static bool recordsUsbDevice(const InstListEntry& e);
     void comTest(QLabel* label, const QString& formOf);
     QString indexText(long long n) const;
     // True, after telling the user, while an action of this window uses its link.

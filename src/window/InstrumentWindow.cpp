@@ -837,27 +837,7 @@ void InstrumentWindow::subFormDataSetup(int index) {
         option(mode)->setChecked(true);
         control<QCheckBox>(QStringLiteral("Check1"))->setChecked(e.boCtsRts);
         // 5. The USB devices of the window's model and the entry's binding.
-        auto* list = control<QComboBox>(QStringLiteral("CoUSBPort"));
-        list->clear();
-        const UsbDeviceChoice devices = usbDeviceChoice(sModelId.trimmed(), e.sSerialNo);
-        list->addItems(devices.lines);
-        // The entry takes the device of its serial number, else the first
-        // that fits; with none only its index goes back to 0.
-        if (const int k = devices.bound(); k != -1) {
-            const UsbDeviceEntry& d = g().UsbDeviceTable[size_t(k)];
-            e.lUSBIndex = k;
-            e.sSerialNo = d.sInstrumentSN;
-            e.sDeviceName = d.sInstrumentName;
-        } else {
-            e.lUSBIndex = 0;
-        }
-        const QString blank = profile_.signBlankInNumbers ? QStringLiteral(" ") : QString();
-        list->setCurrentIndex(-1);
-        const QString choice = leadingNumber(e.sSerialNo) > 0
-            ? QStringLiteral("USB: ") + blank + QString::number(e.lUSBIndex) + QStringLiteral(" -> ") +
-                  e.sDeviceName.trimmed() + QStringLiteral("  SN: ") + e.sSerialNo.trimmed()
-            : QStringLiteral("   ---");
-        ConnectionPanel::setListText(list, choice);
+        fillUsbChoice();
         // 6. The Ethernet boxes show defaults without storing them.
         control<QLineEdit>(QStringLiteral("Text1"))
             ->setText(e.sIPAdress.trimmed().isEmpty() ? QStringLiteral("192.168.10.10") : e.sIPAdress);
@@ -867,6 +847,40 @@ void InstrumentWindow::subFormDataSetup(int index) {
         // over that link.
         if (index >= 1) parts_.assemble(*this);
     });
+}
+
+void InstrumentWindow::fillUsbChoice(bool turnToUsb) {
+    InstListEntry& e = g().InstrumentList[size_t(iInstListIndex)];
+    auto* list = control<QComboBox>(QStringLiteral("CoUSBPort"));
+    list->clear();
+    const UsbDeviceChoice devices = usbDeviceChoice(sModelId.trimmed(), e.sSerialNo);
+    list->addItems(devices.lines);
+    list->setCurrentIndex(-1);
+    if (transportKindOf(e.bInterfaceMode) != TransportKind::Usb) {
+        // The serial number and model of the entry are those of the
+        // instrument its own interface found (the network search, the
+        // identification at a typed address); a USB device is taken into the
+        // entry only when the window uses USB.
+        ConnectionPanel::setListText(list, QStringLiteral("   ---"));
+        return;
+    }
+    // The entry takes the device of its serial number, else the first that
+    // fits; with none only its index goes back to 0 (a turn to USB then
+    // leaves the entry as it is).
+    if (const int k = devices.bound(); k != -1) {
+        const UsbDeviceEntry& d = g().UsbDeviceTable[size_t(k)];
+        e.lUSBIndex = k;
+        e.sSerialNo = d.sInstrumentSN;
+        e.sDeviceName = d.sInstrumentName;
+    } else if (!turnToUsb) {
+        e.lUSBIndex = 0;
+    }
+    const QString blank = profile_.signBlankInNumbers ? QStringLiteral(" ") : QString();
+    ConnectionPanel::setListText(list, leadingNumber(e.sSerialNo) > 0
+                                           ? QStringLiteral("USB: ") + blank + QString::number(e.lUSBIndex) +
+                                                 QStringLiteral(" -> ") + e.sDeviceName.trimmed() +
+                                                 QStringLiteral("  SN: ") + e.sSerialNo.trimmed()
+                                           : QStringLiteral("   ---"));
 }
 
 void InstrumentWindow::subChange_Language() {

@@ -60,6 +60,14 @@ public:
     bool boLinkOpen() const;
     bool boWaitForData() const;
 
+    // The USB list of the connection panel: the devices of the last USB
+    // search that fit the window's model. An entry that uses USB is bound to
+    // the device of its serial number, else to the first that fits (with
+    // none, the set-up puts its index back to 0 and a turn to USB changes
+    // nothing); the entry of another interface keeps the instrument that
+    // interface found. The set-up runs it, and the panel on a turn to USB.
+    void fillUsbChoice(bool turnToUsb = false);
+
     // Frame procedures.
     void subSetUserInterface(bool bEnabled);
     // Enables or disables the instrument command buttons Command6 (Read

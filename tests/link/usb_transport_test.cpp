@@ -192,7 +192,9 @@ TEST_F(UsbWindow, TheQVBorlaWindowsOwnTexts) {
     Connection borla(WindowSetup(ModelId::QVBorla).ownedBy(kOwner));
     UsbTransport t(borla);
     t.setTimeouts({std::chrono::milliseconds(100), std::chrono::milliseconds(100)});
-    d2xx().setIdn(dev, "VORLAN,QVDarvo,1,A2,05", 1);
+    // A QVBorla, as the window's USB choice records it.
+    g().InstrumentList[1].sDeviceName = field40("QVBORLA");
+    d2xx().setIdn(dev, "VORLAN,QVBorla,1,A2,05", 1);
     ASSERT_TRUE(t.fnc_USB_open());
     d2xx().failCall(dev, TREVIO_D2XX_GET_STATUS, 4, 0, 1);
     EXPECT_FALSE(t.fnc_USB_Purge());

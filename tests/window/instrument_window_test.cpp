@@ -478,18 +478,27 @@ TEST_F(WindowTest, UsbDeviceOfTheModelIsAdoptedBySerialNumber) {
             g().UsbDeviceTable[k].sInstrumentSN = c.devices[k].serial;
         }
         g().lUsbMaxIndex = int32_t(c.devices.size()) - 1;
-        newEntry(4, c.model);
-        g().InstrumentList[4].sSerialNo = c.storedSerial;
-        InstrumentWindow w(profile(c.model));
-        w.subFormDataSetup(4);
-        const InstListEntry& e = g().InstrumentList[4];
-        EXPECT_EQ(e.lUSBIndex, c.index);
-        EXPECT_EQ(e.sSerialNo, c.serial);
-        auto* box = w.control<QComboBox>("CoUSBPort");
-        QStringList items;
-        for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
-        EXPECT_EQ(items, c.items);
-        EXPECT_EQ(box->property("choiceText").toString(), c.choice);
+        // An entry that uses USB takes the device up; one of another
+        // interface keeps the instrument that interface recorded, and its
+        // disabled list offers the devices without a choice.
+        for (const uint8_t mode : {kInterfaceUsb, kInterfaceEthernet}) {
+            SCOPED_TRACE(int(mode));
+            newEntry(4, c.model);
+            g().InstrumentList[4].bInterfaceMode = mode;
+            g().InstrumentList[4].lUSBIndex = 7;
+            g().InstrumentList[4].sSerialNo = c.storedSerial;
+            const bool usb = mode == kInterfaceUsb;
+            InstrumentWindow w(profile(c.model));
+            w.subFormDataSetup(4);
+            const InstListEntry& e = g().InstrumentList[4];
+            EXPECT_EQ(e.lUSBIndex, usb ? c.index : 7);
+            EXPECT_EQ(e.sSerialNo, usb ? c.serial : c.storedSerial);
+            auto* box = w.control<QComboBox>("CoUSBPort");
+            QStringList items;
+            for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+            EXPECT_EQ(items, c.items);
+            EXPECT_EQ(box->property("choiceText").toString(), usb ? c.choice : "   ---");
+        }
     }
 }
 
