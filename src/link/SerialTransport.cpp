@@ -67,6 +67,8 @@ void SerialTransport::log(const QString& message, const QString& detail, const Q
 
 QString SerialTransport::linkPlace() const { return QStringLiteral("COM") + QString::number(port()); }
 
+QString SerialTransport::failureCause() const { return fncText(956).arg(serialFailure(port())); }
+
 void SerialTransport::logExchange(const QString& message, int text, int p, const QString& stext,
                                   const QString& context, const QString& suffix) const {
     logAndShow(message, exchangeDetail(text, p, stext) + suffix, context,
@@ -170,6 +172,10 @@ Transport::Discarded SerialTransport::discardUntilQuiet(milliseconds quiet, mill
         }
         if (!poll.events(io == PortIo::Timeout)) {
             d.cancelled = true;
+            return d;
+        }
+        if (drainStopped()) {
+            d.stopped = true;
             return d;
         }
     }

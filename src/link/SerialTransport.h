@@ -28,6 +28,8 @@ public:
     // "COM3".
     QString linkPlace() const override;
     int64_t slowestBytesPerSecond() const override;
+    // "the port failed (Input/output error)".
+    QString failureCause() const override;
 
     // Opens the port and identifies the instrument; the port stays open only
     // when the instrument is one of this window's model.
@@ -64,9 +66,13 @@ private:
     // the system's cause, the command), later ones are only logged.
     void portFailed(const QString& message, const QString& detail, const QString& context, int told,
                     const QString& stext);
-    // A raw verb's failure of the port: the block reader that called it
-    // tells the failure; later failures of the link are only logged.
-    void noteRawFailure() { lossReported_ = true; }
+    // A raw verb's failure of the port: the link is lost (nothing more is
+    // sent on it) and the block reader that called it tells the failure;
+    // later failures of the link are only logged.
+    void noteRawFailure() {
+        lost_ = true;
+        lossReported_ = true;
+    }
 
     Connection& c_;
     bool broken_ = false;

@@ -370,6 +370,10 @@ Transport::Discarded TcpTransport::discardUntilQuiet(std::chrono::milliseconds q
             d.cancelled = true;
             return d;
         }
+        if (drainStopped()) {
+            d.stopped = true;
+            return d;
+        }
     }
 }
 
@@ -500,7 +504,7 @@ ReadResult TcpTransport::readLine() {
         switch (waitForData(timeouts_.byteGap, 0)) {
             case Wait::Data: break;
             case Wait::Timeout: return {ReadStatus::Timeout, framer.text()};
-            case Wait::Closed: return {ReadStatus::Failed, framer.text()};
+            case Wait::Closed: return {noteRawFailure(), framer.text()};
         }
     }
 }
@@ -510,7 +514,7 @@ ReadResult TcpTransport::readSome(qsizetype max, std::chrono::milliseconds wait)
     takeIntoReceive();
     if (sEthReceive_.isEmpty()) {
         // The data-arrival event fills the receive text while the event loop runs.
-        if (waitForData(wait, 0) == Wait::Closed && sEthReceive_.isEmpty()) return {ReadStatus::Failed, {}};
+        if (waitForData(wait, 0) == Wait::Closed && sEthReceive_.isEmpty()) return {noteRawFailure(), {}};
     } else {
         // Bytes are waiting: the events that came meanwhile run, without a
         // wait for more.
@@ -547,7 +551,7 @@ ReadInto TcpTransport::readInto(char* to, qsizetype max, std::chrono::millisecon
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        if (!connected() && (!TCPSocket || TCPSocket->bytesAvailable() == 0)) return {ReadStatus::Failed, 0};
+        if (!connected() && (!TCPSocket || TCPSocket->bytesAvailable() == 0)) return {noteRawFailure(), 0};
         if (clock.elapsed() > wait.count()) return {ReadStatus::Ok, 0};
         pump.once();
         if (!self) return {ReadStatus::Cancelled, 0};

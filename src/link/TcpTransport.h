@@ -91,6 +91,12 @@ private:
     // Once per link: a link whose connection the instrument or the network
     // dropped is logged and shown with the socket's reason.
     bool reportLoss(const QString& procedure);
+    // A raw verb found the connection ended: the block reader that called it
+    // tells the loss, so it is not told again, and nothing more is sent.
+    ReadStatus noteRawFailure() {
+        if (linkUp_) lossReported_ = true;
+        return ReadStatus::Failed;
+    }
     static constexpr int kCloseWriteMs = 1000;
     // Qt's buffer while bytes are left in the socket, and how often a
     // readInto runs the event loop while they stream in.

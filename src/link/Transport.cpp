@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "core/ErrorLog.h"
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/Version.h"
+#include "link/Connection.h"
 #include "link/SerialTransport.h"
 #include "link/TcpTransport.h"
 #include "link/UsbTransport.h"
@@ -93,9 +95,28 @@ ReadInto Transport::readInto(char* to, qsizetype max, std::chrono::milliseconds 
     return {r.status, n, r.driverStatus};
 }
 
+struct Transport::DrainWatch {
+    explicit DrainWatch(Connection& c) : read(c) {}
+    Connection::StoppableRead read;
+};
+
+Transport::Discarded Transport::discardWatched(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+    // A discard that takes long offers the wait button, like a block read.
+    std::optional<DrainWatch> watch;
+    if (connection_) watch.emplace(*connection_);
+    drainWatch_ = watch ? &*watch : nullptr;
+    const std::shared_ptr<bool> alive = alive_;
+    const Discarded d = discardUntilQuiet(quiet, limit);
+    if (*alive) drainWatch_ = nullptr;
+    return d;
+}
+
+bool Transport::drainStopped() { return drainWatch_ && drainWatch_->read.stopRequested(); }
+
 bool Transport::discardRestOfBlock(std::chrono::milliseconds limit) {
-    if (discardUntilQuiet(std::min(timeouts_.settle, timeouts_.byteGap), std::max(limit, timeouts_.byteGap)).quiet)
-        return true;
+    // A block may pause for up to a byte gap between two of its bytes: only
+    // a line quiet for that long has ended it.
+    if (discardWatched(timeouts_.byteGap, std::max(limit, timeouts_.byteGap)).quiet) return true;
     noteBlockBroken(false);
     return false;
 }
@@ -107,8 +128,8 @@ bool Transport::settleBeforeQuery() {
     // After a query that got no byte: a late reply comes whole, so the
     // settle time is short (never longer than the byte gap itself).
     const std::shared_ptr<bool> alive = alive_;
-    const Discarded d = discardUntilQuiet(std::min(timeouts_.settle, timeouts_.byteGap), timeouts_.byteGap);
-    return *alive && !d.cancelled;
+    const Discarded d = discardWatched(std::min(timeouts_.settle, timeouts_.byteGap), timeouts_.byteGap);
+    return *alive && !d.cancelled && !d.stopped;
 }
 
 bool Transport::discardRest() {
@@ -118,8 +139,13 @@ bool Transport::discardRest() {
     // A byte of the rest may follow the one before by up to the byte gap:
     // only a line quiet for that long has ended it.
     const milliseconds limit = timeouts_.byteGap * kRestLimitGaps;
-    const Discarded d = discardUntilQuiet(timeouts_.byteGap, limit);
+    const Discarded d = discardWatched(timeouts_.byteGap, limit);
     if (!*alive || d.cancelled) return false;
+    if (d.stopped) {
+        // The user ended it: the next query tries again, nothing is told.
+        settlePending_ = true;
+        return false;
+    }
     if (d.failed) return true;
     if (d.quiet) {
         if (d.bytes > 0) {
@@ -187,7 +213,9 @@ TransportFactory registerTransport(TransportKind kind, TransportFactory factory)
 std::unique_ptr<Transport> makeTransport(TransportKind kind, Connection& connection) {
     auto it = factories().find(kind);
     if (it == factories().end() || !it->second) return nullptr;
-    return it->second(connection);
+    std::unique_ptr<Transport> t = it->second(connection);
+    if (t) t->connection_ = &connection;
+    return t;
 }
 
 }  // namespace trevio

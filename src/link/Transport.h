@@ -15,6 +15,7 @@
 namespace trevio {
 
 class Connection;
+enum class TransportKind;
 
 // Time limits of a transport. byteGap: the longest pause between two bytes
 // of a reply (serial, USB); total: the longest wait for a whole reply where
@@ -149,6 +150,10 @@ public:
     // Where the link reaches its instrument, as the boxes name it ("COM3",
     // "USB-ID:0", "127.0.0.1:5025").
     virtual QString linkPlace() const { return {}; }
+    // Why the port, device or connection failed under a raw verb, in the
+    // words of a failed read's box ("the port failed (Input/output error)");
+    // empty where the transport has no words of its own for it.
+    virtual QString failureCause() const { return {}; }
 
     // True after an exchange that left the link in a state that cannot be
     // trusted (a reply that never ended within kMaxReplyBytes): the
@@ -173,9 +178,10 @@ public:
     // out of step as after an incomplete reply.
     void noteBlockBroken(bool cancelled) { noteQueryEnd(cancelled ? QueryEnd::Cancelled : QueryEnd::Incomplete); }
     // After a block that was refused or not taken whole: what is still
-    // arriving of it is discarded until the line has been quiet for
-    // timeouts().settle, at most for `limit`. True when the line went quiet
-    // (the link is in step again); false leaves the link out of step.
+    // arriving of it is discarded until the line has been quiet for a whole
+    // byte gap (a block may pause that long between two of its bytes), at
+    // most for `limit`. True when the line went quiet (the link is in step
+    // again); false leaves the link out of step.
     bool discardRestOfBlock(std::chrono::milliseconds limit);
     // The slowest rate the link may deliver a reply at, in bytes per second
     // (0: none known); it bounds a block read as a whole.
@@ -189,14 +195,20 @@ protected:
         bool quiet = true;        // no byte came for the quiet time
         bool cancelled = false;   // the window closed (or went away) first
         bool failed = false;      // the port, device or connection failed first
+        bool stopped = false;     // the user ended the discard with the wait button
         qsizetype bytes = 0;      // how many bytes were discarded
     };
     // Discards everything that has arrived and that arrives until no byte has
-    // come for `quiet`, at most for `limit` in all. A transport without input
-    // of its own is always quiet.
+    // come for `quiet`, at most for `limit` in all; asks drainStopped() after
+    // every step and ends (stopped) when it says true. A transport without
+    // input of its own is always quiet.
     virtual Discarded discardUntilQuiet(std::chrono::milliseconds /*quiet*/, std::chrono::milliseconds /*limit*/) {
         return {};
     }
+    // Asked by discardUntilQuiet between its steps: true once the user
+    // pressed the window's wait button, which a discard shows, like a block
+    // read, once it has run for a while.
+    bool drainStopped();
     // Writes down a text of the link's rest discard under the transport's
     // query procedure, shown in a box when `show`.
     virtual void tellRest(const QString& /*text*/, bool /*show*/) {}
@@ -220,6 +232,13 @@ protected:
     TransportTimeouts timeouts_;
 
 private:
+    friend std::unique_ptr<Transport> makeTransport(TransportKind, Connection&);
+    // The discard of the link's rest, with the wait button of the window.
+    Discarded discardWatched(std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
+
+    struct DrainWatch;  // the running discard's wait button
+    Connection* connection_ = nullptr;  // the window's connection, which made the transport
+    DrainWatch* drainWatch_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     QueryEnd lastQuery_ = QueryEnd::Reply;
     bool outOfStep_ = false;

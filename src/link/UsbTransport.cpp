@@ -377,6 +377,10 @@ Transport::Discarded UsbTransport::discardUntilQuiet(std::chrono::milliseconds q
                 r.cancelled = true;
                 return r;
             }
+            if (drainStopped()) {
+                r.stopped = true;
+                return r;
+            }
         }
     } catch (const std::exception&) {
         r.failed = true;
@@ -419,7 +423,7 @@ ReadResult UsbTransport::readLine() {
             if (silence.elapsed() > timeouts_.byteGap.count()) return end(ReadStatus::Timeout);
             d2xx::Dword rx = 0, tx = 0, events = 0;
             if (ft.lFT_GetStatus(d.handle, &rx, &tx, &events) != d2xx::kOk) {
-                lossReported_ = true;  // the block reader tells it
+                noteRawFailure();
                 return end(ReadStatus::Failed);
             }
             if (rx == 0) {
@@ -429,7 +433,7 @@ ReadResult UsbTransport::readLine() {
             char byte = 0;
             d2xx::Dword got = 0;
             if (ft.lFT_Read(d.handle, &byte, 1, &got) != d2xx::kOk) {
-                lossReported_ = true;  // the block reader tells it
+                noteRawFailure();
                 return end(ReadStatus::Failed);
             }
             if (got == 0) continue;
@@ -472,7 +476,7 @@ ReadInto UsbTransport::readInto(char* to, qsizetype max, std::chrono::millisecon
         for (;;) {
             d2xx::Dword rx = 0, tx = 0, events = 0;
             if (const d2xx::Status st = ft.lFT_GetStatus(d.handle, &rx, &tx, &events); st != d2xx::kOk) {
-                lossReported_ = true;  // the block reader tells it
+                noteRawFailure();
                 r.status = ReadStatus::Failed;
                 r.driverStatus = static_cast<int>(st);
                 return r;
@@ -482,7 +486,7 @@ ReadInto UsbTransport::readInto(char* to, qsizetype max, std::chrono::millisecon
                 const auto want = static_cast<d2xx::Dword>(std::min<qsizetype>({max, static_cast<qsizetype>(rx), kMostPerRead}));
                 d2xx::Dword got = 0;
                 if (const d2xx::Status st = ft.lFT_Read(d.handle, to, want, &got); st != d2xx::kOk) {
-                    lossReported_ = true;  // the block reader tells it
+                    noteRawFailure();
                     r.status = ReadStatus::Failed;
                     r.driverStatus = static_cast<int>(st);
                     return r;

@@ -86,6 +86,12 @@ private:
 
     Connection& c_;
     bool broken_ = false;
+    // A raw verb's failure of the device: the link is lost (nothing more is
+    // sent on it) and the block reader that called it tells the failure.
+    void noteRawFailure() {
+        lost_ = true;
+        lossReported_ = true;
+    }
     bool lost_ = false;          // the device failed since the link was opened
     bool lossReported_ = false;  // that failure was told
 };

@@ -18,20 +18,42 @@ constexpr milliseconds kSlice{50};
 // The most one read call takes.
 constexpr int64_t kChunk = 1 << 18;
 
+// The reader's own clock: it stops while the reader is held away from the
+// instrument. A read call that lets the event loop run may come back long
+// after its wait when a handler run meanwhile opened a box or a dialog of its
+// own (a modal loop of the user's): the time beyond the wait is the user's,
+// not the instrument's silence, and the limits do not count it. What the
+// instrument sent meanwhile is taken by the next call.
+class ReaderClock {
+public:
+    Clock::time_point now() const { return Clock::now() - held_; }
+    // A read call that was asked to wait at most `wait` ran from `began` on.
+    void called(Clock::time_point began, milliseconds wait) {
+        const auto took = Clock::now() - began;
+        if (took > wait + kHeldAfter) held_ += took - wait;
+    }
+
+private:
+    // A call that comes back this much later than its wait was held away.
+    static constexpr milliseconds kHeldAfter{100};
+    Clock::duration held_{0};
+};
+
 // The end of the whole read, moved out once the header gives the count.
 struct Deadline {
+    const ReaderClock& clock;
     bool set = false;
-    Clock::time_point at;
-    bool over() const { return set && Clock::now() > at; }
+    Clock::time_point at{};
+    bool over() const { return set && clock.now() > at; }
 };
 
 class Phase {
 public:
     Phase(milliseconds limit, const Deadline& whole) : limit_(limit), whole_(whole) { mark(); }
-    void mark() { mark_ = Clock::now(); }
-    bool over() const { return Clock::now() - mark_ > limit_ || whole_.over(); }
+    void mark() { mark_ = whole_.clock.now(); }
+    bool over() const { return whole_.clock.now() - mark_ > limit_ || whole_.over(); }
     milliseconds slice() const {
-        const auto left = std::chrono::duration_cast<milliseconds>(limit_ - (Clock::now() - mark_));
+        const auto left = std::chrono::duration_cast<milliseconds>(limit_ - (whole_.clock.now() - mark_));
         return std::clamp(left + milliseconds(1), milliseconds(0), kSlice);
     }
 
@@ -68,8 +90,9 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         ~Finish() { sink.finish(); }
     } finish{sink};
     BlockOutcome out;
-    const Clock::time_point start = Clock::now();
-    Deadline whole;
+    ReaderClock clock;
+    const Clock::time_point start = clock.now();
+    Deadline whole{clock};
     auto limitWhole = [&](int64_t count) {
         const milliseconds l = overallBlockLimit(rules, count);
         whole.set = l.count() > 0;
@@ -80,6 +103,13 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
     const WaitScope scope(rules.waitOwner);
     auto ended = [&] { return scope.cancelled() || (rules.stopRequested && rules.stopRequested()); };
     const BlockOutcome cancelled{BlockEnd::Cancelled, BlockPhase::Header};
+    // Every read call, timed on the reader's clock.
+    auto readInto = [&](char* to, int64_t max, milliseconds wait) {
+        const Clock::time_point began = Clock::now();
+        const ReadInto r = t.readInto(to, max, wait);
+        clock.called(began, wait);
+        return r;
+    };
     // Header: every byte but "#" joins the header text; it is complete when
     // it is one longer than its first character's digit value (a first
     // character that is no digit counts 0: count 0 at once). One byte per
@@ -91,7 +121,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         for (;;) {
             if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Header, 0, 0, headerBytes};
             char b = 0;
-            const ReadInto r = t.readInto(&b, 1, phase.slice());
+            const ReadInto r = readInto(&b, 1, phase.slice());
             if (ended()) return cancelled;
             if (!r.ok()) return failed(r, BlockPhase::Header, 0, headerBytes);
             if (r.count == 0) continue;
@@ -121,6 +151,20 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
     out.count = count;
     if (count == 0) {
         out.end = BlockEnd::NoData;
+        // A block without data ends as a reply does, at once: what follows
+        // it right away up to its CR is its end. Anything longer is no such
+        // block; its rest is left for the caller to let go by.
+        const milliseconds look = std::min(rules.limit, milliseconds(100));
+        for (int dropped = 0; dropped <= kMaxReplyEndBytes; ++dropped) {
+            char b = 0;
+            const ReadInto r = readInto(&b, 1, look);
+            if (ended()) return cancelled;
+            if (!r.ok() || r.count == 0) break;
+            if (b == '\r') {
+                out.replyEnded = true;
+                break;
+            }
+        }
         return out;
     }
     if (count > rules.countLimit) {
@@ -144,7 +188,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         Phase phase(rules.limit, whole);
         while (got < want) {
             if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Samples, 0, count, got};
-            const ReadInto r = t.readInto(piece.get(), std::min(want - got, kChunk), phase.slice());
+            const ReadInto r = readInto(piece.get(), std::min(want - got, kChunk), phase.slice());
             if (ended()) return {BlockEnd::Cancelled, BlockPhase::Samples, 0, count, got};
             if (!r.ok()) return failed(r, BlockPhase::Samples, count, got);
             if (r.count <= 0) continue;
@@ -170,7 +214,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         if (rules.storesByteAfterSamples && held == '\r') break;
         for (;;) {
             char b = 0;
-            const ReadInto r = t.readInto(&b, 1, look);
+            const ReadInto r = readInto(&b, 1, look);
             if (ended()) return endFailed(BlockEnd::Cancelled);
             if (!r.ok()) return failed(r, BlockPhase::Terminator, count, got);
             if (r.count == 0 || b == '\r') break;
@@ -186,7 +230,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         for (;;) {
             if (phase.over()) return endFailed(BlockEnd::Timeout);
             char b = 0;
-            const ReadInto r = t.readInto(&b, 1, phase.slice());
+            const ReadInto r = readInto(&b, 1, phase.slice());
             if (ended()) return endFailed(BlockEnd::Cancelled);
             if (!r.ok()) return failed(r, BlockPhase::Terminator, count, got);
             if (r.count == 0) continue;
@@ -195,6 +239,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         }
         break;
     }
+    out.replyEnded = true;
     if (!taken) out.end = BlockEnd::Silent;
     else if (!sink.complete()) out.end = BlockEnd::SinkFailed;
     return out;

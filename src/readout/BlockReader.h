@@ -58,6 +58,8 @@ struct BlockOutcome {
     int64_t count = 0;     // the announced count (once the header was complete)
     int64_t received = 0;  // bytes of the header (header phase) or of the samples taken
     QString refusal{};     // what a refused header held
+    // The block's reply end was read: nothing of it is left to come.
+    bool replyEnded = false;
 };
 
 // How the block's end is found.

@@ -417,8 +417,8 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
         // A block that was refused or ended other than it announced may still
         // be arriving: the rest goes before anything else is asked (the close's
         // error list), for as long as the largest block could take.
-        if (o.end == BlockEnd::Refused || o.end == BlockEnd::NoData || o.end == BlockEnd::Overlong ||
-            o.end == BlockEnd::PastLimit || shortfall)
+        if (o.end == BlockEnd::Refused || (o.end == BlockEnd::NoData && !o.replyEnded) ||
+            o.end == BlockEnd::Overlong || o.end == BlockEnd::PastLimit || shortfall)
             t->discardRestOfBlock(overallBlockLimit(rules, std::max(rules.countLimit, o.count)));
         switch (o.end) {
         case BlockEnd::Ok:
@@ -463,9 +463,10 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
         case BlockEnd::ReadError:
             logFailure(header ? BlockFailure::HeaderReadError
                               : samples ? BlockFailure::SampleReadError : BlockFailure::TerminatorReadError);
-            tell(link == LinkKind::Ethernet ? fncText(954)
-                 : o.driverStatus != 0      ? fncText(955).arg(o.driverStatus)
-                                            : fncText(948),
+            tell(link == LinkKind::Ethernet          ? fncText(954)
+                 : o.driverStatus != 0               ? fncText(955).arg(o.driverStatus)
+                 : !t->failureCause().isEmpty()      ? t->failureCause()
+                                                     : fncText(948),
                  true);
             return failEnd();
         case BlockEnd::Silent:

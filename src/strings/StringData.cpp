@@ -241,7 +241,7 @@ constexpr LanguageText kLanguageTexts[] = {
      u8"The folder \"%1\" is read-only: no file can be saved there."},
     // A trace or screen-picture read that failed (951 and 952): where the
     // instrument is (%1: its address, a COM port or 941) and why (%2: one of
-    // 942 to 950 or 953 to 955).
+    // 942 to 950 or 953 to 956).
     {941, u8"USB-Gerät %1", u8"USB device %1"},
     {942, u8"das Gerät sandte kein Bild", u8"the instrument sent no picture"},
     {943, u8"als zu lang abgewiesen: %1 Bytes angekündigt, ein Bild darf höchstens %2 Bytes haben",
@@ -262,6 +262,7 @@ constexpr LanguageText kLanguageTexts[] = {
      u8"the picture is shorter than its own header states: %1 of %2 bytes"},
     {954, u8"die Verbindung brach ab", u8"the connection was lost"},
     {955, u8"das Lesen ist fehlgeschlagen, Treiberstatus %1", u8"the read failed, driver status %1"},
+    {956, u8"die Schnittstelle versagte (%1)", u8"the port failed (%1)"},
     // Files refused before they are loaded.
     {960, u8"Die Datei ist beschädigt oder keine Messdatei, die dieses Programm lesen kann",
      u8"The file is damaged or is not a measurement file that this program can read"},

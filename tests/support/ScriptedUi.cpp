@@ -1,5 +1,8 @@
 #include "support/ScriptedUi.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 namespace trevio {
 
 namespace {
@@ -14,6 +17,18 @@ std::optional<T> take(std::deque<T>& queue) {
 
 int ScriptedUi::messageBox(const QString& text, int style, const QString& title) {
     shown_.append({RecordedDialog::Message, text, title, style, {}});
+    if (hold_) {
+        const std::function<bool()> closeWhen = std::move(hold_);
+        hold_ = {};
+        QEventLoop open;
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, &open, [&] {
+            if (closeWhen()) open.quit();
+        });
+        poll.start();
+        open.exec();
+    }
     if (auto answer = take(messageAnswers_)) return *answer;
     switch (style & 0x7) {
         case vbOKOnly: case vbOKCancel: return vbOK;
@@ -95,6 +110,7 @@ QList<RecordedDialog> ScriptedUi::messages() const {
 
 void ScriptedUi::clear() {
     shown_.clear();
+    hold_ = {};
     messageAnswers_.clear();
     inputAnswers_.clear();
     fileAnswers_.clear();

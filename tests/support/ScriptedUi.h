@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <variant>
 
@@ -52,6 +53,11 @@ public:
     // Whether the desktop opens a document (it does without an answer).
     void answerUrl(bool opens) { urlAnswers_.push_back(opens); }
 
+    // The next message box stays open as a modal box does while the user
+    // reads it: the event loop runs (every window's events, the instrument's
+    // bytes) until closeWhen says true, then the box gives its answer.
+    void holdNextMessage(std::function<bool()> closeWhen) { hold_ = std::move(closeWhen); }
+
     // File dialogs shown for real: Qt's own dialog (not the desktop's) comes
     // up through the program's Qt service, for the test to drive with key
     // and mouse events; the other dialogs stay scripted.
@@ -69,6 +75,7 @@ private:
 
     std::unique_ptr<QtUiServices> real_;
     QList<RecordedDialog> shown_;
+    std::function<bool()> hold_;
     std::deque<int> messageAnswers_;
     std::deque<std::optional<QString>> inputAnswers_;
     std::deque<QString> fileAnswers_;

@@ -155,6 +155,31 @@ TEST_P(GoneInstrument, AsAutoReadStarts) {
     goneDuring("ckAutoRead", ":ACQ:STAT", ":ACQ:STAT?", "Error in procedure fnc_usb_Purge of Modul QVDarvo");
 }
 
+// The instrument goes away as the trace's data request reaches it: the
+// block read tells it in one box, which names the link and the cause, and
+// nothing more goes out on the dead link (no unlock, no restart).
+TEST_P(GoneInstrument, AtTheTracesDataRequest) {
+    sim::SimFaults f;
+    f.reply = sim::ReplyFault::Gone;
+    f.replyFaultFor = ":TRAC:DATA?";
+    engine().setFaults(f);
+    QTest::mouseClick(w().control<QPushButton>(QStringLiteral("Command6")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return idle() && !ui().messages().empty(); }, 8000));
+    const InstListEntry& e = connection().entry();
+    const QString told = GetParam() == Interface::Serial ? QStringLiteral("COM%1: the port failed (Input/output error)").arg(e.bComPort)
+                         : GetParam() == Interface::Usb  ? QStringLiteral("USB device %1: the read failed, driver status 4").arg(e.lUSBIndex)
+                                                         : address() + QStringLiteral(": the connection was lost");
+    const auto m = ui().messages();
+    ASSERT_EQ(m.size(), 1u) << reportedText(ui()).toStdString();
+    EXPECT_TRUE(m.front().text.startsWith(QStringLiteral("No trace was read from ") + told + QStringLiteral(". ")))
+        << m.front().text.toStdString();
+    const QString log = errorLogText();
+    EXPECT_FALSE(log.contains(QStringLiteral(":SYST:LOCK OFF"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral(":ACQ:STAT RUN"))) << log.toStdString();
+    EXPECT_FALSE(connection().boLinkOpen);
+    EXPECT_FALSE(g().boCommBusy);
+}
+
 INSTANTIATE_TEST_SUITE_P(Interfaces, GoneInstrument,
                          ::testing::Values(Interface::Serial, Interface::Ethernet, Interface::Usb),
                          [](const auto& info) { return std::string(interfaceName(info.param)); });

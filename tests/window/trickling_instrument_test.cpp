@@ -16,6 +16,7 @@
 #include "support/InterfaceInstrument.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
+#include "support/When.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowActions.h"
 #include "window/WindowParts.h"
@@ -59,6 +60,28 @@ TEST_P(TricklingInstrument, TheNextActionAfterAnEndedTricklingBlockWorks) {
                                                         "had ended early: ")
                                              .arg(connection().entry().bComPort)))
         << entries.front().toStdString();
+}
+
+// The instrument trickles on for minutes: the next action's wait for the
+// rest shows the window's wait button, whose click ends it without a
+// second box for the one failure.
+TEST_P(TricklingInstrument, TheWaitForTheRestOffersTheWaitButton) {
+    engine().setSetting(":CHAN1:STAT", "ON");
+    engine().traces().setRecordLength(2000);
+    spoilBlocks(engine(), "trickle=20:150,for=CH1,count=1");
+    readScope();
+    ASSERT_EQ(ui().messages().size(), 1) << reportedText(ui()).toStdString();
+    ASSERT_FALSE(connection().boLinkOpen);
+
+    ui().clear();
+    auto* waitButton = w().control<QPushButton>(QStringLiteral("buWaitfortrigger"));
+    When stop([&] { return waitButton->isVisible(); }, [&] { QTest::mouseClick(waitButton, Qt::LeftButton); });
+    readScope();
+    EXPECT_TRUE(stop.ran());
+    EXPECT_FALSE(waitButton->isVisible());
+    EXPECT_TRUE(ui().messages().isEmpty()) << reportedText(ui()).toStdString();
+    EXPECT_FALSE(connection().boLinkOpen);
+    EXPECT_FALSE(w().parts().actions()->readout().boReading);
 }
 
 INSTANTIATE_TEST_SUITE_P(Serial, TricklingInstrument, ::testing::Values(Interface::Serial),
