@@ -56,7 +56,9 @@ int main(int argc, char** argv) {
         "Simulated oscilloscope for Trevio. Serves one instrument on a pseudo-terminal and\n"
         "prints the terminal's device path; open that device as the serial port, or give\n"
         "--link <program folder>/COM3 so that the program's COM port 3 reaches it.\n"
-        "Runs until interrupted (Ctrl+C, SIGTERM); the link is removed on exit.\n\n"
+        "A link that leads to a terminal in use (another simulator's) is refused.\n"
+        "Runs until interrupted (Ctrl+C, SIGTERM); on exit the link is removed while it\n"
+        "still leads to this simulator's terminal.\n\n"
         "Example: trevio-sim --model QVFosca --link ~/trevio/COM3\n"
         "Models: ") + modelList() + QStringLiteral("\n\n") + blockFaultsHelp());
     parser.addHelpOption();
@@ -252,12 +254,14 @@ int main(int argc, char** argv) {
     if (!pty.start()) {
         return fail(pty.errorString());
     }
+    // A link that another simulator's terminal holds is refused before a
+    // word goes to the output: this simulator then serves nothing.
+    if (parser.isSet(link) && !pty.createLink(parser.value(link))) {
+        return fail(pty.errorString());
+    }
     QTextStream out(stdout);
     out << QString::fromLatin1(profile->tagName) << " on " << pty.slavePath() << '\n';
     if (parser.isSet(link)) {
-        if (!pty.createLink(parser.value(link))) {
-            return fail(pty.errorString());
-        }
         out << "link " << parser.value(link) << " -> " << pty.slavePath() << '\n';
     }
     std::unique_ptr<TcpFrontend> tcpServer;
