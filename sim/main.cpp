@@ -12,6 +12,7 @@
 #include "SimBlockFaults.h"
 #include "SimEngine.h"
 #include "SimModels.h"
+#include "SimSettings.h"
 #include "SimTraces.h"
 #include "TcpFrontend.h"
 #include "UdpFrontend.h"
@@ -115,8 +116,8 @@ int main(int argc, char** argv) {
                                QStringLiteral("Samples per trace (default %1).").arg(SimTraces::kDefaultRecordLength),
                                QStringLiteral("N"));
     const QOption xy(QStringLiteral("xy"),
-                     QStringLiteral("Start in the X/Y display (\":DISP:FORM XY\"): channel 2 is then a sine ahead "
-                                    "of channel 1, an ellipse against it."));
+                     QStringLiteral("Start in the X/Y display (\":DISP:FORM XY\") with both channels shown: "
+                                    "channel 2 is then a sine ahead of channel 1, an ellipse against it."));
     const QOption pod(QStringLiteral("pod"),
                       QStringLiteral("Give the QVArlen_2 design (QVArlen_2, QVCendo_2, QVElsin_2) the logic pod POD1."));
     const QOption blockCut(QStringLiteral("block-cut"), QStringLiteral("Block replies stop after K bytes (cut=K)."),
@@ -232,7 +233,7 @@ int main(int argc, char** argv) {
         setPodOnArlenDesign(engine, true);
     }
     if (parser.isSet(xy)) {
-        engine.setSetting(":DISP:FORM", "XY");
+        startInXyDisplay(engine);
     }
     QByteArray blockSpec = parser.value(blockFault).toLatin1();
     const std::pair<const QOption*, const char*> blockItems[] = {

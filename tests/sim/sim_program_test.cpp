@@ -176,6 +176,7 @@ TEST(SimProgram, StartsInTheXyDisplay) {
     const int fd = openTerminal(com7);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(query(fd, ":DISP:FORM?\r"), QByteArray("XY\n\r"));
+    EXPECT_EQ(query(fd, ":CHAN2:STAT?\r"), QByteArray("ON\n\r"));
     ::close(fd);
 }
 
