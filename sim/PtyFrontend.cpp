@@ -38,8 +38,9 @@ void closeFd(int& fd) {
 
 // True when path is a terminal that something serves now: a pseudo-terminal
 // whose other side is open (another simulator's), a serial line, or a
-// terminal device that this user may not open. A pseudo-terminal whose
-// server has gone no longer exists, or refuses to open.
+// device that will not open for another reason than its other side or its
+// hardware being gone. A pseudo-terminal whose server has gone no longer
+// exists, or refuses to open (EIO).
 bool liveTerminal(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
@@ -48,7 +49,7 @@ bool liveTerminal(const QString& path) {
     }
     const int fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return errno == EACCES || errno == EPERM || errno == EBUSY;
+        return errno != EIO && errno != ENXIO && errno != ENODEV && errno != ENOENT;
     }
     const bool terminal = ::isatty(fd) == 1;
     ::close(fd);
