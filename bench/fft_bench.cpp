@@ -2,13 +2,15 @@
 //  - TransformAgainstPlainDft/N (N = 2^4 .. 2^10): the transform and a plain
 //    O(N²) DFT of the same random data in one run; dft_over_fft is how many
 //    times faster the transform is.
-//  - TransformScaling/N (N = 2^10 .. 2^20): ns_per_n_log2n, the time of one
-//    transform over N·log2 N, which should stay flat as N grows.
-//  - AgainstFftw/N (N = 2^10 .. 2^20, only where FFTW 3 is installed): the
+//  - TransformScaling/N (N = 2^10 .. 2^24, the longest record): ns_per_n_log2n,
+//    the time of one transform over N·log2 N, which should stay flat as N
+//    grows.
+//  - AgainstFftw/N (N = 2^10 .. 2^24, only where FFTW 3 is installed): the
 //    ratio of our time to that of FFTW's estimate plan for the same complex
 //    input (ours_over_fftw); the goal is at most 2 at every N.
 // Neither side's preparation is timed: FFTW's plan, our first transform of
-// a length, which makes the factors of its stages.
+// a length, which makes the factors of its stages (kept for the length, as
+// the FFT window keeps them).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,10 +35,12 @@ using trevio::bench::sized;
 
 struct Work {
     std::vector<double> re, im, outRe, outIm, mag;
+    TransformTables tables;
     explicit Work(std::size_t n) : re(n), im(n, 0.0), outRe(n), outIm(n), mag(n) {
         std::mt19937 gen(3);
         std::uniform_real_distribution<double> d(-1, 1);
         for (double& v : re) v = d(gen);
+        tables.keepFor(int32_t(n));
     }
     void transform() {
         double peak = 0;
@@ -102,7 +106,7 @@ void TransformScaling(benchmark::State& state) {
     state.counters["ms"] = t * 1e3;
     state.counters["ns_per_n_log2n"] = t * 1e9 / (double(n) * std::log2(double(n)));
 }
-BENCHMARK(TransformScaling)->RangeMultiplier(2)->Range(1 << 10, sized(1 << 20, 1 << 10))->Iterations(1)->UseRealTime();
+BENCHMARK(TransformScaling)->RangeMultiplier(2)->Range(1 << 10, sized(1 << 24, 1 << 10))->Iterations(1)->UseRealTime();
 
 #ifdef TREVIO_HAVE_FFTW
 void AgainstFftw(benchmark::State& state) {
@@ -131,7 +135,7 @@ void AgainstFftw(benchmark::State& state) {
     fftw_free(out);
     state.counters["ours_over_fftw"] = ours / theirs;
 }
-BENCHMARK(AgainstFftw)->RangeMultiplier(2)->Range(1 << 10, sized(1 << 20, 1 << 10))->Iterations(1)->UseRealTime();
+BENCHMARK(AgainstFftw)->RangeMultiplier(2)->Range(1 << 10, sized(1 << 24, 1 << 10))->Iterations(1)->UseRealTime();
 #endif
 
 }  // namespace

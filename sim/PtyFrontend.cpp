@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -33,6 +34,26 @@ void closeFd(int& fd) {
         ::close(fd);
         fd = -1;
     }
+}
+
+// True when path is a terminal that something serves now: a pseudo-terminal
+// whose other side is open (another simulator's), a serial line, or a
+// device that will not open for another reason than its other side or its
+// hardware being gone. A pseudo-terminal whose server has gone no longer
+// exists, or refuses to open (EIO).
+bool liveTerminal(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0 || !S_ISCHR(st.st_mode)) {
+        return false;
+    }
+    const int fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return errno != EIO && errno != ENXIO && errno != ENODEV && errno != ENOENT;
+    }
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    return terminal;
 }
 
 }  // namespace
@@ -179,6 +200,14 @@ bool PtyFrontend::createLink(const QString& linkPath) {
     }
     const QFileInfo info(linkPath);
     if (info.isSymLink()) {
+        // A link to a terminal in use belongs to whoever serves it; one left
+        // behind (its terminal gone) is replaced.
+        const QString target = info.symLinkTarget();
+        if (target != slavePath_ && liveTerminal(target)) {
+            error_ = linkPath + QStringLiteral(" leads to ") + target +
+                     QStringLiteral(", a terminal in use; the link stays as it is");
+            return false;
+        }
         QFile::remove(linkPath);
     } else if (info.exists()) {
         error_ = linkPath + QStringLiteral(" exists and is not a symbolic link");

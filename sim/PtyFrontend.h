@@ -34,9 +34,11 @@ public:
 
     // Makes linkPath a symbolic link to the slave device (for example
     // <program folder>/COM3, which the program's serial layer follows). An
-    // existing symbolic link there is replaced; any other file is left alone
-    // and the call fails. A frontend keeps one link: a new one replaces the
-    // earlier one, which is removed, as the last one is on destruction.
+    // existing symbolic link there is replaced when its terminal is gone; one
+    // that leads to a terminal in use (another simulator's) and any other
+    // file are left alone and the call fails. A frontend keeps one link: a
+    // new one replaces the earlier one, which is removed, as the last one is
+    // on destruction, each only while it still leads to this terminal.
     bool createLink(const QString& linkPath);
 
     QString errorString() const { return error_; }

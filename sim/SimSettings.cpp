@@ -227,6 +227,11 @@ QList<QPair<QByteArray, QByteArray>> autoSetState() {
             {":CHAN2:SCAL", "2.000E-01"},    {":CHAN2:POS", "0.000E+00"},  {":DISP:FORM", "YT"}};
 }
 
+void startInXyDisplay(SimEngine& e) {
+    e.setSetting(":DISP:FORM", "XY");
+    for (int n = 1; n <= 2; ++n) e.setSetting(withIndex(":CHAN#:STAT", n), "ON");
+}
+
 void installSettingsCommands(SimEngine& e) {
     const ModelTag model = e.model();
     const unsigned family = familyOf(model);

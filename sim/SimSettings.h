@@ -22,6 +22,10 @@ void installSettingsCommands(SimEngine& engine);
 // keyed like the settings map (":TRIG:A:MODE"); empty for free values.
 QList<QByteArray> acceptedTokens(ModelTag model, const QByteArray& key);
 
+// The instrument as it starts in the X/Y display (":DISP:FORM XY"): both
+// channels shown, so that channel 1 against channel 2 is on the screen.
+void startInXyDisplay(SimEngine& engine);
+
 // The state Auto Set leaves behind (key, value), for tests.
 QList<QPair<QByteArray, QByteArray>> autoSetState();
 

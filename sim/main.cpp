@@ -12,6 +12,7 @@
 #include "SimBlockFaults.h"
 #include "SimEngine.h"
 #include "SimModels.h"
+#include "SimSettings.h"
 #include "SimTraces.h"
 #include "TcpFrontend.h"
 #include "UdpFrontend.h"
@@ -56,7 +57,9 @@ int main(int argc, char** argv) {
         "Simulated oscilloscope for Trevio. Serves one instrument on a pseudo-terminal and\n"
         "prints the terminal's device path; open that device as the serial port, or give\n"
         "--link <program folder>/COM3 so that the program's COM port 3 reaches it.\n"
-        "Runs until interrupted (Ctrl+C, SIGTERM); the link is removed on exit.\n\n"
+        "A link that leads to a terminal in use (another simulator's) is refused.\n"
+        "Runs until interrupted (Ctrl+C, SIGTERM); on exit the link is removed while it\n"
+        "still leads to this simulator's terminal.\n\n"
         "Example: trevio-sim --model QVFosca --link ~/trevio/COM3\n"
         "Models: ") + modelList() + QStringLiteral("\n\n") + blockFaultsHelp());
     parser.addHelpOption();
@@ -113,8 +116,8 @@ int main(int argc, char** argv) {
                                QStringLiteral("Samples per trace (default %1).").arg(SimTraces::kDefaultRecordLength),
                                QStringLiteral("N"));
     const QOption xy(QStringLiteral("xy"),
-                     QStringLiteral("Start in the X/Y display (\":DISP:FORM XY\"): channel 2 is then a sine ahead "
-                                    "of channel 1, an ellipse against it."));
+                     QStringLiteral("Start in the X/Y display (\":DISP:FORM XY\") with both channels shown: "
+                                    "channel 2 is then a sine ahead of channel 1, an ellipse against it."));
     const QOption pod(QStringLiteral("pod"),
                       QStringLiteral("Give the QVArlen_2 design (QVArlen_2, QVCendo_2, QVElsin_2) the logic pod POD1."));
     const QOption blockCut(QStringLiteral("block-cut"), QStringLiteral("Block replies stop after K bytes (cut=K)."),
@@ -230,7 +233,7 @@ int main(int argc, char** argv) {
         setPodOnArlenDesign(engine, true);
     }
     if (parser.isSet(xy)) {
-        engine.setSetting(":DISP:FORM", "XY");
+        startInXyDisplay(engine);
     }
     QByteArray blockSpec = parser.value(blockFault).toLatin1();
     const std::pair<const QOption*, const char*> blockItems[] = {
@@ -252,12 +255,14 @@ int main(int argc, char** argv) {
     if (!pty.start()) {
         return fail(pty.errorString());
     }
+    // A link that another simulator's terminal holds is refused before a
+    // word goes to the output: this simulator then serves nothing.
+    if (parser.isSet(link) && !pty.createLink(parser.value(link))) {
+        return fail(pty.errorString());
+    }
     QTextStream out(stdout);
     out << QString::fromLatin1(profile->tagName) << " on " << pty.slavePath() << '\n';
     if (parser.isSet(link)) {
-        if (!pty.createLink(parser.value(link))) {
-            return fail(pty.errorString());
-        }
         out << "link " << parser.value(link) << " -> " << pty.slavePath() << '\n';
     }
     std::unique_ptr<TcpFrontend> tcpServer;

@@ -1,5 +1,6 @@
 #include "fft/FftInput.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace trevio::fft {
@@ -46,6 +47,50 @@ void fill(const Source& s, int32_t N, std::vector<double>& out, double& mean) {
     mean = sum / N;
 }
 
+// The places of a hand-off, its N and its time step, as the window's
+// traces give them; nullopt when they give no hand-off.
+struct Plan {
+    std::optional<Source> placeA, placeB;
+    int32_t N = 0;
+    double dTimestep = 0;
+};
+
+std::optional<Plan> planOf(const SettingsRecord& r, const TraceData& t) {
+    const std::optional<Source> ch1 = usable(r.boViewSignal_A, TREVIO_FFT_SOURCE(r, t, A));
+    const std::optional<Source> ch2 = usable(r.boViewSignal_B, TREVIO_FFT_SOURCE(r, t, B));
+    const std::optional<Source> sum = usable(r.boViewSignal_ADD1, TREVIO_FFT_SOURCE(r, t, ADD1));
+    // The longest usable record; channel 1 counts also when the sum trace
+    // takes its place.
+    int64_t N = 0;
+    for (const auto* s : {&ch1, &ch2, &sum})
+        if (*s && (*s)->count > N) N = (*s)->count;
+    Plan p;
+    p.placeA = sum ? sum : ch1;
+    p.placeB = ch2;
+    if (!p.placeA && !p.placeB) return std::nullopt;
+    if (N < kMinFftSamples || N > kMaxFftSamples) return std::nullopt;
+    p.N = int32_t(N);
+    p.dTimestep = r.boTimebaseAOn ? r.dTimebase_A * 10 / double(N)
+                  : r.boTimebaseBOn ? r.dTimebase_B * 10 / double(N)
+                                    : 0.0;
+    if (!std::isfinite(p.dTimestep)) p.dTimestep = 0;
+    return p;
+}
+
+FftSource::Place placeOf(const std::optional<Source>& s) {
+    if (!s) return {};
+    const auto begin = s->buffer->begin();
+    return FftSource::Place{true, std::vector<int16_t>(begin, begin + s->count), s->yPos, s->yIncrement, s->yOrigin,
+                            s->yReference, s->yResolution};
+}
+
+bool samePlace(const FftSource::Place& held, const std::optional<Source>& s) {
+    if (!held.used || !s) return !held.used && !s;
+    return held.yPos == s->yPos && held.yIncrement == s->yIncrement && held.yOrigin == s->yOrigin &&
+           held.yReference == s->yReference && held.yResolution == s->yResolution &&
+           std::equal(held.samples.begin(), held.samples.end(), s->buffer->begin(), s->buffer->begin() + s->count);
+}
+
 }  // namespace
 
 bool fftRefusal(const SettingsRecord& r) {
@@ -58,37 +103,35 @@ bool fftRefusal(const SettingsRecord& r) {
 
 std::optional<FftInput> buildFftInput(const SettingsRecord& r, const TraceData& t, bool boViewOnly,
                                       int16_t iInstListIndex) {
-    const std::optional<Source> ch1 = usable(r.boViewSignal_A, TREVIO_FFT_SOURCE(r, t, A));
-    const std::optional<Source> ch2 = usable(r.boViewSignal_B, TREVIO_FFT_SOURCE(r, t, B));
-    const std::optional<Source> sum = usable(r.boViewSignal_ADD1, TREVIO_FFT_SOURCE(r, t, ADD1));
-    // The longest usable record; channel 1 counts also when the sum trace
-    // takes its place.
-    int64_t N = 0;
-    for (const auto* s : {&ch1, &ch2, &sum})
-        if (*s && (*s)->count > N) N = (*s)->count;
-    const std::optional<Source>& placeA = sum ? sum : ch1;
-    if (!placeA && !ch2) return std::nullopt;
-    if (N < kMinFftSamples || N > kMaxFftSamples) return std::nullopt;
-
+    const std::optional<Plan> p = planOf(r, t);
+    if (!p) return std::nullopt;
+    const int32_t N = p->N;
     FftInput in;
     in.boIsMeasurement = boViewOnly;
     in.iListIndex = iInstListIndex;
-    in.lValueQuantity = int32_t(N - 1);
-    in.dTimestep = r.boTimebaseAOn ? r.dTimebase_A * 10 / double(N)
-                   : r.boTimebaseBOn ? r.dTimebase_B * 10 / double(N)
-                                     : 0.0;
-    if (!std::isfinite(in.dTimestep)) in.dTimestep = 0;
+    in.lValueQuantity = N - 1;
+    in.dTimestep = p->dTimestep;
     in.dSignalA.assign(std::size_t(N), 0.0);
     in.dSignalB.assign(std::size_t(N), 0.0);
-    if (placeA) {
-        fill(*placeA, int32_t(N), in.dSignalA, in.dSignalA_DC);
+    if (p->placeA) {
+        fill(*p->placeA, N, in.dSignalA, in.dSignalA_DC);
         in.boViewSignalA = true;
     }
-    if (ch2) {
-        fill(*ch2, int32_t(N), in.dSignalB, in.dSignalB_DC);
+    if (p->placeB) {
+        fill(*p->placeB, N, in.dSignalB, in.dSignalB_DC);
         in.boViewSignalB = true;
     }
+    in.source = FftSource{boViewOnly, iInstListIndex, N, p->dTimestep, placeOf(p->placeA), placeOf(p->placeB)};
     return in;
+}
+
+bool madeOf(const FftSource& source, const SettingsRecord& r, const TraceData& t, bool boViewOnly,
+            int16_t iInstListIndex) {
+    if (source.samples == 0) return false;
+    const std::optional<Plan> p = planOf(r, t);
+    return p && source.boIsMeasurement == boViewOnly && source.iListIndex == iInstListIndex &&
+           source.samples == p->N && source.dTimestep == p->dTimestep && samePlace(source.placeA, p->placeA) &&
+           samePlace(source.placeB, p->placeB);
 }
 
 }  // namespace trevio::fft

@@ -15,6 +15,26 @@
 
 namespace trevio::fft {
 
+// What a hand-off's values are made of: the samples of the traces in
+// places A and B as read, with their conversion to volts, the number of
+// values N, the time step and the list entry. Two hand-offs made of the same
+// give the same values.
+struct FftSource {
+    struct Place {
+        bool used = false;             // the place holds a trace
+        std::vector<int16_t> samples;  // the trace's samples, its count of them
+        double yPos = 0, yIncrement = 0, yOrigin = 0;
+        int16_t yReference = 0, yResolution = 0;
+        bool operator==(const Place&) const = default;
+    };
+    bool boIsMeasurement = false;
+    int16_t iListIndex = 0;
+    int32_t samples = 0;  // N; 0: made of nothing known
+    double dTimestep = 0;
+    Place placeA, placeB;
+    bool operator==(const FftSource&) const = default;
+};
+
 // The ten values of subGetSignalData.
 struct FftInput {
     bool boIsMeasurement = false;
@@ -27,6 +47,8 @@ struct FftInput {
     double dSignalB_DC = 0;
     bool boViewSignalA = false;
     bool boViewSignalB = false;
+    // What the values were made of (buildFftInput); left empty, nothing.
+    FftSource source;
 };
 
 // Records handed over hold 3 .. 2^24 samples (the record limit).
@@ -45,5 +67,10 @@ bool fftRefusal(const SettingsRecord& r);
 // when no place is left, or N lies outside 3 .. 2^24.
 std::optional<FftInput> buildFftInput(const SettingsRecord& r, const TraceData& t, bool boViewOnly,
                                       int16_t iInstListIndex);
+
+// True when buildFftInput would make its values of what `source` holds: the
+// window's traces are those a hand-off was made of. Nothing is copied.
+bool madeOf(const FftSource& source, const SettingsRecord& r, const TraceData& t, bool boViewOnly,
+            int16_t iInstListIndex);
 
 }  // namespace trevio::fft

@@ -1,11 +1,11 @@
 #include "fft/Transform.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace trevio::fft {
 
@@ -71,18 +71,9 @@ struct Twiddles {
     std::vector<double> re, im;
 };
 
-// The table for transforms up to n points, made once and kept. A longer
-// transform makes a longer one; the shorter ones stay (together less than
-// the longest), so that a table in use never goes away and the common case
-// takes no lock.
-const Twiddles& twiddlesFor(std::size_t n) {
-    static std::atomic<const Twiddles*> current{nullptr};
-    if (const Twiddles* t = current.load(std::memory_order_acquire); t && t->size >= n) return *t;
-    static std::mutex lock;
-    static std::vector<std::unique_ptr<const Twiddles>> kept;
-    const std::lock_guard<std::mutex> hold(lock);
-    if (const Twiddles* t = current.load(std::memory_order_acquire); t && t->size >= n) return *t;
-    auto t = std::make_unique<Twiddles>();
+// A table for transforms up to n points.
+std::shared_ptr<const Twiddles> makeTwiddles(std::size_t n) {
+    auto t = std::make_shared<Twiddles>();
     t->size = n;
     t->re.assign(n, 1.0);
     t->im.assign(n, 0.0);
@@ -102,9 +93,52 @@ const Twiddles& twiddlesFor(std::size_t n) {
             t->im[half + j] = t->im[top + j * step];
         }
     }
-    kept.push_back(std::move(t));
-    current.store(kept.back().get(), std::memory_order_release);
-    return *kept.back();
+    return t;
+}
+
+// The tables the keepers need: the one kept serves the longest of their
+// lengths, and also every shorter transform. A transform holds the table it
+// runs with till it ends, so a table that its keepers let go meanwhile goes
+// only then; the latest one made is found again while any transform holds it.
+struct TableStore {
+    std::mutex lock;
+    std::multiset<int32_t> lengths;  // one for each keeper with a length
+    std::shared_ptr<const Twiddles> kept;
+    std::weak_ptr<const Twiddles> latest;
+
+    std::size_t longestNeeded() const { return lengths.empty() ? 0 : std::size_t(*lengths.rbegin()); }
+    // Keeps t when a keeper needs a table that long and none as long is kept.
+    void adopt(const std::shared_ptr<const Twiddles>& t) {
+        if (t && t->size <= longestNeeded() && (!kept || kept->size < t->size)) kept = t;
+    }
+    // The kept table when no keeper needs one that long any more; it is
+    // freed by the caller, outside the lock.
+    std::shared_ptr<const Twiddles> unneeded() {
+        if (kept && kept->size > longestNeeded()) return std::move(kept);
+        return nullptr;
+    }
+};
+
+TableStore& tableStore() {
+    static TableStore store;
+    return store;
+}
+
+std::shared_ptr<const Twiddles> twiddlesFor(std::size_t n) {
+    TableStore& s = tableStore();
+    {
+        const std::lock_guard<std::mutex> hold(s.lock);
+        std::shared_ptr<const Twiddles> t = s.kept && s.kept->size >= n ? s.kept : s.latest.lock();
+        if (t && t->size >= n) {
+            s.adopt(t);
+            return t;
+        }
+    }
+    std::shared_ptr<const Twiddles> made = makeTwiddles(n);
+    const std::lock_guard<std::mutex> hold(s.lock);
+    s.latest = made;
+    s.adopt(made);
+    return made;
 }
 
 // The first two stages together, blocks of 2 and of 4, whose factors are 1
@@ -429,11 +463,33 @@ bool subFourierTransform(int32_t NumSamples, std::span<const double> Realin, std
     const std::size_t n = std::size_t(NumSamples);
     if (Realin.size() < n || Imagein.size() < n || realout.size() < n || ImagOut.size() < n || vector.size() < n)
         return false;
-    const Twiddles& twiddles = twiddlesFor(n);
+    const std::shared_ptr<const Twiddles> twiddles = twiddlesFor(n);
     static const ComputeFn computeHere = computeForThisProcessor();
     computeHere({n, fncNumberOfBitsNeeded(NumSamples), InverseTransform, Realin.data(), Imagein.data(),
-                 realout.data(), ImagOut.data(), vector.data(), &twiddles, &MaxVector, &MaxVectorIndex});
+                 realout.data(), ImagOut.data(), vector.data(), twiddles.get(), &MaxVector, &MaxVectorIndex});
     return true;
+}
+
+TransformTables::~TransformTables() { keepFor(0); }
+
+void TransformTables::keepFor(int32_t length) {
+    length = std::clamp(length, int32_t(0), kMaxTransformLength);
+    TableStore& s = tableStore();
+    std::shared_ptr<const Twiddles> unneeded;
+    {
+        const std::lock_guard<std::mutex> hold(s.lock);
+        if (length_ > 0) s.lengths.erase(s.lengths.find(length_));
+        length_ = length;
+        if (length_ > 0) s.lengths.insert(length_);
+        unneeded = s.unneeded();
+        s.adopt(s.latest.lock());
+    }
+}
+
+int32_t keptTableLength() {
+    TableStore& s = tableStore();
+    const std::lock_guard<std::mutex> hold(s.lock);
+    return s.kept ? int32_t(s.kept->size) : 0;
 }
 
 int32_t fncTransformLength(int64_t N) {

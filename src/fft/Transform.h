@@ -55,6 +55,27 @@ bool subFourierTransform(int32_t NumSamples, std::span<const double> Realin, std
                          std::span<double> realout, std::span<double> ImagOut, std::span<double> vector,
                          double& MaxVector, int32_t& MaxVectorIndex, bool InverseTransform);
 
+// Keeps the transform's tables (the factors of its stages: 256 MB for 2^24
+// points) for the transforms of up to the length its owner asks for, so that
+// they are made once for all of them. Tables live while a keeper needs them
+// and go with the last keeper that does, or when it asks for less; a
+// transform run without a keeper makes the table it needs and lets it go.
+class TransformTables {
+public:
+    TransformTables() = default;
+    ~TransformTables();
+    TransformTables(const TransformTables&) = delete;
+    TransformTables& operator=(const TransformTables&) = delete;
+    // The owner's transforms from now on have up to `length` points (0: none).
+    void keepFor(int32_t length);
+
+private:
+    int32_t length_ = 0;
+};
+
+// The length of the transform table kept now; 0 when none is.
+int32_t keptTableLength();
+
 // The transform length of N samples: the smallest power of two not below N
 // (at least 2); 0 above 2^24.
 int32_t fncTransformLength(int64_t N);

@@ -262,7 +262,16 @@ void frmFFTchart::subGetSignalData(fft::FftInput in) {
     }
 }
 
+bool frmFFTchart::showsSpectraOf(const SettingsRecord& r, const TraceData& t, bool boViewOnly,
+                                 int16_t iListIndex) const {
+    return boFftComputed && !computing_ && !queued_ && spectraWith_ == windowFunction() &&
+           fft::madeOf(recordsFrom_, r, t, boViewOnly, iListIndex);
+}
+
 void frmFFTchart::takeSignalData(fft::FftInput in) {
+    // The records and spectra shown already: nothing changes.
+    if (boFftComputed && in.source.samples > 0 && in.source == recordsFrom_ && spectraWith_ == windowFunction())
+        return;
     const QPointer<frmFFTchart> self(this);
     errorTrapVoid(fftSite(QStringLiteral("subGetSignalData"), QStringLiteral("fftchart")), [&] {
         boFftIsMeasurement = in.boIsMeasurement;
@@ -284,7 +293,10 @@ void frmFFTchart::takeSignalData(fft::FftInput in) {
         spent_.push_back(std::move(dFftSignalB));
         dFftSignalA = std::move(in.dSignalA);
         dFftSignalB = std::move(in.dSignalB);
+        recordsFrom_ = std::move(in.source);
+        spectraWith_.reset();
         const int32_t nfft = fft::fncTransformLength(n);
+        tables_.keepFor(nfft);
         lFftMaxIndex = nfft - 1;
         lFftHalf = (nfft - 1) / 2;
         // Bin k stands for k / (NFFT × time step), padded records too.
@@ -303,6 +315,8 @@ void frmFFTchart::subApplyWindowFunctionAndFFT() {
     const QPointer<frmFFTchart> self(this);
     errorTrapVoid(fftSite(QStringLiteral("subApplyWindowFunctionAndFFT"), QStringLiteral("frmFFTchart")), [&] {
         if (lFftMaxIndex < 1 || computing_) return;
+        // Spectra of these records under this window function are there.
+        if (spectraWith_ == windowFunction()) return;
         const int32_t nfft = lFftMaxIndex + 1;
         const bool doA = boFftViewSignalA, doB = boFftViewSignalB;
         const double dcA = dFftSignalA_DC, dcB = dFftSignalB_DC;
@@ -369,6 +383,7 @@ void frmFFTchart::subApplyWindowFunctionAndFFT() {
             if (!okB) throw ProcError(5, QStringLiteral("Invalid procedure call or argument"));
             take(b, dFftSpectrumB, dFftPeakB, lFftPeakBinB);
         }
+        spectraWith_ = f;
     });
 }
 

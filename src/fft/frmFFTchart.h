@@ -77,6 +77,10 @@ public:
     // True while a transform runs off the event loop: the spectrum box keeps
     // its last picture, its mouse and print wait.
     bool computing() const { return computing_; }
+    // True when the spectra shown are those of the owner's traces as they
+    // are now, under the window function chosen now: a hand-off of them
+    // would change nothing.
+    bool showsSpectraOf(const SettingsRecord& r, const TraceData& t, bool boViewOnly, int16_t iListIndex) const;
     // The whole picture on the spectrum box (boprint false) or on paper,
     // once the spectra are computed.
     void subFFT_PaintGrafik(Canvas& hZiel, bool boprint);
@@ -171,6 +175,12 @@ private:
     bool computing_ = false;
     std::optional<fft::FftInput> queued_;  // handed over while computing
     std::vector<std::vector<double>> spent_;  // replaced records, freed by the next transform
+    // What the records were made of, and the window function of the spectra
+    // computed from them (none: the spectra are not theirs).
+    fft::FftSource recordsFrom_;
+    std::optional<fft::WindowFunction> spectraWith_;
+    // The transform's tables, kept for the length of the records.
+    fft::TransformTables tables_;
     QPoint pressAt_;
     bool pressed_ = false;
 };

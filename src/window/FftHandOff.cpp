@@ -55,9 +55,13 @@ void FftHandOff::sendOnce() {
         return;
     }
     const int16_t idx = w_.iInstListIndex;
+    const SettingsRecord& r = w_.record;
+    // Traces whose spectra the FFT window shows already (a repaint, a zoom,
+    // a read or a load of the same samples) are not handed over again.
+    if (const frmFFTchart* open = fftWindow(); open && open->showsSpectraOf(r, w_.traces, w_.boViewOnly, idx))
+        return;
     // A long record is converted and transformed off the event loop, the
     // window's commands held meanwhile.
-    const SettingsRecord& r = w_.record;
     int64_t longest = 0;
     if (r.boViewSignal_A) longest = std::max<int64_t>(longest, r.lSignal_A_Datencount);
     if (r.boViewSignal_B) longest = std::max<int64_t>(longest, r.lSignal_B_Datencount);

@@ -5,7 +5,9 @@
 // workspace when none is open, and gives it the traces. A long transform
 // runs off the event loop with the window's commands held as during a Save
 // (FileCommandHold); a hand-off asked for meanwhile (a screen paint, another
-// click) runs once after it, with the traces as they are then.
+// click) runs once after it, with the traces as they are then. Traces whose
+// spectra the FFT window shows already, under the window function chosen
+// there, are not handed over again.
 #pragma once
 
 #include <cstdint>

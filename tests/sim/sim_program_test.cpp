@@ -105,6 +105,43 @@ TEST(SimProgram, ServesOnALinkedTerminalUntilTerminated) {
     EXPECT_FALSE(QFileInfo(com5).isSymLink());
 }
 
+// A second simulator given the link that a running one serves refuses it
+// in one line naming the link and its terminal, and serves nothing; the
+// first goes on behind the link. A link its owner no longer holds (here
+// one put back by hand) stays when the owner ends.
+TEST(SimProgram, ALinkThatARunningSimulatorServesIsRefused) {
+    QTemporaryDir dir;
+    const QString com3 = QDir(dir.path()).filePath(QStringLiteral("COM3"));
+    SimProgram first({QStringLiteral("--model"), QStringLiteral("QVDarvo"), QStringLiteral("--link"), com3});
+    const QString out = first.output(2);
+    const QString terminal = out.section(QStringLiteral(" on "), 1).section('\n', 0, 0);
+    ASSERT_TRUE(terminal.startsWith(QStringLiteral("/dev/pts/"))) << out.toStdString();
+    ASSERT_EQ(QFileInfo(com3).symLinkTarget(), terminal);
+
+    SimProgram second({QStringLiteral("--model"), QStringLiteral("QVFosca"), QStringLiteral("--link"), com3});
+    ASSERT_TRUE(second.process().waitForFinished(5000));
+    EXPECT_NE(second.process().exitCode(), 0);
+    EXPECT_EQ(second.output(0), QString());
+    const QString refusal = QString::fromLocal8Bit(second.process().readAllStandardError());
+    EXPECT_EQ(refusal.count('\n'), 1) << refusal.toStdString();
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("trevio-sim: ") + com3 + QStringLiteral(" leads to ") + terminal))
+        << refusal.toStdString();
+
+    EXPECT_EQ(QFileInfo(com3).symLinkTarget(), terminal);
+    const int fd = openTerminal(com3);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(query(fd, "*idn?\r").startsWith("VORLAN,QVDarvo,"));
+    ::close(fd);
+
+    // The link repointed meanwhile is no longer the first simulator's.
+    ASSERT_TRUE(QFile::remove(com3));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), com3));
+    first.process().terminate();
+    ASSERT_TRUE(first.process().waitForFinished(5000));
+    EXPECT_EQ(first.process().exitCode(), 0);
+    EXPECT_EQ(QFileInfo(com3).symLinkTarget(), QStringLiteral("/dev/null"));
+}
+
 TEST(SimProgram, HelpAndBadArguments) {
     {
         SimProgram sim({QStringLiteral("--help")});
@@ -139,6 +176,7 @@ TEST(SimProgram, StartsInTheXyDisplay) {
     const int fd = openTerminal(com7);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(query(fd, ":DISP:FORM?\r"), QByteArray("XY\n\r"));
+    EXPECT_EQ(query(fd, ":CHAN2:STAT?\r"), QByteArray("ON\n\r"));
     ::close(fd);
 }
 

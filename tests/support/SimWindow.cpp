@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "SimBlockFaults.h"
+#include "SimTraces.h"
 
 #include "core/Global.h"
 #include "link/Connection.h"
@@ -84,6 +85,17 @@ void WorkspaceWindowTest::openWindow(Interface iface, ModelId id, int slot) {
     const QString key = QStringLiteral("%1inst%2").arg(slot).arg(model(id).tag);
     g().InstrumentList[std::size_t(slot)].sKey = key;
     fw_->addTreeNode(kInstrumentRootKey, key, QStringLiteral("%1 scope").arg(slot), kPicWindow);
+}
+
+void WorkspaceWindowTest::openTwoChannelWindow(int slot, int recordLength) {
+    ASSERT_NO_FATAL_FAILURE(openWindow(Interface::Ethernet, ModelId::QVDarvo, slot));
+    g().InstrumentList[std::size_t(slot)].bFftWindowFunction = 1;
+    engine().setSetting(":CHAN1:STAT", "ON");
+    engine().setSetting(":CHAN2:STAT", "ON");
+    for (const char* k : {":ADD:STAT", ":POD1:STAT", ":REF3:STAT", ":MATH2:STAT"}) engine().setSetting(k, "OFF");
+    engine().traces().setRecordLength(recordLength);
+    click("Command6");
+    ASSERT_EQ(w().settings().lSignal_A_Datencount, recordLength);
 }
 
 void WorkspaceWindowTest::TearDown() {

@@ -80,6 +80,11 @@ protected:
     // Starts the workspace and the window on list entry slot; a failure fails
     // the test (call it inside ASSERT_NO_FATAL_FAILURE).
     void openWindow(Interface iface, ModelId model, int slot);
+    // Starts the workspace and a QVDarvo window over loopback TCP whose
+    // instrument shows channels 1 and 2 alone, records of recordLength
+    // samples, after a "Read scope"; the entry's FFT window function Hanning.
+    // A failure fails the test (call it inside ASSERT_NO_FATAL_FAILURE).
+    void openTwoChannelWindow(int slot, int recordLength);
     void TearDown() override;
     InstrumentWindow& w() { return sim_->window(); }
     sim::SimEngine& engine() { return sim_->engine(); }

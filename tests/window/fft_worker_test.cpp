@@ -49,15 +49,8 @@ class FftWorkerTest : public test::WorkspaceWindowTest, public ::testing::WithPa
 protected:
     void SetUp() override {
         TrevioTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(openWindow(test::Interface::Ethernet, ModelId::QVDarvo, kSlot));
-        g().InstrumentList[kSlot].bFftWindowFunction = 1;
-        engine().setSetting(":CHAN1:STAT", "ON");
-        engine().setSetting(":CHAN2:STAT", "ON");
-        for (const char* k : {":ADD:STAT", ":POD1:STAT", ":REF3:STAT", ":MATH2:STAT"}) engine().setSetting(k, "OFF");
-        engine().traces().setRecordLength(kLength);
+        ASSERT_NO_FATAL_FAILURE(openTwoChannelWindow(kSlot, kLength));
         window_ = &sim_->window();
-        window_->control<QPushButton>(QStringLiteral("Command6"))->click();
-        ASSERT_EQ(window_->settings().lSignal_A_Datencount, kLength);
         ASSERT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
         engine().clearLog();
     }

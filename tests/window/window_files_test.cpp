@@ -74,7 +74,9 @@ protected:
     InstrumentWindow& w() { return first_->window(); }
     InstrumentWindow& other() {
         if (!second_) {
-            second_ = std::make_unique<test::SimWindow>(test::Interface::Serial, GetParam(), 5, folder());
+            // Its instrument on a COM port of its own: the first one's
+            // terminal keeps COM port 2.
+            second_ = std::make_unique<test::SimWindow>(test::Interface::Serial, GetParam(), 5, folder(), 3);
             EXPECT_TRUE(second_->ready());
         }
         return second_->window();
@@ -364,8 +366,9 @@ INSTANTIATE_TEST_SUITE_P(Models, WindowFilesTest,
 // Load buttons; the QVElsin_2 window refuses both and stays as it was.
 class DesignTagsTest : public test::TrevioTest {
 protected:
-    std::unique_ptr<test::SimWindow> make(ModelId id, int slot) {
-        auto sw = std::make_unique<test::SimWindow>(test::Interface::Serial, id, slot, folder());
+    // Each window's instrument on a COM port of its own.
+    std::unique_ptr<test::SimWindow> make(ModelId id, int slot, int comPort) {
+        auto sw = std::make_unique<test::SimWindow>(test::Interface::Serial, id, slot, folder(), comPort);
         EXPECT_TRUE(sw->ready());
         return sw;
     }
@@ -394,14 +397,14 @@ TEST_F(DesignTagsTest, ArlenAndCendoShareTheirFilesElsinRefusesThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written.toStdString() + " into " + model(c.reader).tag.toStdString());
-        auto writer = make(c.writer, 4);
+        auto writer = make(c.writer, 4, 2);
         writer->window().control<QPushButton>("Command6")->click();
         QApplication::processEvents();
         const QString file = QDir(folder()).filePath("files/" + c.written);
         QFile::remove(file);
         press(writer->window(), "Command3", QDir(folder()).filePath("files/" + c.written.left(1) + "." + c.written.right(3)));
         ASSERT_TRUE(QFile::exists(file)) << test::reportedText(ui()).toStdString();
-        auto reader = make(c.reader, 5);
+        auto reader = make(c.reader, 5, 3);
         ui().clear();
         test::clearErrorLog();
         InstrumentWindow& v = reader->window();

@@ -272,7 +272,7 @@ TEST_F(FoscaLoadTest, LogicChannelsThreeAndFourLongerThanTheRowsLoad) {
                "DELETE FROM data WHERE lIndex > " + n,
                "UPDATE data SET bInstData_Signal_E = lIndex % 2, bInstData_Signal_F = 1 - lIndex % 2"});
 
-    test::SimWindow second(test::Interface::Serial, ModelId::QVFosca, 5, folder());
+    test::SimWindow second(test::Interface::Serial, ModelId::QVFosca, 5, folder(), 3);
     ASSERT_TRUE(second.ready());
     InstrumentWindow& v = second.window();
     ui().clear();

@@ -8,8 +8,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +25,7 @@
 #include "display/PainterCanvas.h"
 #include "display/PlotPicture.h"
 #include "display/RecordingCanvas.h"
+#include "link/SerialPort.h"
 #include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"
 #include "support/PdfPages.h"
@@ -29,6 +33,7 @@
 #include "support/PlotTraces.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
+#include "support/WindowSetup.h"
 #include "window/InstrumentWindow.h"
 
 namespace trevio {
@@ -74,24 +79,13 @@ private:
     std::unique_ptr<test::SimWindow> sim_;
 };
 
-TEST_P(XyWindow, ReadScopeShowsChannelOneAgainstChannelTwo) {
-    useScheme(6, 0x102030);
-    readScope();
-    const QStringList entries = test::errorLogEntries();
-    ASSERT_TRUE(entries.isEmpty()) << entries.join('\n').toStdString();
-    EXPECT_TRUE(ui().messages().isEmpty());
-    ASSERT_TRUE(w().settings().boViewSignal_XY);
-    EXPECT_TRUE(w().boSignalPainted);
-    EXPECT_TRUE(w().boGraphPainted);
-    const QImage picture = shown();
-    EXPECT_EQ(picture, painted(true));
-    EXPECT_NE(picture, painted(false));
-
-    // The figure: every sample pair, channel 1 across and channel 2 up, in
-    // the Signal 1 colour inside the signal area.
+// The X/Y figure of the window's data: every sample pair, channel 1 across
+// and channel 2 up, in the Signal 1 colour inside the signal area, an
+// ellipse; the info column names both channels.
+void expectChannelOneAgainstChannelTwo(InstrumentWindow& w) {
     RecordingCanvas rec;
-    w().parts().plot().subPaintXYGrafik(rec, false);
-    const ColorValue signal1 = w().parts().plot().style().lColor[kColorSignal1];
+    w.parts().plot().subPaintXYGrafik(rec, false);
+    const ColorValue signal1 = w.parts().plot().style().lColor[kColorSignal1];
     std::vector<QPointF> points;
     for (const RecordedCall& c : rec.calls()) {
         if (c.color != signal1) continue;
@@ -124,6 +118,21 @@ TEST_P(XyWindow, ReadScopeShowsChannelOneAgainstChannelTwo) {
     EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^CHX:"))).size() == 1) << lines.join('|').toStdString();
     EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^CHY:"))).size() == 1) << lines.join('|').toStdString();
     EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^Bytes:\\d+"))).size() == 1);
+}
+
+TEST_P(XyWindow, ReadScopeShowsChannelOneAgainstChannelTwo) {
+    useScheme(6, 0x102030);
+    readScope();
+    const QStringList entries = test::errorLogEntries();
+    ASSERT_TRUE(entries.isEmpty()) << entries.join('\n').toStdString();
+    EXPECT_TRUE(ui().messages().isEmpty());
+    ASSERT_TRUE(w().settings().boViewSignal_XY);
+    EXPECT_TRUE(w().boSignalPainted);
+    EXPECT_TRUE(w().boGraphPainted);
+    const QImage picture = shown();
+    EXPECT_EQ(picture, painted(true));
+    EXPECT_NE(picture, painted(false));
+    expectChannelOneAgainstChannelTwo(w());
 }
 
 // The zoom window plays no part in this view: the strip carries no mask and
@@ -217,6 +226,51 @@ TEST_P(XyWindow, PrintLeavesTheXyViewOnTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Models, XyWindow, ::testing::Values(ModelId::QVDarvo, ModelId::QVFosca, ModelId::QVBorla,
                                                              ModelId::QVArlen_2),
                          test::modelName);
+
+// The simulator program as a user starts it for the X/Y display,
+// "trevio-sim --model QVBorla --xy --link <program folder>/COM3": the first
+// "Read scope" of a QVBorla window on COM port 3 shows the ellipse.
+class XyFromTheSimulatorProgram : public test::TrevioTest {
+protected:
+    void TearDown() override {
+        if (sim_.state() != QProcess::NotRunning) {
+            sim_.terminate();
+            if (!sim_.waitForFinished(5000)) sim_.kill();
+        }
+        setSerialSettleMs(300);
+        TrevioTest::TearDown();
+    }
+    QProcess sim_;
+};
+
+TEST_F(XyFromTheSimulatorProgram, FirstReadScopeShowsTheEllipse) {
+    const QString com3 = QDir(folder()).filePath(QStringLiteral("COM3"));
+    sim_.setProgram(QStringLiteral(TREVIO_SIM_PROGRAM));
+    sim_.setArguments({QStringLiteral("--model"), QStringLiteral("QVBorla"), QStringLiteral("--xy"),
+                       QStringLiteral("--link"), com3});
+    sim_.start();
+    QString out;
+    while (!out.contains(QStringLiteral("link ")) && sim_.waitForReadyRead(5000))
+        out += QString::fromLocal8Bit(sim_.readAllStandardOutput());
+    ASSERT_TRUE(QFileInfo(com3).isSymLink()) << out.toStdString();
+
+    setSerialSettleMs(10);
+    g().InstrumentList[kSlot] = InstListEntry{};
+    test::serialWindowEntry(kSlot, 3);
+    InstrumentWindow w(model(ModelId::QVBorla));
+    w.subFormDataSetup(kSlot);
+    w.show();
+    w.resize(900, 650);
+    QApplication::processEvents();
+    w.control<QPushButton>(QStringLiteral("Command6"))->click();
+    const QStringList entries = test::errorLogEntries();
+    ASSERT_TRUE(entries.isEmpty()) << entries.join('\n').toStdString();
+    EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+    ASSERT_TRUE(w.settings().boViewSignal_XY);
+    EXPECT_TRUE(w.settings().boViewSignal_B);
+    EXPECT_TRUE(w.boSignalPainted);
+    expectChannelOneAgainstChannelTwo(w);
+}
 
 }  // namespace
 }  // namespace trevio
