@@ -24,6 +24,7 @@ QString Framework::fncGetInstType(const QString& sFile, bool* refused) {
     QString tag;
     const TrapSite site = frameworkSite(QStringLiteral("fncGetInstType"));
     std::optional<std::pair<int, QString>> failure;
+    bool told = false;
     try {
         [&] {
             auto db = Database::openOutside(sFile);
@@ -39,11 +40,11 @@ QString Framework::fncGetInstType(const QString& sFile, bool* refused) {
         }();
     } catch (const std::exception& e) {
         failure = describeException(e);
-    }
-    if (failure) {
         // A copy of the user's file that the engine finds damaged refuses
         // that file.
-        const bool told = reportForUserFile(sFile, site, failure->first);
+        told = reportForUserFile(sFile, site, e);
+    }
+    if (failure) {
         if (!told) logTrappedError(site, failure->first, failure->second);
         if (refused) *refused = told;
         subBusyOff();
