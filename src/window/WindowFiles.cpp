@@ -233,8 +233,15 @@ void WindowFiles::Command3_Click() {
         if (type == QLatin1String("CSV")) {
             // The table's own trap reports its failure; path and caption stay.
             subBusyOn();
-            errorTrapVoid(w_.trapSite(QStringLiteral("subSaveTab")),
-                          [&] { CsvExporter(profile_, w_.settings(), w_.parts().traces()).write(name); });
+            errorTrapVoid(w_.trapSite(QStringLiteral("subSaveTab")), [&] {
+                const CsvExporter table(profile_, w_.settings(), w_.parts().traces());
+                // The rows are written off the event loop, a piece at a
+                // time, from the window's traces where they are: the hold
+                // keeps every command that changes them back meanwhile, as
+                // for a measurement file.
+                const FileCommandHold hold(w_);
+                WorkerJob::run([&] { table.write(name); });
+            });
             subBusyOff();
             return;
         }
