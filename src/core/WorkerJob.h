@@ -10,7 +10,9 @@
 // place.
 #pragma once
 
+#include <QString>
 #include <functional>
+#include <utility>
 
 namespace trevio {
 
@@ -32,6 +34,20 @@ public:
     static void run(const std::function<void()>& work);
     // True while an OffEventLoop scope lives.
     static bool offEventLoop();
+};
+
+// A private file of a command removed when the command has ended, however
+// it ended; off the event loop inside an OffEventLoop scope, for a large
+// file takes its time to go.
+class RemovedAtEnd {
+public:
+    explicit RemovedAtEnd(QString path) : path_(std::move(path)) {}
+    ~RemovedAtEnd();
+    RemovedAtEnd(const RemovedAtEnd&) = delete;
+    RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+
+private:
+    QString path_;
 };
 
 }  // namespace trevio

@@ -67,20 +67,6 @@ const QStringList& saveTypes() {
     return bytes;
 }
 
-// The private database goes when the command has ended, however it ended;
-// off the event loop when the window allows it, for a large file takes its
-// time to go.
-struct RemovedAtEnd {
-    const QString& path;
-    ~RemovedAtEnd() {
-        try {
-            WorkerJob::run([this] { QFile::remove(path); });
-        } catch (...) {
-            QFile::remove(path);
-        }
-    }
-};
-
 // The traces a load replaced given back off the event loop when the window
 // allows it.
 void releaseOffLoop(TraceData&& traces) {
@@ -281,6 +267,12 @@ bool WindowFiles::loadDatabase(const QString& L) {
     releaseOffLoop(std::move(loaded.traces));
     w_.parts().overview().subRefreshAll();
     return true;
+}
+
+bool WindowFiles::openDatabase(const QString& L) {
+    const QScopedValueRollback running(running_, true);
+    const FileCommandHold hold(w_);
+    return loadDatabase(L);
 }
 
 bool WindowFiles::loadSettings(const QString& sFile, const QString& procedure) {
