@@ -123,9 +123,10 @@ TEST_F(MeasurementOpenTest, AStoredMeasurementOpensViewOnlyWithItsNode) {
 
 // "Open" of a long stored measurement keeps the workspace's event loop
 // running, as the window's Load does: a timer of the program fires while the
-// file is expanded and loaded, "Open" chosen meanwhile says in one box that
-// the running command has to end first and takes no entry, and the
-// measurement opens whole into one window with its node.
+// file is expanded and loaded; "Open" and "Close" of the project chosen
+// meanwhile each say in one box that the running command has to end first,
+// and neither takes an entry nor closes anything; the measurement opens
+// whole into one window with its node.
 TEST_F(MeasurementOpenTest, ALongMeasurementOpensWithTheEventLoopRunning) {
     constexpr int kSamples = 400000;
     const QString file = measurement(ModelId::QVDarvo, "long.mes", {}, kSamples);
@@ -140,16 +141,20 @@ TEST_F(MeasurementOpenTest, ALongMeasurementOpensWithTheEventLoopRunning) {
     QTimer timer;
     timer.setInterval(1);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (++ticks == 1) item->trigger();
+        if (++ticks != 1) return;
+        item->trigger();
+        fw->menuItem(QStringLiteral("mnuproclose"))->trigger();
     });
     timer.start();
     item->trigger();
     timer.stop();
     EXPECT_GT(ticks, 0);
-    ASSERT_EQ(ui().messages().size(), 1) << test::reportedText(ui()).toStdString();
-    EXPECT_EQ(ui().messages()[0].text,
-              "This window is busy. Please wait until its running command has ended, then try again.");
-    EXPECT_EQ(ui().messages()[0].title, "Load measurements / settings");
+    ASSERT_EQ(ui().messages().size(), 2) << test::reportedText(ui()).toStdString();
+    for (const RecordedDialog& box : ui().messages()) {
+        EXPECT_EQ(box.text, "This window is busy. Please wait until its running command has ended, then try again.");
+        EXPECT_EQ(box.title, "Load measurements / settings");
+    }
+    EXPECT_EQ(g().sProjectPath, "New_Project");
     // The fixture's blank settings are logged as the window shows them; the
     // open itself logs nothing.
     for (const char* step : {"subViewMeasurement", "fncGetInstType", "fncLoad", "Form_Unload"})
