@@ -16,19 +16,28 @@
 // A and B) make (fft_repaint_gap_ms).
 //
 // SaveLoad: the Save and the Load of a record read over loopback TCP, through
-// the window's Save and Load buttons (save_gap_ms, load_gap_ms).
+// the window's Save and Load buttons (save_gap_ms, load_gap_ms), and the Save
+// of the same record as a table (csv_gap_ms), with the most the table's save
+// adds to the resident size over the bytes of the two channels' samples
+// (csv_peak_over_samples).
+//
+// OpenStored: "Open" of the stored measurement root on a measurement of that
+// record, in a running workspace (open_gap_ms).
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "core/Global.h"
 #include "core/ProgramFolder.h"
@@ -36,6 +45,7 @@
 #include "core/UiServices.h"
 #include "link/Connection.h"
 #include "model/ModelDescription.h"
+#include "PeakMemory.h"
 #include "QtBenchMain.h"
 #include "SimEngine.h"
 #include "SimInstrument.h"
@@ -129,6 +139,27 @@ bool twoChannelWindow(benchmark::State& state, test::SimWindow& scope, int sampl
     return true;
 }
 
+// The counters of a command's longest gap (name_gap_ms) and its time per
+// iteration (name_ms) when the benchmark did its work, else its error.
+void reportGap(benchmark::State& state, bool ok, const char* failure, const std::string& name, double gap,
+               double took) {
+    if (!ok) {
+        state.SkipWithError(failure);
+        return;
+    }
+    state.counters[name + "_gap_ms"] = gap;
+    state.counters[name + "_ms"] = took / double(state.iterations());
+    state.counters["gap_over_goal"] = gap / kGoalMs;
+}
+
+// The workspace started with a new project; nullptr, with the benchmark
+// skipped, when it does not start.
+std::unique_ptr<Framework> runningWorkspace(benchmark::State& state) {
+    std::unique_ptr<Framework> fw = test::startWorkspace(programFolder(), QSize(1200, 900));
+    if (!fw) state.SkipWithError("the workspace does not start");
+    return fw;
+}
+
 // 1 M, 4 M and 16 M samples per trace; the short mode takes 1 M alone.
 void recordSizes(benchmark::internal::Benchmark* b) {
     b->Arg(1 << 20);
@@ -163,13 +194,7 @@ void ReadScope(benchmark::State& state) {
         took += ms;
         ok = ok && readWhole();
     }
-    if (!ok) {
-        state.SkipWithError("the read did not bring both traces, or reported a failure");
-        return;
-    }
-    state.counters["read_gap_ms"] = gap;
-    state.counters["read_ms"] = took / double(state.iterations());
-    state.counters["gap_over_goal"] = gap / kGoalMs;
+    reportGap(state, ok, "the read did not bring both traces, or reported a failure", "read", gap, took);
 }
 BENCHMARK(ReadScope)
     ->Apply(recordSizes)
@@ -180,11 +205,8 @@ BENCHMARK(ReadScope)
 void ViewFft(benchmark::State& state) {
     const int samples = int(state.range(0));
     ScriptedUi* ui = freshProgram();
-    std::unique_ptr<Framework> fw = test::startWorkspace(programFolder(), QSize(1200, 900));
-    if (!fw) {
-        state.SkipWithError("the workspace does not start");
-        return;
-    }
+    std::unique_ptr<Framework> fw = runningWorkspace(state);
+    if (!fw) return;
     double gap = 0, took = 0, repaintGap = 0;
     bool ok = true;
     {
@@ -273,6 +295,19 @@ void SaveLoad(benchmark::State& state) {
         ok = ok && ui->messages().isEmpty();
     }
     for (const QString& old : folder.entryList({QStringLiteral("beat*.mes")})) folder.remove(old);
+
+    // The same record as a table: the header and one line of the time and
+    // the two channels' volts per sample.
+    const QString table = QDir(programFolder()).filePath(QStringLiteral("beat.csv"));
+    double csvGap = 0, csvMs = 0;
+    ui->answerFile(table);
+    const qint64 csvPeak = bench::addedPeakBytes([&] {
+        csvGap = beat.during([&] { w.control<QPushButton>(QStringLiteral("Command3"))->click(); }, &csvMs);
+    });
+    const QStringList tables = folder.entryList({QStringLiteral("beat*.csv")});
+    ok = ok && tables.size() == 1 && QFileInfo(folder.filePath(tables.value(0))).size() > qint64(samples) * 20 &&
+         ui->messages().isEmpty();
+    for (const QString& old : folder.entryList({QStringLiteral("beat*.csv")})) folder.remove(old);
     if (!ok) {
         state.SkipWithError("Save or Load did not do its work, or reported a failure");
         return;
@@ -282,9 +317,59 @@ void SaveLoad(benchmark::State& state) {
     state.counters["load_gap_ms"] = loadGap;
     state.counters["save_ms"] = saveMs / n;
     state.counters["load_ms"] = loadMs / n;
-    state.counters["gap_over_goal"] = std::max(saveGap, loadGap) / kGoalMs;
+    state.counters["csv_gap_ms"] = csvGap;
+    state.counters["csv_ms"] = csvMs;
+    if (csvPeak >= 0) state.counters["csv_peak_over_samples"] = double(csvPeak) / (2.0 * 2.0 * double(samples));
+    state.counters["gap_over_goal"] = std::max({saveGap, loadGap, csvGap}) / kGoalMs;
 }
 BENCHMARK(SaveLoad)
+    ->Apply(recordSizes)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// OpenStored: the same heartbeat during "Open" of the stored measurement
+// root on a measurement of two channels of 1 M, 4 M and 16 M samples (the
+// short mode takes 1 M alone), saved before by the window that read them
+// over loopback TCP: the longest gap while the file is expanded and its
+// view-only window loaded (open_gap_ms), and the open's time (open_ms).
+void OpenStored(benchmark::State& state) {
+    const int samples = int(state.range(0));
+    ScriptedUi* ui = freshProgram();
+    const QString file = QDir(programFolder()).filePath(QStringLiteral("stored_QVDarvo.mes"));
+    QFile::remove(file);
+    {
+        // The measurement made before the workspace is there.
+        test::SimWindow scope(test::Interface::Ethernet, kModel, kEntry, programFolder());
+        if (!twoChannelWindow(state, scope, samples, 60000ms, "the window does not reach the simulator over TCP"))
+            return;
+        InstrumentWindow& w = scope.window();
+        w.control<QPushButton>(QStringLiteral("Command6"))->click();
+        ui->answerFile(QDir(programFolder()).filePath(QStringLiteral("stored.mes")));
+        w.control<QPushButton>(QStringLiteral("Command3"))->click();
+    }
+    bool ok = QFile::exists(file) && ui->messages().isEmpty();
+    registerInstrumentWindows();
+    std::unique_ptr<Framework> fw = runningWorkspace(state);
+    if (!fw) return;
+    Heartbeat beat;
+    double gap = 0, took = 0;
+    for (auto _ : state) {
+        ui->answerFile(file);
+        double ms = 0;
+        gap = std::max(gap, beat.during([&] { fw->menuItem(QStringLiteral("ctmOpen"))->trigger(); }, &ms));
+        took += ms;
+        MeasListEntry& e = g().MeasurementList[1];
+        auto* shown = qobject_cast<InstrumentWindow*>(e.oWindow.data());
+        ok = ok && shown && shown->settings().lSignal_B_Datencount == samples && ui->messages().isEmpty();
+        fw->unloadWindow(e.oWindow);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QFile::remove(file);
+    test::endWorkspace(fw);
+    reportGap(state, ok, "Open did not show the stored measurement, or reported a failure", "open", gap, took);
+}
+BENCHMARK(OpenStored)
     ->Apply(recordSizes)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)

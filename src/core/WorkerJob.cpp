@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QThread>
 #include <exception>
 #include <memory>
@@ -54,6 +55,14 @@ void WorkerJob::run(const std::function<void()>& work) {
     loop.exec();
     worker->wait();
     if (failure) std::rethrow_exception(failure);
+}
+
+RemovedAtEnd::~RemovedAtEnd() {
+    try {
+        WorkerJob::run([this] { QFile::remove(path_); });
+    } catch (...) {
+        QFile::remove(path_);
+    }
 }
 
 }  // namespace trevio

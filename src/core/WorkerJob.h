@@ -1,7 +1,8 @@
 // Long file work (building, reading and compressing a measurement database)
 // done on a worker thread while the window's event loop keeps running.
-// Whoever holds the window's commands for the work (the window's busy
-// state) opens an OffEventLoop scope on the GUI thread; inside it the steps
+// Whoever holds the commands for the work (a window's busy state, the
+// workspace while it opens a stored measurement) opens an OffEventLoop scope
+// on the GUI thread; inside it the steps
 // that call WorkerJob::run hand their work to a worker thread and run the
 // event loop until it has ended; the result, and any exception the work
 // raised, come back on the calling thread, so every log entry and message
@@ -10,7 +11,9 @@
 // place.
 #pragma once
 
+#include <QString>
 #include <functional>
+#include <utility>
 
 namespace trevio {
 
@@ -32,6 +35,20 @@ public:
     static void run(const std::function<void()>& work);
     // True while an OffEventLoop scope lives.
     static bool offEventLoop();
+};
+
+// A private file of a command removed when the command has ended, however
+// it ended; off the event loop inside an OffEventLoop scope, for a large
+// file takes its time to go.
+class RemovedAtEnd {
+public:
+    explicit RemovedAtEnd(QString path) : path_(std::move(path)) {}
+    ~RemovedAtEnd();
+    RemovedAtEnd(const RemovedAtEnd&) = delete;
+    RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+
+private:
+    QString path_;
 };
 
 }  // namespace trevio

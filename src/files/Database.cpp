@@ -14,7 +14,7 @@ constexpr char kSqliteHeader[] = "SQLite format 3";  // 16 bytes with its zero b
 
 [[noreturn]] void raise(sqlite3* db, int rc) {
     const char* text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    throw ProcError(rc, QString::fromUtf8(text ? text : sqlite3_errstr(rc)));
+    throw EngineError(rc, QString::fromUtf8(text ? text : sqlite3_errstr(rc)));
 }
 
 sqlite3* openHandle(const QString& path, int flags) {
@@ -27,13 +27,18 @@ sqlite3* openHandle(const QString& path, int flags) {
     if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
-        throw ProcError(rc, text + QStringLiteral(": ") + path);
+        throw EngineError(rc, text + QStringLiteral(": ") + path);
     }
     sqlite3_extended_result_codes(db, 0);
     return db;
 }
 
 }  // namespace
+
+int engineResult(const std::exception& failure) {
+    const auto* e = dynamic_cast<const EngineError*>(&failure);
+    return e ? e->number() : 0;
+}
 
 const QStringList& measurementTables() {
     static const QStringList tables{QStringLiteral("data"), QStringLiteral("head"), QStringLiteral("settings"),
@@ -51,7 +56,7 @@ Statement::Statement(sqlite3* db, const QString& sql) : db_(db) {
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt_, nullptr);
     if (rc != SQLITE_OK) fail(rc);
-    if (!stmt_) throw ProcError(SQLITE_MISUSE, QStringLiteral("Empty statement"));
+    if (!stmt_) throw EngineError(SQLITE_MISUSE, QStringLiteral("Empty statement"));
 }
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
@@ -138,7 +143,7 @@ std::unique_ptr<Database> Database::openOutside(const QString& path) {
     const QByteArray head = file.read(sizeof kSqliteHeader);
     file.close();
     if (head != QByteArray(kSqliteHeader, sizeof kSqliteHeader))
-        throw ProcError(SQLITE_NOTADB, QStringLiteral("Not a database: ") + path);
+        throw EngineError(SQLITE_NOTADB, QStringLiteral("Not a database: ") + path);
     std::unique_ptr<Database> db(new Database(openHandle(path, SQLITE_OPEN_READONLY)));
     int on = 0;
     if (const int rc = sqlite3_db_config(db->db_, SQLITE_DBCONFIG_DEFENSIVE, 1, &on); rc != SQLITE_OK)
@@ -164,7 +169,7 @@ void Database::exec(const QString& sql) {
     if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
         sqlite3_free(message);
-        throw ProcError(rc, text);
+        throw EngineError(rc, text);
     }
 }
 

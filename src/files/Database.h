@@ -1,8 +1,8 @@
 // A thin owner of an SQLite database and its prepared statements: the
 // measurement and settings files are SQLite databases. Values reach SQL only
 // as bound parameters; identifiers come only from the program's own column
-// tables and are quoted. Every failure is raised as a ProcError carrying the
-// engine's result code and message.
+// tables and are quoted. Every failure is raised as an EngineError carrying
+// the engine's result code and message.
 #pragma once
 
 #include <QByteArray>
@@ -11,10 +11,26 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/ErrorTrap.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace trevio {
+
+// A failure that the database engine reports, numbered by the engine's
+// result code (SQLITE_FULL, SQLITE_CORRUPT, SQLITE_NOTADB ...). Those codes
+// share their numbers with the program's own errors (13 is SQLITE_FULL and
+// "Type mismatch", 11 SQLITE_CORRUPT and "Division by zero"): only the kind
+// of the failure tells what a number means.
+class EngineError : public ProcError {
+public:
+    using ProcError::ProcError;
+};
+
+// The engine's result code of a failure; 0 for a failure the engine did not
+// report.
+int engineResult(const std::exception& failure);
 
 // The four tables of a measurement database, in the order they are created.
 const QStringList& measurementTables();

@@ -2,7 +2,11 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 
 #include "core/ErrorTrap.h"
 #include "core/SafeFile.h"
@@ -24,73 +28,170 @@ T field(const SettingsRecord& record, const QString& name) {
 
 bool isLogic(SampleBuffer b) { return b >= SampleBuffer::C && b <= SampleBuffer::F; }
 
+// The longest number text: "-1.23456E-308".
+constexpr int kNumberChars = 16;
+
+// Writes the table's text of a finite value to out; its length.
+int formatNumber(double value, char* out) {
+    if (!std::isfinite(value)) throw ProcError(6, QStringLiteral("Overflow"));
+    char* p = out;
+    if (value == 0) {
+        for (char c : {'0', '.', 'E', '+', '0'}) *p++ = c;
+        return int(p - out);
+    }
+    // The value's leading digits, exact to far below the sixth: rounded here
+    // half away from zero, as the number pattern rounds (the library's own
+    // rounding of a text this short would take a half to the even digit).
+    constexpr int kDigits = 25;
+    char text[48];
+    const auto r = std::to_chars(text, text + sizeof text, std::abs(value), std::chars_format::scientific, kDigits - 1);
+    // "d.dddd...e[+-]xx"
+    std::array<char, kDigits> digits{};
+    digits[0] = text[0];
+    for (int i = 1; i < kDigits; ++i) digits[std::size_t(i)] = text[i + 1];
+    int exponent = 0;
+    std::from_chars(text + kDigits + 2 + (text[kDigits + 2] == '+' ? 1 : 0), r.ptr, exponent);
+    if (digits[6] >= '5') {
+        int i = 5;
+        while (i >= 0 && digits[std::size_t(i)] == '9') digits[std::size_t(i--)] = '0';
+        if (i >= 0) {
+            ++digits[std::size_t(i)];
+        } else {
+            digits[0] = '1';
+            ++exponent;
+        }
+    }
+    int last = 5;
+    while (last > 0 && digits[std::size_t(last)] == '0') --last;
+    if (value < 0) *p++ = '-';
+    *p++ = digits[0];
+    *p++ = '.';
+    for (int i = 1; i <= last; ++i) *p++ = digits[std::size_t(i)];
+    *p++ = 'E';
+    *p++ = exponent < 0 ? '-' : '+';
+    p = std::to_chars(p, out + kNumberChars, std::abs(exponent)).ptr;
+    return int(p - out);
+}
+
+// The texts of a trace's values by their 16-bit codes, each made when its
+// code is first met: a record of millions of samples holds few distinct
+// codes.
+class ValueTexts {
+public:
+    ValueTexts(double yRes, double yPos, double yRef, double yInc, double yOrigin)
+        : yRes_(yRes), yPos_(yPos), yRef_(yRef), yInc_(yInc), yOrigin_(yOrigin) {}
+    QByteArrayView text(int code) {
+        if (!entries_) entries_ = std::make_unique<Entry[]>(std::size_t(kHighest - kLowest + 1));
+        Entry& e = entries_[std::size_t(code - kLowest)];
+        return e.length ? QByteArrayView(e.text, e.length) : made(code, e);
+    }
+
+private:
+    static constexpr int kLowest = -32768, kHighest = 32767;
+    struct Entry {
+        char text[kNumberChars];
+        qsizetype length = 0;
+    };
+    QByteArrayView made(int code, Entry& e) const {
+        const double d = double(code) - yRes_ * yPos_;
+        e.length = formatNumber((d - yRef_) * yInc_ + yOrigin_, e.text);
+        return QByteArrayView(e.text, e.length);
+    }
+    double yRes_, yPos_, yRef_, yInc_, yOrigin_;
+    std::unique_ptr<Entry[]> entries_;
+};
+
+// The text handed on at once while a table is written.
+constexpr qsizetype kPiece = qsizetype(1) << 20;
+
 }  // namespace
 
 QString tableNumber(double value) {
-    if (!std::isfinite(value)) throw ProcError(6, QStringLiteral("Overflow"));
-    if (value == 0) return QStringLiteral("0.E+0");
-    const QString s = QString::number(value, 'e', 5);  // never localised: "-1.23450e-03"
-    const qsizetype e = s.indexOf(QLatin1Char('e'));
-    QString mantissa = s.left(e);
-    while (mantissa.endsWith(QLatin1Char('0'))) mantissa.chop(1);
-    const int exponent = s.mid(e + 1).toInt();
-    return mantissa + QStringLiteral("E") + (exponent < 0 ? QStringLiteral("-") : QStringLiteral("+")) +
-           QString::number(std::abs(exponent));
+    char text[kNumberChars];
+    return QString::fromLatin1(text, formatNumber(value, text));
 }
 
-QByteArray CsvExporter::table() const {
-    const QString sep = requireResString(10014).trimmed();
-    const QByteArray crlf("\r\n");
-    struct Shown {
-        const TableColumn* column;
-        int32_t count;
-        double yRes = 0, yPos = 0, yRef = 0, yInc = 0, yOrigin = 0;
-    };
-    std::vector<Shown> shown;
-    QByteArray out = (QStringLiteral("Time") + sep).toLatin1();
-    for (const TableColumn& c : profile_.tableColumns) {
-        if (!field<bool>(record_, QStringLiteral("boViewSignal_") + c.trace)) continue;
-        Shown s{&c, field<int32_t>(record_, QStringLiteral("lSignal_%1_Datencount").arg(c.trace))};
-        if (!isLogic(c.buffer)) {
-            s.yRes = field<int16_t>(record_, QStringLiteral("iSignal_%1_YResolution").arg(c.trace));
-            s.yPos = field<double>(record_, QStringLiteral("dSignal_%1_YPos").arg(c.trace));
-            s.yRef = field<int16_t>(record_, QStringLiteral("iSignal_%1_YReference").arg(c.trace));
-            s.yInc = field<double>(record_, QStringLiteral("dSignal_%1_YIncrement").arg(c.trace));
-            s.yOrigin = field<double>(record_, QStringLiteral("dSignal_%1_YOrigin").arg(c.trace));
+CsvExporter::CsvExporter(const FileProfile& profile, const SettingsRecord& record, const TraceData& traces)
+    : traces_(traces), separator_(requireResString(10014).trimmed().toLatin1()) {
+    for (const TableColumn& c : profile.tableColumns) {
+        if (!field<bool>(record, QStringLiteral("boViewSignal_") + c.trace)) continue;
+        Column s{c.buffer, c.label, field<int32_t>(record, QStringLiteral("lSignal_%1_Datencount").arg(c.trace)),
+                 isLogic(c.buffer)};
+        if (!s.logic) {
+            s.yRes = field<int16_t>(record, QStringLiteral("iSignal_%1_YResolution").arg(c.trace));
+            s.yPos = field<double>(record, QStringLiteral("dSignal_%1_YPos").arg(c.trace));
+            s.yRef = field<int16_t>(record, QStringLiteral("iSignal_%1_YReference").arg(c.trace));
+            s.yInc = field<double>(record, QStringLiteral("dSignal_%1_YIncrement").arg(c.trace));
+            s.yOrigin = field<double>(record, QStringLiteral("dSignal_%1_YOrigin").arg(c.trace));
         }
-        shown.push_back(s);
-        out += (c.label + sep).toLatin1();
+        columns_.push_back(s);
     }
-    out += crlf;
-    const int32_t n = fncCalcMaxDataCount(record_);
+    rows_ = fncCalcMaxDataCount(record);
     // With no time base on, the main time base's value.
-    const double t = record_.boTimebaseAOn || !record_.boTimebaseBOn ? record_.dTimebase_A : record_.dTimebase_B;
+    timebase_ = record.boTimebaseAOn || !record.boTimebaseBOn ? record.dTimebase_A : record.dTimebase_B;
+}
+
+void CsvExporter::produce(const std::function<void(QByteArrayView)>& sink) const {
+    const QByteArrayView sep(separator_);
+    QByteArray out;
+    out.reserve(kPiece + 256);
+    out += "Time" + separator_;
+    for (const Column& c : columns_) out += c.label.toLatin1() + separator_;
+    out += "\r\n";
+    std::vector<ValueTexts> texts;
+    for (const Column& c : columns_) texts.emplace_back(c.yRes, c.yPos, c.yRef, c.yInc, c.yOrigin);
+    const int32_t n = rows_;
+    const double t = timebase_;
+    char number[kNumberChars];
     for (int32_t i = 0; i < n; ++i) {
         // A one-row table: time 0 at index 0.
         const double time = n == 1 ? 0.0 : ((t * 10.0) / double(n - 1)) * double(i);
-        QString line = tableNumber(time) + sep;
-        for (const Shown& s : shown) {
-            if (s.count <= 0) {  // a shown trace without samples: an empty field
-                line += sep;
+        out.append(number, formatNumber(time, number));
+        out.append(sep);
+        for (std::size_t j = 0; j < columns_.size(); ++j) {
+            const Column& c = columns_[j];
+            if (c.count <= 0) {  // a shown trace without samples: an empty field
+                out.append(sep);
                 continue;
             }
-            const double k = n == 1 ? 0.0 : std::nearbyint((double(s.count - 1) / double(n - 1)) * double(i));
-            if (k < 0 || k >= double(sampleBufferSize(traces_, s.column->buffer)))
-                throw ProcError(9, QStringLiteral("Subscript out of range: ") + s.column->label);
-            const int r = sampleAt(traces_, s.column->buffer, int64_t(k));
-            if (isLogic(s.column->buffer)) {
-                line += QString::number(r) + sep;
+            const double k = n == 1 ? 0.0 : std::nearbyint((double(c.count - 1) / double(n - 1)) * double(i));
+            if (k < 0 || k >= double(sampleBufferSize(traces_, c.buffer)))
+                throw ProcError(9, QStringLiteral("Subscript out of range: ") + c.label);
+            const int r = sampleAt(traces_, c.buffer, int64_t(k));
+            if (c.logic) {
+                const auto end = std::to_chars(number, number + kNumberChars, r).ptr;
+                out.append(number, end - number);
             } else {
-                const double d = double(r) - s.yRes * s.yPos;
-                line += tableNumber((d - s.yRef) * s.yInc + s.yOrigin) + sep;
+                out.append(texts[j].text(r));
             }
+            out.append(sep);
         }
-        out += line.toLatin1() + crlf;
+        out += "\r\n";
+        if (out.size() >= kPiece) {
+            sink(out);
+            out.resize(0);
+        }
     }
-    return out;
+    if (!out.isEmpty()) sink(out);
 }
 
-void CsvExporter::write(const QString& sFile) const { writeWholeFileOrThrow(sFile, table()); }
+QByteArray CsvExporter::table() const {
+    QByteArray whole;
+    produce([&whole](QByteArrayView piece) { whole.append(piece); });
+    return whole;
+}
+
+void CsvExporter::write(const QString& sFile) const {
+    // The file takes its name only when the whole table is on disk; the
+    // first failure ends the table, an older file staying as it was.
+    SafeFileWriter file(sFile);
+    const auto failed = [&] { throwFileFailure(file.error(), QStringLiteral(": ") + sFile); };
+    if (!file.open()) failed();
+    produce([&](QByteArrayView piece) {
+        if (!file.write(piece)) failed();
+    });
+    if (!file.commit()) failed();
+}
 
 void BmpExporter::write(const QString& sFile) const {
     QByteArray bytes;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <utility>
 #include <sqlite3.h>
 
@@ -254,20 +253,23 @@ bool trapped(const FileProfile& profile, const char* procedure, const QString& c
              Body&& body) {
     const TrapSite site = TrapSite::form(QString::fromLatin1(procedure), profile.errorForm, context);
     subBusyOn();
-    std::optional<std::pair<int, QString>> failure;
+    bool failed = false;
     // The database work runs off the event loop when the window allows it;
     // its failure is reported here.
     try {
         WorkerJob::run([&] { body(); });
     } catch (const std::exception& e) {
-        failure = describeException(e);
+        failed = true;
+        if (!reportForUserFile(withoutTrailingBlanks(sFile), site, e)) {
+            const auto [number, text] = describeException(e);
+            logTrappedError(site, number, text);
+        }
     } catch (...) {
-        failure = std::pair<int, QString>{51, QStringLiteral("Internal error")};
+        failed = true;
+        logTrappedError(site, 51, QStringLiteral("Internal error"));
     }
-    if (failure && !reportForUserFile(withoutTrailingBlanks(sFile), site, failure->first))
-        logTrappedError(site, failure->first, failure->second);
     subBusyOff();
-    return !failure;
+    return !failed;
 }
 
 // Applies f to every single trace buffer of to and the same buffer of from,

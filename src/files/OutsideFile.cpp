@@ -104,10 +104,14 @@ PrivateCopy::~PrivateCopy() {
     copies().remove(key_);
 }
 
-bool reportForUserFile(const QString& database, const TrapSite& site, int number) {
-    const bool damaged = number == SQLITE_CORRUPT || number == SQLITE_NOTADB;
+bool reportForUserFile(const QString& database, const TrapSite& site, const std::exception& failure) {
+    // The engine's codes mean what they say only when the engine reported
+    // them: the same numbers stand for the program's own errors.
+    const int engine = engineResult(failure);
+    const bool damaged = engine == SQLITE_CORRUPT || engine == SQLITE_NOTADB;
     // The engine's full disk, or the file failure of one.
-    const bool full = number == SQLITE_FULL || number == fileFailure(ENOSPC).first;
+    const bool full = engine == SQLITE_FULL ||
+                      (engine == 0 && describeException(failure).first == fileFailure(ENOSPC).first);
     if (!damaged && !full) return false;
     CopyOf copy;
     {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 
 #include "core/ErrorTrap.h"
 
@@ -61,10 +62,11 @@ private:
 // A failure of a step on database, reported for the user's file when the
 // database is a PrivateCopy: a database the engine finds damaged (or no
 // database) refuses the user's file (refuseOutsideFile, Damaged), a full disk
-// is told as the temporary folder (named) being full, naming the user's file
-// ("61 -> " and the text, logged and shown at site). The copy is removed
-// before the box shows. False when database is no copy or the failure is
-// neither: the caller reports it as it stands.
-bool reportForUserFile(const QString& database, const TrapSite& site, int number);
+// (the engine's, or a file write's "Disk full") is told as the temporary
+// folder (named) being full, naming the user's file ("61 -> " and the text,
+// logged and shown at site). The copy is removed before the box shows. False
+// when database is no copy or the failure is neither (a loader's own error
+// among them, whatever its number): the caller reports it as it stands.
+bool reportForUserFile(const QString& database, const TrapSite& site, const std::exception& failure);
 
 }  // namespace trevio

@@ -367,11 +367,9 @@ InstrumentWindow::InstrumentWindow(const ModelDescription& profile, QWidget* par
 }
 
 bool InstrumentWindow::fncLoadFileDB(const QString& sFileName) {
-    ActionScope scope(*this);
-    scope.holdCommBusy();
     WindowFiles* files = parts_.files();
     return files && errorTrap(trapSite(QStringLiteral("fncLoadFileDB")),
-                              [&] { return files->loadDatabase(sFileName); }, false);
+                              [&] { return files->openDatabase(sFileName); }, false);
 }
 
 InstrumentWindow::~InstrumentWindow() {

@@ -67,20 +67,6 @@ const QStringList& saveTypes() {
     return bytes;
 }
 
-// The private database goes when the command has ended, however it ended;
-// off the event loop when the window allows it, for a large file takes its
-// time to go.
-struct RemovedAtEnd {
-    const QString& path;
-    ~RemovedAtEnd() {
-        try {
-            WorkerJob::run([this] { QFile::remove(path); });
-        } catch (...) {
-            QFile::remove(path);
-        }
-    }
-};
-
 // The traces a load replaced given back off the event loop when the window
 // allows it.
 void releaseOffLoop(TraceData&& traces) {
@@ -233,8 +219,15 @@ void WindowFiles::Command3_Click() {
         if (type == QLatin1String("CSV")) {
             // The table's own trap reports its failure; path and caption stay.
             subBusyOn();
-            errorTrapVoid(w_.trapSite(QStringLiteral("subSaveTab")),
-                          [&] { CsvExporter(profile_, w_.settings(), w_.parts().traces()).write(name); });
+            errorTrapVoid(w_.trapSite(QStringLiteral("subSaveTab")), [&] {
+                const CsvExporter table(profile_, w_.settings(), w_.parts().traces());
+                // The rows are written off the event loop, a piece at a
+                // time, from the window's traces where they are: the hold
+                // keeps every command that changes them back meanwhile, as
+                // for a measurement file.
+                const FileCommandHold hold(w_);
+                WorkerJob::run([&] { table.write(name); });
+            });
             subBusyOff();
             return;
         }
@@ -274,6 +267,12 @@ bool WindowFiles::loadDatabase(const QString& L) {
     releaseOffLoop(std::move(loaded.traces));
     w_.parts().overview().subRefreshAll();
     return true;
+}
+
+bool WindowFiles::openDatabase(const QString& L) {
+    const QScopedValueRollback running(running_, true);
+    const FileCommandHold hold(w_);
+    return loadDatabase(L);
 }
 
 bool WindowFiles::loadSettings(const QString& sFile, const QString& procedure) {

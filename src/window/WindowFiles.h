@@ -39,6 +39,10 @@ public:
     bool loadMeasurement(const QString& sFile);
     // The same from a measurement database already expanded.
     bool loadDatabase(const QString& sDatabase);
+    // A stored measurement, already expanded, opened into the window by the
+    // workspace: read as the Load button reads, off the event loop with the
+    // window's commands held meanwhile.
+    bool openDatabase(const QString& sDatabase);
     // A settings file into the window, shown as the settings-only view; a
     // refusal is logged under procedure.
     bool loadSettings(const QString& sFile, const QString& procedure);

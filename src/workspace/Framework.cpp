@@ -521,6 +521,10 @@ void Framework::MDIForm_Unload() {
 }
 
 void Framework::closeEvent(QCloseEvent* event) {
+    if (refusedWhileOpening()) {
+        event->ignore();
+        return;
+    }
     // The child windows close (and run their unload) before the workspace.
     if (loaded_ok_ && !unloaded_) {
         mdi_->closeAllSubWindows();

@@ -205,6 +205,11 @@ private:
     // Widens the tree's pane where a root's caption (in the language shown)
     // would not fit it whole.
     void fitPaneToRoots();
+    // While a stored measurement is opened (fnc_ViewMeasurement runs with
+    // the event loop going), a command that would take its entry or close
+    // the project says so in one box and does not run: true then.
+    bool refusedWhileOpening();
+    int opening_ = 0;  // opens of stored measurements that run
     bool setupRan_ = false;
     ProjectState projectState_ = ProjectState::None;
 

@@ -6,6 +6,7 @@
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/Waits.h"
+#include "core/WorkerJob.h"
 #include "files/Database.h"
 #include "files/OutsideFile.h"
 #include "model/ModelDescription.h"
@@ -24,8 +25,10 @@ QString Framework::fncGetInstType(const QString& sFile, bool* refused) {
     QString tag;
     const TrapSite site = frameworkSite(QStringLiteral("fncGetInstType"));
     std::optional<std::pair<int, QString>> failure;
+    bool told = false;
     try {
-        [&] {
+        // Off the event loop inside an open's scope, as the expansion.
+        WorkerJob::run([&] {
             auto db = Database::openOutside(sFile);
             auto head = db->prepare(QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(QStringLiteral("head"))));
             if (!head.step()) throw ProcError(3021, QStringLiteral("No current record: head"));
@@ -36,14 +39,14 @@ QString Framework::fncGetInstType(const QString& sFile, bool* refused) {
                 return;
             }
             throw ProcError(3265, QStringLiteral("Item not found in this collection: sDBInstrument"));
-        }();
+        });
     } catch (const std::exception& e) {
         failure = describeException(e);
-    }
-    if (failure) {
         // A copy of the user's file that the engine finds damaged refuses
         // that file.
-        const bool told = reportForUserFile(sFile, site, failure->first);
+        told = reportForUserFile(sFile, site, e);
+    }
+    if (failure) {
         if (!told) logTrappedError(site, failure->first, failure->second);
         if (refused) *refused = told;
         subBusyOff();
@@ -51,8 +54,23 @@ QString Framework::fncGetInstType(const QString& sFile, bool* refused) {
     return tag;
 }
 
+bool Framework::refusedWhileOpening() {
+    if (opening_ == 0) return false;
+    ui().messageBox(fncText(930), vbOKOnly | vbExclamation, fncText(85));
+    return true;
+}
+
 bool Framework::fnc_ViewMeasurement(QString& sFile, int iIndex, bool boFormVisible) {
     TrapSite site = frameworkSite(QStringLiteral("subViewMeasurement"));
+    // The file is expanded, read and loaded off the event loop, as the
+    // window's Load does it; meanwhile the workspace's commands that would
+    // take the entry or close the project say so in one box.
+    struct Opening {
+        int& count;
+        explicit Opening(int& c) : count(++c) {}
+        ~Opening() { --count; }
+    } opening(opening_);
+    const WorkerJob::OffEventLoop offLoop;
     return errorTrap(site, [&] {
         if (iIndex < 1 || iIndex >= kListEntries) return false;
         MeasListEntry& entry = g().MeasurementList[iIndex];
@@ -84,6 +102,7 @@ bool Framework::fnc_ViewMeasurement(QString& sFile, int iIndex, bool boFormVisib
         const QString loadtemp = QDir(temp.path()).filePath(QStringLiteral("loadtemp.mdb"));
         // A damaged database or a full temporary folder is told naming sFile.
         const PrivateCopy copy(loadtemp, sFile, false, fncText(85));
+        const RemovedAtEnd removed{loadtemp};
         if (!fncExpandOutsideFile(sFile, loadtemp, fncText(85), site)) {
             subBusyOff();
             return false;
@@ -110,7 +129,9 @@ bool Framework::fnc_ViewMeasurement(QString& sFile, int iIndex, bool boFormVisib
             throw ProcError(429, QStringLiteral("ActiveX component can't create object: ") + m->tag);
         }
         entry.oWindow = window;
-        addToWorkspace(window, boFormVisible);
+        // The window is shown once it holds the stored measurement: while
+        // its load runs there is nothing in it to see or close.
+        addToWorkspace(window, false);
         window->setWindowTitle(entry.sNodeText.trimmed());
         child->subFormDataSetup(iIndex);
         if (!child->fncLoadFileDB(loadtemp)) {
@@ -125,6 +146,7 @@ bool Framework::fnc_ViewMeasurement(QString& sFile, int iIndex, bool boFormVisib
             return false;
         }
         entry.sFilePath = sFile;
+        if (boFormVisible) addToWorkspace(window, true);
         addTreeNode(kMeasurementRootKey, entry.sKey.trimmed(), entry.sNodeText.trimmed(), kPicWindow);
         expandNode(kMeasurementRootKey);
         subBusyOff();

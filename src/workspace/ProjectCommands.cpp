@@ -92,6 +92,7 @@ void Framework::subSetProjectState(ProjectState state) {
 }
 
 void Framework::subProNew() {
+    if (refusedWhileOpening()) return;
     errorTrapVoid(frameworkSite(QStringLiteral("subProNew")), [&] {
         if (projectOpen()) subProClose();
         g().sProjectPath = kNewProject;
@@ -100,6 +101,7 @@ void Framework::subProNew() {
 }
 
 void Framework::subProOpen() {
+    if (refusedWhileOpening()) return;
     const TrapSite site = frameworkSite(QStringLiteral("subProOpen"));
     try {
         if (projectOpen()) subProClose();
@@ -126,9 +128,13 @@ void Framework::subProOpen() {
     }
 }
 
-void Framework::mnuprosave_Click() { subProSave(); }
+void Framework::mnuprosave_Click() {
+    if (refusedWhileOpening()) return;
+    subProSave();
+}
 
 bool Framework::subProSaveAs() {
+    if (refusedWhileOpening()) return false;
     bool saved = false;
     errorTrapVoid(frameworkSite(QStringLiteral("subProSaveAs")), [&] {
         FileDialogRequest request;
@@ -164,7 +170,10 @@ bool Framework::subProSaveAs() {
     return saved;
 }
 
-void Framework::subProClose() { closeProject(false); }
+void Framework::subProClose() {
+    if (refusedWhileOpening()) return;
+    closeProject(false);
+}
 
 bool Framework::closeProject(bool cancelable) {
     bool cancelled = false;
@@ -221,6 +230,7 @@ void Framework::freeRemainingEntries() {
 }
 
 void Framework::mnuproexit_Click() {
+    if (refusedWhileOpening()) return;
     // A Yes to the question whose save dialog is then cancelled keeps the
     // project open and the program running: nothing added since the last
     // save is lost.
@@ -311,6 +321,7 @@ void Framework::subProSetup() {
 namespace trevio {
 
 void Framework::mnuhistory_Click(int index) {
+    if (refusedWhileOpening()) return;
     setupRan_ = false;
     // Only a load that failed before the set-up leaves records to free; a
     // project that was not loaded at all keeps the open one as it is.

@@ -84,6 +84,7 @@ void Framework::ctmInstClose_Click() {
 }
 
 void Framework::ctmOpen_Click() {
+    if (refusedWhileOpening()) return;
     errorTrapVoid(frameworkSite(QStringLiteral("ctmOpen_Click")), [&] {
         FileDialogRequest request;
         request.title = fncText(85);

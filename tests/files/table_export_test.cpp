@@ -250,6 +250,9 @@ TEST_F(TableExportTest, NumbersAsTheTableWritesThem) {
     const std::vector<std::pair<double, QString>> cases{
         {0.0, "0.E+0"},          {0.1, "1.E-1"},        {-0.1, "-1.E-1"},      {1.0, "1.E+0"},
         {123456.7, "1.23457E+5"}, {1e-12, "1.E-12"},     {2.5e100, "2.5E+100"}, {-0.00123, "-1.23E-3"},
+        // Halves, held exactly, go away from zero.
+        {1.015625, "1.01563E+0"}, {-1.015625, "-1.01563E+0"}, {1234565.0, "1.23457E+6"}, {999999.5, "1.E+6"},
+        {5e-324, "4.94066E-324"}, {-1.7976931348623157e308, "-1.79769E+308"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(tableNumber(value), text) << value;
     EXPECT_THROW(tableNumber(std::numeric_limits<double>::infinity()), ProcError);

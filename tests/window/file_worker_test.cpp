@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <zlib.h>
@@ -114,6 +115,22 @@ protected:
     }
     qsizetype shownByCommand = 0;
 
+    // The timer ticked while the command ran, and the clicks then started
+    // nothing: no second file dialog, no file of the second answer, no
+    // exchange with the instrument; the command reported nothing and gave
+    // everything back.
+    void expectTheCommandAloneRan(int ticks) {
+        EXPECT_GT(ticks, 0);
+        EXPECT_EQ(fileDialogs(), 1);
+        EXPECT_FALSE(QFile::exists(path("other_QVDarvo.mes")));
+        EXPECT_EQ(sim_->engine().receivedLineCount(), 0);
+        EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
+        // The command's own file dialog and nothing else.
+        EXPECT_EQ(shownByCommand, 1) << test::reportedText(ui()).toStdString();
+        EXPECT_FALSE(g().boCommBusy);
+        EXPECT_FALSE(ui().busy());
+    }
+
     std::unique_ptr<test::SimWindow> sim_;
 };
 
@@ -124,15 +141,7 @@ TEST_F(FileWorkerTest, SaveLetsTheEventLoopRunAndHoldsTheCommands) {
     const int ticks = clickWithTimer("Command3");
     const QString written = path("long_QVDarvo.mes");
     ASSERT_TRUE(QFile::exists(written)) << test::reportedText(ui()).toStdString();
-    EXPECT_GT(ticks, 0);
-    EXPECT_EQ(fileDialogs(), 1);
-    EXPECT_FALSE(QFile::exists(path("other_QVDarvo.mes")));
-    EXPECT_EQ(sim_->engine().receivedLineCount(), 0);
-    EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
-    // The command's own file dialog and nothing else.
-    EXPECT_EQ(shownByCommand, 1) << test::reportedText(ui()).toStdString();
-    EXPECT_FALSE(g().boCommBusy);
-    EXPECT_FALSE(ui().busy());
+    expectTheCommandAloneRan(ticks);
 
     // The same database and container, built step by step on this thread.
     const FileProfile& profile = *fileProfile(ModelId::QVDarvo);
@@ -147,6 +156,61 @@ TEST_F(FileWorkerTest, SaveLetsTheEventLoopRunAndHoldsTheCommands) {
     const QByteArray saved = databaseOf(test::readFileBytes(written));
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_TRUE(saved == databaseOf(test::readFileBytes(direct)));
+}
+
+// The digits of i, the first before the point, the rest without trailing
+// zeros, and the exponent e: the table's text of i × 10^(e - digits + 1).
+QByteArray digitsTimesTen(int i, int e) {
+    if (i == 0) return "0.E+0";
+    QByteArray d = QByteArray::number(i);
+    const int exponent = e + int(d.size()) - 1;
+    QByteArray rest = d.mid(1);
+    while (rest.endsWith('0')) rest.chop(1);
+    return d.left(1) + "." + rest + "E" + (exponent < 0 ? "-" : "+") + QByteArray::number(std::abs(exponent));
+}
+
+// A table of two long channels saved through the Save button is written
+// with the event loop running and the window's commands held, as a
+// measurement is; its bytes are those of the table format: the header, then
+// per row the time ((T × 10) ÷ (N − 1)) × i and the volts
+// ((code − YResolution × YPos) − YReference) × YIncrement + YOrigin, every
+// field followed by "," and every line by CR LF.
+TEST_F(FileWorkerTest, SaveAsTableLetsTheEventLoopRunAndHoldsTheCommands) {
+    // The codes of the worked example at 4 mV per code around code 128, and
+    // a time base that makes row i's time i µs.
+    SettingsRecord& r = w().settings();
+    r.iSignal_A_YResolution = r.iSignal_B_YResolution = 25;
+    r.dSignal_A_YPos = r.dSignal_B_YPos = 0;
+    r.iSignal_A_YReference = r.iSignal_B_YReference = 128;
+    r.dSignal_A_YIncrement = r.dSignal_B_YIncrement = 0.004;
+    r.dSignal_A_YOrigin = r.dSignal_B_YOrigin = 0;
+    r.boTimebaseAOn = true;
+    r.dTimebase_A = (kSamples - 1) * 1e-7;
+    const int16_t a[] = {153, 178, 103, 153}, b[] = {128, 133, 103, 228};
+    const char* const aText[] = {"1.E-1", "2.E-1", "-1.E-1", "1.E-1"};
+    const char* const bText[] = {"0.E+0", "2.E-2", "-1.E-1", "4.E-1"};
+    TraceData& t = w().parts().traces();
+    for (int i = 0; i < kSamples; ++i) {
+        t.iInstData_Signal_A[std::size_t(i)] = a[i % 4];
+        t.iInstData_Signal_B[std::size_t(i)] = b[i % 4];
+    }
+    QByteArray expected = "Time,CH A,CH B,\r\n";
+    for (int i = 0; i < kSamples; ++i)
+        expected += digitsTimesTen(i, -6) + "," + aText[i % 4] + "," + bText[i % 4] + ",\r\n";
+
+    ui().answerFile(path("long.csv"));
+    ui().answerFile(path("other.mes"));
+    const int ticks = clickWithTimer("Command3");
+    const QString written = path("long_QVDarvo.csv");
+    ASSERT_TRUE(QFile::exists(written)) << test::reportedText(ui()).toStdString();
+    expectTheCommandAloneRan(ticks);
+    const QByteArray table = test::readFileBytes(written);
+    const QList<QByteArray> lines = table.split('\n'), wanted = expected.split('\n');
+    ASSERT_EQ(lines.size(), wanted.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i], wanted[i]) << "line " << i + 1;
+    // Nothing beside the table is left in its folder.
+    EXPECT_EQ(QDir(path("")).entryList({"long*"}, QDir::Files), QStringList{"long_QVDarvo.csv"});
 }
 
 // The plot drawn at a size the window is given while the button's command

@@ -201,6 +201,7 @@ TEST_P(LoadThroughFileDialog, DamagedMeasurementsGetTheLoadersOneBox) {
     const Case cases[] = {
         {"an empty model tag", "UPDATE head SET sDBInstrument = NULL", "94 -> Invalid use of Null"},
         {"a negative sample count", "UPDATE settings SET lSignal_A_Datencount = -3", "6 -> Overflow"},
+        {"text in a settings number", "UPDATE settings SET dTimebase_A = 'fast'", "13 -> Type mismatch"},
     };
     const QString good = saved("source");
     ASSERT_FALSE(good.isEmpty());

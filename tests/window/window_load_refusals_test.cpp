@@ -140,6 +140,12 @@ TEST_P(WindowLoadRefusalsTest, DamagedMeasurementsAreRefusedWithTheLoadersOneErr
          "Error in procedure subRedimDataFields", "6 -> Overflow"},
         {"a negative sum count", {"UPDATE settings SET lSignal_ADD1_Datencount = -1"},
          "Error in procedure subRedimDataFields", "6 -> Overflow"},
+        // The loader's "Type mismatch" is no full temporary folder, though
+        // the engine numbers a full disk 13 too.
+        {"text in a settings number", {"UPDATE settings SET dTimebase_A = 'fast'"}, "Error in procedure fncLoadSetDB",
+         "13 -> Type mismatch: dTimebase_A"},
+        {"text in a sample", {"UPDATE data SET iInstData_Signal_A = 'high' WHERE lIndex = 2"},
+         "Error in procedure fncLoadDataDB", "13 -> Type mismatch: iInstData_Signal_A"},
     };
     const QString good = saved("source");
     ui().clear();
@@ -160,6 +166,7 @@ TEST_P(WindowLoadRefusalsTest, DamagedMeasurementsAreRefusedWithTheLoadersOneErr
         EXPECT_TRUE(test::errorLogText().contains(c.procedure)) << test::errorLogText().toStdString();
         EXPECT_TRUE(test::errorLogText().contains(c.error)) << test::errorLogText().toStdString();
         EXPECT_FALSE(test::reportedText(ui()).contains("loadtemp")) << test::reportedText(ui()).toStdString();
+        EXPECT_FALSE(test::reportedText(ui()).contains("temporary folder")) << test::reportedText(ui()).toStdString();
         EXPECT_TRUE(shown() == before);
         EXPECT_FALSE(g().boCommBusy);
     }

@@ -2,11 +2,14 @@
 // window of the model that wrote it, with its node below the root; a file
 // that is refused or fails to load leaves no window, no node and the entry
 // as it was.
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 
 #include "core/Global.h"
 #include "files/Container.h"
@@ -33,13 +36,14 @@ protected:
         fw->subProNew();
     }
 
-    // A measurement file of the model: channel 1 shown with 20 samples;
-    // extra SQL applied to the database before it is packed.
-    QString measurement(ModelId id, const QString& name, const QStringList& extra = {}) {
+    // A measurement file of the model: channel 1 shown with 20 samples (or
+    // as many as given); extra SQL applied to the database before it is
+    // packed.
+    QString measurement(ModelId id, const QString& name, const QStringList& extra = {}, int samples = 20) {
         const FileProfile& p = *fileProfile(id);
         MeasurementState s;
         s.record.boViewSignal_A = true;
-        s.record.lSignal_A_Datencount = 20;
+        s.record.lSignal_A_Datencount = samples;
         s.record.dTimebase_A = 0.002;
         s.record.dTimebase_B = 0.001;
         SettingsRecord& r = s.record;
@@ -49,11 +53,11 @@ protected:
         r.dSignal_A_XIncrement = r.dSignal_B_XIncrement = 1e-5;
         r.dHorizontal_Zoom_Scale = 0.5;
         r.lZoom_Stop = 4000;
-        s.record.lZoomDatencount = 20;
+        s.record.lZoomDatencount = std::min(samples, 4000);
         s.identity.sTitle = "stored title";
         s.notes = "stored notes";
         EXPECT_TRUE(subRedimDataFields(s.record, s.traces, model(id)));
-        for (int i = 0; i <= 20; ++i) s.traces.iInstData_Signal_A[i] = int16_t(100 + i);
+        for (int i = 0; i <= samples; ++i) s.traces.iInstData_Signal_A[std::size_t(i)] = int16_t(100 + i % 100);
         const QString db = QDir(folder()).filePath("build.mdb");
         EXPECT_TRUE(fncGenerateDB(p, db, {}));
         EXPECT_TRUE(fncSaveDataDB(p, db, s, {}));
@@ -115,6 +119,60 @@ TEST_F(MeasurementOpenTest, AStoredMeasurementOpensViewOnlyWithItsNode) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(g().MeasurementList[n].sKey.isEmpty());
     }
+}
+
+// "Open" of a long stored measurement keeps the workspace's event loop
+// running, as the window's Load does: a timer of the program fires while the
+// file is expanded and loaded; "Open" and "Close" of the project chosen
+// meanwhile each say in one box that the running command has to end first,
+// and neither takes an entry nor closes anything; the measurement opens
+// whole into one window with its node.
+TEST_F(MeasurementOpenTest, ALongMeasurementOpensWithTheEventLoopRunning) {
+    constexpr int kSamples = 400000;
+    const QString file = measurement(ModelId::QVDarvo, "long.mes", {}, kSamples);
+    ui().clear();
+    test::clearErrorLog();
+    ui().answerFile(file);
+    // A second Open that ran would take this answer.
+    ui().answerFile(measurement(ModelId::QVDarvo, "other.mes"));
+    QAction* item = fw->menuItem(QStringLiteral("ctmOpen"));
+    ASSERT_TRUE(item->isEnabled());
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++ticks != 1) return;
+        item->trigger();
+        fw->menuItem(QStringLiteral("mnuproclose"))->trigger();
+    });
+    timer.start();
+    item->trigger();
+    timer.stop();
+    EXPECT_GT(ticks, 0);
+    ASSERT_EQ(ui().messages().size(), 2) << test::reportedText(ui()).toStdString();
+    for (const RecordedDialog& box : ui().messages()) {
+        EXPECT_EQ(box.text, "This window is busy. Please wait until its running command has ended, then try again.");
+        EXPECT_EQ(box.title, "Load measurements / settings");
+    }
+    EXPECT_EQ(g().sProjectPath, "New_Project");
+    // The fixture's blank settings are logged as the window shows them; the
+    // open itself logs nothing.
+    for (const char* step : {"subViewMeasurement", "fncGetInstType", "fncLoad", "Form_Unload"})
+        EXPECT_FALSE(test::errorLogText().contains(step)) << test::errorLogText().toStdString();
+    int dialogs = 0;
+    for (const RecordedDialog& d : ui().shown())
+        if (d.kind == RecordedDialog::OpenFile) ++dialogs;
+    EXPECT_EQ(dialogs, 1);
+    auto* w = qobject_cast<InstrumentWindow*>(g().MeasurementList[1].oWindow.data());
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisibleTo(fw->mdiArea()));
+    EXPECT_EQ(g().MeasurementList[1].sFilePath, file);
+    EXPECT_EQ(w->settings().lSignal_A_Datencount, kSamples);
+    EXPECT_EQ(w->parts().traces().iInstData_Signal_A[kSamples - 1], int16_t(100 + (kSamples - 1) % 100));
+    EXPECT_TRUE(g().MeasurementList[2].sKey.isEmpty());
+    EXPECT_EQ(node(kMeasurementRootKey)->childCount(), 1);
+    EXPECT_FALSE(g().boCommBusy);
+    EXPECT_FALSE(ui().busy());
 }
 
 TEST_F(MeasurementOpenTest, RefusedOrFailedFilesLeaveNoWindowAndTheEntryAsItWas) {
