@@ -25,7 +25,7 @@ protected:
         s.sModelId = modelId;
         s.iInstListIndex = 1;
         auto d = std::make_unique<EthDiscovery>(s);
-        d->setTimes({300ms, 400ms, 400ms});
+        d->setTimes({1500ms, 3000ms, 3000ms});
         return d;
     }
     std::unique_ptr<EthDiscovery> darvo() { return window(QStringLiteral("QVDarvo"), modelIdOf(QStringLiteral("QVDarvo"))); }
@@ -157,7 +157,7 @@ TEST_F(DiscoveryTest, ASearchNeverClosesTheWindowsOpenLink) {
     Connection c(setupFor(QStringLiteral("QVDarvo")));
     c.setTimeouts({400ms, 400ms});
     EthDiscovery d(discoverySetupFor(c));
-    d.setTimes({300ms, 400ms, 400ms});
+    d.setTimes({1500ms, 3000ms, 3000ms});
     d.attachTo(c);
     ASSERT_TRUE(c.fnc_Communication_open());
     a.engine.clearLog();

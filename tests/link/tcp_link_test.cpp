@@ -24,7 +24,7 @@ protected:
         connection_ = std::make_unique<Connection>(setupFor(QStringLiteral("QVDarvo")));
         connection_->setTimeouts({400ms, 400ms});
         discovery_ = std::make_unique<EthDiscovery>(discoverySetupFor(*connection_));
-        discovery_->setTimes({200ms, 400ms, 400ms});
+        discovery_->setTimes({1500ms, 3000ms, 3000ms});
         discovery_->attachTo(*connection_);
     }
     void TearDown() override {

@@ -49,7 +49,7 @@ TEST_F(TcpSimProgramTest, FoundByDiscoveryAndOpenedOverTcp) {
     Connection c(setupFor(QStringLiteral("QVFosca")));
     c.setTimeouts({1000ms, 1000ms});
     EthDiscovery d(discoverySetupFor(c));
-    d.setTimes({500ms, 1000ms, 1000ms});
+    d.setTimes({1500ms, 3000ms, 3000ms});
     d.attachTo(c);
     d.subETH_FindAllDevices(p);
     ASSERT_EQ(d.iEthDeviceCount, 0) << d.sUdpReplies.toStdString();

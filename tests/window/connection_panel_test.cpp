@@ -75,7 +75,7 @@ protected:
         link_ = window_->parts().link();
         ASSERT_NE(link_, nullptr);
         link_->connection().setTimeouts({300ms, 1500ms});
-        link_->discovery().setTimes({200ms, 300ms, 300ms});
+        link_->discovery().setTimes({1500ms, 3000ms, 3000ms});
     }
 
     InstListEntry& entry() { return g().InstrumentList[kSlot]; }

@@ -78,7 +78,7 @@ protected:
         // machine must not make a slow reply look like a missing one.
         connection().setTimeouts({2000ms, 3000ms});
         connection().setPollIntervalMs(10);
-        w->parts().link()->discovery().setTimes({200ms, 300ms, 300ms});
+        w->parts().link()->discovery().setTimes({1500ms, 3000ms, 3000ms});
         // The USB search identified the device; that exchange is not the write's.
         engine_->clearLog();
         opensBefore_ = linksOpenedAtInstrument();

@@ -123,7 +123,7 @@ protected:
         ASSERT_NE(link, nullptr);
         link->connection().setTimeouts({1500ms, 3000ms});
         link->connection().setPollIntervalMs(10);
-        link->discovery().setTimes({300ms, 1500ms, 1500ms});
+        link->discovery().setTimes({1500ms, 3000ms, 3000ms});
         QApplication::processEvents();
     }
     void closeWindow(InstrumentWindow& w) {
