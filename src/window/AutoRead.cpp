@@ -31,6 +31,15 @@ constexpr double kLongestPeriod = 5000;  // seconds
 constexpr int kShortestTickMs = 500;     // the period 0
 
 QCheckBox* box(InstrumentWindow& w) { return w.control<QCheckBox>(QStringLiteral("ckAutoRead")); }
+// The box says whether auto-read runs: once it has ended, however it ended
+// (unticked, outside digital mode, a failed start or tick), the box is clear,
+// and ticking it again starts auto-read anew. Clearing it raises no click.
+void clearBox(InstrumentWindow& w) {
+    if (QCheckBox* ck = box(w)) {
+        const QSignalBlocker block(ck);
+        ck->setChecked(false);
+    }
+}
 QLineEdit* periodBox(InstrumentWindow& w) { return w.control<QLineEdit>(QStringLiteral("txtAutoRefresh")); }
 
 // The number of a typed text; a "." or a "," stands for the decimal
@@ -79,17 +88,19 @@ void AutoRead::ckAutoRead_Click() {
     // box is refused.
     InstrumentWindow::ActionScope scope(w);
     if (!link_.tryBeginAction()) {
-        const QSignalBlocker block(ck);
-        ck->setChecked(false);
+        clearBox(w);
         return;
     }
     const TrapSite site = w.trapSite(QStringLiteral("ckAutoRead_Click"));
     // The identification of the key lock's open is the first read's.
     const Connection::IdentityStage identification(link_.connection());
     try {
-        // A key lock that cannot be set ends the start; the box stays ticked.
+        // A key lock that cannot be set ends the start.
         if (!link_.connection().fnc_SetKeyLock(true) || w.closing()) {
-            if (!w.closing()) link_.endAction();
+            if (!w.closing()) {
+                clearBox(w);
+                link_.endAction();
+            }
             return;
         }
         if (!g().boCommBusy) {
@@ -112,10 +123,6 @@ void AutoRead::ckAutoRead_Click() {
             failureShown_ = false;
         } else {
             // Auto-read runs in digital mode only.
-            {
-                const QSignalBlocker block(ck);
-                ck->setChecked(false);
-            }
             end();
         }
         link_.endAction();
@@ -177,6 +184,7 @@ void AutoRead::end() {
     InstrumentWindow& w = *w_;
     running_ = false;
     w.AutoReadTimer()->stop();
+    clearBox(w);
     w.subSetUserInterface(true);
     // A link that a failure closed has been unlocked by that close; it is
     // not opened again only to unlock.

@@ -2,8 +2,8 @@
 // reads everything once, then the timer reads the traces alone and repaints
 // the plot until the box is unticked (one more tick, then the keys are
 // unlocked and the link closed); outside digital mode the box is unticked
-// again; a failed tick ends auto-read only in the QVBorla window; the period
-// box is bounded to 0 .. 5000 s.
+// again; a failed tick ends auto-read only in the QVBorla window; the box is
+// clear whenever auto-read has ended; the period box is bounded to 0 .. 5000 s.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -142,17 +142,37 @@ TEST_P(AutoReadWindow, AFailedTickEndsAutoReadOnlyInTheQVBorlaWindow) {
     waitForTicks(1);
     const bool ends = model(GetParam()).failedTickEndsAutoRead;
     EXPECT_EQ(w().AutoReadTimer()->isActive(), !ends);
-    // The box stays ticked either way.
-    EXPECT_TRUE(autoBox()->isChecked());
+    // The box says whether auto-read still runs.
+    EXPECT_EQ(autoBox()->isChecked(), !ends);
     // The read reports its failure (an empty block: the no-data box).
     EXPECT_EQ(ui().messages().size(), 1);
-    if (!ends) {
-        // The next tick reads again.
-        engine().clearLog();
-        waitForTicks(1);
-        EXPECT_GE(count(wire(), ":TRAC:DATA?"), 1);
-    }
     EXPECT_EQ(g().boCommBusy, !ends);
+    engine().clearLog();
+    if (ends) {
+        // Auto-read has ended: the commands are back, and a tick of the box
+        // starts it again on the instrument, which answers again.
+        EXPECT_TRUE(w().control(QStringLiteral("Command6"))->isVisible());
+        autoBox()->click();
+        EXPECT_TRUE(autoBox()->isChecked());
+        EXPECT_TRUE(w().AutoReadTimer()->isActive());
+    }
+    // The next tick reads again.
+    waitForTicks(1);
+    EXPECT_GE(count(wire(), ":TRAC:DATA?"), 1);
+    EXPECT_EQ(ui().messages().size(), 1);
+}
+
+// A start whose first read fails runs no auto-read: the box is clear
+// again, the commands are back and the link is free.
+TEST_P(AutoReadWindow, AFailedStartClearsTheBox) {
+    test::spoilBlocks(engine(), "header=zero,for=CH1,count=1");
+    autoBox()->click();
+    EXPECT_EQ(ui().messages().size(), 1);
+    EXPECT_FALSE(autoBox()->isChecked());
+    EXPECT_FALSE(w().AutoReadTimer()->isActive());
+    EXPECT_FALSE(g().boCommBusy);
+    EXPECT_FALSE(w().boLinkOpen());
+    EXPECT_TRUE(w().control(QStringLiteral("Command6"))->isVisible());
 }
 
 TEST_P(AutoReadWindow, FailingTicksShowOneBoxLogEveryFailureAndAGoodTickDrawsAgain) {
