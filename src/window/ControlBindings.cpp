@@ -174,7 +174,16 @@ bool ControlBindings::barMaySend() const {
     return !(writer_ && writer_->running());
 }
 
+bool ControlBindings::refusedWhileBusy() {
+    if (!g().boCommBusy && !link_.actionRunning()) return false;
+    refreshControls();
+    return true;
+}
+
 void ControlBindings::barChanged(size_t index) {
+    if (!w_ || w_->closing() || w_->boViewOnly || w_->boSendingSettings || (writer_ && writer_->running())) return;
+    // A bar moved while the program is busy sends nothing and goes back.
+    if (!barExchange_ && refusedWhileBusy()) return;
     if (!barMaySend()) return;
     const SingleValueBar& b = bars_[index];
     auto* bar = w_->control<QScrollBar>(b.bar);
@@ -302,10 +311,14 @@ void ControlBindings::switchTriggerControls(int index) {
 
 void ControlBindings::controlChanged() {
     if (!w_ || !writer_ || w_->closing()) return;
-    // No write while one runs (its close included), while an instrument
-    // action holds the link or the program is busy with one: the change is
-    // not sent, and the next refresh shows the instrument's state again.
-    if (writer_->running() || w_->boSendingSettings || g().boCommBusy || link_.actionRunning()) return;
+    // No write while one runs (its close included): the change is not sent,
+    // and the write's own refresh shows the instrument's state again.
+    if (writer_->running() || w_->boSendingSettings) return;
+    // Nor while an instrument action holds the link or the program is busy
+    // with one (another window's auto-read): the change is not sent, and the
+    // controls go back to the settings the window holds, so that none shows
+    // a value the instrument does not have.
+    if (refusedWhileBusy()) return;
     InstrumentWindow::ActionScope scope(*w_);
     writer_->fnc_SendSettings();
     instrumentInfo();  // the window keeps the latest identification reply

@@ -99,10 +99,14 @@ private:
     void connectBar(const SingleValueBar& b);
     // A bar's change: its text box follows, then its one command on a
     // link opened and closed for it; nothing while an instrument action
-    // runs, in a view-only window, while a write exchanges with the
+    // runs (the bar then goes back), in a view-only window, while a write exchanges with the
     // instrument, or while the control refresh sets the bar.
     void barChanged(size_t index);
     bool barMaySend() const;
+    // While an instrument action holds the link or the program is busy
+    // with one, a changed control sends nothing: true then, and the controls
+    // show the window's settings again.
+    bool refusedWhileBusy();
     // One bar's command on a link opened and closed for it, with the value
     // the bar has once the link is open; that value, nullopt when the link
     // did not open.

@@ -1,0 +1,125 @@
+// The settings controls of a window while another window reads its own
+// instrument automatically: a change typed, ticked or moved there is not
+// sent, and the control goes straight back to the value the window holds,
+// so that the screen never shows a setting its instrument does not have.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "core/Global.h"
+#include "support/ErrorLogFile.h"
+#include "support/ModelParams.h"
+#include "support/SimWindow.h"
+#include "support/TestEnv.h"
+#include "window/InstrumentWindow.h"
+
+namespace trevio {
+namespace {
+
+class BusyControlsTest : public test::TrevioTest, public ::testing::WithParamInterface<ModelId> {
+protected:
+    void SetUp() override {
+        TrevioTest::SetUp();
+        first_ = std::make_unique<test::SimWindow>(test::Interface::Serial, GetParam(), 4, folder());
+        ASSERT_TRUE(first_->ready());
+        first_->engine().setSetting(":CHAN1:STAT", "ON");
+        // The first read fills the controls with the instrument's settings.
+        w().control<QPushButton>(QStringLiteral("Command6"))->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+
+        // A second window, on a port of its own, reads automatically.
+        second_ = std::make_unique<test::SimWindow>(test::Interface::Serial, ModelId::QVDarvo, 5, folder(), 3);
+        ASSERT_TRUE(second_->ready());
+        InstrumentWindow& reading = second_->window();
+        auto* period = reading.control<QLineEdit>(QStringLiteral("txtAutoRefresh"));
+        period->setText(QStringLiteral("0"));
+        QTest::keyClick(period, Qt::Key_Return);
+        reading.control<QCheckBox>(QStringLiteral("ckAutoRead"))->click();
+        ASSERT_TRUE(reading.AutoReadTimer()->isActive());
+        int ticks = 0;
+        QObject::connect(reading.AutoReadTimer(), &QTimer::timeout, [&] { ++ticks; });
+        ASSERT_TRUE(test::waitFor([&] { return ticks >= 1; }));
+        ASSERT_TRUE(g().boCommBusy);
+        first_->engine().clearLog();
+    }
+    void TearDown() override {
+        if (second_) {
+            InstrumentWindow& reading = second_->window();
+            auto* box = reading.control<QCheckBox>(QStringLiteral("ckAutoRead"));
+            if (box->isChecked()) box->click();
+            (void)test::waitFor([&] { return !reading.AutoReadTimer()->isActive(); });
+        }
+        second_.reset();
+        first_.reset();
+        TrevioTest::TearDown();
+    }
+    InstrumentWindow& w() { return first_->window(); }
+    // Shows the tab that holds the control, as the user does to reach it.
+    void reach(QWidget* control) {
+        QTabWidget* tabs = w().tabs();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(control)) {
+                if (tabs->currentIndex() != i) test::chooseTab(w(), i);
+                return;
+            }
+        FAIL() << "on no tab: " << control->objectName().toStdString();
+    }
+
+    std::unique_ptr<test::SimWindow> first_, second_;
+};
+
+TEST_P(BusyControlsTest, AChangeWhileAnotherWindowAutoReadsGoesBackAndSendsNothing) {
+    // Text boxes: typed over, then Enter.
+    for (const char* name : {"txtVoltDivA", "txtTriggerLevel", "txtHorPos"}) {
+        auto* box = w().control<QLineEdit>(QString::fromLatin1(name));
+        if (!box) continue;
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(reach(box));
+        for (const char* typed : {"3V", "abc"}) {
+            const QString held = box->text();
+            box->selectAll();
+            QTest::keyClicks(box, QString::fromLatin1(typed));
+            ASSERT_EQ(box->text(), QString::fromLatin1(typed));
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_EQ(box->text(), held) << typed;
+        }
+    }
+    // A box of a channel, clicked.
+    if (auto* on = w().control<QCheckBox>(QStringLiteral("ckChAOn"))) {
+        ASSERT_NO_FATAL_FAILURE(reach(on));
+        const bool held = on->isChecked();
+        QTest::mouseClick(on, Qt::LeftButton, {}, QPoint(5, on->height() / 2));
+        EXPECT_EQ(on->isChecked(), held);
+    }
+    // A position bar, stepped with a key; its text box follows it back.
+    if (auto* bar = w().control<QScrollBar>(QStringLiteral("scCh1YPos"))) {
+        ASSERT_NO_FATAL_FAILURE(reach(bar));
+        auto* text = w().control<QLineEdit>(QStringLiteral("txtch1YposValue"));
+        const int held = bar->value();
+        const QString heldText = text ? text->text() : QString();
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_PageUp);
+        EXPECT_EQ(bar->value(), held);
+        if (text) {
+            EXPECT_EQ(text->text(), heldText);
+        }
+    }
+    EXPECT_TRUE(first_->engine().receivedLines().empty());
+    EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+    EXPECT_TRUE(second_->window().AutoReadTimer()->isActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, BusyControlsTest, test::everyModel(), test::modelName);
+
+}  // namespace
+}  // namespace trevio
