@@ -43,6 +43,13 @@ struct ListEntryCommon {
     WindowSlot ReserveWindowSlot;
     uint8_t bFftWindowFunction = 0;  // 0 Rectangle, 1 Hanning, 2 Welch, 3 Blackman
     uint8_t bFftOption = 0;          // logarithmic scale
+    // A read has replaced what the window showed of sFilePath since the file
+    // was loaded or saved: the caption and the print names no longer name
+    // it (the path stays, for the project).
+    bool fileReplaced = false;
+    // The file whose contents the window shows (the name its prints are
+    // offered under); empty once a read has replaced them.
+    QString shownFile() const { return fileReplaced ? QString() : sFilePath; }
 };
 
 // One open instrument window (entries 1..20 of InstrumentList).

@@ -425,7 +425,7 @@ void frmFFTchart::Command8_Click() {
         const ListEntryCommon* e = entry();
         std::unique_ptr<QPrinter> own;
         QPrinter* target = choosePrintTarget(
-            own, pdfNameFor(e ? e->sFilePath : QString(), QStringLiteral("FFT"), QDateTime::currentDateTime()));
+            own, pdfNameFor(e ? e->shownFile() : QString(), QStringLiteral("FFT"), QDateTime::currentDateTime()));
         if (!target) return;
         PrinterCanvas printer(*target);
         subFFT_PaintGrafik(printer, true);

@@ -48,6 +48,8 @@ public:
         // brought traces (the traces and the settings then belong together
         // again).
         bool commit() { return owner_ && t_.commit(); }
+        // Whether this scope opened the transaction, and so ends it.
+        bool owns() const { return owner_; }
 
     private:
         ReadTransaction& t_;

@@ -317,7 +317,7 @@ bool TraceReadout::exchange(TraceFamily family, int n, bool bOnlySignal) {
         tx_.setTitle(signalTitle());
         // The traces read are those of the settings now: boSettingsSent
         // changes with the read's commit.
-        if (read.commit()) window_.clearSettingsSent();
+        commit(read);
         subBusyOff();
         return true;
     } catch (const std::exception& e) {
@@ -527,6 +527,12 @@ bool TraceReadout::fnc_ReadBMP(const QString& path) {
     }
 }
 
+void TraceReadout::commit(ReadTransaction::Scope& read) {
+    if (!read.owns()) return;
+    if (read.commit()) window_.clearSettingsSent();
+    window_.readCommitted();
+}
+
 bool TraceReadout::fnc_ReadAllInstData(bool bOnlySignal) {
     const TrapSite site = TrapSite::form(QStringLiteral("fnc_ReadAllInstData"),
                                          model_.errorName(QStringLiteral("fnc_ReadAllInstData")),
@@ -556,7 +562,7 @@ bool TraceReadout::fnc_ReadAllInstData(bool bOnlySignal) {
         }
         if (!record.boDigitalMode) {
             viewOnlySettings();
-            read.commit();
+            commit(read);
             return true;
         }
         QElapsedTimer t;
@@ -576,7 +582,7 @@ bool TraceReadout::fnc_ReadAllInstData(bool bOnlySignal) {
             if (record.Math[static_cast<std::size_t>(k)].boViewSignal && !fnc_ReadMathData(uint8_t(k), bOnlySignal))
                 return failExit();
         if (!c.fnc_SetInstStart()) return failExit();
-        if (read.commit()) window_.clearSettingsSent();
+        commit(read);
         if (g().boDebugInfo) subViewDebugInfo(QStringLiteral("****> Daten lesen: ") + seconds(t), QString(), true);
         return true;
     } catch (const std::exception& e) {

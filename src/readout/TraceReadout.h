@@ -30,6 +30,9 @@ public:
     virtual void subViewOnlySettings() = 0;
     // boSettingsSent := False (a read that brought traces is committed).
     virtual void clearSettingsSent() = 0;
+    // A read took the window's place: what the window shows is the
+    // instrument's now, no longer that of a file loaded or saved before.
+    virtual void readCommitted() = 0;
     // The context of the log entries (sInstrumentInfo).
     virtual QString instrumentInfo() const = 0;
 };
@@ -98,6 +101,10 @@ private:
     TraceData& dat() { return tx_.isOpen() ? tx_.traces() : data_; }
     // The settings-only view, which the read ends in.
     void viewOnlySettings();
+    // The end of a read that succeeded: where the scope opened the
+    // transaction, the read takes the window's place, and boSettingsSent is
+    // cleared when it brought traces.
+    void commit(ReadTransaction::Scope& read);
 
     const ModelDescription& model_;
     ConnectionLink& link_;

@@ -1000,8 +1000,8 @@ void InstrumentWindow::Command8_Click() {
         // A PDF file is offered under the name of the file the window shows.
         QString shown;
         if (iInstListIndex > 0 && iInstListIndex < kListEntries)
-            shown = boViewOnly ? g().MeasurementList[size_t(iInstListIndex)].sFilePath
-                               : g().InstrumentList[size_t(iInstListIndex)].sFilePath;
+            shown = boViewOnly ? g().MeasurementList[size_t(iInstListIndex)].shownFile()
+                               : g().InstrumentList[size_t(iInstListIndex)].shownFile();
         std::unique_ptr<QPrinter> own;
         QPrinter* target =
             choosePrintTarget(own, pdfNameFor(shown, fncText(profile_.captionText), QDateTime::currentDateTime()));
@@ -1232,17 +1232,10 @@ void InstrumentWindow::Form_Unload() {
     const TrapSite site = trapSite(QStringLiteral("Form_Unload"));
     const int index = iInstListIndex;
     if (index < 1 || index >= kListEntries) return;  // never bound: no entry to give back
-    QString* key;
-    QString* node;
-    QString* path;
-    WindowSlot* fft;
-    if (boViewOnly) {
-        MeasListEntry& e = g().MeasurementList[size_t(index)];
-        key = &e.sKey; node = &e.sNodeText; path = &e.sFilePath; fft = &e.FftWindowSlot;
-    } else {
-        InstListEntry& e = g().InstrumentList[size_t(index)];
-        key = &e.sKey; node = &e.sNodeText; path = &e.sFilePath; fft = &e.FftWindowSlot;
-    }
+    ListEntryCommon& entry = boViewOnly ? static_cast<ListEntryCommon&>(g().MeasurementList[size_t(index)])
+                                        : static_cast<ListEntryCommon&>(g().InstrumentList[size_t(index)]);
+    QString* key = &entry.sKey;
+    WindowSlot* fft = &entry.FftWindowSlot;
     try {
         // The FFT window goes with its frame in the workspace.
         if (!fft->sKey.trimmed().isEmpty() && fft->oWindow) {
@@ -1262,9 +1255,10 @@ void InstrumentWindow::Form_Unload() {
         logTrappedError(site, number, text);
     }
     // The entry is given back in any case: the window is gone.
-    key->clear();
-    node->clear();
-    path->clear();
+    entry.sKey.clear();
+    entry.sNodeText.clear();
+    entry.sFilePath.clear();
+    entry.fileReplaced = false;
     emit unloaded(index, boViewOnly);
 }
 

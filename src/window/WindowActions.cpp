@@ -20,6 +20,7 @@
 #include "settings/SettingsReadback.h"
 #include "window/AutoRead.h"
 #include "window/ControlBindings.h"
+#include "window/WindowFiles.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowLink.h"
 #include "display/Reduction.h"
@@ -159,6 +160,10 @@ void WindowActions::subViewOnlySettings() {
 
 void WindowActions::clearSettingsSent() {
     if (w_) w_->boSettingsSent = false;
+}
+
+void WindowActions::readCommitted() {
+    if (WindowFiles* files = w_ ? w_->parts().files() : nullptr) files->fileReplaced();
 }
 
 QString WindowActions::instrumentInfo() const {

@@ -103,6 +103,7 @@ public:
     // ReadoutWindow
     void subViewOnlySettings() override;
     void clearSettingsSent() override;
+    void readCommitted() override;
     QString instrumentInfo() const override;
 
     // Upper bound of the fixed waits of the instrument commands (tests

@@ -135,16 +135,29 @@ void WindowFiles::apply(MeasurementState& s) {
     iLoadedDBVersion_ = s.iLoadedDBVersion;
 }
 
+ListEntryCommon* WindowFiles::entry() {
+    if (w_.iInstListIndex <= 0 || w_.iInstListIndex >= kListEntries) return nullptr;
+    return w_.boViewOnly ? static_cast<ListEntryCommon*>(&g().MeasurementList[size_t(w_.iInstListIndex)])
+                         : static_cast<ListEntryCommon*>(&g().InstrumentList[size_t(w_.iInstListIndex)]);
+}
+
 void WindowFiles::recordPath(const QString& path) {
     const QString trimmed = path.trimmed();
     QString node;
-    if (w_.iInstListIndex > 0 && w_.iInstListIndex < kListEntries) {
-        auto& entry = w_.boViewOnly ? static_cast<ListEntryCommon&>(g().MeasurementList[size_t(w_.iInstListIndex)])
-                                    : static_cast<ListEntryCommon&>(g().InstrumentList[size_t(w_.iInstListIndex)]);
-        entry.sFilePath = trimmed.left(kFilePathLength);
-        node = entry.sNodeText.trimmed();
+    if (ListEntryCommon* e = entry()) {
+        e->sFilePath = trimmed.left(kFilePathLength);
+        e->fileReplaced = false;
+        node = e->sNodeText.trimmed();
     }
     w_.setWindowTitle(node + QStringLiteral("  ") + trimmed);
+}
+
+void WindowFiles::fileReplaced() {
+    ListEntryCommon* e = entry();
+    if (!e || e->fileReplaced || e->sFilePath.trimmed().isEmpty()) return;
+    e->fileReplaced = true;
+    // The path stays in the entry: the project keeps naming the file.
+    w_.setWindowTitle(e->sNodeText.trimmed());
 }
 
 bool WindowFiles::saveDatabase(const QString& target, bool withData) {

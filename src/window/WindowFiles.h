@@ -20,6 +20,7 @@ class QPlainTextEdit;
 namespace trevio {
 
 class InstrumentWindow;
+struct ListEntryCommon;
 
 // Whether a path names a settings file: its extension is "set" in any case.
 bool isSettingsFile(const QString& path);
@@ -51,6 +52,11 @@ public:
     // the window is set up; the caption names it.
     bool reloadSettings(const QString& sFile);
 
+    // A read has replaced what the window showed of the file it loaded or
+    // saved last: the caption goes back to the list entry's node text, and
+    // print names no longer take the file's name.
+    void fileReplaced();
+
     // The window's identification and plot title (its parts own them).
     InstrumentIdentity& identity();
     int16_t iLoadedDBVersion() const { return iLoadedDBVersion_; }
@@ -65,6 +71,8 @@ private:
     MeasurementState current();
     // The state read into the window; state keeps the traces it replaced.
     void apply(MeasurementState& state);
+    // The window's list entry; null while it is bound to none.
+    ListEntryCommon* entry();
     void recordPath(const QString& path);
     bool expandInto(const QString& sFile, const QString& target, const QString& procedure);
     bool saveDatabase(const QString& target, bool withData);

@@ -26,6 +26,7 @@ void resetCommon(ListEntryCommon& e) {
     e.sKey = QStringLiteral("");
     e.sNodeText = QStringLiteral("");
     e.boFftDataValid = false;
+    e.fileReplaced = false;
     clearSlot(e.FftWindowSlot);
     clearSlot(e.ReserveWindowSlot);
     e.bFftWindowFunction = 1;  // Hanning

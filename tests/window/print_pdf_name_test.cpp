@@ -1,7 +1,8 @@
 // The Print button of every window with no printer set up: the PDF file is
 // chosen in Qt's own file dialog, which offers the base name of the
-// measurement the window shows (after a Save and after a Load), else the
-// model's name and the time, in the folder the dialogs last used; taking
+// measurement the window shows (after a Save and after a Load, also after a
+// read that failed), else the model's name and the time (also once a read
+// has replaced the file's contents, when the caption no longer names it), in the folder the dialogs last used; taking
 // the name offered writes the PDF there without a box.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <memory>
 
+#include "core/Global.h"
 #include "support/ErrorLogFile.h"
 #include "support/FileDialogDriver.h"
 #include "support/ModelParams.h"
@@ -52,6 +54,12 @@ protected:
         return m == ModelId::QVArlen_2 || m == ModelId::QVCendo_2 || m == ModelId::QVElsin_2 ? "set" : "mes";
     }
     QString tag() const { return test::fileNameModel(GetParam()); }
+    // The name offered for a window that shows no file: the model and the time.
+    bool modelAndTime(const QString& preset) const {
+        const QRegularExpression form("^" + QRegularExpression::escape(tag()) +
+                                      "_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.pdf$");
+        return form.match(preset).hasMatch();
+    }
     // Prints, taking the name the dialog offers (or typing one); the run.
     test::DialogRun print(const std::optional<QString>& typed = std::nullopt) {
         return test::driveFileDialog([this] { click("Command8"); }, typed);
@@ -66,9 +74,7 @@ TEST_P(PrintPdfNameTest, OffersTheMeasurementsNameInTheFolderLastUsed) {
         SCOPED_TRACE("a fresh window");
         const test::DialogRun r = print(path("fresh.pdf"));
         ASSERT_TRUE(r.shown);
-        const QRegularExpression modelAndTime("^" + QRegularExpression::escape(tag()) +
-                                              "_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.pdf$");
-        EXPECT_TRUE(modelAndTime.match(r.preset).hasMatch()) << r.preset.toStdString();
+        EXPECT_TRUE(modelAndTime(r.preset)) << r.preset.toStdString();
         EXPECT_FALSE(pdfPages(path("fresh.pdf")).empty());
     }
     // Saved as "run1": the file written is run1_<model>, and so is the PDF,
@@ -103,6 +109,37 @@ TEST_P(PrintPdfNameTest, OffersTheMeasurementsNameInTheFolderLastUsed) {
         EXPECT_TRUE(r.otherBoxes.isEmpty()) << r.otherBoxes.join('\n').toStdString();
         EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
         EXPECT_FALSE(pdfPages(path("bench_" + tag() + ".pdf")).empty());
+    }
+    // A read that fails leaves the window as it was: the loaded file is
+    // still what it shows.
+    const QString node = g().InstrumentList[4].sNodeText.trimmed();
+    const QString loadedCaption = node + "  " + path("bench_" + tag() + "." + ext());
+    EXPECT_EQ(w().windowTitle(), loadedCaption);
+    {
+        SCOPED_TRACE("after a failed read");
+        test::spoilBlocks(sim_->engine(), "header=zero,for=CH1,count=1");
+        ui().showFileDialogs(false);
+        click("Command6");
+        EXPECT_EQ(ui().messages().size(), 1) << test::reportedText(ui()).toStdString();
+        ui().clear();
+        ui().showFileDialogs(true);
+        EXPECT_EQ(w().windowTitle(), loadedCaption);
+        const test::DialogRun r = print(path("failed.pdf"));
+        ASSERT_TRUE(r.shown);
+        EXPECT_EQ(r.preset, "bench_" + tag() + ".pdf");
+    }
+    // A read that succeeds replaces the file's contents: neither the
+    // caption nor the PDF's name names that file any more.
+    {
+        SCOPED_TRACE("after a fresh read");
+        sim_->engine().setBlockFaults({});
+        click("Command6");
+        EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+        EXPECT_EQ(w().windowTitle(), node);
+        const test::DialogRun r = print(path("fresh2.pdf"));
+        ASSERT_TRUE(r.shown);
+        EXPECT_TRUE(modelAndTime(r.preset)) << r.preset.toStdString();
+        EXPECT_FALSE(pdfPages(path("fresh2.pdf")).empty());
     }
 }
 
