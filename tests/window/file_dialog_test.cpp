@@ -404,7 +404,9 @@ TEST_P(SaveDialogTest, RemovesWhatAKilledSaveOfItsNameLeft) {
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(test::readFileBytes(bystander), "not the program's");
     EXPECT_TRUE(QFileInfo(folderOfTheName).isDir());
-    if (root) EXPECT_EQ(test::readFileBytes(otherUsers), partial);
+    if (root) {
+        EXPECT_EQ(test::readFileBytes(otherUsers), partial);
+    }
 
     // Once the other save has ended without renaming its file (killed), the
     // next save removes that file as well.

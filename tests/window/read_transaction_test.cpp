@@ -360,7 +360,9 @@ protected:
             const bool readsBlocks = engine().blockFaults().any();
             click("cbAutoSet");
             poll.stop();
-            if (readsBlocks) EXPECT_TRUE(resized);
+            if (readsBlocks) {
+                EXPECT_TRUE(resized);
+            }
             top->resize(size);
             QApplication::processEvents();
             break;

@@ -238,7 +238,9 @@ TEST_P(AnotherModel, GetsNothingButTheIdentificationQueryAndOneBox) {
             ASSERT_NE(borla, nullptr);
             const int entry = borla->iInstListIndex;
             ASSERT_NO_FATAL_FAILURE(choose(*borla, usb ? 2 : 1));
-            if (!usb) ASSERT_NO_FATAL_FAILURE(typeAddress(*borla, QStringLiteral("127.0.0.1"), tcp_->port()));
+            if (!usb) {
+                ASSERT_NO_FATAL_FAILURE(typeAddress(*borla, QStringLiteral("127.0.0.1"), tcp_->port()));
+            }
             click(*borla, usb ? "Command12" : "Command9");
             ASSERT_EQ(borla->control<QLabel>(QLatin1String(usb ? "lbUSB_Test" : "Label2"))->text(),
                       QString::fromLatin1(instrument->identification()))
@@ -249,7 +251,9 @@ TEST_P(AnotherModel, GetsNothingButTheIdentificationQueryAndOneBox) {
             w = openNew(QStringLiteral("QVDarvo"));
             ASSERT_NE(w, nullptr);
             ASSERT_EQ(w->iInstListIndex, entry);
-            if (!usb) ASSERT_NO_FATAL_FAILURE(typePort(*w, tcp_->port()));
+            if (!usb) {
+                ASSERT_NO_FATAL_FAILURE(typePort(*w, tcp_->port()));
+            }
             break;
         }
     }
@@ -266,7 +270,9 @@ TEST_P(AnotherModel, GetsNothingButTheIdentificationQueryAndOneBox) {
                                            answered.join(QStringLiteral(", ")) +
                                            QStringLiteral("\r\nThis window supports: QVDarvo (DEVELOP)"));
     // Nobody searched the network for it either.
-    if (udp_) EXPECT_EQ(udp_->queriesReceived(), 0);
+    if (udp_) {
+        EXPECT_EQ(udp_->queriesReceived(), 0);
+    }
     EXPECT_FALSE(w->boLinkOpen());
     EXPECT_FALSE(w->boSettingsSent);
     EXPECT_FALSE(g().boCommBusy);
