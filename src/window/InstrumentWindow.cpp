@@ -100,6 +100,15 @@ void fitWidthToItems(QComboBox* box, int least) {
     box->setSizePolicy(QSizePolicy::Fixed, box->sizePolicy().verticalPolicy());
 }
 
+// The width a push button needs to show its caption whole in its current
+// font: the text, the style's margin and frame, and a little air.
+int captionWidth(const QPushButton* b) {
+    const QStyle* st = b->style();
+    const int margins =
+        st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) + 2 * st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+    return b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width() + margins + 4;
+}
+
 QString baseName(const QString& name) {
     const int p = name.indexOf(u'(');
     return p < 0 ? name : name.left(p);
@@ -921,6 +930,7 @@ void InstrumentWindow::subChange_Language() {
             }
         }
         fitToolbarCaptions();
+        fitPlacedButtons();
     });
 }
 
@@ -931,13 +941,34 @@ void InstrumentWindow::fitToolbarCaptions() {
         if (e.item != ToolbarItem::TextButton && e.item != ToolbarItem::ShadedButton) continue;
         auto* b = control<QPushButton>(QString::fromLatin1(e.name));
         if (!b) continue;
-        const QStyle* st = b->style();
-        const int margins =
-            st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) + 2 * st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
-        const int text = b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width();
-        b->setFixedWidth(std::max(e.minimumWidth, text + margins + 4));
+        b->setFixedWidth(std::max(e.minimumWidth, captionWidth(b)));
     }
     fitMinimumWidth();
+}
+
+void InstrumentWindow::fitPlacedButtons() {
+    // A button of a frame that stands at its design place (the connection
+    // panel's search buttons) is as wide as its caption in the current
+    // language needs, and never narrower than designed; the control after
+    // it in its row begins as much later and keeps its right edge.
+    for (const FrameSpec& f : settingsFrames(profile_)) {
+        if (!designPlace(f.name).placed()) continue;
+        for (const ControlRow& row : f.rows) {
+            int pushed = 0;
+            for (const ControlSpec& s : row) {
+                QWidget* w = control(s.name);
+                if (!w) continue;
+                QRect place = twipsRect(designPlace(s.name));
+                place.setLeft(place.left() + pushed);
+                pushed = 0;
+                if (auto* b = qobject_cast<QPushButton*>(w); b && captionWidth(b) > place.width()) {
+                    pushed = captionWidth(b) - place.width();
+                    place.setWidth(captionWidth(b));
+                }
+                w->setGeometry(place);
+            }
+        }
+    }
 }
 
 void InstrumentWindow::fitMinimumWidth() {
