@@ -972,11 +972,29 @@ void InstrumentWindow::fitPlacedButtons() {
 }
 
 void InstrumentWindow::fitMinimumWidth() {
-    // The window is never narrower than its toolbar's shown buttons need.
+    // The window is never narrower than its toolbar's shown buttons need,
+    // with room kept for those the window shows by itself while it talks to
+    // its instrument: when the wait button shows, the window keeps its size
+    // and nothing on the strip moves out of it.
     const int design = twipsToPx(profile_.layout.minWidth - 120);
-    const int strip = Picture1_ && Picture1_->layout() ? Picture1_->layout()->minimumSize().width() : 0;
+    QLayout* lay = Picture1_ ? Picture1_->layout() : nullptr;
+    int strip = lay ? lay->minimumSize().width() : 0;
+    if (lay) {
+        for (const ToolbarEntry& e : toolbarTable()) {
+            QWidget* c = e.groups & kRoomKept ? control(QString::fromLatin1(e.name)) : nullptr;
+            if (!c || !c->isHidden()) continue;
+            strip += (c->minimumWidth() > 0 ? c->minimumWidth() : c->sizeHint().width()) + lay->spacing();
+        }
+    }
     const int needed = std::max(design, strip);
-    if (minimumWidth() != needed) setMinimumWidth(needed);
+    if (minimumWidth() == needed) return;
+    const int before = width();
+    setMinimumWidth(needed);
+    // The workspace's frame around the window grows with it, so that the
+    // window is never wider than the frame shows.
+    QWidget* outer = outerWindow();
+    if (outer != this && needed > before && !outer->isMaximized() && !outer->isMinimized())
+        outer->resize(outer->width() + needed - before, outer->height());
 }
 
 void InstrumentWindow::subChange_Color() {

@@ -3,6 +3,10 @@
 // is chosen again,
 // the plot box fills the tab, its picture is the box's size and shows the
 // page a paint at that size draws, the info column whole at its right edge.
+// While the wait button shows in a window of its smallest size, in either
+// language, the window and every control of its toolbar stay inside what
+// the workspace's frame shows, and the plot read after the wait inside its
+// tab.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <memory>
 
@@ -19,6 +24,7 @@
 #include "support/ModelParams.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
+#include "support/When.h"
 #include "support/Workspace.h"
 #include "window/InstrumentWindow.h"
 #include "workspace/Framework.h"
@@ -89,10 +95,68 @@ protected:
                 EXPECT_TRUE(outlineNear(px(x), py(y), false)) << "no outline at x " << x << ", y " << y;
     }
 
+    // A widget's rectangle in the coordinates of `in`.
+    static QRect rectIn(const QWidget* widget, const QWidget* in) {
+        return QRect(widget->mapTo(in, QPoint(0, 0)), widget->size());
+    }
+    // The window stands whole in what its frame shows, and every shown
+    // control of its toolbar whole in the window.
+    void expectTheToolbarShownWhole() {
+        EXPECT_TRUE(frame_->rect().contains(rectIn(&w(), frame_)))
+            << "the window is " << w().width() << " wide in a frame of " << frame_->width();
+        QWidget* strip = w().control(QStringLiteral("Picture1"));
+        int shown = 0;
+        for (QWidget* c : strip->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!c->isVisible()) continue;
+            ++shown;
+            EXPECT_TRUE(w().rect().contains(rectIn(c, &w())))
+                << c->objectName().toStdString() << " ends at " << rectIn(c, &w()).right() << " in a window of "
+                << w().width();
+        }
+        EXPECT_GE(shown, 5);
+    }
+    // The plot box, its picture the box's size, stands whole on its tab's
+    // page, and the page whole in the window.
+    void expectThePlotInsideItsTab() {
+        PlotPicture* plot = w().plot();
+        QWidget* page = w().tabs()->widget(model(GetParam()).tabs.signal);
+        EXPECT_EQ(plot->picture().size(), plot->size());
+        EXPECT_TRUE(page->rect().contains(rectIn(plot, page)))
+            << "the plot ends at " << rectIn(plot, page).right() << ", " << rectIn(plot, page).bottom()
+            << " on a page of " << page->width() << " x " << page->height();
+        EXPECT_TRUE(w().rect().contains(rectIn(page, &w())));
+    }
+
     std::unique_ptr<Framework> fw_;
     std::unique_ptr<test::SimWindow> sim_;
     QMdiSubWindow* frame_ = nullptr;
 };
+
+TEST_P(PlotInWorkspace, WhileTheWaitButtonShowsTheToolbarAndThePlotStayInsideTheWindow) {
+    sim_->engine().setStopPollsBeforeComplete(-1);  // the acquisition never completes
+    auto* wait = w().control<QPushButton>(QStringLiteral("buWaitfortrigger"));
+    for (const char* item : {"mnul_deutsch", "mnul_english"}) {
+        SCOPED_TRACE(item);
+        fw_->menuItem(QLatin1String(item))->trigger();
+        QApplication::processEvents();
+        frame_->resize(frame_->minimumSizeHint());
+        QApplication::processEvents();
+        expectTheToolbarShownWhole();
+        // Once the read shows the wait button, the strip is looked at and
+        // the button clicked: the read goes on with what the instrument holds.
+        test::When shown([&] { return wait->isVisible(); }, [&] {
+            expectTheToolbarShownWhole();
+            QTest::mouseClick(wait, Qt::LeftButton);
+        });
+        readScope();
+        ASSERT_TRUE(shown.ran());
+        ASSERT_TRUE(w().boSignalPainted) << test::reportedText(ui()).toStdString();
+        EXPECT_FALSE(wait->isVisible());
+        expectTheToolbarShownWhole();
+        expectThePlotInsideItsTab();
+    }
+    EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+}
 
 TEST_P(PlotInWorkspace, AReadOnAnotherTabOfAMaximisedWindowFillsThePlotsTab) {
     const TabSet& t = model(GetParam()).tabs;
