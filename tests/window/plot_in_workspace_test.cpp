@@ -3,7 +3,9 @@
 // is chosen again,
 // the plot box fills the tab, its picture is the box's size and shows the
 // page a paint at that size draws, the info column whole at its right edge.
-// While the wait button shows in a window of its smallest size, in either
+// A window maximised before its first read draws that read at the size of
+// its tab, with both cursors' handles whole in the bottom margin. And while
+// the wait button shows in a window of its smallest size, in either
 // language, the window and every control of its toolbar stay inside what
 // the workspace's frame shows, and the plot read after the wait inside its
 // tab.
@@ -126,11 +128,53 @@ protected:
             << " on a page of " << page->width() << " x " << page->height();
         EXPECT_TRUE(w().rect().contains(rectIn(page, &w())));
     }
+    // Below the signal area (plot y 0), in the bottom margin down to the
+    // page's lower edge (y -26, the picture's last row), cursor A shows one
+    // line and cursor B a pair 20 plot units apart, at the cursors' x in the
+    // signal area (4000 / (stop - start) x (position - start)); each differs
+    // from the margin's background in every row of the margin.
+    void expectTheCursorHandlesWhole() {
+        const QImage shown = w().plot()->picture().copy();
+        const auto px = [&](double x) { return int((x + 50) / 5000 * shown.width()); };
+        const int first = int((2533.0 - 0) / 2559 * shown.height()) + 2;
+        const SettingsRecord& r = w().settings();
+        const double k = 4000.0 / (r.lZoom_Stop - r.lZoom_Start);
+        const double a = k * (r.lCursorA_XPos - r.lZoom_Start), b = k * (r.lCursorB_XPos - r.lZoom_Start);
+        ASSERT_LT(first, shown.height() - 3);
+        const int margin = px(-25);  // the page's left margin, beside the signal area
+        for (double x : {a, b - 10, b + 10}) {
+            int missing = 0;
+            for (int y = first; y < shown.height(); ++y) {
+                bool line = false;
+                for (int d = -1; d <= 1; ++d) line = line || shown.pixel(px(x) + d, y) != shown.pixel(margin, y);
+                if (!line) ++missing;
+            }
+            EXPECT_EQ(missing, 0) << "the handle at x " << x << " lacks " << missing << " of the margin's "
+                                  << shown.height() - first << " rows";
+        }
+    }
 
     std::unique_ptr<Framework> fw_;
     std::unique_ptr<test::SimWindow> sim_;
     QMdiSubWindow* frame_ = nullptr;
 };
+
+TEST_P(PlotInWorkspace, AWindowMaximisedBeforeItsFirstReadDrawsItAtTheSizeOfItsTab) {
+    const TabSet& t = model(GetParam()).tabs;
+    // The user chooses the connection on its tab, maximises the window there
+    // and reads from the plot's tab.
+    chooseTab(t.settings);
+    frame_->showMaximized();
+    QApplication::processEvents();
+    ASSERT_TRUE(frame_->isMaximized());
+    chooseTab(t.signal);
+    ASSERT_FALSE(w().boSignalPainted);
+    readScope();
+    ASSERT_TRUE(w().boSignalPainted) << test::reportedText(ui()).toStdString();
+    expectThePlotFillsItsTab();
+    expectTheCursorHandlesWhole();
+    EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+}
 
 TEST_P(PlotInWorkspace, WhileTheWaitButtonShowsTheToolbarAndThePlotStayInsideTheWindow) {
     sim_->engine().setStopPollsBeforeComplete(-1);  // the acquisition never completes
