@@ -1146,8 +1146,13 @@ void InstrumentWindow::Form_Resize() {
     Label7_->resize(twipsToPx(4815), twipsToPx(255));
     place(TxtBoxSettings_, 120, TH / 2 + N - 250);
     TxtBoxSettings_->resize(twipsToPx(TW - 250), twipsToPx(TH / 2 - 550));
-    if (!Image1_->isHidden())
-        Image1_->move(twipsToPx((TW - L.imageWidth) / 2), twipsToPx((TH - L.imageHeight - 500) / 2));
+    // The placeholder shown while no graph is painted fills the plot box at
+    // every size, as the graph that replaces it will: a window maximised
+    // before its first read shows it at its new size at once.
+    if (Image1_->size() != Picture2_->size() && !Picture2_->size().isEmpty()) {
+        Image1_->setGeometry(Picture2_->rect());
+        Image1_->setPixmap(placeholderPicture(Picture2_->width(), Picture2_->height()));
+    }
     // The overlay labels stand over the plot: the analog notice in the middle,
     // the tester notice in the lower part.
     if (QWidget* a = control(QStringLiteral("lbAnalogMode"))) a->setGeometry(0, Picture2_->height() / 3, Picture2_->width(), 90);

@@ -577,10 +577,8 @@ TEST_F(WindowTest, ResizeKeepsTheMinimumAndLaysOutByTheDesignFormulas) {
     EXPECT_NEAR(label7.y(), 3747.5 / 15, 1);
     EXPECT_NEAR(settings.y(), 3997.5 / 15, 1);
     EXPECT_NEAR(settings.x(), 120 / 15, 1);
-    // The 9660 x 6480 placeholder of this window stands centred on the tab:
-    // at left (TW - 9660) / 2, top 97.5.
-    EXPECT_NEAR(w.control("Image1")->x(), (W - 120 - 9660) / 2 / 15.0, 1);
-    EXPECT_NEAR(w.control("Image1")->y(), 97.5 / 15, 1);
+    // The placeholder fills the plot box.
+    EXPECT_EQ(w.control("Image1")->geometry(), w.plot()->rect());
 
     // No graph is drawn on resizing without a graph shown; with one shown
     // the view shown is drawn again, the X/Y plot while the X/Y view is on.

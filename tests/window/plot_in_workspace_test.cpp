@@ -3,8 +3,9 @@
 // is chosen again,
 // the plot box fills the tab, its picture is the box's size and shows the
 // page a paint at that size draws, the info column whole at its right edge.
-// A window maximised before its first read draws that read at the size of
-// its tab, with both cursors' handles whole in the bottom margin. And while
+// A window maximised before its first read shows its empty plot, and then
+// that read, at the size of its tab, with both cursors' handles whole in the
+// bottom margin. And while
 // the wait button shows in a window of its smallest size, in either
 // language, the window and every control of its toolbar stay inside what
 // the workspace's frame shows, and the plot read after the wait inside its
@@ -159,7 +160,7 @@ protected:
     QMdiSubWindow* frame_ = nullptr;
 };
 
-TEST_P(PlotInWorkspace, AWindowMaximisedBeforeItsFirstReadDrawsItAtTheSizeOfItsTab) {
+TEST_P(PlotInWorkspace, AWindowMaximisedBeforeItsFirstReadShowsItsEmptyPlotAndThatReadAtTheSizeOfItsTab) {
     const TabSet& t = model(GetParam()).tabs;
     // The user chooses the connection on its tab, maximises the window there
     // and reads from the plot's tab.
@@ -169,6 +170,21 @@ TEST_P(PlotInWorkspace, AWindowMaximisedBeforeItsFirstReadDrawsItAtTheSizeOfItsT
     ASSERT_TRUE(frame_->isMaximized());
     chooseTab(t.signal);
     ASSERT_FALSE(w().boSignalPainted);
+    {
+        // The empty plot shown until then, a dark picture with a black
+        // border, fills the plot box from corner to corner: its corners and
+        // the middles of its lower and right edges are dark, not the box's
+        // own light background.
+        PlotPicture* plot = w().plot();
+        QWidget* empty = w().control(QStringLiteral("Image1"));
+        ASSERT_TRUE(empty->isVisible());
+        EXPECT_EQ(empty->geometry(), plot->rect());
+        const QImage shown = plot->grab().toImage();
+        const int r = shown.width() - 1, b = shown.height() - 1;
+        for (const QPoint p : {QPoint(0, 0), QPoint(r, 0), QPoint(0, b), QPoint(r, b), QPoint(r / 2, b), QPoint(r, b / 2),
+                               QPoint(3, 3), QPoint(r - 3, b - 3)})
+            EXPECT_LT(qGray(shown.pixel(p)), 64) << "no dark picture at " << p.x() << ", " << p.y();
+    }
     readScope();
     ASSERT_TRUE(w().boSignalPainted) << test::reportedText(ui()).toStdString();
     expectThePlotFillsItsTab();
