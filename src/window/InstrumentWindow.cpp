@@ -27,6 +27,7 @@
 #include <QLayout>
 #include <algorithm>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTimer>
@@ -266,6 +267,19 @@ private:
     QString shownText() const { return fontMetrics().elidedText(oneLine(), Qt::ElideRight, textRect().width()); }
 };
 
+// The tab control (SSTab1). It says where its pages stand as its style lays
+// them out for its present size, also while it or a page is hidden and the
+// pages have not been laid out yet; a style may keep a margin round them.
+class TabControl : public QTabWidget {
+public:
+    using QTabWidget::QTabWidget;
+    QRect pageArea() const {
+        QStyleOptionTabWidgetFrame opt;
+        initStyleOption(&opt);
+        return style()->subElementRect(QStyle::SE_TabWidgetTabContents, &opt, this);
+    }
+};
+
 // A frame of the connection panel drawn as the design draws it: an etched
 // border whose top line runs through the middle of the caption, so that the
 // controls at their design places stand inside it, under the caption.
@@ -414,7 +428,7 @@ void InstrumentWindow::buildUi() {
     setFont(small);
     buildToolbar();
 
-    SSTab1_ = new QTabWidget(this);
+    SSTab1_ = new TabControl(this);
     SSTab1_->setObjectName(QStringLiteral("SSTab1"));
     controls_.insert(SSTab1_->objectName(), SSTab1_);
     const TabSet& t = profile_.tabs;
@@ -1129,11 +1143,22 @@ void InstrumentWindow::Form_Resize() {
         const QPoint p = w->parentWidget()->mapFrom(SSTab1_, QPoint(twipsToPx(left), twipsToPx(top)));
         w->move(p);
     };
-    place(Picture2_, L.plotLeft, L.plotTop);
     // The plot ends 90 above the tab's lower edge, wherever the model puts
-    // its top: a plot placed lower (QVFosca, top 720) is shorter by as much,
-    // and never reaches past its tab page.
-    Picture2_->resize(twipsToPx(W() - 300), std::max(0, twipsToPx(std::min(H() - (P + 960), TH - 90 - L.plotTop))));
+    // its top: a plot placed lower (QVFosca, top 720) is shorter by as much.
+    // And it stays on its tab's page, a pixel or two inside its edges,
+    // whatever margin the style keeps round the page: its picture, the
+    // cursors' handles at its lower edge among it, is shown whole. The page
+    // is taken where the tab control lays it out for its present size, which
+    // a hidden page has not seen yet.
+    constexpr int kPageGap = 2;
+    const QRect page = static_cast<const TabControl*>(SSTab1_)->pageArea();
+    const QPoint plotAt(std::max(twipsToPx(L.plotLeft), page.left() + kPageGap),
+                        std::max(twipsToPx(L.plotTop), page.top() + kPageGap));
+    const int plotWidth = std::min(twipsToPx(W() - 300), page.right() + 1 - kPageGap - plotAt.x());
+    const int plotHeight = std::min(twipsToPx(std::min(H() - (P + 960), TH - 90 - L.plotTop)),
+                                    page.bottom() + 1 - kPageGap - plotAt.y());
+    Picture2_->move(plotAt - page.topLeft());
+    Picture2_->resize(std::max(0, plotWidth), std::max(0, plotHeight));
     // On a hidden tab the box sees its resize only once the tab is shown; the
     // repaint below and every read meanwhile draw on the picture at its new
     // size.

@@ -5,16 +5,17 @@
 // page a paint at that size draws, the info column whole at its right edge.
 // A window maximised before its first read shows its empty plot, and then
 // that read, at the size of its tab, with both cursors' handles whole in the
-// bottom margin. And while
-// the wait button shows in a window of its smallest size, in either
-// language, the window and every control of its toolbar stay inside what
-// the workspace's frame shows, and the plot read after the wait inside its
-// tab.
+// bottom margin; so does a maximised plot under a style that keeps a wider
+// margin round the tab's page. And while the wait button shows in a window
+// of its smallest size, in either language, the window and every control of
+// its toolbar stay inside what the workspace's frame shows, and the plot
+// read after the wait inside its tab.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QMdiSubWindow>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -189,6 +190,40 @@ TEST_P(PlotInWorkspace, AWindowMaximisedBeforeItsFirstReadShowsItsEmptyPlotAndTh
     ASSERT_TRUE(w().boSignalPainted) << test::reportedText(ui()).toStdString();
     expectThePlotFillsItsTab();
     expectTheCursorHandlesWhole();
+    EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+}
+
+// A style that keeps a wider margin round the pages of a tab control, as
+// desktop styles do: 8 pixels beside and below the page.
+class WidePageMargins : public QProxyStyle {
+public:
+    QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const override {
+        const QRect r = QProxyStyle::subElementRect(element, option, widget);
+        return element == SE_TabWidgetTabContents ? r.adjusted(8, 0, -8, -8) : r;
+    }
+};
+
+TEST_P(PlotInWorkspace, AMaximisedPlotShowsItsCursorHandlesWholeWhateverMarginItsTabKeeps) {
+    WidePageMargins style;
+    w().tabs()->setStyle(&style);
+    frame_->showMaximized();
+    QApplication::processEvents();
+    ASSERT_TRUE(frame_->isMaximized());
+    readScope();
+    ASSERT_TRUE(w().boSignalPainted) << test::reportedText(ui()).toStdString();
+    expectThePlotFillsItsTab();
+    expectTheCursorHandlesWhole();
+    // And after a read on another tab, back on the plot's tab.
+    chooseTab(model(GetParam()).tabs.channels);
+    frame_->showNormal();
+    QApplication::processEvents();
+    readScope();
+    frame_->showMaximized();
+    QApplication::processEvents();
+    chooseTab(model(GetParam()).tabs.signal);
+    expectThePlotFillsItsTab();
+    expectTheCursorHandlesWhole();
+    w().tabs()->setStyle(nullptr);
     EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
 }
 
