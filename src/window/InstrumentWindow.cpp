@@ -27,6 +27,7 @@
 #include <QLayout>
 #include <algorithm>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTimer>
@@ -98,6 +99,15 @@ void fitWidthToItems(QComboBox* box, int least) {
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     box->setMinimumWidth(least);
     box->setSizePolicy(QSizePolicy::Fixed, box->sizePolicy().verticalPolicy());
+}
+
+// The width a push button needs to show its caption whole in its current
+// font: the text, the style's margin and frame, and a little air.
+int captionWidth(const QPushButton* b) {
+    const QStyle* st = b->style();
+    const int margins =
+        st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) + 2 * st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+    return b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width() + margins + 4;
 }
 
 QString baseName(const QString& name) {
@@ -257,6 +267,19 @@ private:
     QString shownText() const { return fontMetrics().elidedText(oneLine(), Qt::ElideRight, textRect().width()); }
 };
 
+// The tab control (SSTab1). It says where its pages stand as its style lays
+// them out for its present size, also while it or a page is hidden and the
+// pages have not been laid out yet; a style may keep a margin round them.
+class TabControl : public QTabWidget {
+public:
+    using QTabWidget::QTabWidget;
+    QRect pageArea() const {
+        QStyleOptionTabWidgetFrame opt;
+        initStyleOption(&opt);
+        return style()->subElementRect(QStyle::SE_TabWidgetTabContents, &opt, this);
+    }
+};
+
 // A frame of the connection panel drawn as the design draws it: an etched
 // border whose top line runs through the middle of the caption, so that the
 // controls at their design places stand inside it, under the caption.
@@ -405,7 +428,7 @@ void InstrumentWindow::buildUi() {
     setFont(small);
     buildToolbar();
 
-    SSTab1_ = new QTabWidget(this);
+    SSTab1_ = new TabControl(this);
     SSTab1_->setObjectName(QStringLiteral("SSTab1"));
     controls_.insert(SSTab1_->objectName(), SSTab1_);
     const TabSet& t = profile_.tabs;
@@ -921,6 +944,7 @@ void InstrumentWindow::subChange_Language() {
             }
         }
         fitToolbarCaptions();
+        fitPlacedButtons();
     });
 }
 
@@ -931,21 +955,60 @@ void InstrumentWindow::fitToolbarCaptions() {
         if (e.item != ToolbarItem::TextButton && e.item != ToolbarItem::ShadedButton) continue;
         auto* b = control<QPushButton>(QString::fromLatin1(e.name));
         if (!b) continue;
-        const QStyle* st = b->style();
-        const int margins =
-            st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) + 2 * st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
-        const int text = b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width();
-        b->setFixedWidth(std::max(e.minimumWidth, text + margins + 4));
+        b->setFixedWidth(std::max(e.minimumWidth, captionWidth(b)));
     }
     fitMinimumWidth();
 }
 
+void InstrumentWindow::fitPlacedButtons() {
+    // A button of a frame that stands at its design place (the connection
+    // panel's search buttons) is as wide as its caption in the current
+    // language needs, and never narrower than designed; the control after
+    // it in its row begins as much later and keeps its right edge.
+    for (const FrameSpec& f : settingsFrames(profile_)) {
+        if (!designPlace(f.name).placed()) continue;
+        for (const ControlRow& row : f.rows) {
+            int pushed = 0;
+            for (const ControlSpec& s : row) {
+                QWidget* w = control(s.name);
+                if (!w) continue;
+                QRect place = twipsRect(designPlace(s.name));
+                place.setLeft(place.left() + pushed);
+                pushed = 0;
+                if (auto* b = qobject_cast<QPushButton*>(w); b && captionWidth(b) > place.width()) {
+                    pushed = captionWidth(b) - place.width();
+                    place.setWidth(captionWidth(b));
+                }
+                w->setGeometry(place);
+            }
+        }
+    }
+}
+
 void InstrumentWindow::fitMinimumWidth() {
-    // The window is never narrower than its toolbar's shown buttons need.
+    // The window is never narrower than its toolbar's shown buttons need,
+    // with room kept for those the window shows by itself while it talks to
+    // its instrument: when the wait button shows, the window keeps its size
+    // and nothing on the strip moves out of it.
     const int design = twipsToPx(profile_.layout.minWidth - 120);
-    const int strip = Picture1_ && Picture1_->layout() ? Picture1_->layout()->minimumSize().width() : 0;
+    QLayout* lay = Picture1_ ? Picture1_->layout() : nullptr;
+    int strip = lay ? lay->minimumSize().width() : 0;
+    if (lay) {
+        for (const ToolbarEntry& e : toolbarTable()) {
+            QWidget* c = e.groups & kRoomKept ? control(QString::fromLatin1(e.name)) : nullptr;
+            if (!c || !c->isHidden()) continue;
+            strip += (c->minimumWidth() > 0 ? c->minimumWidth() : c->sizeHint().width()) + lay->spacing();
+        }
+    }
     const int needed = std::max(design, strip);
-    if (minimumWidth() != needed) setMinimumWidth(needed);
+    if (minimumWidth() == needed) return;
+    const int before = width();
+    setMinimumWidth(needed);
+    // The workspace's frame around the window grows with it, so that the
+    // window is never wider than the frame shows.
+    QWidget* outer = outerWindow();
+    if (outer != this && needed > before && !outer->isMaximized() && !outer->isMinimized())
+        outer->resize(outer->width() + needed - before, outer->height());
 }
 
 void InstrumentWindow::subChange_Color() {
@@ -1080,11 +1143,22 @@ void InstrumentWindow::Form_Resize() {
         const QPoint p = w->parentWidget()->mapFrom(SSTab1_, QPoint(twipsToPx(left), twipsToPx(top)));
         w->move(p);
     };
-    place(Picture2_, L.plotLeft, L.plotTop);
     // The plot ends 90 above the tab's lower edge, wherever the model puts
-    // its top: a plot placed lower (QVFosca, top 720) is shorter by as much,
-    // and never reaches past its tab page.
-    Picture2_->resize(twipsToPx(W() - 300), std::max(0, twipsToPx(std::min(H() - (P + 960), TH - 90 - L.plotTop))));
+    // its top: a plot placed lower (QVFosca, top 720) is shorter by as much.
+    // And it stays on its tab's page, a pixel or two inside its edges,
+    // whatever margin the style keeps round the page: its picture, the
+    // cursors' handles at its lower edge among it, is shown whole. The page
+    // is taken where the tab control lays it out for its present size, which
+    // a hidden page has not seen yet.
+    constexpr int kPageGap = 2;
+    const QRect page = static_cast<const TabControl*>(SSTab1_)->pageArea();
+    const QPoint plotAt(std::max(twipsToPx(L.plotLeft), page.left() + kPageGap),
+                        std::max(twipsToPx(L.plotTop), page.top() + kPageGap));
+    const int plotWidth = std::min(twipsToPx(W() - 300), page.right() + 1 - kPageGap - plotAt.x());
+    const int plotHeight = std::min(twipsToPx(std::min(H() - (P + 960), TH - 90 - L.plotTop)),
+                                    page.bottom() + 1 - kPageGap - plotAt.y());
+    Picture2_->move(plotAt - page.topLeft());
+    Picture2_->resize(std::max(0, plotWidth), std::max(0, plotHeight));
     // On a hidden tab the box sees its resize only once the tab is shown; the
     // repaint below and every read meanwhile draw on the picture at its new
     // size.
@@ -1097,8 +1171,13 @@ void InstrumentWindow::Form_Resize() {
     Label7_->resize(twipsToPx(4815), twipsToPx(255));
     place(TxtBoxSettings_, 120, TH / 2 + N - 250);
     TxtBoxSettings_->resize(twipsToPx(TW - 250), twipsToPx(TH / 2 - 550));
-    if (!Image1_->isHidden())
-        Image1_->move(twipsToPx((TW - L.imageWidth) / 2), twipsToPx((TH - L.imageHeight - 500) / 2));
+    // The placeholder shown while no graph is painted fills the plot box at
+    // every size, as the graph that replaces it will: a window maximised
+    // before its first read shows it at its new size at once.
+    if (Image1_->size() != Picture2_->size() && !Picture2_->size().isEmpty()) {
+        Image1_->setGeometry(Picture2_->rect());
+        Image1_->setPixmap(placeholderPicture(Picture2_->width(), Picture2_->height()));
+    }
     // The overlay labels stand over the plot: the analog notice in the middle,
     // the tester notice in the lower part.
     if (QWidget* a = control(QStringLiteral("lbAnalogMode"))) a->setGeometry(0, Picture2_->height() / 3, Picture2_->width(), 90);

@@ -151,6 +151,7 @@ private:
     void buildToolbar();
     void fitToolbarCaptions();
     void fitMinimumWidth();
+    void fitPlacedButtons();
     void buildSettingsTab(int tabIndex, int role);
     void buildNotesTab();
     void setGroupEnabled(const QStringList& names, bool enabled);

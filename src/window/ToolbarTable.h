@@ -39,6 +39,10 @@ enum ToolbarGroup : unsigned {
     kUserInterface = 1u << 4,
     // Disabled while the window reads or sets its instrument.
     kReadSet = 1u << 5,
+    // Hidden until the program shows it by itself while it talks to the
+    // instrument (the wait button, the out-of-range image): the strip keeps
+    // room for it, so that nothing moves out of the window when it shows.
+    kRoomKept = 1u << 6,
 };
 
 struct ToolbarEntry {

@@ -275,6 +275,40 @@ TEST_P(CaptionTest, EveryFieldListAndLabelOfTheSettingTabsShowsItsWholeText) {
     EXPECT_GT(checked, 20);
 }
 
+// Every button of the connection panel shows its whole caption, in both
+// languages and after a switch back, at the window's smallest size: it
+// stands inside its frame, and clear of every other control there.
+TEST_P(CaptionTest, EveryButtonOfTheConnectionPanelShowsItsWholeCaptionInItsFrame) {
+    const QString model = QString::fromLatin1(GetParam());
+    g().iLanguageOffset = 2000;
+    InstrumentWindow w(*findModel(model));
+    w.show();
+    const int tab = findModel(model)->tabs.settings;
+    w.tabs()->setCurrentIndex(tab);
+    QWidget* page = w.tabs()->widget(tab);
+    for (int offset : {1000, 2000, 1000}) {
+        g().iLanguageOffset = int16_t(offset);
+        w.subChange_Language();
+        w.resize(w.minimumSize());
+        QApplication::processEvents();
+        SCOPED_TRACE(model.toStdString() + " offset " + std::to_string(offset));
+        int buttons = 0;
+        for (QPushButton* b : page->findChildren<QPushButton*>()) {
+            if (!b->isVisibleTo(page) || b->text().isEmpty()) continue;
+            ++buttons;
+            const std::string name = b->objectName().toStdString() + " \"" + b->text().toStdString() + "\"";
+            EXPECT_GE(b->width(), test::captionWidthNeeded(b)) << name;
+            QWidget* frame = b->parentWidget();
+            EXPECT_TRUE(frame->rect().contains(b->geometry())) << name;
+            for (QWidget* other : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (other != b && other->isVisibleTo(page))
+                    EXPECT_FALSE(other->geometry().intersects(b->geometry()))
+                        << name << " overlaps " << other->objectName().toStdString();
+        }
+        EXPECT_GE(buttons, 5);  // the three Test buttons and the two searches
+    }
+}
+
 TEST(CaptionTableTest, ReferenceWindowMakes125AssignmentsFrom88Texts) {
     const auto rows = captionTable(*findModel("QVDarvo"));
     std::set<int> numbers;

@@ -555,16 +555,20 @@ TEST_F(WindowTest, ResizeKeepsTheMinimumAndLaysOutByTheDesignFormulas) {
     w.show();
     QApplication::processEvents();
     // The outer size (the client area and the design's caption bar and
-    // borders, 420 and 120 twips) is the minimum 9500 x 8000 twips.
-    EXPECT_NEAR(w.width() * 15.0 + 120, 9500, 15);
+    // borders, 420 and 120 twips) is the minimum: 8000 twips high, and 9500
+    // wide, or as wide as the toolbar needs with room for its wait button.
+    const double W = w.width() * 15.0 + 120;
+    EXPECT_EQ(w.width(), w.minimumWidth());
+    EXPECT_GE(W, 9500 - 15);
     EXPECT_NEAR(w.height() * 15.0 + 420, 8000, 15);
-    // At the minimum: SSTab1 9380 x 7175 twips, Picture2 9200 x 6665, the notes box 9130 x 3037.5.
+    // At the minimum: SSTab1 W - 120 x 7175 twips, Picture2 W - 300 x 6665,
+    // the notes box W - 370 x 3037.5.
     EXPECT_EQ(w.tabs()->y(), 27);
-    EXPECT_NEAR(w.tabs()->width(), 9380 / 15.0, 1);
+    EXPECT_NEAR(w.tabs()->width(), (W - 120) / 15.0, 1);
     EXPECT_NEAR(w.tabs()->height(), 7175 / 15.0, 1);
-    EXPECT_NEAR(w.plot()->width(), 9200 / 15.0, 1);
+    EXPECT_NEAR(w.plot()->width(), (W - 300) / 15.0, 1);
     EXPECT_NEAR(w.plot()->height(), 6665 / 15.0, 1);
-    EXPECT_NEAR(w.control("TxtBoxNotes")->width(), 9130 / 15.0, 1);
+    EXPECT_NEAR(w.control("TxtBoxNotes")->width(), (W - 370) / 15.0, 1);
     EXPECT_NEAR(w.control("TxtBoxNotes")->height(), 3037.5 / 15, 1);
     // Positions on the tab are given from the tab control's corner; pixel
     // rounding may move them by one.
@@ -573,9 +577,8 @@ TEST_F(WindowTest, ResizeKeepsTheMinimumAndLaysOutByTheDesignFormulas) {
     EXPECT_NEAR(label7.y(), 3747.5 / 15, 1);
     EXPECT_NEAR(settings.y(), 3997.5 / 15, 1);
     EXPECT_NEAR(settings.x(), 120 / 15, 1);
-    // The 9660 x 6480 placeholder of this window stands at left -140, top 97.5.
-    EXPECT_NEAR(w.control("Image1")->x(), -140 / 15.0, 1);
-    EXPECT_NEAR(w.control("Image1")->y(), 97.5 / 15, 1);
+    // The placeholder fills the plot box.
+    EXPECT_EQ(w.control("Image1")->geometry(), w.plot()->rect());
 
     // No graph is drawn on resizing without a graph shown; with one shown
     // the view shown is drawn again, the X/Y plot while the X/Y view is on.
