@@ -12,6 +12,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "core/Global.h"
 #include "core/ValueText.h"
@@ -162,6 +163,9 @@ void ControlBindings::connectBar(const SingleValueBar& b) {
     // changes the value once, when it is released.
     bar->setTracking(false);
     const size_t index = size_t(&b - bars_.data());
+    // The user's step, page, drag or wheel raises the action before the
+    // value changes; code that sets the bar raises none.
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { userMovesBar_ = true; });
     connect(bar, &QScrollBar::valueChanged, this, [this, index] { barChanged(index); });
     // Scroll: the position's text box follows a dragged thumb in any state.
     if (auto* box = w_->control<QLineEdit>(b.textBox))
@@ -181,9 +185,12 @@ bool ControlBindings::refusedWhileBusy() {
 }
 
 void ControlBindings::barChanged(size_t index) {
-    if (!w_ || w_->closing() || w_->boViewOnly || w_->boSendingSettings || (writer_ && writer_->running())) return;
-    // A bar moved while the program is busy sends nothing and goes back.
-    if (!barExchange_ && refusedWhileBusy()) return;
+    const bool byUser = std::exchange(userMovesBar_, false);
+    // A bar the user moves while the program is busy sends nothing and goes
+    // back.
+    if (byUser && !barExchange_ && w_ && !w_->closing() && !w_->boViewOnly && !w_->boSendingSettings &&
+        !(writer_ && writer_->running()) && refusedWhileBusy())
+        return;
     if (!barMaySend()) return;
     const SingleValueBar& b = bars_[index];
     auto* bar = w_->control<QScrollBar>(b.bar);

@@ -113,6 +113,8 @@ private:
     std::optional<int> sendBar(const SingleValueBar& b);
     void setCommandButtonsEnabled(bool enabled);
 
+    // The user has moved a bar; its value change follows.
+    bool userMovesBar_ = false;
     QPointer<InstrumentWindow> w_;
     Connection& connection_;
     SettingsLink& link_;

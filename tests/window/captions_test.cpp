@@ -300,10 +300,11 @@ TEST_P(CaptionTest, EveryButtonOfTheConnectionPanelShowsItsWholeCaptionInItsFram
             EXPECT_GE(b->width(), test::captionWidthNeeded(b)) << name;
             QWidget* frame = b->parentWidget();
             EXPECT_TRUE(frame->rect().contains(b->geometry())) << name;
-            for (QWidget* other : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                if (other != b && other->isVisibleTo(page))
-                    EXPECT_FALSE(other->geometry().intersects(b->geometry()))
-                        << name << " overlaps " << other->objectName().toStdString();
+            for (QWidget* other : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (other == b || !other->isVisibleTo(page)) continue;
+                EXPECT_FALSE(other->geometry().intersects(b->geometry()))
+                    << name << " overlaps " << other->objectName().toStdString();
+            }
         }
         EXPECT_GE(buttons, 5);  // the three Test buttons and the two searches
     }
