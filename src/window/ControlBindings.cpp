@@ -173,10 +173,12 @@ void ControlBindings::connectBar(const SingleValueBar& b) {
                 [box](int v) { box->setText(formatNumber(v / 1000.0, QStringLiteral("#0.00"))); });
 }
 
-bool ControlBindings::barMaySend() const {
-    if (!w_ || w_->closing() || g().boCommBusy || w_->boViewOnly || w_->boSendingSettings) return false;
+bool ControlBindings::barMayChange() const {
+    if (!w_ || w_->closing() || w_->boViewOnly || w_->boSendingSettings) return false;
     return !(writer_ && writer_->running());
 }
+
+bool ControlBindings::barMaySend() const { return barMayChange() && !g().boCommBusy; }
 
 bool ControlBindings::refusedWhileBusy() {
     if (!g().boCommBusy && !link_.actionRunning()) return false;
@@ -186,11 +188,10 @@ bool ControlBindings::refusedWhileBusy() {
 
 void ControlBindings::barChanged(size_t index) {
     const bool byUser = std::exchange(userMovesBar_, false);
+    if (!barMayChange()) return;
     // A bar the user moves while the program is busy sends nothing and goes
     // back.
-    if (byUser && !barExchange_ && w_ && !w_->closing() && !w_->boViewOnly && !w_->boSendingSettings &&
-        !(writer_ && writer_->running()) && refusedWhileBusy())
-        return;
+    if (byUser && !barExchange_ && refusedWhileBusy()) return;
     if (!barMaySend()) return;
     const SingleValueBar& b = bars_[index];
     auto* bar = w_->control<QScrollBar>(b.bar);

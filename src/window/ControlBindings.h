@@ -99,9 +99,14 @@ private:
     void connectBar(const SingleValueBar& b);
     // A bar's change: its text box follows, then its one command on a
     // link opened and closed for it; nothing while an instrument action
-    // runs (the bar then goes back), in a view-only window, while a write exchanges with the
-    // instrument, or while the control refresh sets the bar.
+    // runs (a bar the user moved then goes back), in a view-only window,
+    // while a write exchanges with the instrument, or while the control
+    // refresh sets the bar.
     void barChanged(size_t index);
+    // Whether a bar's change is the user's to act on: not in a view-only or
+    // closing window, nor while a write or the control refresh runs.
+    bool barMayChange() const;
+    // ... and the program is not busy with an instrument action either.
     bool barMaySend() const;
     // While an instrument action holds the link or the program is busy
     // with one, a changed control sends nothing: true then, and the controls

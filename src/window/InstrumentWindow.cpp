@@ -1058,13 +1058,17 @@ void InstrumentWindow::Picture1_Click() {
     }
 }
 
+ListEntryCommon* InstrumentWindow::listEntry() const {
+    if (iInstListIndex < 1 || iInstListIndex >= kListEntries) return nullptr;
+    return boViewOnly ? static_cast<ListEntryCommon*>(&g().MeasurementList[size_t(iInstListIndex)])
+                      : static_cast<ListEntryCommon*>(&g().InstrumentList[size_t(iInstListIndex)]);
+}
+
 void InstrumentWindow::Command8_Click() {
     errorTrapVoid(trapSite(QStringLiteral("Command8_Click")), [&] {
         // A PDF file is offered under the name of the file the window shows.
-        QString shown;
-        if (iInstListIndex > 0 && iInstListIndex < kListEntries)
-            shown = boViewOnly ? g().MeasurementList[size_t(iInstListIndex)].shownFile()
-                               : g().InstrumentList[size_t(iInstListIndex)].shownFile();
+        const ListEntryCommon* e = listEntry();
+        const QString shown = e ? e->shownFile() : QString();
         std::unique_ptr<QPrinter> own;
         QPrinter* target =
             choosePrintTarget(own, pdfNameFor(shown, fncText(profile_.captionText), QDateTime::currentDateTime()));
@@ -1310,21 +1314,20 @@ void InstrumentWindow::releaseLink() {
 void InstrumentWindow::Form_Unload() {
     const TrapSite site = trapSite(QStringLiteral("Form_Unload"));
     const int index = iInstListIndex;
-    if (index < 1 || index >= kListEntries) return;  // never bound: no entry to give back
-    ListEntryCommon& entry = boViewOnly ? static_cast<ListEntryCommon&>(g().MeasurementList[size_t(index)])
-                                        : static_cast<ListEntryCommon&>(g().InstrumentList[size_t(index)]);
-    QString* key = &entry.sKey;
-    WindowSlot* fft = &entry.FftWindowSlot;
+    ListEntryCommon* bound = listEntry();
+    if (!bound) return;  // never bound: no entry to give back
+    ListEntryCommon& entry = *bound;
     try {
         // The FFT window goes with its frame in the workspace.
-        if (!fft->sKey.trimmed().isEmpty() && fft->oWindow) {
-            if (QWidget* frame = windowFrame(fft->oWindow)) frame->close();
-            else fft->oWindow->close();
+        WindowSlot& fft = entry.FftWindowSlot;
+        if (!fft.sKey.trimmed().isEmpty() && fft.oWindow) {
+            if (QWidget* frame = windowFrame(fft.oWindow)) frame->close();
+            else fft.oWindow->close();
         }
         // An entry whose key is already empty has no node any more (the
         // workspace clears it before it discards a window whose stored
         // measurement failed to load): nothing to remove, nothing to report.
-        const QString k = key->trimmed();
+        const QString k = entry.sKey.trimmed();
         if (!k.isEmpty()) {
             WindowHost* host = windowHost();
             if (host && !host->removeWindowNode(k)) throw ProcError(35601, QStringLiteral("Element not found"));

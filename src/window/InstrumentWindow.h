@@ -24,6 +24,8 @@ class QCheckBox;
 
 namespace trevio {
 
+struct ListEntryCommon;
+
 
 class InstrumentWindow : public QWidget, public ChildWindow {
     Q_OBJECT
@@ -119,6 +121,10 @@ public:
     intptr_t ownerToken() const { return reinterpret_cast<intptr_t>(this); }
 
     QTimer* AutoReadTimer() const { return AutoReadTimer_; }
+
+    // The window's list entry (in MeasurementList while it is view-only, in
+    // InstrumentList otherwise); null while it is bound to none.
+    ListEntryCommon* listEntry() const;
 
     // Window state (the names of the window members).
     QString sModelId;

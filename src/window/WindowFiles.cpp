@@ -135,16 +135,10 @@ void WindowFiles::apply(MeasurementState& s) {
     iLoadedDBVersion_ = s.iLoadedDBVersion;
 }
 
-ListEntryCommon* WindowFiles::entry() {
-    if (w_.iInstListIndex <= 0 || w_.iInstListIndex >= kListEntries) return nullptr;
-    return w_.boViewOnly ? static_cast<ListEntryCommon*>(&g().MeasurementList[size_t(w_.iInstListIndex)])
-                         : static_cast<ListEntryCommon*>(&g().InstrumentList[size_t(w_.iInstListIndex)]);
-}
-
 void WindowFiles::recordPath(const QString& path) {
     const QString trimmed = path.trimmed();
     QString node;
-    if (ListEntryCommon* e = entry()) {
+    if (ListEntryCommon* e = w_.listEntry()) {
         e->sFilePath = trimmed.left(kFilePathLength);
         e->fileReplaced = false;
         node = e->sNodeText.trimmed();
@@ -153,7 +147,7 @@ void WindowFiles::recordPath(const QString& path) {
 }
 
 void WindowFiles::fileReplaced() {
-    ListEntryCommon* e = entry();
+    ListEntryCommon* e = w_.listEntry();
     if (!e || e->fileReplaced || e->sFilePath.trimmed().isEmpty()) return;
     e->fileReplaced = true;
     // The path stays in the entry: the project keeps naming the file.

@@ -20,7 +20,6 @@ class QPlainTextEdit;
 namespace trevio {
 
 class InstrumentWindow;
-struct ListEntryCommon;
 
 // Whether a path names a settings file: its extension is "set" in any case.
 bool isSettingsFile(const QString& path);
@@ -71,8 +70,6 @@ private:
     MeasurementState current();
     // The state read into the window; state keeps the traces it replaced.
     void apply(MeasurementState& state);
-    // The window's list entry; null while it is bound to none.
-    ListEntryCommon* entry();
     void recordPath(const QString& path);
     bool expandInto(const QString& sFile, const QString& target, const QString& procedure);
     bool saveDatabase(const QString& target, bool withData);

@@ -5,10 +5,13 @@
 #include <chrono>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "SimBlockFaults.h"
 #include "SimTraces.h"
@@ -39,6 +42,20 @@ void chooseTab(InstrumentWindow& window, int index) {
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
     QApplication::processEvents();
     ASSERT_EQ(window.tabs()->currentIndex(), index);
+}
+
+void startAutoRead(InstrumentWindow& window) {
+    auto* period = window.control<QLineEdit>(QStringLiteral("txtAutoRefresh"));
+    period->setText(QStringLiteral("0"));
+    QTest::keyClick(period, Qt::Key_Return);
+    window.control<QCheckBox>(QStringLiteral("ckAutoRead"))->click();
+    ASSERT_TRUE(window.AutoReadTimer()->isActive());
+    int ticks = 0;
+    const auto c = QObject::connect(window.AutoReadTimer(), &QTimer::timeout, [&] { ++ticks; });
+    const bool ticked = waitFor([&] { return ticks >= 1; });
+    QObject::disconnect(c);
+    ASSERT_TRUE(ticked);
+    ASSERT_TRUE(g().boCommBusy);
 }
 
 SimWindow::SimWindow(Interface iface, ModelId id, int slot, const QString& folder, int comPort) {

@@ -33,6 +33,11 @@ void spoilBlocks(sim::SimEngine& engine, const QByteArray& faults);
 // click does not choose, fails the test (call it in ASSERT_NO_FATAL_FAILURE).
 void chooseTab(InstrumentWindow& window, int index);
 
+// Starts auto-read of the window as the user does (the period 0 typed,
+// "Auto" ticked) and lets its first tick run; the program is then busy. A
+// failure fails the test (call it in ASSERT_NO_FATAL_FAILURE).
+void startAutoRead(InstrumentWindow& window);
+
 class SimWindow {
 public:
     // A serial instrument is on COM port comPort of the program folder.

@@ -40,16 +40,7 @@ protected:
         // A second window, on a port of its own, reads automatically.
         second_ = std::make_unique<test::SimWindow>(test::Interface::Serial, ModelId::QVDarvo, 5, folder(), 3);
         ASSERT_TRUE(second_->ready());
-        InstrumentWindow& reading = second_->window();
-        auto* period = reading.control<QLineEdit>(QStringLiteral("txtAutoRefresh"));
-        period->setText(QStringLiteral("0"));
-        QTest::keyClick(period, Qt::Key_Return);
-        reading.control<QCheckBox>(QStringLiteral("ckAutoRead"))->click();
-        ASSERT_TRUE(reading.AutoReadTimer()->isActive());
-        int ticks = 0;
-        QObject::connect(reading.AutoReadTimer(), &QTimer::timeout, [&] { ++ticks; });
-        ASSERT_TRUE(test::waitFor([&] { return ticks >= 1; }));
-        ASSERT_TRUE(g().boCommBusy);
+        ASSERT_NO_FATAL_FAILURE(test::startAutoRead(second_->window()));
         first_->engine().clearLog();
     }
     void TearDown() override {

@@ -106,15 +106,9 @@ TEST_P(FileCommandsBusyTest, SaveAndLoadRunWhileAnotherWindowAutoReads) {
     second_ = std::make_unique<test::SimWindow>(test::Interface::Serial, ModelId::QVDarvo, 5, folder(), 3);
     ASSERT_TRUE(second_->ready());
     InstrumentWindow& reading = second_->window();
-    auto* period = reading.control<QLineEdit>("txtAutoRefresh");
-    period->setText("0");
-    QTest::keyClick(period, Qt::Key_Return);
-    reading.control<QCheckBox>("ckAutoRead")->click();
-    ASSERT_TRUE(reading.AutoReadTimer()->isActive());
+    ASSERT_NO_FATAL_FAILURE(test::startAutoRead(reading));
     int ticks = 0;
     QObject::connect(reading.AutoReadTimer(), &QTimer::timeout, [&] { ++ticks; });
-    ASSERT_TRUE(test::waitFor([&] { return ticks >= 1; }));
-    ASSERT_TRUE(g().boCommBusy);
     ui().clear();
 
     // Save in the first window: the dialog, then the file, row for row
