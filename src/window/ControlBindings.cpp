@@ -17,7 +17,9 @@
 #include "core/Global.h"
 #include "core/ValueText.h"
 #include "link/Connection.h"
+#include "settings/SettingsFields.h"
 #include "settings/SettingsLink.h"
+#include "settings/SettingsRecord.h"
 #include "window/ControlInventory.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowParts.h"
@@ -233,8 +235,9 @@ std::optional<int> ControlBindings::sendBar(const SingleValueBar& b) {
     const int value = bar->value();
     try {
         if (b.holdOff) {
-            link_.fnc_SendTxt(b.header + (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) +
-                              QString::number(std::abs(value)));
+            if (link_.fnc_SendTxt(b.header + (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) +
+                                  QString::number(std::abs(value))))
+                keepSent(b, value);
         } else if (auto* box = w_ ? w_->control<QLineEdit>(b.textBox) : nullptr) {
             // The value sent is the one the box shows, read back by the
             // program's locale.
@@ -242,9 +245,9 @@ std::optional<int> ControlBindings::sendBar(const SingleValueBar& b) {
             bool ok = false;
             double v = formatLocale().toDouble(t, &ok);
             if (!ok) v = QLocale::c().toDouble(t, &ok);
-            if (ok) link_.fnc_SendTxt(b.header + QLatin1Char(' ') + Connection::fncValueText(v));
+            if (ok && link_.fnc_SendTxt(b.header + QLatin1Char(' ') + Connection::fncValueText(v))) keepSent(b, v);
         } else {
-            link_.fnc_SendTxt(b.header + QLatin1Char(' ') + QString::number(value));
+            if (link_.fnc_SendTxt(b.header + QLatin1Char(' ') + QString::number(value))) keepSent(b, value);
         }
     } catch (...) {
         // An error in a step does not stop the handler: it closes all the same.
@@ -254,6 +257,17 @@ std::optional<int> ControlBindings::sendBar(const SingleValueBar& b) {
     } catch (...) {
     }
     return value;
+}
+
+void ControlBindings::keepSent(const SingleValueBar& b, double value) {
+    // The window holds what its instrument took: a later refresh of the
+    // controls shows the bar where the user left it.
+    const SettingsField* f = findSettingsField(b.header.trimmed());
+    const auto* member = f ? std::get_if<double SettingsRecord::*>(&f->field) : nullptr;
+    if (!member || !w_) return;
+    SettingsRecord& r = w_->settings();
+    r.**member = value;
+    setRead(r, f->field);
 }
 
 ControlBindings::~ControlBindings() = default;

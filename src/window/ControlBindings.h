@@ -116,6 +116,8 @@ private:
     // the bar has once the link is open; that value, nullopt when the link
     // did not open.
     std::optional<int> sendBar(const SingleValueBar& b);
+    // A bar's value the instrument took, kept in the window's settings.
+    void keepSent(const SingleValueBar& b, double value);
     void setCommandButtonsEnabled(bool enabled);
 
     // The user has moved a bar; its value change follows.

@@ -1,7 +1,8 @@
 // The settings controls of a window while another window reads its own
 // instrument automatically: a change typed, ticked or moved there is not
 // sent, and the control goes straight back to the value the window holds,
-// so that the screen never shows a setting its instrument does not have.
+// so that the screen never shows a setting its instrument does not have; a
+// bar sent before keeps the value it sent.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -13,7 +14,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "core/Global.h"
 #include "support/ErrorLogFile.h"
@@ -37,9 +40,12 @@ protected:
         QApplication::processEvents();
         ASSERT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
 
-        // A second window, on a port of its own, reads automatically.
+        // A second window, on a port of its own.
         second_ = std::make_unique<test::SimWindow>(test::Interface::Serial, ModelId::QVDarvo, 5, folder(), 3);
         ASSERT_TRUE(second_->ready());
+    }
+    // The second window reads automatically from now on.
+    void otherWindowAutoReads() {
         ASSERT_NO_FATAL_FAILURE(test::startAutoRead(second_->window()));
         first_->engine().clearLog();
     }
@@ -70,6 +76,7 @@ protected:
 };
 
 TEST_P(BusyControlsTest, AChangeWhileAnotherWindowAutoReadsGoesBackAndSendsNothing) {
+    ASSERT_NO_FATAL_FAILURE(otherWindowAutoReads());
     // Text boxes: typed over, then Enter.
     for (const char* name : {"txtVoltDivA", "txtTriggerLevel", "txtHorPos"}) {
         auto* box = w().control<QLineEdit>(QString::fromLatin1(name));
@@ -108,6 +115,35 @@ TEST_P(BusyControlsTest, AChangeWhileAnotherWindowAutoReadsGoesBackAndSendsNothi
     EXPECT_TRUE(first_->engine().receivedLines().empty());
     EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
     EXPECT_TRUE(second_->window().AutoReadTimer()->isActive());
+}
+
+// A position bar the user moved while nothing ran went to the instrument:
+// when a later refused change puts the controls back, the bar and its text
+// box stay where the user left them, as the instrument has them.
+TEST_P(BusyControlsTest, ABarSentBeforeStaysWhereTheUserLeftIt) {
+    auto* bar = w().control<QScrollBar>(QStringLiteral("scCh1YPos"));
+    auto* text = w().control<QLineEdit>(QStringLiteral("txtch1YposValue"));
+    auto* level = w().control<QLineEdit>(QStringLiteral("txtTriggerLevel"));
+    ASSERT_TRUE(bar && text && level);
+    ASSERT_NO_FATAL_FAILURE(reach(bar));
+    first_->engine().clearLog();
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_PageUp);
+    const std::vector<QByteArray> sent = first_->engine().receivedLines();
+    ASSERT_TRUE(std::any_of(sent.begin(), sent.end(), [](const QByteArray& l) { return l.startsWith(":CHAN1:POS "); }))
+        << "the bar's step was not sent";
+    const int moved = bar->value();
+    const QString movedText = text->text();
+
+    ASSERT_NO_FATAL_FAILURE(otherWindowAutoReads());
+    ASSERT_NO_FATAL_FAILURE(reach(level));
+    level->selectAll();
+    QTest::keyClicks(level, QStringLiteral("abc"));
+    QTest::keyClick(level, Qt::Key_Return);
+    EXPECT_NE(level->text(), QStringLiteral("abc"));
+    EXPECT_EQ(bar->value(), moved);
+    EXPECT_EQ(text->text(), movedText);
+    EXPECT_TRUE(first_->engine().receivedLines().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, BusyControlsTest, test::everyModel(), test::modelName);
