@@ -225,6 +225,16 @@ protected:
     bool discardRest();
     // A freshly opened link is in step.
     void resetExchangeState();
+    // Whether the instrument may still send something of an exchange that
+    // ended before its reply did: the settle step has not run since.
+    bool restMayCome() const { return settlePending_; }
+    // A link opened where an earlier link left a late reply (restOfReply
+    // false) or the rest of a reply or block (true) on the way: the settle
+    // step runs before the first query, as after such an exchange of its own.
+    void expectRest(bool restOfReply) {
+        settlePending_ = true;
+        outOfStep_ = outOfStep_ || restOfReply;
+    }
     // False once the transport is destroyed: a read that lets the event loop
     // run learns from it that its window (and the transport) went away.
     std::shared_ptr<bool> aliveToken() const { return alive_; }
