@@ -187,6 +187,10 @@ public:
     // (0: none known); it bounds a block read as a whole.
     virtual int64_t slowestBytesPerSecond() const { return 0; }
 
+    // The longest a query waits for its reply to begin, as the messages
+    // give it: the byte gap, where the transport counts no whole reply.
+    virtual std::chrono::milliseconds replyLimit() const { return timeouts_.byteGap; }
+
     void setTimeouts(const TransportTimeouts& t) { timeouts_ = t; }
     const TransportTimeouts& timeouts() const { return timeouts_; }
 
