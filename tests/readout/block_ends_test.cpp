@@ -436,9 +436,9 @@ TEST_P(BlockEnds, AFailedBlockReadLeavesTheKeysUnlocked) {
         if (k.act == Act::Picture) savePicture(dir.filePath(QStringLiteral("screen.bmp")));
         if (k.act == Act::AutoSet) click("cbAutoSet");
         EXPECT_EQ(boxes(), 1) << reportedText(ui()).toStdString();
-        EXPECT_FALSE(engine().keysLocked());
+        // The instrument handles the unlock as it arrives.
+        EXPECT_TRUE(waitFor([&] { return !engine().keysLocked(); }, 5000));
         const std::vector<QByteArray> lines = engine().receivedLines();
-        ASSERT_FALSE(lines.empty());
         EXPECT_EQ(std::count(lines.begin(), lines.end(), QByteArray(":SYST:LOCK OFF")), 1);
         EXPECT_FALSE(connection().boLinkOpen);
         engine().setBlockFaults({});
