@@ -2,11 +2,15 @@
 
 #include <QCoreApplication>
 #include <cmath>
+#include <optional>
 
 #include "core/DebugLog.h"
 #include "core/ErrorLog.h"
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
+#include "core/Texts.h"
+#include "core/UiServices.h"
+#include "core/Version.h"
 #include "core/Waits.h"
 
 namespace trevio {
@@ -117,7 +121,12 @@ bool Connection::unlockAndClose(Transport& t) {
 
 bool Connection::lastQueryFailed() const { return lastQueryEnd_ != QueryEnd::Reply; }
 
-void Connection::readErrorList(Transport* t) {
+QString Connection::closeCause(const Transport* t) const {
+    if (t && t->lost()) return t->failureCause().isEmpty() ? fncText(954) : t->failureCause();
+    return fncText(978);
+}
+
+QString Connection::readErrorList(Transport* t, bool holdBoxes) {
     const std::shared_ptr<bool> alive = alive_;
     const QString head = QStringLiteral("Error in procedure fnc_Communication_Close of Formular ") +
                          profile_.link.errorListForm + QStringLiteral(" - Filename: ") + g().sProjectPath;
@@ -126,7 +135,7 @@ void Connection::readErrorList(Transport* t) {
         // reported): the list would only time out again.
         subErrorLog(head, QStringLiteral("Errorlist (Instrument) not read: the instrument did not answer"),
                     identity().sInstrumentInfo, false);
-        return;
+        return {};
     }
     if (t && t->outOfStep()) {
         // A reply of this link did not end: its rest may come at any time
@@ -137,19 +146,35 @@ void Connection::readErrorList(Transport* t) {
                                 : QStringLiteral("a reply of the instrument did not end in time");
         subErrorLog(head, QStringLiteral("Errorlist (Instrument) not read: ") + why, identity().sInstrumentInfo,
                     false);
-        return;
+        return {};
     }
-    const QString list = fnc_Sendcmd(QStringLiteral(":SYST:ELIST?")).toUpper();
-    if (!*alive) return;
+    const QString query = QStringLiteral(":SYST:ELIST?");
+    QString list;
+    {
+        std::optional<HeldMessageBoxes> hold;
+        if (holdBoxes) hold.emplace();
+        list = fnc_Sendcmd(query).toUpper();
+    }
+    if (!*alive) return {};
     // Only a complete reply is the instrument's list; a failed query has
     // reported its own cause, and an empty reply lists nothing.
-    if (lastQueryEnd_ != QueryEnd::Reply || list.isEmpty()) return;
+    if (lastQueryEnd_ != QueryEnd::Reply) {
+        const QString limit = t ? secondsText(t->replyLimit()) : QString();
+        switch (lastQueryEnd_) {
+            case QueryEnd::Silent: return fncText(972).arg(query, limit);
+            case QueryEnd::Incomplete: return fncText(973).arg(query, limit);
+            case QueryEnd::Failed: return fncText(974).arg(query, closeCause(t));
+            default: return {};
+        }
+    }
+    if (list.isEmpty()) return {};
     if (list.contains(QLatin1String("OUT OF RANGE"))) {
         boOutOfRange = true;
     } else if (!list.contains(QLatin1String("NO ERROR"))) {
         subErrorLog(head, QStringLiteral("Errorlist (Instrument):") + g().sCrLf + list, identity().sInstrumentInfo,
                     true);
     }
+    return {};
 }
 
 void Connection::setButtonColor(const QColor& c) {
@@ -214,6 +239,7 @@ bool Connection::fnc_Communication_open() {
                 return false;
             }
             boLinkOpen = true;
+            readCommitted_ = false;
             opened_ = &t;
             if (!fnc_SetKeyLock(true)) return false;
             // The list is read away, whatever it holds; an instrument that
@@ -237,23 +263,48 @@ bool Connection::fnc_Communication_close() {
             if (closing_) return false;
             const std::shared_ptr<bool> alive = alive_;
             FlagGuard guard(closing_, alive);
+            // After a read that took the window's place, a step that fails is
+            // logged without its own box: one box at the end says that the
+            // read was taken and what the close could not do.
+            const bool afterRead = readCommitted_;
+            readCommitted_ = false;
+            CloseFaults faults;
+            std::optional<HeldMessageBoxes> hold;
+            if (afterRead) hold.emplace();
+            const QString place = opened_ ? opened_->linkPlace() : QString();
             // An instrument that is gone (its port, device or connection
             // failed, and that was told) gets nothing more: each step would
             // only fail again.
             auto gone = [this] { return opened_ && opened_->lost(); };
             // What is still arriving is dropped before the unlock goes out.
             if (opened_ && !gone()) opened_->discardInput();
-            if (!gone()) fnc_SetKeyLock(false);
+            if (gone() || !fnc_SetKeyLock(false)) faults.add(fncText(971).arg(kUnlock, closeCause(opened_)));
             if (!*alive) return false;
-            if (profile_.link.restartOnClose && !gone()) fnc_SetInstStart();
+            if (profile_.link.restartOnClose && !gone() && !fnc_SetInstStart())
+                faults.add(fncText(971).arg(QStringLiteral(":ACQ:STAT RUN"), closeCause(opened_)));
             if (!*alive) return false;
-            if (boLinkOpen && !gone()) readErrorList(opened_);
+            if (boLinkOpen && !gone()) {
+                // The instrument's own list is shown as ever.
+                hold.reset();
+                const QString failed = readErrorList(opened_, afterRead);
+                if (!failed.isEmpty()) faults.add(failed);
+                if (afterRead) hold.emplace();
+            }
             if (!*alive) return false;
-            if (!boLinkOpen) return true;  // given up on the way (a reply that never ended)
-            Transport* t = opened_ ? opened_ : &transportOrThrow();
-            const bool closed = t->close();
-            boLinkOpen = !closed;
-            if (closed) opened_ = nullptr;
+            bool closed = true;
+            // Given up on the way (a reply that never ended): already closed.
+            if (boLinkOpen) {
+                Transport* t = opened_ ? opened_ : &transportOrThrow();
+                closed = t->close();
+                boLinkOpen = !closed;
+                if (closed) opened_ = nullptr;
+                else faults.add(fncText(977));
+            }
+            hold.reset();
+            if (afterRead && !faults.what.isEmpty() && !messageBoxesHeld())
+                ui().messageBox(fncText(970).arg(place, faults.what.join(QStringLiteral("; "))) +
+                                    QStringLiteral("\r\n\r\nError logged in File: ") + errorLogPath(),
+                                vbOKOnly | vbExclamation, QLatin1String(kProgramTitle));
             return closed;
         },
         false);

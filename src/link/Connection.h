@@ -39,6 +39,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -190,6 +191,14 @@ public:
     // The staged identification (its five fields and the reply) becomes the
     // window's; the plot title stays the read's to give.
     void commitIdentity();
+    // A read over the open link has taken the window's place. Should the
+    // close of that link then fail (the unlock, the restart or the error
+    // list not answered, the link lost, the port not closed), the failures
+    // are logged without their own boxes, and one box says that the read
+    // was taken and what the close could not do.
+    void noteReadCommitted() {
+        if (boLinkOpen) readCommitted_ = true;
+    }
     // The identification a read fills while a stage lives: the same object
     // for every read.
     InstrumentIdentity& stagedIdentity() { return staged_; }
@@ -209,8 +218,21 @@ private:
     // The end of every close of an open link: pending input discarded, the
     // unlock sent (it needs no reply), the transport closed; true when closed.
     bool unlockAndClose(Transport& t);
-    // The close's error-list step; false when it was skipped.
-    void readErrorList(Transport* t);
+    // The close's error-list step. With holdBoxes its query's failure is
+    // logged without a box (the instrument's own list is shown as ever).
+    // Returns what made the list's query fail, in the words of the box after
+    // a read (972 to 974); empty when it was answered or not asked.
+    QString readErrorList(Transport* t, bool holdBoxes);
+    // What the close after a committed read could not do, in the words of
+    // its box; empty when it did everything.
+    struct CloseFaults {
+        QStringList what;
+        void add(const QString& text) {
+            if (!what.contains(text)) what << text;
+        }
+    };
+    // Why a step of the close could not be made (the transport's cause).
+    QString closeCause(const Transport* t) const;
     void setButtonColor(const QColor& c);
     void showButton(bool visible);
 
@@ -226,6 +248,7 @@ private:
     TransportTimeouts timeouts_;
     long pollMs_ = 200;
     bool closing_ = false;  // the close guard
+    bool readCommitted_ = false;  // a read over the open link took the window's place
     bool waiting_ = false;
     bool abortWait_ = false;
     // False once the Connection is destroyed: a wait that lets the event

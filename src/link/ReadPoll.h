@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QTimer>
+#include <chrono>
 #include <memory>
 
 #include "core/Waits.h"
@@ -45,6 +46,32 @@ private:
     WaitScope scope_;
     std::shared_ptr<bool> alive_;
     QTimer tick_;
+};
+
+// The clock of a read's time limits: it stops while the read is held away
+// from the instrument. A read call or an event-loop run may come back long
+// after its wait when a handler run meanwhile opened a box or a dialog of its
+// own (a modal loop of the user's): the time beyond the wait is the user's,
+// not the instrument's silence, and the limits do not count it. What the
+// instrument sent meanwhile is taken by the next read.
+class SilenceClock {
+public:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point now() const { return Clock::now() - held_; }
+    // A step that was asked to wait at most `wait` ran from `began` on.
+    void called(Clock::time_point began, std::chrono::milliseconds wait) {
+        const auto took = Clock::now() - began;
+        if (took > wait + kHeldAfter) held_ += took - wait;
+    }
+    // The time on this clock since `from` (a time point of this clock).
+    std::chrono::milliseconds since(Clock::time_point from) const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now() - from);
+    }
+
+private:
+    // A step that comes back this much later than its wait was held away.
+    static constexpr std::chrono::milliseconds kHeldAfter{100};
+    Clock::duration held_{0};
 };
 
 }  // namespace trevio

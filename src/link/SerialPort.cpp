@@ -37,6 +37,11 @@ std::array<QByteArray, kComPorts>& pushback() {
 }
 
 // The system's error number of the last failed I/O, per port.
+std::array<PortRest, kComPorts>& portRests() {
+    static std::array<PortRest, kComPorts> rests{};
+    return rests;
+}
+
 std::array<int, kComPorts>& lastErrors() {
     static std::array<int, kComPorts> errors{};
     return errors;
@@ -366,6 +371,14 @@ bool serialPurgeInput(int bPort) {
     if (tcflush(fd, TCIFLUSH) == 0) return true;
     failedIo(bPort, errno);
     return false;
+}
+
+void serialSetPortRest(int bPort, PortRest rest) {
+    if (validPort(bPort)) portRests()[static_cast<std::size_t>(bPort)] = rest;
+}
+
+PortRest serialPortRest(int bPort) {
+    return validPort(bPort) ? portRests()[static_cast<std::size_t>(bPort)] : PortRest::None;
 }
 
 QString serialFailure(int bPort) {

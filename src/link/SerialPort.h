@@ -69,6 +69,15 @@ PortIo serialReadInto(int bPort, char* to, qsizetype maxBytes, std::chrono::mill
 void serialUnread(int bPort, const QByteArray& bytes);
 // Discards everything received and not yet read.
 bool serialPurgeInput(int bPort);
+// What may still come on a port from the instrument of the link that was
+// last closed on it: nothing, the late reply to a query that got no byte in
+// time, or the rest of a reply or block that ended early (a read that was
+// stopped, cut short or left when its window closed). The next link opened
+// on the port, whichever window opens it, lets it go by before it asks
+// anything. Opening the port keeps it; each close of a link sets it anew.
+enum class PortRest { None, LateReply, Rest };
+void serialSetPortRest(int bPort, PortRest rest);
+PortRest serialPortRest(int bPort);
 // Why the last failed read, write or purge of the port failed, as the system
 // words it ("Input/output error"); a line that hung up counts as an I/O error.
 QString serialFailure(int bPort);

@@ -107,22 +107,28 @@ bool SerialTransport::portChecks(const QString& procedure) {
 }
 
 ReadResult SerialTransport::readReply(int p, Limit limit, milliseconds ms) {
+    const Reading reading(*this);
     ReplyFramer framer;
     ReadPoll poll(c_.waitOwner(), aliveToken());
-    auto reference = Clock::now();
+    // The limit counts the instrument's silence alone, and it is judged only
+    // after a read of the port: a reply that is there is always taken, also
+    // after a box the user kept open for longer than the limit.
+    SilenceClock clock;
+    auto reference = clock.now();
     bool any = false;
     QByteArray chunk;
     for (;;) {
-        const milliseconds elapsed = elapsedSince(reference);
-        if (elapsed > ms) return {ReadStatus::Timeout, framer.text(), any};
         chunk.clear();
+        const auto began = SilenceClock::Clock::now();
         // Short polls of the port, with the event loop run between them.
-        const milliseconds slice = std::min(ms - elapsed + milliseconds(1), milliseconds(ReadPoll::kEventIntervalMs));
+        const milliseconds slice =
+            std::clamp(ms - clock.since(reference) + milliseconds(1), milliseconds(0),
+                       milliseconds(ReadPoll::kEventIntervalMs));
         const PortIo io = serialRead(p, chunk, slice);
         if (io == PortIo::Error) return {ReadStatus::Failed, framer.text(), any};
         if (io == PortIo::Ok) {
             any = true;
-            if (limit == Limit::BetweenBytes) reference = Clock::now();
+            if (limit == Limit::BetweenBytes) reference = clock.now();
             const qsizetype used = framer.feed(chunk.constData(), chunk.size());
             if (framer.complete()) {
                 serialUnread(p, chunk.mid(used));
@@ -136,8 +142,10 @@ ReadResult SerialTransport::readReply(int p, Limit limit, milliseconds ms) {
                 return {ReadStatus::Overflow, framer.text().left(kMaxReplyBytes), any};
             }
         }
+        if (clock.since(reference) > ms) return {ReadStatus::Timeout, framer.text(), any};
         // A window closed meanwhile (or gone with its transport) ends the read.
         if (!poll.events(io == PortIo::Timeout)) return {ReadStatus::Cancelled, framer.text(), any};
+        clock.called(began, slice);
     }
 }
 
@@ -205,6 +213,7 @@ ReadResult SerialTransport::readLine() {
 ReadResult SerialTransport::readSome(qsizetype max, milliseconds wait) {
     const int p = port();
     if (p < 1 || p >= 16 || max <= 0) return {};
+    const Reading reading(*this);
     ReadResult result{ReadStatus::Ok, {}};
     ReadPoll poll(c_.waitOwner(), aliveToken());
     const PortIo io = serialRead(p, result.data, std::max(wait, milliseconds(0)), max);
@@ -221,6 +230,7 @@ ReadResult SerialTransport::readSome(qsizetype max, milliseconds wait) {
 ReadInto SerialTransport::readInto(char* to, qsizetype max, milliseconds wait) {
     const int p = port();
     if (p < 1 || p >= 16 || max <= 0) return {};
+    const Reading reading(*this);
     ReadInto result{ReadStatus::Ok, 0};
     ReadPoll poll(c_.waitOwner(), aliveToken());
     const PortIo io = serialReadInto(p, to, max, std::max(wait, milliseconds(0)), &result.count);
@@ -247,9 +257,12 @@ bool SerialTransport::fnc_Com_open() {
         lost_ = false;
         lossReported_ = false;
         // The link before ended inside a reply or block (a read that was
-        // stopped or timed out), or with a query that got no reply in time:
-        // the rest, or the late reply, may still come, and goes before the
-        // identification.
+        // stopped or timed out, or left when its window closed), or with a
+        // query that got no reply in time: the rest, or the late reply, may
+        // still come, and goes before the identification. The port keeps
+        // that from the last link on it, of this window or another.
+        if (const PortRest rest = serialPortRest(e.bComPort); rest != PortRest::None)
+            expectRest(rest == PortRest::Rest);
         {
             const std::shared_ptr<bool> alive = aliveToken();
             const int opened = e.bComPort;
@@ -327,10 +340,28 @@ bool SerialTransport::fnc_Com_open() {
     return false;
 }
 
+PortRest SerialTransport::restAtClose() const {
+    // A read that runs still (the link closed from its event loop) leaves
+    // the rest of its reply or block on the way.
+    if (reading_ > 0 || (restMayCome() && outOfStep())) return PortRest::Rest;
+    return restMayCome() ? PortRest::LateReply : PortRest::None;
+}
+
 bool SerialTransport::fnc_Com_close() {
     const TrapSite site = TrapSite::form(QStringLiteral("fnc_Com_close"), c_.profile().link.comCloseForm,
                                          c_.identity().sInstrumentInfo);
-    return errorTrap(site, [&] { return fnc_Com_Sio_close(port(), c_.ownerToken()); }, false);
+    return errorTrap(
+        site,
+        [&] {
+            const int p = port();
+            // Kept for the next link on the port, whichever window opens it.
+            if (p >= 1 && p < kComPorts) {
+                const ComPortEntry& entry = g().ComPortTable[static_cast<std::size_t>(p)];
+                if (entry.boInUse && entry.lOwnerToken == c_.ownerToken()) serialSetPortRest(p, restAtClose());
+            }
+            return fnc_Com_Sio_close(p, c_.ownerToken());
+        },
+        false);
 }
 
 QString SerialTransport::fnc_Com_Sendcmd(const QString& stext) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "link/SerialPort.h"
 #include "link/Transport.h"
 
 namespace trevio {
@@ -74,7 +75,26 @@ private:
         lossReported_ = true;
     }
 
+    // While a read of the port runs (its event loop may close the link, or
+    // destroy the transport, which the read then leaves untouched).
+    class Reading {
+    public:
+        explicit Reading(SerialTransport& t) : n_(t.reading_), alive_(t.aliveToken()) { ++n_; }
+        ~Reading() {
+            if (*alive_) --n_;
+        }
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+
+    private:
+        int& n_;
+        std::shared_ptr<bool> alive_;
+    };
+    // What the instrument may still send when the link closes now.
+    PortRest restAtClose() const;
+
     Connection& c_;
+    int reading_ = 0;
     bool broken_ = false;
     bool lost_ = false;          // the port failed since the link was opened
     bool lossReported_ = false;  // that failure was told

@@ -40,6 +40,7 @@ public:
     bool lost() const override { return lossReported_; }
     QString linkPlace() const override { return where(); }
     int64_t slowestBytesPerSecond() const override { return kSlowestPacketRate; }
+    std::chrono::milliseconds replyLimit() const override { return timeouts_.total; }
     void discardInput() override;
 
     // Connects to the entry's address and port and accepts the instrument

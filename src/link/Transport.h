@@ -187,6 +187,10 @@ public:
     // (0: none known); it bounds a block read as a whole.
     virtual int64_t slowestBytesPerSecond() const { return 0; }
 
+    // The longest a query waits for its reply to begin, as the messages
+    // give it: the byte gap, where the transport counts no whole reply.
+    virtual std::chrono::milliseconds replyLimit() const { return timeouts_.byteGap; }
+
     void setTimeouts(const TransportTimeouts& t) { timeouts_ = t; }
     const TransportTimeouts& timeouts() const { return timeouts_; }
 
@@ -225,6 +229,16 @@ protected:
     bool discardRest();
     // A freshly opened link is in step.
     void resetExchangeState();
+    // Whether the instrument may still send something of an exchange that
+    // ended before its reply did: the settle step has not run since.
+    bool restMayCome() const { return settlePending_; }
+    // A link opened where an earlier link left a late reply (restOfReply
+    // false) or the rest of a reply or block (true) on the way: the settle
+    // step runs before the first query, as after such an exchange of its own.
+    void expectRest(bool restOfReply) {
+        settlePending_ = true;
+        outOfStep_ = outOfStep_ || restOfReply;
+    }
     // False once the transport is destroyed: a read that lets the event loop
     // run learns from it that its window (and the transport) went away.
     std::shared_ptr<bool> aliveToken() const { return alive_; }

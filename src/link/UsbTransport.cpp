@@ -87,6 +87,13 @@ void UsbTransport::deviceFailed(const QString& message, const QString& detail, c
                fncText(told).arg(linkPlace(), fncText(993).arg(status), shownCommand(stext)));
 }
 
+void UsbTransport::noteRawFailure(d2xx::Handle h) {
+    d2xx::Dword rx = 0, tx = 0, events = 0;
+    if (d2xxEntryPoints().lFT_GetStatus(h, &rx, &tx, &events) == d2xx::kOk) return;
+    lost_ = true;
+    lossReported_ = true;
+}
+
 void UsbTransport::tellRest(const QString& text, bool show) {
     subErrorLog(head(QStringLiteral("Error "), QStringLiteral("fnc_usb_Sendcmd")), text, info(), show);
 }
@@ -285,14 +292,11 @@ QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
                 return QString();
             };
             ReadPoll poll(c_.waitOwner(), alive);
-            QElapsedTimer silence;
-            silence.start();
+            // The byte gap counts the instrument's silence alone, judged when
+            // the driver has nothing waiting (see SilenceClock).
+            SilenceClock clock;
+            auto last = clock.now();
             while (!framer.complete()) {
-                if (silence.elapsed() > timeouts_.byteGap.count()) {
-                    noteQueryEnd(any ? QueryEnd::Incomplete : QueryEnd::Silent);
-                    logExchange(head(QStringLiteral("Timeout Error "), proc), 904, d.index, stext, readContext());
-                    return {};
-                }
                 if (framer.text().size() >= kMaxReplyBytes) {
                     // A reply that never ends: the rest still coming cannot be
                     // told from the next reply, so the link is not trusted.
@@ -307,11 +311,18 @@ QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
                 d2xx::Dword rx = 0, tx = 0, events = 0;
                 status = ft.lFT_GetStatus(d.handle, &rx, &tx, &events);
                 if (status != d2xx::kOk) return readFailure(status);
+                const auto began = SilenceClock::Clock::now();
                 if (rx == 0) {
+                    if (clock.since(last) > timeouts_.byteGap) {
+                        noteQueryEnd(any ? QueryEnd::Incomplete : QueryEnd::Silent);
+                        logExchange(head(QStringLiteral("Timeout Error "), proc), 904, d.index, stext, readContext());
+                        return {};
+                    }
                     if (!poll.idle()) {
                         if (*alive) noteQueryEnd(QueryEnd::Cancelled);
                         return {};
                     }
+                    clock.called(began, std::chrono::milliseconds(ReadPoll::kTickMs));
                     continue;
                 }
                 if (c_.profile().link.usbReadTrace) trace.beforeRead();
@@ -321,12 +332,13 @@ QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
                 if (status != d2xx::kOk) return readFailure(status);
                 if (got == 0) continue;
                 any = true;
-                silence.restart();
+                last = clock.now();
                 framer.feed(&byte, 1);
                 if (!poll.events()) {
                     if (*alive) noteQueryEnd(QueryEnd::Cancelled);
                     return {};
                 }
+                clock.called(began, std::chrono::milliseconds(0));
             }
             noteQueryEnd(QueryEnd::Reply);
             return fromAnsi(framer.text());
@@ -408,8 +420,8 @@ ReadResult UsbTransport::readLine() {
         const std::shared_ptr<bool> alive = aliveToken();
         ReadPoll poll(c_.waitOwner(), alive);
         ReplyFramer framer;
-        QElapsedTimer silence;
-        silence.start();
+        SilenceClock clock;
+        auto last = clock.now();
         auto end = [&](ReadStatus status) {
             r.status = status;
             r.data = framer.text();
@@ -420,27 +432,30 @@ ReadResult UsbTransport::readLine() {
                 broken_ = true;
                 return end(ReadStatus::Overflow);
             }
-            if (silence.elapsed() > timeouts_.byteGap.count()) return end(ReadStatus::Timeout);
             d2xx::Dword rx = 0, tx = 0, events = 0;
             if (ft.lFT_GetStatus(d.handle, &rx, &tx, &events) != d2xx::kOk) {
-                noteRawFailure();
+                noteRawFailure(d.handle);
                 return end(ReadStatus::Failed);
             }
+            const auto began = SilenceClock::Clock::now();
             if (rx == 0) {
+                if (clock.since(last) > timeouts_.byteGap) return end(ReadStatus::Timeout);
                 if (!poll.idle()) return end(ReadStatus::Cancelled);
+                clock.called(began, std::chrono::milliseconds(ReadPoll::kTickMs));
                 continue;
             }
             char byte = 0;
             d2xx::Dword got = 0;
             if (ft.lFT_Read(d.handle, &byte, 1, &got) != d2xx::kOk) {
-                noteRawFailure();
+                noteRawFailure(d.handle);
                 return end(ReadStatus::Failed);
             }
             if (got == 0) continue;
             r.partial = true;
-            silence.restart();
+            last = clock.now();
             framer.feed(&byte, 1);
             if (!poll.events()) return end(ReadStatus::Cancelled);
+            clock.called(began, std::chrono::milliseconds(0));
         }
         return end(ReadStatus::Ok);
     } catch (const std::exception&) {
@@ -476,7 +491,7 @@ ReadInto UsbTransport::readInto(char* to, qsizetype max, std::chrono::millisecon
         for (;;) {
             d2xx::Dword rx = 0, tx = 0, events = 0;
             if (const d2xx::Status st = ft.lFT_GetStatus(d.handle, &rx, &tx, &events); st != d2xx::kOk) {
-                noteRawFailure();
+                noteRawFailure(d.handle);
                 r.status = ReadStatus::Failed;
                 r.driverStatus = static_cast<int>(st);
                 return r;
@@ -486,7 +501,7 @@ ReadInto UsbTransport::readInto(char* to, qsizetype max, std::chrono::millisecon
                 const auto want = static_cast<d2xx::Dword>(std::min<qsizetype>({max, static_cast<qsizetype>(rx), kMostPerRead}));
                 d2xx::Dword got = 0;
                 if (const d2xx::Status st = ft.lFT_Read(d.handle, to, want, &got); st != d2xx::kOk) {
-                    noteRawFailure();
+                    noteRawFailure(d.handle);
                     r.status = ReadStatus::Failed;
                     r.driverStatus = static_cast<int>(st);
                     return r;

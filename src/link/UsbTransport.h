@@ -86,12 +86,11 @@ private:
 
     Connection& c_;
     bool broken_ = false;
-    // A raw verb's failure of the device: the link is lost (nothing more is
-    // sent on it) and the block reader that called it tells the failure.
-    void noteRawFailure() {
-        lost_ = true;
-        lossReported_ = true;
-    }
+    // A raw verb's failure of the device, which the block reader that called
+    // it tells. The link is lost (nothing more is sent on it) only when the
+    // device does not answer a status query either: a device that is still
+    // there after one failed read gets the close's unlock as ever.
+    void noteRawFailure(d2xx::Handle h);
     bool lost_ = false;          // the device failed since the link was opened
     bool lossReported_ = false;  // that failure was told
 };

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/Waits.h"
+#include "link/ReadPoll.h"
 #include "link/Transport.h"
 
 namespace trevio {
@@ -18,30 +19,9 @@ constexpr milliseconds kSlice{50};
 // The most one read call takes.
 constexpr int64_t kChunk = 1 << 18;
 
-// The reader's own clock: it stops while the reader is held away from the
-// instrument. A read call that lets the event loop run may come back long
-// after its wait when a handler run meanwhile opened a box or a dialog of its
-// own (a modal loop of the user's): the time beyond the wait is the user's,
-// not the instrument's silence, and the limits do not count it. What the
-// instrument sent meanwhile is taken by the next call.
-class ReaderClock {
-public:
-    Clock::time_point now() const { return Clock::now() - held_; }
-    // A read call that was asked to wait at most `wait` ran from `began` on.
-    void called(Clock::time_point began, milliseconds wait) {
-        const auto took = Clock::now() - began;
-        if (took > wait + kHeldAfter) held_ += took - wait;
-    }
-
-private:
-    // A call that comes back this much later than its wait was held away.
-    static constexpr milliseconds kHeldAfter{100};
-    Clock::duration held_{0};
-};
-
 // The end of the whole read, moved out once the header gives the count.
 struct Deadline {
-    const ReaderClock& clock;
+    const SilenceClock& clock;
     bool set = false;
     Clock::time_point at{};
     bool over() const { return set && clock.now() > at; }
@@ -90,7 +70,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         ~Finish() { sink.finish(); }
     } finish{sink};
     BlockOutcome out;
-    ReaderClock clock;
+    SilenceClock clock;
     const Clock::time_point start = clock.now();
     Deadline whole{clock};
     auto limitWhole = [&](int64_t count) {

@@ -62,6 +62,7 @@ bool ReadTransaction::commit() {
     next_.lAutoRefreshTime = record_.lAutoRefreshTime;
     record_ = next_;
     connection_.commitIdentity();
+    connection_.noteReadCommitted();
     const bool tracesRead = !read_.empty();
     for (const auto& [family, n] : read_) {
         switch (family) {

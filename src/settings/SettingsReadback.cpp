@@ -37,6 +37,18 @@ bool startsWithNumber(const QString& reply) {
     return i < reply.size() && reply.at(i) >= u'0' && reply.at(i) <= u'9';
 }
 
+// Whether a reply to a token or text query can be no setting at all: a
+// control character (a NUL, a stray CR) is in no token and no text the
+// instrument holds, and a token is printable ASCII throughout.
+bool holdsNoSetting(const QString& reply, bool token) {
+    for (QChar ch : reply) {
+        const char16_t u = ch.unicode();
+        if ((u < 0x20 && u != u'\t') || u == 0x7F) return true;
+        if (token && u > 0x7E) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 long long roundedInteger(const QString& reply, long long lo, long long hi) {
@@ -242,6 +254,12 @@ void SettingsReadback::apply(const ReadbackQuery& q, const QString& reply) {
             notUnderstood(q, reply);
             return;
         }
+    }
+    const bool tokenRule = q.rule == ReadRule::Token || q.rule == ReadRule::TokenUpper || q.rule == ReadRule::ZoomState;
+    if ((tokenRule || q.rule == ReadRule::Text) && holdsNoSetting(reply.trimmed(), tokenRule)) {
+        // Stored, it would go back to the instrument with the next write.
+        notUnderstood(q, reply);
+        return;
     }
     switch (q.rule) {
     case ReadRule::Number:

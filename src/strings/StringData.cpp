@@ -286,11 +286,23 @@ constexpr LanguageText kLanguageTexts[] = {
     {968, u8"Das angeschlossene Gerät wird von diesem Fenster nicht unterstützt.",
      u8"The instrument connected is not supported by this window."},
     {969, u8"Dieses Fenster unterstützt: %1", u8"This window supports: %1"},
+    // A read that was taken, whose close of the link then failed (%1 the
+    // port, device or address, %2 what the close could not do: 971 to 974,
+    // 977, several of them separated by "; "; %2 of 971 and 974 the cause:
+    // a port's, 954 or 978).
+    {970, u8"Die Kurven und Einstellungen wurden von %1 gelesen und werden angezeigt, aber das anschließende Schließen der Verbindung schlug fehl: %2.",
+     u8"The traces and settings were read from %1 and are shown, but the close of the link that followed failed: %2."},
+    {971, u8"\"%1\" konnte nicht gesendet werden (%2)", u8"\"%1\" could not be sent (%2)"},
+    {972, u8"keine Antwort auf \"%1\" innerhalb von %2 s", u8"no answer to \"%1\" within %2 s"},
+    {973, u8"die Antwort auf \"%1\" endete nicht innerhalb von %2 s", u8"the reply to \"%1\" did not end within %2 s"},
+    {974, u8"keine Antwort auf \"%1\" (%2)", u8"no reply to \"%1\" (%2)"},
     // The manual that could not be opened (%1 the file, %2 its folder).
     {975, u8"Das Handbuch \"%1\" wurde im Ordner \"%2\" nicht gefunden.",
      u8"The manual \"%1\" was not found in the folder \"%2\"."},
     {976, u8"Das Handbuch \"%1\" im Ordner \"%2\" konnte nicht geöffnet werden: Es ist kein Programm zum Anzeigen von PDF-Dateien eingerichtet.",
      u8"The manual \"%1\" in the folder \"%2\" could not be opened: no program for viewing PDF files is set up."},
+    {977, u8"die Verbindung ließ sich nicht schließen", u8"the link could not be closed"},
+    {978, u8"die Verbindung versagte", u8"the link failed"},
     // The Ethernet instrument that was not reached, though a search was made
     // for it (%1 address and port, %2 the cause, one of 983 to 986).
     {980, u8"Das Gerät dieses Fensters wurde unter %1 nicht erreicht: %2.",

@@ -408,6 +408,43 @@ TEST_P(BlockEnds, ALostInstrumentShowsOneBox) {
     EXPECT_FALSE(connection().boLinkOpen);
 }
 
+// A trace or picture read that fails with the instrument still there (a
+// block cut short; over USB also the driver's status 4 once in the data)
+// ends with one box and the instrument's keys free: the close sends
+// ":SYST:LOCK OFF", for "Read scope", "BMP" and Auto Set alike.
+TEST_P(BlockEnds, AFailedBlockReadLeavesTheKeysUnlocked) {
+    engine().setSetting(":CHAN1:STAT", "ON");
+    w().parts().actions()->setWaitLimitMs(50);
+    enum class Act { ReadScope, Picture, AutoSet };
+    struct Case {
+        const char* faults;
+        Act act;
+    };
+    std::vector<Case> all = {
+        {"cut=506,for=CH1", Act::ReadScope}, {"cut=1006,for=HCOP", Act::Picture}, {"cut=506,for=CH1", Act::AutoSet}};
+    if (GetParam() == Interface::Usb)
+        all.insert(all.end(), {{"usb-status=100:4,for=CH1", Act::ReadScope},
+                               {"usb-status=100:4,for=HCOP", Act::Picture},
+                               {"usb-status=100:4,for=CH1", Act::AutoSet}});
+    QTemporaryDir dir;
+    for (const Case& k : all) {
+        SCOPED_TRACE(testing::Message() << k.faults << " action " << int(k.act));
+        reported();
+        spoilBlocks(engine(), k.faults);
+        engine().clearLog();
+        if (k.act == Act::ReadScope) readScope();
+        if (k.act == Act::Picture) savePicture(dir.filePath(QStringLiteral("screen.bmp")));
+        if (k.act == Act::AutoSet) click("cbAutoSet");
+        EXPECT_EQ(boxes(), 1) << reportedText(ui()).toStdString();
+        // The instrument handles the unlock as it arrives.
+        EXPECT_TRUE(waitFor([&] { return !engine().keysLocked(); }, 5000));
+        const std::vector<QByteArray> lines = engine().receivedLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), QByteArray(":SYST:LOCK OFF")), 1);
+        EXPECT_FALSE(connection().boLinkOpen);
+        engine().setBlockFaults({});
+    }
+}
+
 // Auto-read whose instrument went away: unticking the box ends it without
 // opening the link again only to unlock it, and without another box.
 TEST_P(BlockEnds, UntickingADeadAutoReadOpensNoLink) {

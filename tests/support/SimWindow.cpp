@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,6 +35,16 @@ void spoilBlocks(sim::SimEngine& engine, const QByteArray& faults) {
     QString error;
     ASSERT_TRUE(sim::parseBlockFaults(faults, &f, &error)) << error.toStdString();
     engine.setBlockFaults(f);
+}
+
+void faultsAfterSources(sim::SimEngine& engine, int n, sim::SimFaults faults) {
+    auto seen = std::make_shared<int>(0);
+    engine.addCommand(":TRACe:SOURce", [seen, n, faults](sim::SimEngine& e, const sim::SimCommand& c)
+                                           -> std::optional<sim::SimReply> {
+        e.traces().setSource(c.argument);
+        if (++*seen == n + 1) e.setFaults(faults);
+        return std::nullopt;
+    });
 }
 
 void chooseTab(InstrumentWindow& window, int index) {

@@ -28,6 +28,10 @@ namespace trevio::test {
 // ("cut=200,for=CH1"); a text the simulator does not take fails the test.
 void spoilBlocks(sim::SimEngine& engine, const QByteArray& faults);
 
+// From the (n+1)-th trace source selected on, the instrument misbehaves as
+// faults say (the first n trace exchanges go through).
+void faultsAfterSources(sim::SimEngine& engine, int n, sim::SimFaults faults);
+
 // Chooses tab `index` of the window's tab set with a mouse click on its
 // tab, and lets the events of the change run; a tab not shown, or one the
 // click does not choose, fails the test (call it in ASSERT_NO_FATAL_FAILURE).

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 #include "core/Global.h"
 #include "link/Connection.h"
@@ -20,6 +23,8 @@
 #include "support/TestEnv.h"
 #include "support/When.h"
 #include "window/InstrumentWindow.h"
+#include "window/WindowLink.h"
+#include "window/WindowParts.h"
 
 namespace trevio::test {
 namespace {
@@ -48,28 +53,49 @@ protected:
     }
 };
 
-// The user presses Save while the block comes and reads the busy box for
-// two seconds, five byte gaps: the block, which the instrument sent
-// meanwhile, is read whole after the box, and the window shows it.
-TEST_P(BlockReadLink, ABoxHeldOpenDuringTheBlockLeavesTheReadWhole) {
+// The user presses Save while the read waits for the instrument and reads
+// the busy box for two seconds, five byte gaps: inside a pause of the block
+// (within the byte gap), or as the instrument is asked its trigger type,
+// which it answers 80 ms later. What the instrument sent meanwhile is read
+// after the box, and the window shows the whole read.
+TEST_P(BlockReadLink, ABoxHeldOpenDuringTheReadLeavesTheReadWhole) {
     // Save is offered once a read has filled the window.
     readScope();
     ASSERT_TRUE(boxes().isEmpty()) << reportedText(ui()).toStdString();
-    // A pause inside the block (within the byte gap) holds the read while
-    // Save is pressed.
-    spoilBlocks(engine(), "pause=1000:200,for=CH1,count=1");
-    QElapsedTimer open;
-    When save(asked(engine(), ":TRAC:DATA?"), [&] {
-        open.start();
-        ui().holdNextMessage([&] { return open.elapsed() > 2000; });
-        QTest::mouseClick(button("Command3"), Qt::LeftButton);
-    });
-    readScope();
-    ASSERT_TRUE(save.ran());
-    EXPECT_EQ(boxes(), QStringList{kBusy});
-    EXPECT_EQ(w().settings().lSignal_A_Datencount, kRecord);
-    EXPECT_TRUE(errorLogEntries().isEmpty()) << errorLogText().toStdString();
-    EXPECT_FALSE(connection().boLinkOpen);
+    struct Case {
+        const char* asked;  // the line during whose reply Save is pressed
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {":TRAC:DATA?", [&] { spoilBlocks(engine(), "pause=1000:200,for=CH1,count=1"); }},
+        {":TRIG:A:TYPE?",
+         [&] {
+             sim::SimFaults late;
+             late.reply = sim::ReplyFault::Late;
+             late.pauseMs = 80;
+             late.replyFaultFor = ":TRIG:A:TYPE?";
+             late.replyFaultCount = 1;
+             engine().setFaults(late);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.asked);
+        ui().clear();
+        clearErrorLog();
+        k.spoil();
+        QElapsedTimer open;
+        When save(asked(engine(), k.asked), [&] {
+            open.start();
+            ui().holdNextMessage([&] { return open.elapsed() > 2000; });
+            QTest::mouseClick(button("Command3"), Qt::LeftButton);
+        });
+        readScope();
+        ASSERT_TRUE(save.ran()) << reportedText(ui()).toStdString();
+        EXPECT_EQ(boxes(), QStringList{kBusy});
+        EXPECT_EQ(w().settings().lSignal_A_Datencount, kRecord);
+        EXPECT_TRUE(errorLogEntries().isEmpty()) << errorLogText().toStdString();
+        EXPECT_FALSE(connection().boLinkOpen);
+    }
 }
 
 // A block refused at its header whose rest pauses (within the byte gap) or
@@ -118,9 +144,119 @@ TEST_P(BlockReadLink, TheRestOfARefusedBlockGoesBeforeTheCloseAsksAnything) {
     }
 }
 
+// The rest of a block that was left part-way goes by before anything else
+// is asked on that port, device or address, whichever window asks next:
+// the first window closes while its block pauses, or its user ends the wait
+// inside a long pause; then "Read scope" of a second window on the same
+// instrument, and of the first one, reads whole, without a box.
+TEST_P(BlockReadLink, TheRestOfABlockLeftPartWayGoesBeforeTheNextQuestion) {
+    constexpr int kOther = kSlot + 1;
+    g().InstrumentList[kOther] = g().InstrumentList[kSlot];
+    auto secondWindow = [&] {
+        auto* other = new InstrumentWindow(model(ModelId::QVDarvo));
+        other->subFormDataSetup(kOther);
+        other->show();
+        other->parts().link()->connection().setTimeouts({400ms, 800ms});
+        return QPointer<InstrumentWindow>(other);
+    };
+    auto readScopeOf = [](InstrumentWindow& window) {
+        QTest::mouseClick(window.control<QPushButton>(QStringLiteral("Command6")), Qt::LeftButton);
+    };
+
+    // The first window goes while its block pauses.
+    spoilBlocks(engine(), "pause=1000:300,for=CH1,count=1");
+    QPointer<InstrumentWindow> first(&w());
+    When close(asked(engine(), ":TRAC:DATA?"), [&] { first->close(); });
+    readScope();
+    ASSERT_TRUE(close.ran());
+    QPointer<InstrumentWindow> other = secondWindow();
+    readScopeOf(*other);
+    EXPECT_TRUE(boxes().isEmpty()) << reportedText(ui()).toStdString();
+    EXPECT_EQ(other->settings().lSignal_A_Datencount, kRecord);
+
+    // The user ends the wait inside a long pause (within the program's own
+    // byte gap) of the second window's block, and reads again.
+    other->parts().link()->connection().setTimeouts({5000ms, 5000ms});
+    spoilBlocks(engine(), "pause=1000:2000,for=CH1,count=1");
+    auto* waitButton = other->control<QPushButton>(QStringLiteral("buWaitfortrigger"));
+    const auto blockAsked = asked(engine(), ":TRAC:DATA?");
+    When stop([&] { return blockAsked() && waitButton->isVisible(); },
+              [&] { QTest::mouseClick(waitButton, Qt::LeftButton); });
+    readScopeOf(*other);
+    ASSERT_TRUE(stop.ran());
+    ui().clear();
+    engine().traces().setRecordLength(kRecord / 2);
+    readScopeOf(*other);
+    EXPECT_TRUE(boxes().isEmpty()) << reportedText(ui()).toStdString();
+    EXPECT_EQ(other->settings().lSignal_A_Datencount, kRecord / 2);
+    delete other.data();
+}
+
 INSTANTIATE_TEST_SUITE_P(Interfaces, BlockReadLink,
                          ::testing::Values(Interface::Serial, Interface::Ethernet, Interface::Usb),
                          [](const auto& info) { return std::string(interfaceName(info.param)); });
+
+// The close that follows a read the window took fails: the error list gets
+// no answer, or the instrument goes away as the acquisition is restarted or
+// as the keys are unlocked. One box says that the traces were read and what
+// the close could not do, and the window holds the new read.
+struct CloseFault {
+    const char* name;
+    const char* pattern;  // the line at which the instrument fails, once the trace source was chosen
+    sim::ReplyFault fault;
+    const char* what;     // what the box says the close could not do
+};
+const CloseFault kCloseFaults[] = {
+    {"ErrorListSilent", ":SYST:ELIST?", sim::ReplyFault::Silence, "no answer to \":SYST:ELIST?\" within "},
+    {"GoneAtRestart", ":ACQ:STAT", sim::ReplyFault::Gone, ""},
+    {"GoneAtUnlock", ":SYST:LOCK", sim::ReplyFault::Gone, ""},
+};
+
+class TakenReadClose : public TrevioTest, public ::testing::WithParamInterface<std::tuple<Interface, int>> {
+protected:
+    void SetUp() override {
+        TrevioTest::SetUp();
+        sim_ = std::make_unique<SimWindow>(std::get<0>(GetParam()), ModelId::QVDarvo, kSlot, folder());
+        ASSERT_TRUE(sim_->ready());
+        sim_->connection().setTimeouts({400ms, 800ms});
+    }
+    void TearDown() override {
+        sim_.reset();
+        TrevioTest::TearDown();
+    }
+    std::unique_ptr<SimWindow> sim_;
+};
+
+TEST_P(TakenReadClose, OneBoxSaysTheReadWasTakenAndWhatTheCloseCouldNotDo) {
+    const CloseFault& k = kCloseFaults[std::get<1>(GetParam())];
+    sim::SimEngine& engine = sim_->engine();
+    InstrumentWindow& w = sim_->window();
+    engine.setSetting(":CHAN1:STAT", "ON");
+    engine.traces().setRecordLength(kRecord);
+    sim::SimFaults f;
+    f.reply = k.fault;
+    f.replyFaultFor = k.pattern;
+    faultsAfterSources(engine, 0, f);
+    QTest::mouseClick(w.control<QPushButton>(QStringLiteral("Command6")), Qt::LeftButton);
+    const auto m = ui().messages();
+    ASSERT_EQ(m.size(), 1) << reportedText(ui()).toStdString();
+    const QString place = sim_->connection().transport()->linkPlace();
+    EXPECT_TRUE(m.front().text.startsWith(
+        QStringLiteral("The traces and settings were read from %1 and are shown, but the close of the link that followed failed: ")
+            .arg(place)))
+        << m.front().text.toStdString();
+    EXPECT_TRUE(m.front().text.contains(QString::fromUtf8(k.what))) << m.front().text.toStdString();
+    EXPECT_EQ(w.settings().lSignal_A_Datencount, kRecord);
+    EXPECT_FALSE(sim_->connection().boLinkOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, TakenReadClose,
+                         ::testing::Combine(::testing::Values(Interface::Serial, Interface::Ethernet, Interface::Usb),
+                                            ::testing::Range(0, int(std::size(kCloseFaults)))),
+                         [](const auto& info) {
+                             return std::string(interfaceName(std::get<0>(info.param))) +
+                                    kCloseFaults[std::get<1>(info.param)].name;
+                         });
 
 }  // namespace
 }  // namespace trevio::test

@@ -93,18 +93,6 @@ struct FailCase {
 
 void PrintTo(const FailCase& k, std::ostream* os) { *os << k.name; }
 
-// From the (n+1)-th trace source selected on, the instrument misbehaves as
-// faults say (the first n trace exchanges go through).
-void faultsAfterSources(sim::SimEngine& engine, int n, sim::SimFaults faults) {
-    auto seen = std::make_shared<int>(0);
-    engine.addCommand(":TRACe:SOURce", [seen, n, faults](sim::SimEngine& e, const sim::SimCommand& c)
-                                           -> std::optional<sim::SimReply> {
-        e.traces().setSource(c.argument);
-        if (++*seen == n + 1) e.setFaults(faults);
-        return std::nullopt;
-    });
-}
-
 sim::SimFaults silence(const QByteArray& pattern = {}) {
     sim::SimFaults f;
     f.reply = sim::ReplyFault::Silence;
@@ -154,11 +142,11 @@ void changeSettings(sim::SimEngine& e) {
 
 const FailCase kCases[] = {
     {"LostAfterTheFirstBlock", ModelId::QVBorla, Interface::Serial, {":CHAN1:STAT", ":REF3:STAT", ":MATH2:STAT"},
-     Action::ReadScope, [](sim::SimEngine& e) { faultsAfterSources(e, 1, silence()); }},
+     Action::ReadScope, [](sim::SimEngine& e) { test::faultsAfterSources(e, 1, silence()); }},
     {"LostAfterTheFirstBlockTcp", ModelId::QVBorla, Interface::Ethernet, {":CHAN1:STAT", ":REF3:STAT", ":MATH2:STAT"},
-     Action::ReadScope, [](sim::SimEngine& e) { faultsAfterSources(e, 1, silence()); }},
+     Action::ReadScope, [](sim::SimEngine& e) { test::faultsAfterSources(e, 1, silence()); }},
     {"PreambleTimeOut", ModelId::QVDarvo_2, Interface::Ethernet, {":CHAN1:STAT", ":CHAN2:STAT"}, Action::ReadScope,
-     [](sim::SimEngine& e) { faultsAfterSources(e, 1, silence(":TRAC:YINC?")); }},
+     [](sim::SimEngine& e) { test::faultsAfterSources(e, 1, silence(":TRAC:YINC?")); }},
     {"CutBlockAfterNewSettings", ModelId::QVDarvo, Interface::Serial, {":CHAN1:STAT", ":CHAN2:STAT", ":REF3:STAT"},
      Action::ReadScope,
      [](sim::SimEngine& e) {

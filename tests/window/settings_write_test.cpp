@@ -511,6 +511,36 @@ TEST_P(SettingsWrite, AReplyNotUnderstoodKeepsTheValueReadBeforeAndNoOtherIsSent
     EXPECT_EQ(std::count(wire.begin(), wire.end(), QByteArray(":CHAN2:PROB 0")), 0);
 }
 
+// A reply to a token query that is no setting at all (bytes that begin with
+// a NUL): the display style keeps the value read before, its list shows it,
+// "Set scope" sends that value and nothing of the reply, and the reply is
+// logged once, without a box, as the other replies not understood are.
+class SettingsWriteStyle : public SettingsWrite {};
+
+TEST_P(SettingsWriteStyle, ATokenReplyThatIsNoSettingKeepsTheValueReadBefore) {
+    ASSERT_EQ(std::count(gold_.readback.begin(), gold_.readback.end(), QByteArray(":DISP:STYL?")), 1);
+    auto* style = c<QComboBox>("cbDisplayStyle");
+    c<QPushButton>("Command6")->click();
+    ASSERT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+    const QString before = style->currentText();
+    ASSERT_FALSE(before.isEmpty());
+    sim_->engine().setSetting(":DISP:STYL", QByteArray("\0\x01VECT", 6));
+    clearErrorLog();
+    c<QPushButton>("Command6")->click();
+    EXPECT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+    const QStringList log = errorLogEntries();
+    EXPECT_EQ(log.filter(QStringLiteral("Reply not understood to query :DISP:STYL? -> ")).size(), 1)
+        << log.join('\n').toStdString();
+    EXPECT_EQ(w().settings().sDisplay_Style.trimmed(), before);
+    EXPECT_EQ(style->currentText(), before);
+    sim_->engine().clearLog();
+    clickSetScope();
+    const Lines wire = lines();
+    const auto styles = std::count_if(wire.begin(), wire.end(), [](const QByteArray& l) { return l.startsWith(":DISP:STYL "); });
+    EXPECT_EQ(styles, 1);
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), ":DISP:STYL " + before.toLatin1()), 1);
+}
+
 // A value the instrument refuses: the write's close reads "OUT OF RANGE",
 // and its refresh shows the out-of-range image and the instrument's value
 // in the box, marked light red; the next refresh takes the mark away.
@@ -777,6 +807,11 @@ INSTANTIATE_TEST_SUITE_P(ArlenDesign, SettingsWriteArlen,
                          ::testing::Values(ModelId::QVArlen_2, ModelId::QVCendo_2, ModelId::QVElsin_2), modelName);
 INSTANTIATE_TEST_SUITE_P(Models, SettingsWrite, everyModel(), modelName);
 INSTANTIATE_TEST_SUITE_P(Models, SettingsWriteMath,
+                         ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2, ModelId::QVBorla, ModelId::QVBorla_2,
+                                           ModelId::QVFosca),
+                         modelName);
+// The windows that read the display style.
+INSTANTIATE_TEST_SUITE_P(Models, SettingsWriteStyle,
                          ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2, ModelId::QVBorla, ModelId::QVBorla_2,
                                            ModelId::QVFosca),
                          modelName);
