@@ -91,6 +91,32 @@ TEST_F(ProjectDialogTest, SaveAsCompletesTheNameAndAsksBeforeReplacing) {
     EXPECT_TRUE(first.otherBoxes.isEmpty() && no.otherBoxes.isEmpty() && yes.otherBoxes.isEmpty());
 }
 
+// The user's own copies beside a project and beside Trevio.ini, named like
+// them and a dot and six hex digits (dated, numbered): Save as, of a new
+// project and over an older one, and the settings written at exit leave
+// each as it was.
+TEST_F(ProjectDialogTest, SaveAsAndExitKeepTheUsersCopiesBesideTheirFiles) {
+    const QString lab = folder() + QStringLiteral("/lab.prd");
+    const QStringList shapes{".191219", ".0a1b2c", ".000000", ".ffffff"};
+    QStringList copies;
+    for (const QString& target : {lab, fncIniFilePath()})
+        for (const QString& shape : shapes) copies << target + shape;
+    for (const QString& copy : copies) test::writeFileBytes(copy, copy.toUtf8());
+
+    ASSERT_TRUE(saveAs(folder() + QStringLiteral("/lab")).shown);
+    ASSERT_TRUE(QFile::exists(lab)) << boxes().join('\n').toStdString();
+    ui().clear();
+    ui().answerMessage(vbYes);
+    const test::DialogRun again = saveAs(folder() + QStringLiteral("/lab"));
+    EXPECT_FALSE(again.stayedOpen);
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(lab)});
+    ui().clear();
+    ui().answerMessage(vbNo);
+    fw->mnuproexit_Click();
+    ASSERT_EQ(test::readFileBytes(fncIniFilePath()).size(), 2938);
+    for (const QString& copy : copies) EXPECT_EQ(test::readFileBytes(copy), copy.toUtf8()) << copy.toStdString();
+}
+
 // A Save as that cannot write its file leaves the project where it was: its
 // path, the caption and the log's "Filename:" keep the file last written.
 TEST_F(ProjectDialogTest, AFailedSaveAsKeepsThePreviousProject) {
