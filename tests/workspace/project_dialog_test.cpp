@@ -243,6 +243,60 @@ TEST_F(ProjectDialogTest, PathsInAnyScriptComeBackAsTheDialogsGaveThem) {
     }
 }
 
+// A window's settings file whose path is longer than the project file's
+// field (250 characters), loaded in Qt's own dialog: Save as keeps the path
+// whole, and once the program has started again the project opens the
+// window with that file, as the path was, without a word. The field holds
+// the path's first 250 characters, what a reader of the fixed image alone
+// sees.
+TEST_F(ProjectDialogTest, APathLongerThanItsFieldComesBackWhole) {
+    registerInstrumentWindows();
+    QString dir = folder();
+    for (const char* part : {"Messreihe Oszilloskop Labor Nord Gebaeude 4 Raum 112 Kalibrierung und Abnahme 2026",
+                             "Kanal A und Kanal B mit Tastkopf zehn zu eins und Bandbreitenbegrenzung zwanzig MHz",
+                             "Wiederholung nach Austausch der Spannungsversorgung und erneuter Kalibrierung"})
+        dir += QLatin1Char('/') + QString::fromLatin1(part);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString set = dir + QStringLiteral("/bench_QVDarvo.set");
+    ASSERT_GT(set.size(), 250);
+    MeasurementState state;
+    state.record.dTimebase_A = 0.0005;
+    state.record.boTimebaseAOn = true;
+    ASSERT_TRUE(test::writeSettingsFile(ModelId::QVDarvo, state, folder() + QStringLiteral("/build.mdb"), set));
+
+    ui().clear();
+    const int entry = newWindow(QStringLiteral("QVDarvo"));
+    auto* w = qobject_cast<InstrumentWindow*>(g().InstrumentList[entry].oWindow.data());
+    ASSERT_NE(w, nullptr);
+    const test::DialogRun load = test::driveFileDialog(
+        [&] { w->control<QPushButton>(QStringLiteral("Command1"))->click(); }, set, QStringLiteral("set"));
+    ASSERT_TRUE(load.shown);
+    EXPECT_FALSE(load.stayedOpen) << boxes().join('\n').toStdString();
+    const QString project = folder() + QStringLiteral("/lab.prd");
+    ASSERT_TRUE(saveAs(folder() + QStringLiteral("/lab")).shown);
+    ASSERT_EQ(g().sProjectPath, project);
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    const QByteArray prd = test::readFileBytes(project);
+    EXPECT_GT(prd.size(), 30549);
+    EXPECT_EQ(prd.mid(13429 + 120, 250), QFile::encodeName(set).left(250));
+
+    ui().answerMessage(vbNo);
+    fw->mnuproexit_Click();
+    fw.reset();
+    flush();
+    ASSERT_EQ(start(), StartResult::Running);
+    fw->show();
+    ui().clear();
+    fw->menuItem(QStringLiteral("mnuhistory0"))->trigger();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    ASSERT_EQ(g().sProjectPath, project);
+    auto* again = qobject_cast<InstrumentWindow*>(g().InstrumentList[entry].oWindow.data());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(g().InstrumentList[entry].sFilePath, set);
+    EXPECT_TRUE(again->windowTitle().endsWith(QStringLiteral("  ") + set)) << again->windowTitle().toStdString();
+    EXPECT_EQ(again->settings().dTimebase_A, 0.0005);
+}
+
 // The labels and buttons a file dialog and a Yes/No box show, read while
 // they are up and then cancelled.
 struct DialogTexts {
