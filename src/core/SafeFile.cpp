@@ -1,13 +1,12 @@
 #include "core/SafeFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCryptographicHash>
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -152,8 +151,10 @@ QString newPartialPath(const QFileInfo& target) {
     return QDir(target.absolutePath()).filePath(QFile::decodeName(name));
 }
 
-// Whether an unnamed file can be given a name by its descriptor: through
-// the process's descriptor folder (any user) or by the descriptor itself.
+// Whether an unnamed file can be given a name when it is whole: through the
+// process's descriptor folder. Without that folder only a privileged process
+// could (by the descriptor itself), so the writer then names its file from
+// the start.
 bool canLinkUnnamed() { return ::access("/proc/self/fd", X_OK) == 0; }
 
 // Gives the unnamed file fd the name path; 0 or the errno of the failure.
