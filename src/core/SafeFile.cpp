@@ -1,11 +1,12 @@
 #include "core/SafeFile.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -67,29 +68,50 @@ void syncFolderOf(const QString& path) {
     ::close(dir);
 }
 
-// The new file's name beside the target: the target's name, a dot and six
-// hex digits.
-constexpr int kPartialDigits = 6;
+// The name of a new file while it has one: hidden, of a fixed length
+// whatever the target's, and made of a random number and a check of that
+// number with the target's name. Only the program makes names whose check
+// fits, so a file of such a name is the program's own new file of that target
+// and no file a user made, whatever name the user gave it.
+constexpr char kPartialPrefix[] = ".trevio-";
+constexpr qsizetype kPartialPrefixSize = sizeof kPartialPrefix - 1;
+constexpr int kNonceDigits = 8;
+constexpr int kCheckDigits = 16;
+constexpr qsizetype kPartialNameSize = kPartialPrefixSize + kNonceDigits + kCheckDigits;
 
-bool isPartialNameOf(const char* entry, const QByteArray& base) {
-    const size_t length = std::strlen(entry);
-    if (length != size_t(base.size()) + 1 + kPartialDigits || std::memcmp(entry, base.constData(), base.size()) != 0 ||
-        entry[base.size()] != '.')
+QByteArray partialCheck(const QByteArray& targetName, QByteArrayView nonce) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView("Trevio new file of\n"));
+    hash.addData(targetName);
+    hash.addData(QByteArrayView("\n"));
+    hash.addData(nonce);
+    return hash.result().first(kCheckDigits / 2).toHex();
+}
+
+QByteArray partialName(const QByteArray& targetName, uint32_t number) {
+    const QByteArray nonce = QByteArray::number(number, 16).rightJustified(kNonceDigits, '0');
+    return kPartialPrefix + nonce + partialCheck(targetName, nonce);
+}
+
+bool isPartialNameOf(const char* entry, const QByteArray& targetName) {
+    const QByteArrayView name(entry);
+    if (name.size() != kPartialNameSize || !name.startsWith(QByteArrayView(kPartialPrefix, kPartialPrefixSize)))
         return false;
-    for (const char* c = entry + base.size() + 1; *c; ++c) {
-        if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f'))) return false;
+    const QByteArrayView nonce = name.sliced(kPartialPrefixSize, kNonceDigits);
+    for (char c : nonce) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
     }
-    return true;
+    return name.sliced(kPartialPrefixSize + kNonceDigits) == partialCheck(targetName, nonce);
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// A writer holds its new file locked from the moment the file exists until
-// it is renamed or removed. New files of the target that nobody holds were
-// left by a program that ended before its write did (killed, or the machine
-// went down); they are removed. Files of another user, links, folders and
-// every other name stay, and so does everything on a file system that cannot
-// lock.
+// A writer holds its new file locked for as long as the file has a name,
+// until it is renamed or removed. New files of the target that nobody holds
+// were left by a program that ended before its rename did (killed, or the
+// machine went down); they are removed. Files of another user, links,
+// folders and every other name stay, and so does everything on a file system
+// that cannot lock.
 void removeStalePartials(const QString& target) {
     const QFileInfo info(target);
     const QByteArray base = nativePath(info.fileName());
@@ -122,6 +144,31 @@ void removeStalePartials(const QString& target) {
     ::closedir(list);
     ::close(dir);
 }
+
+// A new name for a new file of the target, beside it.
+QString newPartialPath(const QFileInfo& target) {
+    const QByteArray name = partialName(nativePath(target.fileName()), QRandomGenerator::global()->generate());
+    return QDir(target.absolutePath()).filePath(QFile::decodeName(name));
+}
+
+// Whether an unnamed file can be given a name when it is whole: through the
+// process's descriptor folder. Without that folder only a privileged process
+// could (by the descriptor itself), so the writer then names its file from
+// the start.
+bool canLinkUnnamed() { return ::access("/proc/self/fd", X_OK) == 0; }
+
+// Gives the unnamed file fd the name path; 0 or the errno of the failure.
+int linkUnnamed(int fd, const QByteArray& path) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    const int err = errno;
+    if (err == EEXIST) return err;
+    return ::linkat(fd, "", AT_FDCWD, path.constData(), AT_EMPTY_PATH) == 0 ? 0 : err;
+}
+
+// The folder's file system offers no unnamed files (or the kernel does not
+// know them: it then takes the flag as a plain open of the folder).
+bool noUnnamedFiles(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }
 
 // Takes the lock of a new file just made under name; false when another
 // program's clean-up got to it first (it removes the file), so that the
@@ -175,6 +222,7 @@ bool SafeFileWriter::fail(int err) {
 
 bool SafeFileWriter::open() {
     if (fd_ >= 0 || error_ != 0) return fail(EINVAL);
+    unnamed_ = false;
     target_ = resolvedTarget(target_);
     struct stat existing {};
     const bool exists = ::stat(nativePath(target_).constData(), &existing) == 0;
@@ -183,11 +231,27 @@ bool SafeFileWriter::open() {
     // the write permission of the target itself decides, not the folder's.
     if (exists && ::faccessat(AT_FDCWD, nativePath(target_).constData(), W_OK, AT_EACCESS) != 0) return fail(errno);
     removeStalePartials(target_);
-    // A new name beside the target, so that the rename stays within one
-    // file system; mode 0666 takes the user's umask like any new file.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = target_ + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate() & 0xFFFFFF,
-                                                                  kPartialDigits, 16, QLatin1Char('0'));
+    // The new file has no name while it is written where the file system
+    // offers that, so that a program killed on the way leaves nothing; it
+    // gets a name of its own beside the target only when whole (commit()).
+    // Elsewhere it is made under such a name at once. Either way it lies in
+    // the target's folder, so that the rename stays within one file system;
+    // mode 0666 takes the user's umask like any new file.
+    const QFileInfo info(target_);
+    if (canLinkUnnamed()) {
+        const int fd = ::open(nativePath(info.absolutePath()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            fd_ = fd;
+            unnamed_ = true;
+            // Held from the start, so that it is held once it has a name.
+            while (::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EINTR) {
+            }
+        } else if (!noUnnamedFiles(errno)) {
+            return fail(errno);
+        }
+    }
+    for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
+        const QString name = newPartialPath(info);
         const int fd = ::open(nativePath(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno != EEXIST) return fail(errno);
@@ -199,7 +263,6 @@ bool SafeFileWriter::open() {
         }
         fd_ = fd;
         temp_ = name;
-        break;
     }
     if (fd_ < 0) return fail(EEXIST);
     if (exists && ::fchmod(fd_, existing.st_mode & 07777) != 0) return fail(errno);
@@ -215,6 +278,7 @@ bool SafeFileWriter::write(QByteArrayView bytes) {
 bool SafeFileWriter::commit() {
     if (fd_ < 0) return fail(error_ != 0 ? error_ : EBADF);
     if (const int err = syncFile(fd_)) return fail(err);
+    if (unnamed_ && !nameUnnamed()) return false;
     // The file is closed (a failure there is a failure of the write) while
     // a copy of its descriptor keeps the lock until the rename.
     const int holder = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
@@ -228,6 +292,19 @@ bool SafeFileWriter::commit() {
     fd_ = -1;
     syncFolderOf(target_);
     return true;
+}
+
+bool SafeFileWriter::nameUnnamed() {
+    const QFileInfo info(target_);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = newPartialPath(info);
+        const int err = linkUnnamed(fd_, nativePath(name));
+        if (err == EEXIST) continue;
+        if (err != 0) return fail(err);
+        temp_ = name;
+        return true;
+    }
+    return fail(EEXIST);
 }
 
 void SafeFileWriter::cancel() {

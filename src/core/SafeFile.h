@@ -26,10 +26,13 @@ std::pair<int, QString> fileFailure(int err);
 // commit cancels. A target that is a symbolic link is replaced where the
 // link points; an existing target keeps its permissions. An existing target
 // that the user may not write (read-only, or on a read-only file system) is
-// refused by open() and stays as it was. The new file is named after the
-// target, a dot and six hex digits, and is kept locked while it is written;
-// open() removes the new files of the same target that no writer holds, those
-// a program left when it was killed before its commit.
+// refused by open() and stays as it was. Where the file system offers files
+// without a name, the new file has none until commit() links it in whole;
+// elsewhere it has one from the start. That name is hidden and checked: the
+// target's name and a random number give its check, so that open() removes
+// only new files of the same target that this program made and that no
+// writer holds (those a program left when it was killed before its rename),
+// never a file of the user, whatever its name.
 class SafeFileWriter {
 public:
     explicit SafeFileWriter(QString target);
@@ -46,10 +49,12 @@ public:
 
 private:
     bool fail(int err);
+    bool nameUnnamed();
 
     QString target_;
     QString temp_;
     int fd_ = -1;
+    bool unnamed_ = false;
     int error_ = 0;
 };
 

@@ -4,11 +4,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,53 +15,85 @@ namespace trevio {
 
 namespace {
 
+// The folder's lock file. Its owner holds it shared for the folder's life;
+// the clean-up of a later start takes it exclusively (making it when a
+// killed program left none), and removes the folder only while it holds it.
 constexpr const char* kLockName = ".lock";
-constexpr time_t kStaleSeconds = 24 * 60 * 60;
 
 QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
 
-// The newest change time of the folder and of the entries directly in it.
-time_t newestChange(int dirFd, const struct stat& folder) {
-    time_t newest = folder.st_mtime;
-    const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return newest;
-    DIR* d = ::fdopendir(fd);
-    if (!d) {
-        ::close(fd);
-        return newest;
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+int lockFile(int fd, int how) {
+    int rc;
+    while ((rc = ::flock(fd, how | LOCK_NB)) != 0 && errno == EINTR) {
     }
-    while (const dirent* e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        struct stat st {};
-        if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) newest = std::max(newest, st.st_mtime);
-    }
-    ::closedir(d);
-    return newest;
+    return rc == 0 ? 0 : errno;
+}
+
+// The outcome of taking a new folder's lock.
+enum class Hold { Held, Unlockable, Taken, Failed };
+
+// Makes the lock file of a folder just made and holds it. A clean-up that
+// reached the folder first (it made the lock file, holds it, or removed the
+// folder meanwhile) takes it: the folder is then the clean-up's.
+// A failure to make the lock file leaves its errno in failure.
+Hold holdNewFolder(const QString& folder, int& lock, int& failure) {
+    const QByteArray name = nativePath(QDir(folder).filePath(QLatin1String(kLockName)));
+    lock = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    failure = lock < 0 ? errno : 0;
+    if (lock < 0) return failure == EEXIST ? Hold::Taken : Hold::Failed;
+    const int err = lockFile(lock, LOCK_SH);
+    // On a file system that cannot lock no start can tell, and none removes
+    // the folder.
+    if (err != 0 && err != EWOULDBLOCK) return Hold::Unlockable;
+    struct stat held {};
+    struct stat named {};
+    if (err == 0 && ::fstat(lock, &held) == 0 && ::lstat(name.constData(), &named) == 0 && sameFile(held, named))
+        return Hold::Held;
+    ::close(lock);
+    lock = -1;
+    return Hold::Taken;
 }
 
 }  // namespace
 
-PrivateTempFolder::PrivateTempFolder(const QString& base)
-    : dir_(QDir(base).filePath(QStringLiteral("trevio-XXXXXX"))) {
-    if (!dir_.isValid()) return;
-    // Held for the folder's life; the system lets go when the program ends,
-    // however it ends.
-    lock_ = ::open(nativePath(QDir(dir_.path()).filePath(QLatin1String(kLockName))).constData(),
-                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lock_ >= 0 && ::flock(lock_, LOCK_SH | LOCK_NB) != 0) {
-        ::close(lock_);
-        lock_ = -1;
+PrivateTempFolder::PrivateTempFolder(const QString& base) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        dir_.emplace(QDir(base).filePath(QStringLiteral("trevio-XXXXXX")));
+        if (!dir_->isValid()) {
+            error_ = dir_->errorString();
+            dir_.reset();
+            return;
+        }
+        int failure = 0;
+        switch (holdNewFolder(dir_->path(), lock_, failure)) {
+            case Hold::Held:
+            case Hold::Unlockable:
+                return;
+            case Hold::Taken:
+                // The clean-up that holds it removes it.
+                dir_->setAutoRemove(false);
+                continue;
+            case Hold::Failed:
+                error_ = QString::fromLocal8Bit(std::strerror(failure)) + QStringLiteral(": ") + dir_->path();
+                dir_.reset();
+                return;
+        }
     }
+    error_ = QStringLiteral("no private folder could be made in ") + base;
+    dir_.reset();
 }
 
 PrivateTempFolder::~PrivateTempFolder() {
+    // Removed while still held, so that no clean-up takes it meanwhile.
+    dir_.reset();
     if (lock_ >= 0) ::close(lock_);
 }
 
 int removeStaleTempFolders(const QString& base) {
     if (base.isEmpty()) return 0;
     static const QRegularExpression ownName(QStringLiteral("^trevio-[A-Za-z0-9]{6}$"));
-    const time_t now = ::time(nullptr);
     int removed = 0;
     const QStringList names = QDir(base).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
     for (const QString& name : names) {
@@ -74,15 +103,20 @@ int removeStaleTempFolders(const QString& base) {
         const int dirFd = ::open(nativePath(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (dirFd < 0) continue;
         struct stat st {};
-        if (::fstat(dirFd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-            now - newestChange(dirFd, st) < kStaleSeconds) {
+        if (::fstat(dirFd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
             ::close(dirFd);
             continue;
         }
+        // A folder whose program died before it made its lock file gets one
+        // here; a program still making its folder then makes another.
+        int lock = ::openat(dirFd, kLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lock < 0 && errno == EEXIST)
+            lock = ::openat(dirFd, kLockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        struct stat held {};
         // A program that still holds the folder keeps it.
-        const int lock = ::openat(dirFd, kLockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        const bool inUse = lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-        if (!inUse && QDir(path).removeRecursively()) ++removed;
+        if (lock >= 0 && ::fstat(lock, &held) == 0 && S_ISREG(held.st_mode) && lockFile(lock, LOCK_EX) == 0 &&
+            QDir(path).removeRecursively())
+            ++removed;
         if (lock >= 0) ::close(lock);
         ::close(dirFd);
     }

@@ -96,13 +96,31 @@ void FixedRecordWriter::int32(int32_t value) {
 void FixedRecordWriter::flag(bool value) { int16(value ? -1 : 0); }
 
 void FixedRecordWriter::text(const QString& value, int width, bool zerosWhenNull) {
+    put(value, width, zerosWhenNull, false);
+}
+
+void FixedRecordWriter::wholeText(const QString& value, int width, bool zerosWhenNull) {
+    put(value, width, zerosWhenNull, true);
+}
+
+void FixedRecordWriter::put(const QString& value, int width, bool zerosWhenNull, bool keepWhole) {
     if (width <= 0) return;
     if (zerosWhenNull && value.isNull()) {
         bytes_.append(QByteArray(width, '\0'));
         return;
     }
     const QString held = fieldText(value, width);
-    if (fromWindows1252(toWindows1252(held)) != held) longTexts_.push_back({bytes_.size(), held.toUtf8()});
+    // More than blanks past the field's width: the field holds the text's
+    // beginning, the appendix all of it.
+    const bool longer =
+        keepWhole && held.size() < value.size() && !withoutTrailingBlanks(value.sliced(held.size())).isEmpty();
+    if (longer || fromWindows1252(toWindows1252(held)) != held) {
+        // An entry holds at most 65535 bytes, sixteen times the longest path
+        // the system takes; a longer text keeps what its field holds.
+        const QByteArray whole = (longer ? withoutTrailingBlanks(value) : held).toUtf8();
+        if (whole.size() <= 0xFFFF) longTexts_.push_back({bytes_.size(), whole});
+        else longTexts_.push_back({bytes_.size(), held.toUtf8()});
+    }
     bytes_.append(fieldBytes(held, width));
 }
 
@@ -192,9 +210,10 @@ bool FixedRecordReader::text(QString& value, int width) {
         return true;
     }
     // The whole text of a field only when the field holds what a writer
-    // puts there for it: an entry that belongs to another image is passed by.
-    if (const auto t = longTexts_.constFind(pos_ - width); t != longTexts_.cend() && fieldText(*t, width) == *t &&
-                                                          fieldBytes(*t, width) == field) {
+    // puts there for it (all of it, or its beginning when it is longer than
+    // the field): an entry that belongs to another image is passed by.
+    if (const auto t = longTexts_.constFind(pos_ - width);
+        t != longTexts_.cend() && fieldBytes(fieldText(*t, width), width) == field) {
         value = withoutTrailingBlanks(*t);
         if (value.isNull()) value = QStringLiteral("");
         return true;

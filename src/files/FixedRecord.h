@@ -3,10 +3,11 @@
 // fixed-width texts in the Windows-1252 code page, padded with blanks.
 //
 // A text with a character the code page lacks (a path with Cyrillic or CJK
-// letters) is stored in its field as before, '?' for each such character, and
-// once more whole in an appendix behind the fixed image, so that it reads
-// back as written while a reader of the fixed image alone sees what it always
-// saw. The appendix: for each such text the offset of its field in the image
+// letters), or a path longer than its field, is stored in its field as
+// before, '?' for each such character and cut to the field's width, and once
+// more whole in an appendix behind the fixed image, so that it reads back as
+// written while a reader of the fixed image alone sees what it always saw.
+// The appendix: for each such text the offset of its field in the image
 // (32-bit), the length of the text in bytes (16-bit) and the text in UTF-8;
 // then the length of those entries (32-bit) and the 8 bytes "TRVTEXT1". An
 // image whose texts all fit has no appendix.
@@ -42,6 +43,9 @@ public:
     // with blanks. With zerosWhenNull a null text (one never assigned) is
     // written as width zero bytes instead.
     void text(const QString& value, int width, bool zerosWhenNull = false);
+    // The same for a text that must read back whole however long it is (a
+    // path): one longer than the field also goes whole into the appendix.
+    void wholeText(const QString& value, int width, bool zerosWhenNull = false);
     void raw(QByteArrayView bytes);
     void reserve(qsizetype size) { bytes_.reserve(size); }
 
@@ -53,6 +57,8 @@ public:
     QByteArray fileBytes() const;
 
 private:
+    void put(const QString& value, int width, bool zerosWhenNull, bool keepWhole);
+
     struct LongText {
         qsizetype offset;
         QByteArray utf8;

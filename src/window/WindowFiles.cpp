@@ -27,8 +27,6 @@ namespace trevio {
 
 namespace {
 
-constexpr int kFilePathLength = 250;
-
 // The type of a chosen name by its last three letters, in the order the
 // command tests them; an empty text for none.
 QString fileType(const QString& name, const QStringList& types) {
@@ -139,7 +137,9 @@ void WindowFiles::recordPath(const QString& path) {
     const QString trimmed = path.trimmed();
     QString node;
     if (ListEntryCommon* e = w_.listEntry()) {
-        e->sFilePath = trimmed.left(kFilePathLength);
+        // Whole, however long: the project file carries a path longer than
+        // its field in its appendix.
+        e->sFilePath = trimmed;
         e->fileReplaced = false;
         node = e->sNodeText.trimmed();
     }

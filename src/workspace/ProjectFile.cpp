@@ -62,7 +62,9 @@ void writeSlot(FixedRecordWriter& w, const WindowSlot& s) {
 void writeHead(FixedRecordWriter& w, const ListEntryCommon& e, bool pathOfZeroBytes) {
     w.text(e.sKey, kTextKey);
     w.text(e.sNodeText, kTextNode);
-    w.text(e.sFilePath, kTextPath, pathOfZeroBytes);
+    // A longer path comes whole in the appendix, so that the entry's file
+    // opens again.
+    w.wholeText(e.sFilePath, kTextPath, pathOfZeroBytes);
     w.byte(e.bWindowState);
 }
 

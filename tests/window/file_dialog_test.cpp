@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTest>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,7 @@
 #include "SimScreen.h"
 #include "core/Global.h"
 #include "support/ErrorLogFile.h"
+#include "support/FileChild.h"
 #include "support/FileDialogDriver.h"
 #include "support/FileSystems.h"
 #include "support/ModelParams.h"
@@ -356,30 +358,28 @@ std::vector<Case> saveCases() {
     return out;
 }
 
-// A save writes its new file beside the target, under the target's name, a
-// dot and six hex digits, and renames it when it is whole. A save killed on
-// the way leaves that file behind; the next save to the name removes it. A
-// save of the name still running holds its file, and keeps it; so does every
-// other name, a link, a folder and a file of another user.
-TEST_P(SaveDialogTest, RemovesWhatAKilledSaveOfItsNameLeft) {
+// Everything in the folder of the target, hidden entries too.
+QStringList folderEntries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The user's own files beside a target, named like it and more: dated or
+// numbered copies, a link, a folder, a file of another user. A save, of a
+// new target or over an old one, leaves each as it was and adds nothing
+// but the target.
+TEST_P(SaveDialogTest, KeepsTheUsersFilesBesideItsTarget) {
     const QString base = settingsOnly(GetParam().model) ? "run" : "run1";
     const QString target = path(written(base));
-    const QByteArray partial(8192, 'p');
-    const QStringList stale{target + ".3fa09c", target + ".000000", target + ".ffffff"};
-    for (const QString& f : stale) test::writeFileBytes(f, partial);
-
-    // Another save of the name, still on its way, holds its file.
-    const QString running = target + ".7e21b4";
-    test::writeFileBytes(running, partial);
-    QFile held(running);
+    const QStringList users{target + ".191219",  target + ".0a1b2c",  target + ".000000", target + ".ffffff",
+                            target + ".3fa09c",  target + ".bak",     target + ".3FA09C", target + ".3fa09",
+                            target + ".3fa09c0", target + ".3fa09g",  target + "3fa09c",  target + "x.3fa09c",
+                            path(written("run2")) + ".3fa09c",        path("." + QFileInfo(target).fileName() + ".3fa09c")};
+    for (const QString& f : users) test::writeFileBytes(f, f.toUtf8());
+    // One the user still has open and locked, as an editor may.
+    QFile held(target + ".7e21b4");
+    test::writeFileBytes(held.fileName(), "held");
     ASSERT_TRUE(held.open(QIODevice::ReadOnly));
     ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
-
-    const QStringList others{target + ".bak",       target + ".3FA09C",  target + ".3fa09",
-                             target + ".3fa09c0",   target + ".3fa09g",  target + "3fa09c",
-                             target + "x.3fa09c",   path(written("run2")) + ".3fa09c",
-                             path("." + QFileInfo(target).fileName() + ".3fa09c")};
-    for (const QString& f : others) test::writeFileBytes(f, f.toUtf8());
     const QString bystander = path("bystander.txt");
     test::writeFileBytes(bystander, "not the program's");
     const QString link = target + ".5d5d5d";
@@ -389,47 +389,100 @@ TEST_P(SaveDialogTest, RemovesWhatAKilledSaveOfItsNameLeft) {
     const QString otherUsers = target + ".b1b1b1";
     const bool root = ::geteuid() == 0;
     if (root) {
-        test::writeFileBytes(otherUsers, partial);
+        test::writeFileBytes(otherUsers, "another user's");
         ASSERT_EQ(::chown(QFile::encodeName(otherUsers).constData(), test::kOtherUid, test::kOtherUid), 0);
     }
-
-    const DialogRun r = run(path(base));
-    ASSERT_TRUE(r.shown);
-    EXPECT_FALSE(r.stayedOpen) << boxes().join('\n').toStdString();
-    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
-    expectContent(target);
-    for (const QString& f : stale) EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
-    EXPECT_EQ(test::readFileBytes(running), partial);
-    for (const QString& f : others) EXPECT_EQ(test::readFileBytes(f), f.toUtf8()) << f.toStdString();
-    EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(test::readFileBytes(bystander), "not the program's");
-    EXPECT_TRUE(QFileInfo(folderOfTheName).isDir());
-    if (root) {
-        EXPECT_EQ(test::readFileBytes(otherUsers), partial);
-    }
-
-    // Once the other save has ended without renaming its file (killed), the
-    // next save removes that file as well.
-    held.close();
-    ui().clear();
-    ui().answerMessage(vbYes);
-    const DialogRun again = run(path(base));
-    ASSERT_TRUE(again.shown);
-    EXPECT_FALSE(again.stayedOpen) << boxes().join('\n').toStdString();
-    expectContent(target);
-    EXPECT_FALSE(QFileInfo::exists(running));
-    QStringList left = QDir(path("")).entryList({QFileInfo(target).fileName() + ".*"},
-                                                QDir::Files | QDir::Dirs | QDir::System | QDir::Hidden);
-    QStringList expected{".3FA09C", ".3fa09", ".3fa09c0", ".3fa09g", ".5d5d5d", ".a0a0a0", ".bak"};
-    if (root) expected << ".b1b1b1";
-    for (QString& e : expected) e.prepend(QFileInfo(target).fileName());
-    left.sort();
+    QStringList expected = folderEntries(path(""));
+    expected << QFileInfo(target).fileName();
     expected.sort();
-    EXPECT_EQ(left, expected);
+
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "over the older file" : "a new file");
+        ui().clear();
+        if (replace) ui().answerMessage(vbYes);
+        const DialogRun r = run(path(base));
+        ASSERT_TRUE(r.shown);
+        EXPECT_FALSE(r.stayedOpen) << boxes().join('\n').toStdString();
+        if (!replace) {
+            EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        }
+        expectContent(target);
+        for (const QString& f : users) EXPECT_EQ(test::readFileBytes(f), f.toUtf8()) << f.toStdString();
+        EXPECT_EQ(test::readFileBytes(held.fileName()), "held");
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(test::readFileBytes(bystander), "not the program's");
+        EXPECT_TRUE(QFileInfo(folderOfTheName).isDir());
+        if (root) {
+            EXPECT_EQ(test::readFileBytes(otherUsers), "another user's");
+        }
+        EXPECT_EQ(folderEntries(path("")), expected);
+    }
+}
+
+// A save killed on its way, as a save of another program writing the same
+// name (trevio-file-child) is here: killed while it writes, it leaves
+// nothing; killed after its new file is whole and named, before the rename,
+// it leaves that file, which a save of the window keeps while the other save
+// runs and removes once it is gone. Either way nothing of it stays for good.
+class KilledSaveTest : public FileDialogTest {};
+
+TEST_P(KilledSaveTest, LeavesNothingForGood) {
+    const QString target = path(written("run1"));
+    const QString dated = target + ".191219";
+    test::writeFileBytes(dated, "the user's dated copy");
+    const QStringList before = folderEntries(path(""));
+    QStringList withTarget = before;
+    withTarget << QFileInfo(target).fileName();
+    withTarget.sort();
+    const QString size = QString::number(1 << 20);
+    {
+        SCOPED_TRACE("killed while it writes");
+        test::FileChild child;
+        ASSERT_TRUE(child.start({"save", target, size, "--pause"})) << child.output().toStdString();
+        ASSERT_FALSE(child.waitForLine("writing").isEmpty()) << child.output().toStdString();
+        EXPECT_EQ(folderEntries(path("")), before);
+        child.kill();
+        EXPECT_EQ(folderEntries(path("")), before);
+        const DialogRun r = run(path("run1"));
+        ASSERT_TRUE(r.shown);
+        EXPECT_FALSE(r.stayedOpen) << boxes().join('\n').toStdString();
+        expectContent(target);
+        EXPECT_EQ(folderEntries(path("")), withTarget);
+    }
+    if (test::FileChild::straceMissing()) GTEST_SKIP() << "strace is not installed: a save stopped at its rename is not tried";
+    {
+        SCOPED_TRACE("killed at its rename");
+        test::FileChild child;
+        ASSERT_TRUE(child.startStoppedAtRename({"save", target, size})) << child.output().toStdString();
+        // Its new file, whole and under a name of its own.
+        QString copy;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (const QString& name : folderEntries(path("")))
+                if (!withTarget.contains(name)) copy = path(name);
+            return !copy.isEmpty() && QFileInfo(copy).size() == (1 << 20);
+        }, 60000)) << copy.toStdString();
+        ui().clear();
+        ui().answerMessage(vbYes);
+        DialogRun r = run(path("run1"));
+        ASSERT_TRUE(r.shown);
+        EXPECT_FALSE(r.stayedOpen) << boxes().join('\n').toStdString();
+        expectContent(target);
+        EXPECT_TRUE(QFileInfo::exists(copy)) << "the running save's file";
+        child.kill();
+        ui().clear();
+        ui().answerMessage(vbYes);
+        r = run(path("run1"));
+        ASSERT_TRUE(r.shown);
+        EXPECT_FALSE(r.stayedOpen) << boxes().join('\n').toStdString();
+        expectContent(target);
+        EXPECT_EQ(folderEntries(path("")), withTarget);
+    }
+    EXPECT_EQ(test::readFileBytes(dated), "the user's dated copy");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWindow, FileDialogTest, ::testing::ValuesIn(allCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(EveryWindow, SaveDialogTest, ::testing::ValuesIn(saveCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Measurement, KilledSaveTest, ::testing::Values(Case{ModelId::QVDarvo, Kind::SaveMes}), caseName);
 
 }  // namespace
 }  // namespace trevio

@@ -91,6 +91,32 @@ TEST_F(ProjectDialogTest, SaveAsCompletesTheNameAndAsksBeforeReplacing) {
     EXPECT_TRUE(first.otherBoxes.isEmpty() && no.otherBoxes.isEmpty() && yes.otherBoxes.isEmpty());
 }
 
+// The user's own copies beside a project and beside Trevio.ini, named like
+// them and a dot and six hex digits (dated, numbered): Save as, of a new
+// project and over an older one, and the settings written at exit leave
+// each as it was.
+TEST_F(ProjectDialogTest, SaveAsAndExitKeepTheUsersCopiesBesideTheirFiles) {
+    const QString lab = folder() + QStringLiteral("/lab.prd");
+    const QStringList shapes{".191219", ".0a1b2c", ".000000", ".ffffff"};
+    QStringList copies;
+    for (const QString& target : {lab, fncIniFilePath()})
+        for (const QString& shape : shapes) copies << target + shape;
+    for (const QString& copy : copies) test::writeFileBytes(copy, copy.toUtf8());
+
+    ASSERT_TRUE(saveAs(folder() + QStringLiteral("/lab")).shown);
+    ASSERT_TRUE(QFile::exists(lab)) << boxes().join('\n').toStdString();
+    ui().clear();
+    ui().answerMessage(vbYes);
+    const test::DialogRun again = saveAs(folder() + QStringLiteral("/lab"));
+    EXPECT_FALSE(again.stayedOpen);
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(lab)});
+    ui().clear();
+    ui().answerMessage(vbNo);
+    fw->mnuproexit_Click();
+    ASSERT_EQ(test::readFileBytes(fncIniFilePath()).size(), 2938);
+    for (const QString& copy : copies) EXPECT_EQ(test::readFileBytes(copy), copy.toUtf8()) << copy.toStdString();
+}
+
 // A Save as that cannot write its file leaves the project where it was: its
 // path, the caption and the log's "Filename:" keep the file last written.
 TEST_F(ProjectDialogTest, AFailedSaveAsKeepsThePreviousProject) {
@@ -215,6 +241,60 @@ TEST_F(ProjectDialogTest, PathsInAnyScriptComeBackAsTheDialogsGaveThem) {
         fw->menuItem(QStringLiteral("mnuproclose"))->trigger();
         flush();
     }
+}
+
+// A window's settings file whose path is longer than the project file's
+// field (250 characters), loaded in Qt's own dialog: Save as keeps the path
+// whole, and once the program has started again the project opens the
+// window with that file, as the path was, without a word. The field holds
+// the path's first 250 characters, what a reader of the fixed image alone
+// sees.
+TEST_F(ProjectDialogTest, APathLongerThanItsFieldComesBackWhole) {
+    registerInstrumentWindows();
+    QString dir = folder();
+    for (const char* part : {"Messreihe Oszilloskop Labor Nord Gebaeude 4 Raum 112 Kalibrierung und Abnahme 2026",
+                             "Kanal A und Kanal B mit Tastkopf zehn zu eins und Bandbreitenbegrenzung zwanzig MHz",
+                             "Wiederholung nach Austausch der Spannungsversorgung und erneuter Kalibrierung"})
+        dir += QLatin1Char('/') + QString::fromLatin1(part);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString set = dir + QStringLiteral("/bench_QVDarvo.set");
+    ASSERT_GT(set.size(), 250);
+    MeasurementState state;
+    state.record.dTimebase_A = 0.0005;
+    state.record.boTimebaseAOn = true;
+    ASSERT_TRUE(test::writeSettingsFile(ModelId::QVDarvo, state, folder() + QStringLiteral("/build.mdb"), set));
+
+    ui().clear();
+    const int entry = newWindow(QStringLiteral("QVDarvo"));
+    auto* w = qobject_cast<InstrumentWindow*>(g().InstrumentList[entry].oWindow.data());
+    ASSERT_NE(w, nullptr);
+    const test::DialogRun load = test::driveFileDialog(
+        [&] { w->control<QPushButton>(QStringLiteral("Command1"))->click(); }, set, QStringLiteral("set"));
+    ASSERT_TRUE(load.shown);
+    EXPECT_FALSE(load.stayedOpen) << boxes().join('\n').toStdString();
+    const QString project = folder() + QStringLiteral("/lab.prd");
+    ASSERT_TRUE(saveAs(folder() + QStringLiteral("/lab")).shown);
+    ASSERT_EQ(g().sProjectPath, project);
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    const QByteArray prd = test::readFileBytes(project);
+    EXPECT_GT(prd.size(), 30549);
+    EXPECT_EQ(prd.mid(13429 + 120, 250), QFile::encodeName(set).left(250));
+
+    ui().answerMessage(vbNo);
+    fw->mnuproexit_Click();
+    fw.reset();
+    flush();
+    ASSERT_EQ(start(), StartResult::Running);
+    fw->show();
+    ui().clear();
+    fw->menuItem(QStringLiteral("mnuhistory0"))->trigger();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    ASSERT_EQ(g().sProjectPath, project);
+    auto* again = qobject_cast<InstrumentWindow*>(g().InstrumentList[entry].oWindow.data());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(g().InstrumentList[entry].sFilePath, set);
+    EXPECT_TRUE(again->windowTitle().endsWith(QStringLiteral("  ") + set)) << again->windowTitle().toStdString();
+    EXPECT_EQ(again->settings().dTimebase_A, 0.0005);
 }
 
 // The labels and buttons a file dialog and a Yes/No box show, read while

@@ -1,7 +1,7 @@
 // The private temporary folders that a killed save or load leaves behind:
-// the next start removes those of the program's own naming that have not
-// changed for a day and that no running program holds; everything else in
-// the temporary folder stays.
+// the next start removes those of the program's own naming that no running
+// program holds, however new they are; everything else in the temporary
+// folder stays.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "core/TempFolder.h"
+#include "support/FileChild.h"
 #include "WorkspaceFixture.h"
 
 namespace trevio {
@@ -55,7 +56,7 @@ protected:
     QString tmp_;
 };
 
-TEST_F(TempFoldersTest, StartRemovesOnlyStaleFoldersOfItsOwn) {
+TEST_F(TempFoldersTest, StartRemovesOnlyFoldersOfItsOwnThatNoProgramHolds) {
     const QString stale = leftOver(QStringLiteral("trevio-Ab12Cd"), 30);
     const QString staleEmpty = in(QStringLiteral("trevio-000000"));
     QDir().mkpath(staleEmpty);
@@ -76,7 +77,7 @@ TEST_F(TempFoldersTest, StartRemovesOnlyStaleFoldersOfItsOwn) {
 
     EXPECT_FALSE(QFileInfo::exists(stale));
     EXPECT_FALSE(QFileInfo::exists(staleEmpty));
-    EXPECT_TRUE(QFileInfo::exists(fresh + QStringLiteral("/savetemp.mdb")));
+    EXPECT_FALSE(QFileInfo::exists(fresh));
     EXPECT_TRUE(QFileInfo::exists(otherName + QStringLiteral("/savetemp.mdb")));
     EXPECT_TRUE(QFileInfo::exists(otherProgram + QStringLiteral("/savetemp.mdb")));
     EXPECT_TRUE(QFileInfo(in(QStringLiteral("trevio-Link01"))).isSymLink());
@@ -85,27 +86,29 @@ TEST_F(TempFoldersTest, StartRemovesOnlyStaleFoldersOfItsOwn) {
     EXPECT_TRUE(ui().messages().isEmpty());
 }
 
-TEST_F(TempFoldersTest, AFolderLetGoIsStaleOnceADayHasPassed) {
-    QString path;
-    {
-        PrivateTempFolder folder(tmp_);
-        ASSERT_TRUE(folder.isValid());
-        path = folder.path();
-        writeFileBytes(path + QStringLiteral("/savetemp.mdb"), QByteArray("SQLite format 3"));
-    }
-    // The folder object removes its folder; a killed program does not. Made
-    // again as the killed program left it:
-    QDir().mkpath(path);
-    writeFileBytes(path + QStringLiteral("/.lock"), QByteArray());
-    writeFileBytes(path + QStringLiteral("/savetemp.mdb"), QByteArray("SQLite format 3"));
-    age(path, 23);
+// Another program's folder, made a moment ago: kept while that program runs,
+// removed at the next start once it was killed. A folder that a program
+// killed before it made its lock file left goes too.
+TEST_F(TempFoldersTest, AKilledProgramsFolderGoesAtTheNextStart) {
+    test::FileChild other;
+    ASSERT_TRUE(other.start({QStringLiteral("temp"), tmp_})) << other.output().toStdString();
+    const QString held = QFile::decodeName(other.waitForLine(QFile::encodeName(tmp_) + "/trevio-"));
+    ASSERT_FALSE(held.isEmpty()) << other.output().toStdString();
+    const QString unlocked = in(QStringLiteral("trevio-NoLck1"));
+    ASSERT_TRUE(QDir().mkpath(unlocked));
+    writeFileBytes(unlocked + QStringLiteral("/loadtemp.mdb"), QByteArray("SQLite format 3"));
+
     ASSERT_EQ(start(), StartResult::Running);
-    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/savetemp.mdb")));
+    EXPECT_TRUE(QFileInfo::exists(held + QStringLiteral("/savetemp.mdb"))) << held.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(unlocked));
+
+    other.kill();
+    ASSERT_TRUE(QFileInfo::exists(held + QStringLiteral("/savetemp.mdb"))) << "a killed program removes nothing";
     fw.reset();
     flush();
-    age(path, 25);
     ASSERT_EQ(start(), StartResult::Running);
-    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(held));
+    EXPECT_TRUE(ui().messages().isEmpty());
 }
 
 }  // namespace
