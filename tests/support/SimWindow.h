@@ -1,7 +1,7 @@
 // An instrument window bound to a simulated instrument for a test: the
 // instrument on one interface (InterfaceInstrument) for the window's list
 // entry, the window made, bound to that entry and shown, its link's
-// time-outs short. The serial settle wait is short while it lives.
+// time-outs the program's own. The serial settle wait is short while it lives.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -22,9 +22,10 @@ void writeFileBytes(const QString& path, const QByteArray& bytes);
 
 // Lets the event loop run until pred holds or ms have passed; true when it
 // held. Replies of a simulator on another thread and closes seen by a peer
-// arrive meanwhile.
+// arrive meanwhile. The default is far beyond any link limit of the program,
+// so that only an event that never comes makes it run out.
 template <typename P>
-bool waitFor(P pred, int ms = 5000) {
+bool waitFor(P pred, int ms = 30000) {
     QElapsedTimer t;
     t.start();
     while (!pred()) {
