@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 
+#include "link/Transport.h"
 #include "model/ModelDescription.h"
 #include "support/InterfaceInstrument.h"
 #include "support/TestEnv.h"
@@ -59,11 +60,15 @@ private:
 
 // A test of a QVDarvo window on list entry `slot`, its instrument on the
 // interface of the test's parameter, the link's byte gap and total limit
-// as given.
+// the program's own or as given.
 class SimWindowTest : public TrevioTest, public ::testing::WithParamInterface<Interface> {
 protected:
+    explicit SimWindowTest(int slot) : SimWindowTest(slot, kByteGap, kTotal) {}
     SimWindowTest(int slot, std::chrono::milliseconds byteGap, std::chrono::milliseconds total)
         : slot_(slot), byteGap_(byteGap), total_(total) {}
+    // The program's own limits.
+    static constexpr std::chrono::milliseconds kByteGap = TransportTimeouts{}.byteGap;
+    static constexpr std::chrono::milliseconds kTotal = TransportTimeouts{}.total;
     void SetUp() override;
     void TearDown() override;
     InstrumentWindow& w() { return sim_->window(); }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 
 #include "support/QtPrinters.h"
@@ -33,6 +34,16 @@ bool waitFor(P pred, int ms = 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+// Lets the event loop run, deferred deletions too, until every one of the
+// objects is gone; true when they went.
+template <typename... O>
+bool waitForDeletion(const QPointer<O>&... objects) {
+    return waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return (objects.isNull() && ...);
+    });
 }
 
 // Each test starts with freshly reset program state, an empty program
