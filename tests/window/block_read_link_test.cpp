@@ -24,7 +24,6 @@
 namespace trevio::test {
 namespace {
 
-using namespace std::chrono_literals;
 constexpr int kSlot = 6;
 constexpr int kRecord = 3000;
 
@@ -32,7 +31,7 @@ const QString kBusy = QStringLiteral("This window is busy. Please wait until its
 
 class BlockReadLink : public SimWindowTest {
 protected:
-    BlockReadLink() : SimWindowTest(kSlot, 400ms, 800ms) {}
+    BlockReadLink() : SimWindowTest(kSlot) {}
     void SetUp() override {
         SimWindowTest::SetUp();
         if (HasFatalFailure()) return;
@@ -48,20 +47,20 @@ protected:
     }
 };
 
-// The user presses Save while the block comes and reads the busy box for
-// two seconds, five byte gaps: the block, which the instrument sent
+// The user presses Save while the block comes and reads the busy box for a
+// second longer than the byte gap: the block, which the instrument sent
 // meanwhile, is read whole after the box, and the window shows it.
 TEST_P(BlockReadLink, ABoxHeldOpenDuringTheBlockLeavesTheReadWhole) {
     // Save is offered once a read has filled the window.
     readScope();
     ASSERT_TRUE(boxes().isEmpty()) << reportedText(ui()).toStdString();
-    // A pause inside the block (within the byte gap) holds the read while
-    // Save is pressed.
+    // A pause inside the block (under a tenth of the byte gap) holds the read
+    // while Save is pressed.
     spoilBlocks(engine(), "pause=1000:200,for=CH1,count=1");
     QElapsedTimer open;
     When save(asked(engine(), ":TRAC:DATA?"), [&] {
         open.start();
-        ui().holdNextMessage([&] { return open.elapsed() > 2000; });
+        ui().holdNextMessage([&] { return open.elapsed() > kByteGap.count() + 1000; });
         QTest::mouseClick(button("Command3"), Qt::LeftButton);
     });
     readScope();
@@ -72,7 +71,7 @@ TEST_P(BlockReadLink, ABoxHeldOpenDuringTheBlockLeavesTheReadWhole) {
     EXPECT_FALSE(connection().boLinkOpen);
 }
 
-// A block refused at its header whose rest pauses (within the byte gap) or
+// A block refused at its header whose rest pauses (within a tenth of the byte gap) or
 // trickles: the rest goes before the close asks the instrument's error
 // list, so none of it is taken for the list; while the wait for the rest
 // goes on the window shows its wait button, whose click ends it. One box,

@@ -74,8 +74,6 @@ protected:
         window_->subFormDataSetup(kSlot);
         link_ = window_->parts().link();
         ASSERT_NE(link_, nullptr);
-        link_->connection().setTimeouts({300ms, 1500ms});
-        link_->discovery().setTimes({1500ms, 3000ms, 3000ms});
     }
 
     InstListEntry& entry() { return g().InstrumentList[kSlot]; }

@@ -107,9 +107,7 @@ protected:
         QApplication::processEvents();
         WindowLink* link = w->parts().link();
         EXPECT_NE(link, nullptr);
-        link->connection().setTimeouts({300ms, 1500ms});
         link->connection().setPollIntervalMs(10);
-        link->discovery().setTimes({1500ms, 3000ms, 3000ms});
         w->parts().actions()->setWaitLimitMs(200);
         return *w;
     }
