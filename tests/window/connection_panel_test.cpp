@@ -722,7 +722,6 @@ protected:
         if (!d2xx().available()) GTEST_SKIP() << "test D2XX library not built";
         d2xx().reset();
         d2xx().setReadWaitCap(2);
-        setUsbWaitLimitMs(300);
         entry().bInterfaceMode = kInterfaceUsb;
     }
     void TearDown() override {

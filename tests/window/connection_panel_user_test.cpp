@@ -519,7 +519,6 @@ protected:
         if (!d2xx().available()) GTEST_SKIP() << "test D2XX library not built";
         d2xx().reset();
         d2xx().setReadWaitCap(2);
-        setUsbWaitLimitMs(300);
         ASSERT_TRUE(placeDriver(QStringLiteral("libQVD2XX.so")));
         ASSERT_TRUE(fnc_InitUSBFunctions());
         driverLoaded_ = true;

@@ -128,7 +128,7 @@ TEST_P(SettingsWriteOverInterface, SetScopeSendsEveryRowInOrderThenReadsBackAndC
     EXPECT_FALSE(connection().boLinkOpen);
     // The instrument sees its link closed; a quiet spell after it shows that
     // nothing more follows the close.
-    EXPECT_TRUE(waitFor([&] { return !linkOpenAtInstrument(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return !linkOpenAtInstrument(); }));
     waitFor([] { return false; }, 150);
     EXPECT_EQ(lines(), expectedWire());
     EXPECT_TRUE(engine_->receivedBytes().startsWith(GetParam().openBytes))
