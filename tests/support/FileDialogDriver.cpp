@@ -68,7 +68,7 @@ DialogRun driveFileDialog(const std::function<void()>& command, const std::optio
         r.preset = edit->text();
         // Typed into with the dialog active, as a user types.
         d->activateWindow();
-        (void)QTest::qWaitForWindowActive(d, 1000);
+        (void)QTest::qWaitForWindowActive(d, 5000);
         if (typed) {
             if (!filterExt.isEmpty()) chooseFilter(*d, filterExt);
             edit->setFocus();

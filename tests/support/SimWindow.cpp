@@ -78,7 +78,10 @@ SimWindow::SimWindow(Interface iface, ModelId id, int slot, const QString& folde
     window_->subFormDataSetup(slot);
     window_->show();
     if (!window_->parts().link()) return;
-    connection().setTimeouts({1500ms, 3000ms});
+    // The program's own limits: a busy machine may hold the simulator back
+    // for a second or more, and a shorter limit would then run out on an
+    // instrument that answers.
+    connection().setTimeouts(TransportTimeouts{});
     connection().setPollIntervalMs(10);
     engine().clearLog();
 }

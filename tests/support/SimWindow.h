@@ -1,7 +1,7 @@
 // An instrument window bound to a simulated instrument for a test: the
 // instrument on one interface (InterfaceInstrument) for the window's list
 // entry, the window made, bound to that entry and shown, its link's
-// time-outs short. The serial settle wait is short while it lives.
+// time-outs the program's own. The serial settle wait is short while it lives.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 
+#include "link/Transport.h"
 #include "model/ModelDescription.h"
 #include "support/InterfaceInstrument.h"
 #include "support/TestEnv.h"
@@ -63,11 +64,15 @@ private:
 
 // A test of a QVDarvo window on list entry `slot`, its instrument on the
 // interface of the test's parameter, the link's byte gap and total limit
-// as given.
+// the program's own or as given.
 class SimWindowTest : public TrevioTest, public ::testing::WithParamInterface<Interface> {
 protected:
+    explicit SimWindowTest(int slot) : SimWindowTest(slot, kByteGap, kTotal) {}
     SimWindowTest(int slot, std::chrono::milliseconds byteGap, std::chrono::milliseconds total)
         : slot_(slot), byteGap_(byteGap), total_(total) {}
+    // The program's own limits.
+    static constexpr std::chrono::milliseconds kByteGap = TransportTimeouts{}.byteGap;
+    static constexpr std::chrono::milliseconds kTotal = TransportTimeouts{}.total;
     void SetUp() override;
     void TearDown() override;
     InstrumentWindow& w() { return sim_->window(); }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 
 #include "support/QtPrinters.h"
@@ -22,9 +23,10 @@ void writeFileBytes(const QString& path, const QByteArray& bytes);
 
 // Lets the event loop run until pred holds or ms have passed; true when it
 // held. Replies of a simulator on another thread and closes seen by a peer
-// arrive meanwhile.
+// arrive meanwhile. The default is far beyond any link limit of the program,
+// so that only an event that never comes makes it run out.
 template <typename P>
-bool waitFor(P pred, int ms = 5000) {
+bool waitFor(P pred, int ms = 30000) {
     QElapsedTimer t;
     t.start();
     while (!pred()) {
@@ -32,6 +34,16 @@ bool waitFor(P pred, int ms = 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+// Lets the event loop run, deferred deletions too, until every one of the
+// objects is gone; true when they went.
+template <typename... O>
+bool waitForDeletion(const QPointer<O>&... objects) {
+    return waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return (objects.isNull() && ...);
+    });
 }
 
 // Each test starts with freshly reset program state, an empty program

@@ -66,14 +66,14 @@ protected:
         return std::count(lines.begin(), lines.end(), QByteArray(line));
     }
     // Waits with the event loop running until the timer has fired `ticks`
-    // more times than now (at most limitMs).
-    void waitForTicks(int ticks, int limitMs = 5000) {
+    // more times than now (at most limitMs). The window's own handler of the
+    // timer runs before this count's, so a counted tick has done its read.
+    void waitForTicks(int ticks, int limitMs = 30000) {
         int fired = 0;
         const auto c = QObject::connect(w().AutoReadTimer(), &QTimer::timeout, [&] { ++fired; });
         // Callers check what the ticks did; running short of them is not an error here.
         (void)QTest::qWaitFor([&] { return fired >= ticks; }, limitMs);
         QObject::disconnect(c);
-        QTest::qWait(50);
     }
 
     std::unique_ptr<test::SimWindow> sim_;
@@ -227,7 +227,7 @@ TEST_P(AutoReadWindow, TheWaitButtonEndsATicksWaitAndAClosedWindowFreesEverythin
         wait->click();
         clicked = true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked; }, 30000));
 
     // Closed during the next tick's wait: the timer stops, the port is freed
     // and the busy flag given back.
@@ -242,13 +242,10 @@ TEST_P(AutoReadWindow, TheWaitButtonEndsATicksWaitAndAClosedWindowFreesEverythin
         window->close();
         closed = true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 30000));
     EXPECT_GE(reads, 1);
-    for (int i = 0; i < 20 && window; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qWait(20);
-    }
+    // The closed window's tick ends, and the window goes.
+    EXPECT_TRUE(test::waitForDeletion(window));
     EXPECT_FALSE(g().boCommBusy);
     EXPECT_FALSE(g().ComPortTable[std::size_t(port)].boInUse);
     if (window) { EXPECT_FALSE(window->AutoReadTimer()->isActive()); }

@@ -37,7 +37,7 @@ const QString kBusy = QStringLiteral("This window is busy. Please wait until its
 
 class BlockReadLink : public SimWindowTest {
 protected:
-    BlockReadLink() : SimWindowTest(kSlot, 400ms, 800ms) {}
+    BlockReadLink() : SimWindowTest(kSlot) {}
     void SetUp() override {
         SimWindowTest::SetUp();
         if (HasFatalFailure()) return;
@@ -54,9 +54,9 @@ protected:
 };
 
 // The user presses Save while the read waits for the instrument and reads
-// the busy box for two seconds, five byte gaps: inside a pause of the block
-// (within the byte gap), or as the instrument is asked its trigger type,
-// which it answers 80 ms later. What the instrument sent meanwhile is read
+// the busy box for a second longer than the byte gap: inside a pause of the
+// block (under a tenth of the byte gap), or as the instrument is asked its
+// trigger type, which it answers 80 ms later. What the instrument sent meanwhile is read
 // after the box, and the window shows the whole read.
 TEST_P(BlockReadLink, ABoxHeldOpenDuringTheReadLeavesTheReadWhole) {
     // Save is offered once a read has filled the window.
@@ -86,7 +86,7 @@ TEST_P(BlockReadLink, ABoxHeldOpenDuringTheReadLeavesTheReadWhole) {
         QElapsedTimer open;
         When save(asked(engine(), k.asked), [&] {
             open.start();
-            ui().holdNextMessage([&] { return open.elapsed() > 2000; });
+            ui().holdNextMessage([&] { return open.elapsed() > kByteGap.count() + 1000; });
             QTest::mouseClick(button("Command3"), Qt::LeftButton);
         });
         readScope();
@@ -98,7 +98,7 @@ TEST_P(BlockReadLink, ABoxHeldOpenDuringTheReadLeavesTheReadWhole) {
     }
 }
 
-// A block refused at its header whose rest pauses (within the byte gap) or
+// A block refused at its header whose rest pauses (within a tenth of the byte gap) or
 // trickles: the rest goes before the close asks the instrument's error
 // list, so none of it is taken for the list; while the wait for the rest
 // goes on the window shows its wait button, whose click ends it. One box,
@@ -156,7 +156,6 @@ TEST_P(BlockReadLink, TheRestOfABlockLeftPartWayGoesBeforeTheNextQuestion) {
         auto* other = new InstrumentWindow(model(ModelId::QVDarvo));
         other->subFormDataSetup(kOther);
         other->show();
-        other->parts().link()->connection().setTimeouts({400ms, 800ms});
         return QPointer<InstrumentWindow>(other);
     };
     auto readScopeOf = [](InstrumentWindow& window) {
@@ -174,9 +173,9 @@ TEST_P(BlockReadLink, TheRestOfABlockLeftPartWayGoesBeforeTheNextQuestion) {
     EXPECT_TRUE(boxes().isEmpty()) << reportedText(ui()).toStdString();
     EXPECT_EQ(other->settings().lSignal_A_Datencount, kRecord);
 
-    // The user ends the wait inside a long pause (within the program's own
-    // byte gap) of the second window's block, and reads again.
-    other->parts().link()->connection().setTimeouts({5000ms, 5000ms});
+    // The user ends the wait inside a long pause (a tenth of the byte gap
+    // given here) of the second window's block, and reads again.
+    other->parts().link()->connection().setTimeouts({20000ms, 20000ms});
     spoilBlocks(engine(), "pause=1000:2000,for=CH1,count=1");
     auto* waitButton = other->control<QPushButton>(QStringLiteral("buWaitfortrigger"));
     const auto blockAsked = asked(engine(), ":TRAC:DATA?");
@@ -218,7 +217,6 @@ protected:
         TrevioTest::SetUp();
         sim_ = std::make_unique<SimWindow>(std::get<0>(GetParam()), ModelId::QVDarvo, kSlot, folder());
         ASSERT_TRUE(sim_->ready());
-        sim_->connection().setTimeouts({400ms, 800ms});
     }
     void TearDown() override {
         sim_.reset();

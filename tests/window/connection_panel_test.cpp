@@ -74,8 +74,6 @@ protected:
         window_->subFormDataSetup(kSlot);
         link_ = window_->parts().link();
         ASSERT_NE(link_, nullptr);
-        link_->connection().setTimeouts({300ms, 1500ms});
-        link_->discovery().setTimes({1500ms, 3000ms, 3000ms});
     }
 
     InstListEntry& entry() { return g().InstrumentList[kSlot]; }
@@ -724,7 +722,6 @@ protected:
         if (!d2xx().available()) GTEST_SKIP() << "test D2XX library not built";
         d2xx().reset();
         d2xx().setReadWaitCap(2);
-        setUsbWaitLimitMs(300);
         entry().bInterfaceMode = kInterfaceUsb;
     }
     void TearDown() override {

@@ -107,9 +107,7 @@ protected:
         QApplication::processEvents();
         WindowLink* link = w->parts().link();
         EXPECT_NE(link, nullptr);
-        link->connection().setTimeouts({300ms, 1500ms});
         link->connection().setPollIntervalMs(10);
-        link->discovery().setTimes({1500ms, 3000ms, 3000ms});
         w->parts().actions()->setWaitLimitMs(200);
         return *w;
     }
@@ -521,7 +519,6 @@ protected:
         if (!d2xx().available()) GTEST_SKIP() << "test D2XX library not built";
         d2xx().reset();
         d2xx().setReadWaitCap(2);
-        setUsbWaitLimitMs(300);
         ASSERT_TRUE(placeDriver(QStringLiteral("libQVD2XX.so")));
         ASSERT_TRUE(fnc_InitUSBFunctions());
         driverLoaded_ = true;

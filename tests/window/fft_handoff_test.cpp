@@ -388,10 +388,10 @@ TEST_P(FftHandOffBorla, AutoReadTicksUpdateTheSpectrum) {
     box->click();
     int fired = 0;
     const auto c = QObject::connect(w().AutoReadTimer(), &QTimer::timeout, [&] { ++fired; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fired >= 2; }, 8000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired >= 2; }, 30000));
     QObject::disconnect(c);
     box->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive(); }, 8000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive(); }, 30000));
     ASSERT_EQ(fft(), f);
     EXPECT_LT(f->dFftPeakA, peak / 100);
 }

@@ -610,7 +610,6 @@ TEST_F(WindowTest, TabZeroAfterASettingsSendReadsAgainExceptInTheArlenDesign) {
         ASSERT_TRUE(instrument.isReady()) << instrument.errorString().toStdString();
         InstrumentWindow w(profile(k.tag));
         w.subFormDataSetup(11);
-        w.parts().link()->connection().setTimeouts({std::chrono::milliseconds(300), std::chrono::milliseconds(1500)});
         // A read of all instrument data asks the instrument's mode once.
         auto reads = [&] {
             const auto lines = instrument.engine().receivedLines();
@@ -689,8 +688,7 @@ TEST_F(WindowTest, UnloadFreesTheEntryAndRemovesItsNodes) {
     w->subFormDataSetup(8);
     w->show();
     w->close();
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(test::waitForDeletion(alive, fftAlive));
     EXPECT_FALSE(alive);
     EXPECT_FALSE(fftAlive);
     EXPECT_EQ(workspace.removed, QStringList{"8instQVDarvo"});
@@ -759,7 +757,6 @@ TEST_F(WindowTest, CloseDuringANestedWaitEndsItAndDeletesTheWindowAfterwards) {
     // The window's link is open, and another port is still marked as the
     // window's (a close exchange that failed on the way).
     Connection& connection = w->parts().link()->connection();
-    connection.setTimeouts({std::chrono::milliseconds(300), std::chrono::milliseconds(1500)});
     ASSERT_TRUE(connection.fnc_Communication_open());
     ASSERT_TRUE(g().ComPortTable[2].boInUse);
     const int fd = ::open("/dev/null", O_RDWR);
@@ -795,11 +792,7 @@ TEST_F(WindowTest, CloseDuringANestedWaitEndsItAndDeletesTheWindowAfterwards) {
     }
     EXPECT_FALSE(waitResult);
     EXPECT_TRUE(aliveAfterWait);
-    for (int i = 0; i < 5 && alive; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    EXPECT_FALSE(alive);
+    EXPECT_TRUE(test::waitForDeletion(alive));
     // The close exchange ran once, and both ports are free.
     EXPECT_EQ(unlocks(), 1);
     EXPECT_FALSE(instrument.engine().keysLocked());
@@ -830,10 +823,7 @@ TEST_F(WindowTest, WorkspaceSubWindowClosedDuringAReadStaysUntilTheReadReturns) 
         EXPECT_TRUE(subAlive);
         EXPECT_FALSE(sub->isVisible());
     }
-    for (int i = 0; i < 5 && (alive || subAlive); ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    EXPECT_TRUE(test::waitForDeletion(alive, subAlive));
     EXPECT_FALSE(alive);
     EXPECT_FALSE(subAlive);
     EXPECT_TRUE(g().InstrumentList[10].sKey.isEmpty());

@@ -27,12 +27,11 @@
 namespace trevio::test {
 namespace {
 
-using namespace std::chrono_literals;
 constexpr int kSlot = 4;
 
 class LostInstrument : public SimWindowTest {
 protected:
-    LostInstrument() : SimWindowTest(kSlot, 400ms, 800ms) {}
+    LostInstrument() : SimWindowTest(kSlot) {}
     void SetUp() override {
         SimWindowTest::SetUp();
         if (!HasFatalFailure()) engine().setSetting(":CHAN1:STAT", "ON");
@@ -64,18 +63,22 @@ TEST_P(LostInstrument, AFailureAsAutoReadStartsShowsOneBox) {
     for (const char* step : steps) {
         SCOPED_TRACE(step);
         engine().setFaults({});
-        ASSERT_TRUE(waitFor([&] { return idle(); }, 5000));
+        ASSERT_TRUE(waitFor([&] { return idle(); }));
         ui().clear();
         clearErrorLog();
         silenceFrom(step);
+        int ticks = 0;
+        const auto counted = QObject::connect(w().AutoReadTimer(), &QTimer::timeout, [&] { ++ticks; });
         clickAuto();
-        // The start's failure box, then a spell for whatever tick follows it.
-        ASSERT_TRUE(waitFor([&] { return !ui().messages().empty(); }, 30000)) << "no failure shown";
-        waitFor([&] { return false; }, 1500);
-        ASSERT_TRUE(waitFor([&] { return idle(); }, 8000));
+        // The start's failure box, then whatever tick follows it, whole.
+        ASSERT_TRUE(waitFor([&] { return !ui().messages().empty(); })) << "no failure shown";
+        const int shownAt = ticks;
+        ASSERT_TRUE(waitFor([&] { return ticks > shownAt || !w().AutoReadTimer()->isActive(); }));
+        QObject::disconnect(counted);
+        ASSERT_TRUE(waitFor([&] { return idle(); }));
         engine().clearLog();
         if (autoBox()->isChecked()) clickAuto();
-        ASSERT_TRUE(waitFor([&] { return !w().AutoReadTimer()->isActive() && idle(); }, 8000));
+        ASSERT_TRUE(waitFor([&] { return !w().AutoReadTimer()->isActive() && idle(); }));
         const std::vector<QByteArray> lines = engine().receivedLines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), QByteArray("*idn?")), 0) << "the untick opened the link";
         EXPECT_EQ(ui().messages().size(), 1u) << reportedText(ui()).toStdString();
@@ -107,9 +110,9 @@ protected:
         } else {
             QTest::mouseClick(w().control<QPushButton>(QString::fromLatin1(control)), Qt::LeftButton);
         }
-        ASSERT_TRUE(waitFor([&] { return idle() && !ui().messages().empty(); }, 8000))
+        ASSERT_TRUE(waitFor([&] { return idle() && !ui().messages().empty(); }))
             << reportedText(ui()).toStdString();
-        ASSERT_TRUE(waitFor([&] { return !w().AutoReadTimer()->isActive(); }, 8000));
+        ASSERT_TRUE(waitFor([&] { return !w().AutoReadTimer()->isActive(); }));
         const auto m = ui().messages();
         ASSERT_EQ(m.size(), 1u) << reportedText(ui()).toStdString();
         const QString text = m.front().text;
@@ -164,7 +167,7 @@ TEST_P(GoneInstrument, AtTheTracesDataRequest) {
     f.replyFaultFor = ":TRAC:DATA?";
     engine().setFaults(f);
     QTest::mouseClick(w().control<QPushButton>(QStringLiteral("Command6")), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return idle() && !ui().messages().empty(); }, 8000));
+    ASSERT_TRUE(waitFor([&] { return idle() && !ui().messages().empty(); }));
     const InstListEntry& e = connection().entry();
     const QString told = GetParam() == Interface::Serial ? QStringLiteral("COM%1: the port failed (Input/output error)").arg(e.bComPort)
                          : GetParam() == Interface::Usb  ? QStringLiteral("USB device %1: the read failed, driver status 4").arg(e.lUSBIndex)

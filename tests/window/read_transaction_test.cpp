@@ -223,7 +223,6 @@ protected:
         for (const char* s : k.shown) engine().setSetting(s, "ON");
         ASSERT_TRUE(sim::saveReferenceTrace(engine(), 3));
         engine().traces().setRecordLength(kFirstLength);
-        sim_->connection().setTimeouts({500ms, 3000ms});
         w().parts().actions()->setWaitLimitMs(50);
         QDir(folder()).mkpath(QStringLiteral("files"));
     }
@@ -324,9 +323,9 @@ protected:
             // The user ticks "Auto": its first read fails.
             auto* box = w().control<QCheckBox>(QStringLiteral("ckAutoRead"));
             box->click();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !ui().messages().isEmpty() && !reading(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !ui().messages().isEmpty() && !reading(); }, 30000));
             if (box->isChecked()) box->click();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive() && idle(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive() && idle(); }, 30000));
             break;
         }
         case Action::AutoSet: {
@@ -363,17 +362,17 @@ protected:
             ASSERT_TRUE(w().AutoReadTimer()->isActive());
             int ticks = 0;
             const auto c = QObject::connect(w().AutoReadTimer(), &QTimer::timeout, [&] { ++ticks; });
-            ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 1 && !reading(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 1 && !reading(); }, 30000));
             ASSERT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
             const QStringList tables = screenBefore->tables;
             *screenBefore = screen();
             screenBefore->tables = tables;
             engine().traces().setRecordLength(kSecondLength);
             GetParam().spoil(engine());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !ui().messages().isEmpty() && !reading(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !ui().messages().isEmpty() && !reading(); }, 30000));
             QObject::disconnect(c);
             if (box->isChecked()) box->click();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive() && idle(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive() && idle(); }, 30000));
             break;
         }
         }
@@ -403,7 +402,7 @@ TEST_P(ReadTransaction, AFailedReadLeavesTheWindowAsItWas) {
         k.spoil(engine());
     }
     failingAction(k.action, &before);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, 30000));
     // One failure, one box.
     EXPECT_EQ(ui().messages().size(), 1) << test::reportedText(ui()).toStdString();
     for (const QString& e : test::errorLogEntries())
@@ -448,7 +447,7 @@ TEST_P(SettingsSentFlag, AReadThatFailsLeavesTheChangeToBeReadAgain) {
     ASSERT_NO_FATAL_FAILURE(chooseTab(tab));
     ASSERT_FALSE(mode->isChecked());
     QTest::mouseClick(mode, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && !w().boSendingSettings; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && !w().boSendingSettings; }, 30000));
     ASSERT_TRUE(mode->isChecked());
     ASSERT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
 
@@ -456,7 +455,7 @@ TEST_P(SettingsSentFlag, AReadThatFailsLeavesTheChangeToBeReadAgain) {
     k.spoil(engine());
     Shown unused;
     failingAction(k.action, &unused);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, 30000));
     EXPECT_EQ(ui().messages().size(), 1) << test::reportedText(ui()).toStdString();
     EXPECT_EQ(w().settings().lSignal_A_Datencount, kFirstLength);
     ui().clear();
@@ -465,14 +464,14 @@ TEST_P(SettingsSentFlag, AReadThatFailsLeavesTheChangeToBeReadAgain) {
     // The plot tab reads again, and shows what it read.
     const int modeQueries = test::timesAsked(engine(), ":INST:SEL?");
     ASSERT_NO_FATAL_FAILURE(chooseTab(signal));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, 30000));
     EXPECT_EQ(test::timesAsked(engine(), ":INST:SEL?"), modeQueries + 1) << "the plot tab did not read again";
     EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
     EXPECT_EQ(w().settings().lSignal_A_Datencount, kSecondLength);
     // That read brought the traces of the settings: the tab reads no more.
     ASSERT_NO_FATAL_FAILURE(chooseTab(tab));
     ASSERT_NO_FATAL_FAILURE(chooseTab(signal));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, 30000));
     EXPECT_EQ(test::timesAsked(engine(), ":INST:SEL?"), modeQueries + 1);
 }
 

@@ -63,7 +63,6 @@ protected:
         window_->subFormDataSetup(kSlot);
         window_->show();
         ASSERT_NE(window_->parts().link(), nullptr);
-        window_->parts().link()->connection().setTimeouts({300ms, 1500ms});
     }
     void TearDown() override {
         delete window_.data();

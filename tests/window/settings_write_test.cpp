@@ -253,7 +253,6 @@ protected:
         w->subFormDataSetup(kSlot);
         w->show();
         ASSERT_NE(w->parts().link(), nullptr);
-        connection().setTimeouts({300ms, 1500ms});
         connection().setPollIntervalMs(10);
         closeExchange_ = {":SYST:LOCK OFF"};
         if (connection().profile().link.restartOnClose) closeExchange_.push_back(":ACQ:STAT RUN");
@@ -301,6 +300,16 @@ protected:
         EXPECT_FALSE(bindings().writer()->running());
         EXPECT_FALSE(connection().boLinkOpen);
         EXPECT_FALSE(ui().busy());
+    }
+
+    // Lets the events run until the wire holds what `sent` looks for and the
+    // exchange that sent it has ended (its link closed); false when that
+    // does not come.
+    bool waitForWire(const std::function<bool(const Lines&)>& sent) {
+        return waitFor([&] { return sent(lines()) && !connection().boLinkOpen && !w().boSendingSettings; });
+    }
+    bool waitForWire(const QByteArray& line) {
+        return waitForWire([&](const Lines& l) { return std::find(l.begin(), l.end(), line) != l.end(); });
     }
 
     Golden gold_;
@@ -607,7 +616,7 @@ TEST_P(SettingsWriteReference, NeitherLogicBoxTickedSendsPodOff) {
 
 TEST_P(SettingsWriteReference, ClickedOptionsAndTheChannel1LevelGiveTheirCommands) {
     QTest::mouseClick(c<QRadioButton>("opScopeMode(1)"), Qt::LeftButton);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForWire(":INST:SEL AO"));
     Lines commands = gold_.commands;
     commands[0] = ":INST:SEL AO";
     Lines wire = lines();
@@ -994,7 +1003,7 @@ TEST_P(PositionBarUse, UpRaisesThePositionDownLowersIt) {
         sim_->engine().clearLog();
         const int thumbTop = thumbRect(bar).top();
         k.act();
-        QApplication::processEvents();
+        EXPECT_TRUE(waitForWire(k.sent));
         EXPECT_EQ(c<QLineEdit>("txtch1YposValue")->text(), QString::fromLatin1(k.shown));
         EXPECT_EQ(lowerFirst(lines()), alone(k.sent));
         const bool page = std::string(k.step).find("trough") != std::string::npos ||
@@ -1024,7 +1033,9 @@ TEST_P(PositionBarUse, ADragSendsOneCommandOnRelease) {
     }
     EXPECT_TRUE(lines().empty());
     QTest::mouseRelease(bar, Qt::LeftButton, {}, p);
-    QApplication::processEvents();
+    EXPECT_TRUE(waitForWire([](const Lines& l) {
+        return std::any_of(l.begin(), l.end(), [](const QByteArray& s) { return s.startsWith(":CHAN1:POS "); });
+    }));
     const QString last = c<QLineEdit>("txtch1YposValue")->text();
     EXPECT_EQ(shown.size(), 8);
     EXPECT_EQ(shown.last(), last);
@@ -1051,7 +1062,7 @@ TEST_P(PositionBarUse, StepsDuringAnExchangeFollowItAsOneCommand) {
         for (; repeats < 7; ++repeats) QTest::keyClick(bar, Qt::Key_Up, {}, -1);
     });
     QTest::keyClick(bar, Qt::Key_Up);
-    QApplication::processEvents();
+    EXPECT_TRUE(waitForWire(":CHAN1:POS 1.08"));
     EXPECT_EQ(repeats, 7);
     EXPECT_EQ(bar->value(), 1080);
     EXPECT_EQ(c<QLineEdit>("txtch1YposValue")->text(), QStringLiteral("1.08"));
@@ -1060,7 +1071,7 @@ TEST_P(PositionBarUse, StepsDuringAnExchangeFollowItAsOneCommand) {
     // Steps after that exchange send their own commands again.
     sim_->engine().clearLog();
     QTest::keyClick(bar, Qt::Key_Down);
-    QApplication::processEvents();
+    EXPECT_TRUE(waitForWire(":CHAN1:POS 1.07"));
     EXPECT_EQ(lowerFirst(lines()), alone(":CHAN1:POS 1.07"));
     EXPECT_TRUE(ui().messages().isEmpty());
     EXPECT_FALSE(connection().boLinkOpen);
@@ -1098,7 +1109,7 @@ TEST_P(ModeOptionKeys, ArrowKeysMoveTheSelectionWithoutAWrite) {
     const char* const modeCommand[] = {":INST:SEL DSO", ":INST:SEL AO", ":INST:SEL CT"};
     ASSERT_LT(first, 3);
     QTest::mouseClick(usable[0], Qt::LeftButton, {}, QPoint(8, usable[0]->height() / 2));  // on its button
-    QApplication::processEvents();
+    EXPECT_TRUE(waitForWire(modeCommand[first]));
     Lines wire = lines();
     EXPECT_EQ(writes(wire), 1);
     EXPECT_NE(std::find(wire.begin(), wire.end(), QByteArray(modeCommand[first])), wire.end());
@@ -1126,7 +1137,7 @@ TEST_P(ModeOptionKeys, ArrowKeysMoveTheSelectionWithoutAWrite) {
         if (o->isChecked()) selected = o;
     ASSERT_NE(selected, nullptr);
     QTest::mouseClick(selected, Qt::RightButton);
-    QApplication::processEvents();
+    EXPECT_TRUE(waitForWire([](const Lines& l) { return writes(l) >= 1; }));
     EXPECT_TRUE(selected->isChecked());
     wire = lines();
     EXPECT_EQ(writes(wire), 1);

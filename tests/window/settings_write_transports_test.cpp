@@ -74,11 +74,9 @@ protected:
             ASSERT_EQ(entry().lUSBIndex, 0);
             ASSERT_FALSE(entry().sSerialNo.trimmed().isEmpty());
         }
-        // Generous limits: no test here waits for one to pass, and a busy
-        // machine must not make a slow reply look like a missing one.
-        connection().setTimeouts({2000ms, 3000ms});
+        // The program's own link limits: no test here waits for one to pass,
+        // and a busy machine must not make a slow reply look like a missing one.
         connection().setPollIntervalMs(10);
-        w->parts().link()->discovery().setTimes({1500ms, 3000ms, 3000ms});
         // The USB search identified the device; that exchange is not the write's.
         engine_->clearLog();
         opensBefore_ = linksOpenedAtInstrument();
@@ -130,7 +128,7 @@ TEST_P(SettingsWriteOverInterface, SetScopeSendsEveryRowInOrderThenReadsBackAndC
     EXPECT_FALSE(connection().boLinkOpen);
     // The instrument sees its link closed; a quiet spell after it shows that
     // nothing more follows the close.
-    EXPECT_TRUE(waitFor([&] { return !linkOpenAtInstrument(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return !linkOpenAtInstrument(); }));
     waitFor([] { return false; }, 150);
     EXPECT_EQ(lines(), expectedWire());
     EXPECT_TRUE(engine_->receivedBytes().startsWith(GetParam().openBytes))

@@ -115,7 +115,7 @@ TEST_P(ToolbarStrip, OpenReadAndAutoReadShowTheCommandsOfTheDesign) {
 
     // Unticked: the next tick ends auto-read and the commands come back.
     w().control<QCheckBox>(QStringLiteral("ckAutoRead"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive(); }, 30000));
     expectStrip(read, "after auto-read");
     EXPECT_FALSE(g().boCommBusy);
 }

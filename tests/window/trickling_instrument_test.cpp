@@ -25,24 +25,24 @@
 namespace trevio::test {
 namespace {
 
-using namespace std::chrono_literals;
 constexpr int kSlot = 5;
 
 // Bytes of the rest come further apart than the short settle after a silent
-// query, but within the byte gap.
+// query, but within a tenth of the byte gap (the program's own).
 class TricklingInstrument : public SimWindowTest {
 protected:
-    TricklingInstrument() : SimWindowTest(kSlot, 1000ms, 3000ms) {}
+    TricklingInstrument() : SimWindowTest(kSlot) {}
     void readScope() { QTest::mouseClick(w().control<QPushButton>(QStringLiteral("Command6")), Qt::LeftButton); }
 };
 
 TEST_P(TricklingInstrument, TheNextActionAfterAnEndedTricklingBlockWorks) {
     engine().setSetting(":CHAN1:STAT", "ON");
     engine().traces().setRecordLength(50);
-    // From byte 20 on one byte every 150 ms: the block read reaches its
-    // overall limit long before the block's end, and the rest goes on for
-    // seconds after the read was given up.
-    spoilBlocks(engine(), "trickle=20:150,for=CH1,count=1");
+    // From byte 20 on one byte every 400 ms: the block read reaches its
+    // overall limit (about a byte gap) long before the block's end, and the
+    // rest goes on for seconds after the read was given up, though for
+    // less than the next action's wait for it (ten byte gaps).
+    spoilBlocks(engine(), "trickle=20:400,for=CH1,count=1");
     readScope();
     ASSERT_FALSE(connection().boLinkOpen);
     ASSERT_FALSE(w().parts().actions()->readout().boReading);

@@ -87,7 +87,6 @@ protected:
         w->show();
         WindowLink* link = w->parts().link();
         EXPECT_NE(link, nullptr);
-        link->connection().setTimeouts({300ms, 1500ms});
         link->connection().setPollIntervalMs(10);
         closeExchange_ = {":SYST:LOCK OFF"};
         if (link->connection().profile().link.restartOnClose) closeExchange_.push_back(":ACQ:STAT RUN");
@@ -151,13 +150,7 @@ protected:
     }
 
     // Runs the event loop until the window is gone (its deferred deletion).
-    bool waitUntilDeleted() {
-        for (int i = 0; i < 20 && window_; ++i) {
-            QApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        return window_.isNull();
-    }
+    bool waitUntilDeleted() { return waitForDeletion(window_); }
 
     // Samples the toolbar and the busy flag whenever the event loop runs
     // during a command.
@@ -174,17 +167,20 @@ protected:
         s.timer.start();
     }
 
-    // Closes the window as soon as the instrument has received line.
+    // Closes the window as soon as the instrument has received line;
+    // sinceClose_ counts from that close.
     void closeOnLine(QTimer& t, const char* line) {
         t.setInterval(2);
         QObject::connect(&t, &QTimer::timeout, [this, &t, line] {
             if (window_ && contains(lines(), line)) {
                 t.stop();
+                sinceClose_.start();
                 window_->close();
             }
         });
         t.start();
     }
+    QElapsedTimer sinceClose_;
 
     QPointer<InstrumentWindow> window_;
     std::unique_ptr<SimPort> sim_;
@@ -583,10 +579,10 @@ TEST_F(ActionWindowTest, CloseDuringTheAutoSetWaitUnlocksFreesThePortAndDeletesT
     open(QStringLiteral("QVDarvo_2"), 5000);
     QTimer closer;
     closeOnLine(closer, ":SYST:SET:AUTO");
-    QElapsedTimer t;
-    t.start();
     c<QPushButton>("cbAutoSet")->click();
-    EXPECT_LT(t.elapsed(), 2000);
+    // The close ended the two-second wait: the click returned sooner.
+    ASSERT_TRUE(sinceClose_.isValid());
+    EXPECT_LT(sinceClose_.elapsed(), 2000);
     // The click has returned; the window waits for its deletion and has not
     // released its link in the middle of the command.
     ASSERT_TRUE(window_);
@@ -649,15 +645,14 @@ TEST_F(ActionWindowTest, CloseDuringTheWaitForDataEndsItAndRestartsTheAcquisitio
     bool stopped = true;
     QTimer closer;
     closeOnLine(closer, ":ACQ:STAT STOP");
-    QElapsedTimer t;
-    t.start();
     {
         // The trace read holds the window as every action does.
         InstrumentWindow::ActionScope action(w());
         stopped = connection().fnc_SetInstStop();
     }
     EXPECT_FALSE(stopped);
-    EXPECT_LT(t.elapsed(), 2000);
+    ASSERT_TRUE(sinceClose_.isValid());
+    EXPECT_LT(sinceClose_.elapsed(), 2000);
     ASSERT_TRUE(waitUntilDeleted());
     const auto wire = lines();
     EXPECT_EQ(tail(wire, closeExchange().size()), (std::vector<QByteArray>{":SYST:LOCK OFF", ":ACQ:STAT RUN", ":SYST:ELIST?"}));
@@ -720,7 +715,6 @@ protected:
         if (!d2xx().available()) GTEST_SKIP() << "test D2XX library not built";
         d2xx().reset();
         d2xx().setReadWaitCap(2);
-        setUsbWaitLimitMs(300);
         entry().bInterfaceMode = kInterfaceUsb;
         ASSERT_TRUE(placeDriver(QStringLiteral("libQVD2XX.so")));
         ASSERT_TRUE(fnc_InitUSBFunctions());

@@ -192,11 +192,11 @@ TEST_P(XyWindow, AutoReadTicksPaintTheXyView) {
     w().plot()->clearPicture();
     int fired = 0;
     const auto c = QObject::connect(w().AutoReadTimer(), &QTimer::timeout, [&] { ++fired; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fired >= 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired >= 2; }, 30000));
     QObject::disconnect(c);
     EXPECT_EQ(shown(), painted(true));
     box->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive(); }, 30000));
     EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
 }
 

@@ -116,14 +116,12 @@ protected:
         if (w) ready(*w);
         return w;
     }
-    // Limits for a loaded machine that no test here waits out.
+    // The program's own link limits, which no test here waits out.
     static void ready(InstrumentWindow& w) {
         w.tabs()->setCurrentIndex(w.profile().tabs.settings);
         WindowLink* link = w.parts().link();
         ASSERT_NE(link, nullptr);
-        link->connection().setTimeouts({1500ms, 3000ms});
         link->connection().setPollIntervalMs(10);
-        link->discovery().setTimes({1500ms, 3000ms, 3000ms});
         QApplication::processEvents();
     }
     void closeWindow(InstrumentWindow& w) {
