@@ -1059,6 +1059,13 @@ void InstrumentWindow::Picture1_Click() {
 }
 
 ListEntryCommon* InstrumentWindow::listEntry() const {
+    // A window that has unloaded has given its entry back: work of its own
+    // that ends after the close (a Save or Load off the event loop) touches
+    // the entry no more, which a new window may have taken meanwhile.
+    return unloadDone_ ? nullptr : boundEntry();
+}
+
+ListEntryCommon* InstrumentWindow::boundEntry() const {
     if (iInstListIndex < 1 || iInstListIndex >= kListEntries) return nullptr;
     return boViewOnly ? static_cast<ListEntryCommon*>(&g().MeasurementList[size_t(iInstListIndex)])
                       : static_cast<ListEntryCommon*>(&g().InstrumentList[size_t(iInstListIndex)]);
@@ -1314,7 +1321,7 @@ void InstrumentWindow::releaseLink() {
 void InstrumentWindow::Form_Unload() {
     const TrapSite site = trapSite(QStringLiteral("Form_Unload"));
     const int index = iInstListIndex;
-    ListEntryCommon* bound = listEntry();
+    ListEntryCommon* bound = boundEntry();
     if (!bound) return;  // never bound: no entry to give back
     ListEntryCommon& entry = *bound;
     try {

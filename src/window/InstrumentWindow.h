@@ -123,7 +123,8 @@ public:
     QTimer* AutoReadTimer() const { return AutoReadTimer_; }
 
     // The window's list entry (in MeasurementList while it is view-only, in
-    // InstrumentList otherwise); null while it is bound to none.
+    // InstrumentList otherwise); null while it is bound to none and once the
+    // window has unloaded.
     ListEntryCommon* listEntry() const;
 
     // Window state (the names of the window members).
@@ -151,6 +152,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The entry of iInstListIndex, also while the window unloads.
+    ListEntryCommon* boundEntry() const;
     void Form_Load();
     void Form_Unload();
     void buildUi();
