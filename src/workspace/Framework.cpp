@@ -267,7 +267,7 @@ Framework::Framework(QWidget* parent) : QMainWindow(parent) {
         subSetProjectState(ProjectState::Loaded);
         subSetCaption();
     };
-    hooks.subProClose = [this] { subProClose(); };
+    hooks.subProClose = [this] { return subProClose(); };
     hooks.showHistoryItems = [this](const std::array<QString, kHistoryEntries>& captions) {
         for (int k = 0; k < kHistoryEntries && k < history_.size(); ++k) {
             history_[k]->setVisible(false);

@@ -90,7 +90,9 @@ public:
     void subProOpen();
     // True when a name was chosen and the project saved under it.
     bool subProSaveAs();
-    void subProClose();
+    // Closes the open project after asking whether to save it; false when
+    // the question was left without an answer and the project stays open.
+    bool subProClose();
     // Re-creates the windows of a project whose lists were just read.
     void subProSetup();
     // Puts the menus and the tree roots into the state of a project that is

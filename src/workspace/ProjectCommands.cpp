@@ -94,7 +94,7 @@ void Framework::subSetProjectState(ProjectState state) {
 void Framework::subProNew() {
     if (refusedWhileOpening()) return;
     errorTrapVoid(frameworkSite(QStringLiteral("subProNew")), [&] {
-        if (projectOpen()) subProClose();
+        if (projectOpen() && !subProClose()) return;
         g().sProjectPath = kNewProject;
         subSetProjectState(ProjectState::New);
     });
@@ -104,7 +104,7 @@ void Framework::subProOpen() {
     if (refusedWhileOpening()) return;
     const TrapSite site = frameworkSite(QStringLiteral("subProOpen"));
     try {
-        if (projectOpen()) subProClose();
+        if (projectOpen() && !subProClose()) return;
         FileDialogRequest request;
         request.title = fncText(86);
         request.filter = fncText(82);
@@ -170,18 +170,20 @@ bool Framework::subProSaveAs() {
     return saved;
 }
 
-void Framework::subProClose() {
-    if (refusedWhileOpening()) return;
-    closeProject(false);
+bool Framework::subProClose() {
+    if (refusedWhileOpening()) return false;
+    return closeProject(false);
 }
 
 bool Framework::closeProject(bool cancelable) {
     bool cancelled = false;
     errorTrapVoid(frameworkSite(QStringLiteral("subProClose")), [&] {
         if (projectOpen()) {
-            if (ui().messageBox(QStringLiteral("Save project settings"), vbYesNo, QStringLiteral("Close project")) ==
-                    vbYes &&
-                !subProSaveAs() && cancelable) {
+            const int answer =
+                ui().messageBox(QStringLiteral("Save project settings"), vbYesNo, QStringLiteral("Close project"));
+            // The question left without an answer (Escape, or the box's
+            // close button) keeps the project open and does nothing else.
+            if (answer == vbCancel || (answer == vbYes && !subProSaveAs() && cancelable)) {
                 cancelled = true;
                 return;
             }
