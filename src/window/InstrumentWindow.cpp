@@ -1005,10 +1005,13 @@ void InstrumentWindow::fitMinimumWidth() {
     const int before = width();
     setMinimumWidth(needed);
     // The workspace's frame around the window grows with it, so that the
-    // window is never wider than the frame shows.
+    // window is never wider than the frame shows, and moves as far as it
+    // must to stay inside the workspace.
     QWidget* outer = outerWindow();
-    if (outer != this && needed > before && !outer->isMaximized() && !outer->isMinimized())
+    if (outer != this && needed > before && !outer->isMaximized() && !outer->isMinimized()) {
         outer->resize(outer->width() + needed - before, outer->height());
+        keepInsideArea(this);
+    }
 }
 
 void InstrumentWindow::subChange_Color() {
