@@ -389,6 +389,16 @@ InstrumentWindow::InstrumentWindow(const ModelDescription& profile, QWidget* par
     Form_Load();
 }
 
+void InstrumentWindow::reopenFftWindow() {
+    FftHandOff& handOff = parts_.fftHandOff();
+    handOff.reopen();
+    // A window without "View FFT" reaches its FFT window only through the
+    // project: it opens also before the window holds traces, and fills at
+    // the window's next read.
+    if (!profile_.printCopyVisible && !handOff.fftWindow())
+        if (WindowHost* host = windowHost()) host->openFftWindow(boViewOnly, iInstListIndex);
+}
+
 bool InstrumentWindow::fncLoadFileDB(const QString& sFileName) {
     WindowFiles* files = parts_.files();
     return files && errorTrap(trapSite(QStringLiteral("fncLoadFileDB")),

@@ -39,6 +39,7 @@ public:
     void subChange_Language() override;
     void subChange_Color() override;
     QString modelName() const override { return profile_.tag; }
+    void reopenFftWindow() override;
     bool fncLoadFileDB(const QString& sFileName) override;
 
     const ModelDescription& profile() const { return profile_; }

@@ -27,6 +27,7 @@ class QTreeWidgetItem;
 namespace trevio {
 
 class AboutBox;
+struct ListEntryCommon;
 class ColorDef;
 class Framework;
 class WorkspacePane;
@@ -95,6 +96,9 @@ public:
     bool subProClose();
     // Re-creates the windows of a project whose lists were just read.
     void subProSetup();
+    // The FFT window recorded in a re-created window's entry, opened by
+    // that window with its spectra.
+    void reopenFftWindow(const ListEntryCommon& entry);
     // Puts the menus and the tree roots into the state of a project that is
     // open (new: no file yet, or loaded from a file) or of no project.
     enum class ProjectState { None, New, Loaded };

@@ -277,6 +277,21 @@ QWidget* Framework::subOpenFftWindow(bool measurement, int index) {
     return window;
 }
 
+void Framework::reopenFftWindow(const ListEntryCommon& e) {
+    // The owner hands its traces over as "View FFT" does, opening the FFT
+    // window through the workspace; one without traces opens none, and the
+    // slot stays as it was read for the next save and a later "View FFT".
+    const WindowSlot& slot = e.FftWindowSlot;
+    if (slot.sKey.trimmed().isEmpty()) return;
+    if (ChildWindow* owner = asChildWindow(e.oWindow)) owner->reopenFftWindow();
+    // A stored measurement hands its traces over as it loads, before its own
+    // node is in the tree: the FFT window's node follows now.
+    const QString ownerKey = e.sKey.trimmed();
+    if (!slot.oWindow || findNode(slot.sKey.trimmed()) || !findNode(ownerKey)) return;
+    addTreeNode(ownerKey, slot.sKey.trimmed(), slot.sNodeText.trimmed(), kPicFft);
+    expandNode(ownerKey);
+}
+
 void Framework::subProSetup() {
     errorTrapVoid(frameworkSite(QStringLiteral("subProSetup")), [&] {
         // A record that gets no window (refused here, a model or file that
@@ -288,7 +303,7 @@ void Framework::subProSetup() {
             if (e.sKey.trimmed().isEmpty() || !usable.meas[i]) continue;
             QString file = e.sFilePath.trimmed();
             if (!fnc_ViewMeasurement(file, i, false)) continue;
-            if (!e.FftWindowSlot.sKey.trimmed().isEmpty()) subOpenFftWindow(true, i);
+            reopenFftWindow(e);
             subApplyPlacement(e.oWindow, {e.lLeft, e.lTop, e.lWidth, e.lHeight, e.bWindowState});
             addToWorkspace(e.oWindow, true);
             QCoreApplication::processEvents();
@@ -312,7 +327,7 @@ void Framework::subProSetup() {
             if (ChildWindow* child = asChildWindow(window)) child->subFormDataSetup(i);
             subApplyPlacement(window, {e.lLeft, e.lTop, e.lWidth, e.lHeight, e.bWindowState});
             addToWorkspace(window, true);
-            if (!e.FftWindowSlot.sKey.trimmed().isEmpty()) subOpenFftWindow(false, i);
+            reopenFftWindow(e);
             QCoreApplication::processEvents();
         }
     });
