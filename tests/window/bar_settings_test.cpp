@@ -36,7 +36,7 @@ struct BarCase {
 
 void PrintTo(const BarCase& c, std::ostream* os) { *os << model(c.model).tag.toStdString() << " " << c.bar; }
 
-class BarSettingsTest : public test::TrevioTest, public ::testing::WithParamInterface<BarCase> {
+class BarSettingsTest : public test::OneWindowTest, public ::testing::WithParamInterface<BarCase> {
 protected:
     void SetUp() override {
         TrevioTest::SetUp();
@@ -46,15 +46,6 @@ protected:
         click("Command6");
         ASSERT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
         QDir(folder()).mkpath("files");
-    }
-    void TearDown() override {
-        sim_.reset();
-        TrevioTest::TearDown();
-    }
-    InstrumentWindow& w() { return sim_->window(); }
-    void click(const char* button) {
-        w().control<QPushButton>(QString::fromLatin1(button))->click();
-        QApplication::processEvents();
     }
     QString path(const QString& name) const { return QDir(folder()).filePath("files/" + name); }
     // Saves under name; the rows of the file's settings table.
@@ -90,8 +81,6 @@ protected:
         return bar->value();
     }
     int barValue() { return w().control<QScrollBar>(QString::fromLatin1(GetParam().bar))->value(); }
-
-    std::unique_ptr<test::SimWindow> sim_;
 };
 
 TEST_P(BarSettingsTest, ABarsStepLeavesTheSavedSettingsAsTheReadLeftThem) {
