@@ -30,6 +30,10 @@ public:
     virtual bool fncLoadFileDB(const QString& sFileName) = 0;
     // Model tag of the window ("QVDarvo", "QVBorla_2", ...).
     virtual QString modelName() const = 0;
+    // Opens the FFT window its list entry records (a project reopened) with
+    // the spectra of the window's traces, as "View FFT" does; a window that
+    // shows no traces to transform opens none and says nothing.
+    virtual void reopenFftWindow() {}
 };
 
 // Creates the window of a model; the window is a QWidget that also is a ChildWindow.

@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -36,6 +37,27 @@ int g_heldBoxes = 0;
 // Room a window's title bar takes beside its title: the window's icon and
 // its minimise, maximise and close buttons, with their margins.
 constexpr int kTitleBarControls = 140;
+
+// Sees a message box left without a button pressed: Escape, or the close
+// button of its title bar. Qt answers either with the box's escape button,
+// which for a Yes/No question is No.
+class LeftWithoutAnswer final : public QObject {
+public:
+    explicit LeftWithoutAnswer(QMessageBox& box) : QObject(&box), box_(box) { box.installEventFilter(this); }
+    bool left() const { return left_; }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &box_ && !box_.clickedButton()) {
+            const bool escape = event->type() == QEvent::KeyPress &&
+                                static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel);
+            if (escape || event->type() == QEvent::Close) left_ = true;
+        }
+        return false;
+    }
+
+private:
+    QMessageBox& box_;
+    bool left_ = false;
+};
 
 // The installed service with its informing boxes written to the error log.
 class HeldUi final : public UiServices {
@@ -158,7 +180,10 @@ int QtUiServices::messageBox(const QString& text, int style, const QString& titl
         grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
     }
+    const LeftWithoutAnswer leaving(box);
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    // A question of Yes and No left without an answer gets neither.
+    if ((style & 0x7) == vbYesNo && leaving.left()) return vbCancel;
     for (const Button& b : buttons) {
         if (b.button == pressed) return b.result;
     }

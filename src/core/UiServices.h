@@ -72,6 +72,8 @@ public:
     virtual ~UiServices() = default;
 
     // Shows a message box; style = buttons + icon (MsgStyle); returns the button pressed.
+    // A Yes/No question left without an answer (Escape, or the box's close
+    // button) returns vbCancel: it is neither Yes nor No.
     virtual int messageBox(const QString& text, int style, const QString& title) = 0;
     // Input box; std::nullopt when the user cancelled.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,

@@ -1,10 +1,13 @@
 #include "core/WindowPlacement.h"
 
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
 
 #include "core/Twips.h"
+
+#include <algorithm>
 
 namespace trevio {
 
@@ -21,6 +24,22 @@ QWidget* frameOf(const QWidget* window) { return windowFrame(window); }
 QWidget* windowFrame(const QWidget* window) {
     if (!window) return nullptr;
     return qobject_cast<QMdiSubWindow*>(window->parentWidget());
+}
+
+void keepInsideArea(QWidget* window) {
+    QWidget* frame = frameOf(window);
+    QWidget* area = frame ? frame->parentWidget() : nullptr;
+    if (!area || frame->isMinimized() || frame->isMaximized()) return;
+    QRect visible = area->rect();
+    if (QScreen* screen = area->screen()) {
+        const QRect available = screen->availableGeometry();
+        const QRect shown = visible & QRect(area->mapFromGlobal(available.topLeft()), available.size());
+        if (!shown.isEmpty()) visible = shown;
+    }
+    const QRect r = frame->geometry();
+    const int x = std::max(visible.left(), std::min(r.x(), visible.left() + visible.width() - r.width()));
+    const int y = std::max(visible.top(), std::min(r.y(), visible.top() + visible.height() - r.height()));
+    if (x != r.x() || y != r.y()) frame->move(x, y);
 }
 
 WindowPlacement fncWindowPlacement(const QWidget* window) {

@@ -25,5 +25,11 @@ WindowPlacement fncWindowPlacement(const QWidget* window);
 void subApplyPlacement(QWidget* window, const WindowPlacement& placement);
 // The frame of a window in the multiple-document area; nullptr when it has none.
 QWidget* windowFrame(const QWidget* window);
+// Moves the frame of a window in the multiple-document area (one neither
+// minimised nor maximised) as little as needed to lie inside what the screen
+// shows of the area; a frame wider or taller than that keeps its left or top
+// edge at the area's. A workspace that reaches past the screen's edge does
+// not take a window with it.
+void keepInsideArea(QWidget* window);
 
 }  // namespace trevio

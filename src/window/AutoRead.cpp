@@ -83,7 +83,18 @@ void AutoRead::ckAutoRead_Click() {
     if (!w_ || w_->closing()) return;
     InstrumentWindow& w = *w_;
     QCheckBox* ck = box(w);
-    if (!ck || !ck->isChecked() || running_) return;
+    if (!ck) return;
+    if (!ck->isChecked()) {
+        // Unticking ends auto-read at once. A tick that runs now (its read
+        // lets the box's click through) finishes first and ends it then.
+        if (!running_ || readout_.boReading || link_.actionRunning()) return;
+        InstrumentWindow::ActionScope scope(w);
+        if (!link_.tryBeginAction()) return;
+        end();
+        link_.endAction();
+        return;
+    }
+    if (running_) return;
     // One action per link: while another command of the window runs, the
     // box is refused.
     InstrumentWindow::ActionScope scope(w);

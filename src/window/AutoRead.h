@@ -1,7 +1,8 @@
 // Auto-read of an instrument window: the "Auto" box starts it with one read
 // of everything; in digital mode the window's timer then reads the traces
 // again at the period of the period box and repaints the plot, until the box
-// is unticked (the next tick reads once more, then ends it). While it runs
+// is unticked: that ends it at once, or, when a tick is reading then, as
+// soon as that tick has finished. While it runs
 // the setting tabs and the commands that would use the link are hidden, the
 // instrument's keys stay locked and the busy flag stays set.
 #pragma once

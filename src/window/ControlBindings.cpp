@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
 #include <cstdlib>
@@ -166,8 +167,12 @@ void ControlBindings::connectBar(const SingleValueBar& b) {
     bar->setTracking(false);
     const size_t index = size_t(&b - bars_.data());
     // The user's step, page, drag or wheel raises the action before the
-    // value changes; code that sets the bar raises none.
-    connect(bar, &QScrollBar::actionTriggered, this, [this] { userMovesBar_ = true; });
+    // value changes (the bar still holds the value it had); code that sets
+    // the bar raises none.
+    connect(bar, &QScrollBar::actionTriggered, this, [this, bar] {
+        userMovesBar_ = true;
+        barBefore_ = bar->value();
+    });
     connect(bar, &QScrollBar::valueChanged, this, [this, index] { barChanged(index); });
     // Scroll: the position's text box follows a dragged thumb in any state.
     if (auto* box = w_->control<QLineEdit>(b.textBox))
@@ -182,10 +187,39 @@ bool ControlBindings::barMayChange() const {
 
 bool ControlBindings::barMaySend() const { return barMayChange() && !g().boCommBusy; }
 
-bool ControlBindings::refusedWhileBusy() {
+bool ControlBindings::refusedWhileBusy(std::optional<size_t> movedBar) {
     if (!g().boCommBusy && !link_.actionRunning()) return false;
+    if (movedBar) {
+        // The bar alone goes back to the value it had before the move.
+        showBar(*movedBar, barBefore_, formatNumber(barBefore_ / 1000.0, QStringLiteral("#0.00")));
+        return true;
+    }
+    // The controls go back to the settings the window holds, but for the
+    // bars: each shows what its instrument has, read or sent since, and
+    // stays where the user left it. A position typed into a bar's box goes
+    // back to the bar's value.
+    const QObject* refused = sender();
+    std::vector<std::pair<int, QString>> shown;
+    for (const SingleValueBar& b : bars_) {
+        auto* bar = w_->control<QScrollBar>(b.bar);
+        auto* box = w_->control<QLineEdit>(b.textBox);
+        const int value = bar ? bar->value() : 0;
+        const QString text = !box ? QString()
+                             : box == refused ? formatNumber(value / 1000.0, QStringLiteral("#0.00"))
+                                              : box->text();
+        shown.emplace_back(value, text);
+    }
     refreshControls();
+    for (size_t i = 0; i < bars_.size(); ++i) showBar(i, shown[i].first, shown[i].second);
     return true;
+}
+
+void ControlBindings::showBar(size_t index, int value, const QString& text) {
+    if (!w_ || index >= bars_.size()) return;
+    // Set by the program, under the guard: the bar sends nothing.
+    const QScopedValueRollback guard(w_->boSendingSettings, true);
+    if (auto* bar = w_->control<QScrollBar>(bars_[index].bar)) bar->setValue(value);
+    if (auto* box = w_->control<QLineEdit>(bars_[index].textBox)) box->setText(text);
 }
 
 void ControlBindings::barChanged(size_t index) {
@@ -193,7 +227,7 @@ void ControlBindings::barChanged(size_t index) {
     if (!barMayChange()) return;
     // A bar the user moves while the program is busy sends nothing and goes
     // back.
-    if (byUser && !barExchange_ && refusedWhileBusy()) return;
+    if (byUser && !barExchange_ && refusedWhileBusy(index)) return;
     if (!barMaySend()) return;
     const SingleValueBar& b = bars_[index];
     auto* bar = w_->control<QScrollBar>(b.bar);
@@ -235,9 +269,8 @@ std::optional<int> ControlBindings::sendBar(const SingleValueBar& b) {
     const int value = bar->value();
     try {
         if (b.holdOff) {
-            if (link_.fnc_SendTxt(b.header + (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) +
-                                  QString::number(std::abs(value))))
-                keepSent(b, value);
+            link_.fnc_SendTxt(b.header + (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) +
+                              QString::number(std::abs(value)));
         } else if (auto* box = w_ ? w_->control<QLineEdit>(b.textBox) : nullptr) {
             // The value sent is the one the box shows, read back by the
             // program's locale.
@@ -245,9 +278,9 @@ std::optional<int> ControlBindings::sendBar(const SingleValueBar& b) {
             bool ok = false;
             double v = formatLocale().toDouble(t, &ok);
             if (!ok) v = QLocale::c().toDouble(t, &ok);
-            if (ok && link_.fnc_SendTxt(b.header + QLatin1Char(' ') + Connection::fncValueText(v))) keepSent(b, v);
+            if (ok) link_.fnc_SendTxt(b.header + QLatin1Char(' ') + Connection::fncValueText(v));
         } else {
-            if (link_.fnc_SendTxt(b.header + QLatin1Char(' ') + QString::number(value))) keepSent(b, value);
+            link_.fnc_SendTxt(b.header + QLatin1Char(' ') + QString::number(value));
         }
     } catch (...) {
         // An error in a step does not stop the handler: it closes all the same.
@@ -257,17 +290,6 @@ std::optional<int> ControlBindings::sendBar(const SingleValueBar& b) {
     } catch (...) {
     }
     return value;
-}
-
-void ControlBindings::keepSent(const SingleValueBar& b, double value) {
-    // The window holds what its instrument took: a later refresh of the
-    // controls shows the bar where the user left it.
-    const SettingsField* f = findSettingsField(b.header.trimmed());
-    const auto* member = f ? std::get_if<double SettingsRecord::*>(&f->field) : nullptr;
-    if (!member || !w_) return;
-    SettingsRecord& r = w_->settings();
-    r.**member = value;
-    setRead(r, f->field);
 }
 
 ControlBindings::~ControlBindings() = default;

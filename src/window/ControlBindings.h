@@ -109,19 +109,23 @@ private:
     // ... and the program is not busy with an instrument action either.
     bool barMaySend() const;
     // While an instrument action holds the link or the program is busy
-    // with one, a changed control sends nothing: true then, and the controls
-    // show the window's settings again.
-    bool refusedWhileBusy();
+    // with one, a changed control sends nothing: true then, and the control
+    // goes back alone: a bar the user moved (movedBar) to where it was before
+    // the move; another control with the window's settings, every bar
+    // staying where it is. The settings record stays as the last readback
+    // left it.
+    bool refusedWhileBusy(std::optional<size_t> movedBar = std::nullopt);
+    // Shows a value on bar `index` and its text box; the bar sends nothing.
+    void showBar(size_t index, int value, const QString& text);
     // One bar's command on a link opened and closed for it, with the value
     // the bar has once the link is open; that value, nullopt when the link
     // did not open.
     std::optional<int> sendBar(const SingleValueBar& b);
-    // A bar's value the instrument took, kept in the window's settings.
-    void keepSent(const SingleValueBar& b, double value);
     void setCommandButtonsEnabled(bool enabled);
 
     // The user has moved a bar; its value change follows.
     bool userMovesBar_ = false;
+    int barBefore_ = 0;  // the value of the bar the user moves, before the move
     QPointer<InstrumentWindow> w_;
     Connection& connection_;
     SettingsLink& link_;

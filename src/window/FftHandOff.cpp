@@ -43,15 +43,22 @@ void FftHandOff::subSendDataFFT() {
     running_ = true;
     do {
         again_ = false;
-        sendOnce();
+        sendOnce(false);
     } while (again_ && !(w_.window && w_.window->closing()));
     running_ = false;
 }
 
-void FftHandOff::sendOnce() {
+void FftHandOff::reopen() {
+    if (running_) return;
+    running_ = true;
+    sendOnce(true);
+    running_ = false;
+}
+
+void FftHandOff::sendOnce(bool quiet) {
     if (!w_.boSignalPainted) return;
     if (fft::fftRefusal(w_.record)) {
-        message909();
+        if (!quiet) message909();
         return;
     }
     const int16_t idx = w_.iInstListIndex;
@@ -90,7 +97,7 @@ void FftHandOff::sendOnce() {
     }
     if (!in) {
         hold.reset();
-        message909();
+        if (!quiet) message909();
         return;
     }
     subBusyOn();

@@ -36,11 +36,16 @@ class FftHandOff : public FftSender {
 public:
     explicit FftHandOff(const FftHandOffWindow& window) : w_(window) {}
     void subSendDataFFT() override;
+    // The FFT window of the list entry opened again with the spectra of the
+    // window's traces; nothing, and no message, when the window shows no
+    // trace to transform.
+    void reopen();
     // The FFT window of the window's entry while one is open.
     frmFFTchart* fftWindow() const;
 
 private:
-    void sendOnce();
+    // quiet: a refusal shows no message.
+    void sendOnce(bool quiet);
 
     FftHandOffWindow w_;
     bool running_ = false;

@@ -389,6 +389,16 @@ InstrumentWindow::InstrumentWindow(const ModelDescription& profile, QWidget* par
     Form_Load();
 }
 
+void InstrumentWindow::reopenFftWindow() {
+    FftHandOff& handOff = parts_.fftHandOff();
+    handOff.reopen();
+    // A window without "View FFT" reaches its FFT window only through the
+    // project: it opens also before the window holds traces, and fills at
+    // the window's next read.
+    if (!profile_.printCopyVisible && !handOff.fftWindow())
+        if (WindowHost* host = windowHost()) host->openFftWindow(boViewOnly, iInstListIndex);
+}
+
 bool InstrumentWindow::fncLoadFileDB(const QString& sFileName) {
     WindowFiles* files = parts_.files();
     return files && errorTrap(trapSite(QStringLiteral("fncLoadFileDB")),
@@ -1005,10 +1015,13 @@ void InstrumentWindow::fitMinimumWidth() {
     const int before = width();
     setMinimumWidth(needed);
     // The workspace's frame around the window grows with it, so that the
-    // window is never wider than the frame shows.
+    // window is never wider than the frame shows, and moves as far as it
+    // must to stay inside the workspace.
     QWidget* outer = outerWindow();
-    if (outer != this && needed > before && !outer->isMaximized() && !outer->isMinimized())
+    if (outer != this && needed > before && !outer->isMaximized() && !outer->isMinimized()) {
         outer->resize(outer->width() + needed - before, outer->height());
+        keepInsideArea(this);
+    }
 }
 
 void InstrumentWindow::subChange_Color() {
@@ -1059,6 +1072,13 @@ void InstrumentWindow::Picture1_Click() {
 }
 
 ListEntryCommon* InstrumentWindow::listEntry() const {
+    // A window that has unloaded has given its entry back: work of its own
+    // that ends after the close (a Save or Load off the event loop) touches
+    // the entry no more, which a new window may have taken meanwhile.
+    return unloadDone_ ? nullptr : boundEntry();
+}
+
+ListEntryCommon* InstrumentWindow::boundEntry() const {
     if (iInstListIndex < 1 || iInstListIndex >= kListEntries) return nullptr;
     return boViewOnly ? static_cast<ListEntryCommon*>(&g().MeasurementList[size_t(iInstListIndex)])
                       : static_cast<ListEntryCommon*>(&g().InstrumentList[size_t(iInstListIndex)]);
@@ -1314,7 +1334,7 @@ void InstrumentWindow::releaseLink() {
 void InstrumentWindow::Form_Unload() {
     const TrapSite site = trapSite(QStringLiteral("Form_Unload"));
     const int index = iInstListIndex;
-    ListEntryCommon* bound = listEntry();
+    ListEntryCommon* bound = boundEntry();
     if (!bound) return;  // never bound: no entry to give back
     ListEntryCommon& entry = *bound;
     try {

@@ -39,6 +39,7 @@ public:
     void subChange_Language() override;
     void subChange_Color() override;
     QString modelName() const override { return profile_.tag; }
+    void reopenFftWindow() override;
     bool fncLoadFileDB(const QString& sFileName) override;
 
     const ModelDescription& profile() const { return profile_; }
@@ -123,7 +124,8 @@ public:
     QTimer* AutoReadTimer() const { return AutoReadTimer_; }
 
     // The window's list entry (in MeasurementList while it is view-only, in
-    // InstrumentList otherwise); null while it is bound to none.
+    // InstrumentList otherwise); null while it is bound to none and once the
+    // window has unloaded.
     ListEntryCommon* listEntry() const;
 
     // Window state (the names of the window members).
@@ -151,6 +153,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The entry of iInstListIndex, also while the window unloads.
+    ListEntryCommon* boundEntry() const;
     void Form_Load();
     void Form_Unload();
     void buildUi();

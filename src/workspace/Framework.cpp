@@ -267,7 +267,7 @@ Framework::Framework(QWidget* parent) : QMainWindow(parent) {
         subSetProjectState(ProjectState::Loaded);
         subSetCaption();
     };
-    hooks.subProClose = [this] { subProClose(); };
+    hooks.subProClose = [this] { return subProClose(); };
     hooks.showHistoryItems = [this](const std::array<QString, kHistoryEntries>& captions) {
         for (int k = 0; k < kHistoryEntries && k < history_.size(); ++k) {
             history_[k]->setVisible(false);
@@ -756,23 +756,9 @@ QMdiSubWindow* Framework::addToWorkspace(QWidget* window, bool visible, Qt::Wind
 }
 
 void Framework::keepInsideWorkspace(QWidget* window) {
-    QWidget* frame = frameOf(window);
-    if (!frame || frame->isMinimized() || frame->isMaximized()) return;
     // The area's own placement puts a window that does not fit beside the
     // others partly above or left of the visible area, or past its far edges.
-    // Visible is what of the area the screen shows: a workspace that reaches
-    // past the screen's edge does not take a window with it.
-    QWidget* viewport = mdi_->viewport();
-    QRect visible = viewport->rect();
-    if (QScreen* screen = viewport->screen()) {
-        const QRect available = screen->availableGeometry();
-        const QRect shown = visible & QRect(viewport->mapFromGlobal(available.topLeft()), available.size());
-        if (!shown.isEmpty()) visible = shown;
-    }
-    const QRect r = frame->geometry();
-    const int x = std::max(visible.left(), std::min(r.x(), visible.left() + visible.width() - r.width()));
-    const int y = std::max(visible.top(), std::min(r.y(), visible.top() + visible.height() - r.height()));
-    if (x != r.x() || y != r.y()) frame->move(x, y);
+    keepInsideArea(window);
 }
 
 void Framework::unloadWindow(QWidget* window) {

@@ -27,6 +27,7 @@ class QTreeWidgetItem;
 namespace trevio {
 
 class AboutBox;
+struct ListEntryCommon;
 class ColorDef;
 class Framework;
 class WorkspacePane;
@@ -90,9 +91,14 @@ public:
     void subProOpen();
     // True when a name was chosen and the project saved under it.
     bool subProSaveAs();
-    void subProClose();
+    // Closes the open project after asking whether to save it; false when
+    // the question was left without an answer and the project stays open.
+    bool subProClose();
     // Re-creates the windows of a project whose lists were just read.
     void subProSetup();
+    // The FFT window recorded in a re-created window's entry, opened by
+    // that window with its spectra.
+    void reopenFftWindow(const ListEntryCommon& entry);
     // Puts the menus and the tree roots into the state of a project that is
     // open (new: no file yet, or loaded from a file) or of no project.
     enum class ProjectState { None, New, Loaded };

@@ -172,7 +172,10 @@ bool mnuhistory_Click(int Index) {
         // A project that cannot be opened (gone, unreadable, no project) is
         // told before anything is closed: the open project stays.
         checkProjectOpenable(path);
-        if (!g().sProjectPath.trimmed().isEmpty() && workspaceHooks().subProClose) workspaceHooks().subProClose();
+        // A project the user keeps open (the save question left without an
+        // answer) stays, and nothing is loaded.
+        if (!g().sProjectPath.trimmed().isEmpty() && workspaceHooks().subProClose && !workspaceHooks().subProClose())
+            return false;
         g().sProjectPath = path;
         subProLoad();
         return true;

@@ -94,7 +94,7 @@ void Framework::subSetProjectState(ProjectState state) {
 void Framework::subProNew() {
     if (refusedWhileOpening()) return;
     errorTrapVoid(frameworkSite(QStringLiteral("subProNew")), [&] {
-        if (projectOpen()) subProClose();
+        if (projectOpen() && !subProClose()) return;
         g().sProjectPath = kNewProject;
         subSetProjectState(ProjectState::New);
     });
@@ -104,7 +104,7 @@ void Framework::subProOpen() {
     if (refusedWhileOpening()) return;
     const TrapSite site = frameworkSite(QStringLiteral("subProOpen"));
     try {
-        if (projectOpen()) subProClose();
+        if (projectOpen() && !subProClose()) return;
         FileDialogRequest request;
         request.title = fncText(86);
         request.filter = fncText(82);
@@ -170,18 +170,20 @@ bool Framework::subProSaveAs() {
     return saved;
 }
 
-void Framework::subProClose() {
-    if (refusedWhileOpening()) return;
-    closeProject(false);
+bool Framework::subProClose() {
+    if (refusedWhileOpening()) return false;
+    return closeProject(false);
 }
 
 bool Framework::closeProject(bool cancelable) {
     bool cancelled = false;
     errorTrapVoid(frameworkSite(QStringLiteral("subProClose")), [&] {
         if (projectOpen()) {
-            if (ui().messageBox(QStringLiteral("Save project settings"), vbYesNo, QStringLiteral("Close project")) ==
-                    vbYes &&
-                !subProSaveAs() && cancelable) {
+            const int answer =
+                ui().messageBox(QStringLiteral("Save project settings"), vbYesNo, QStringLiteral("Close project"));
+            // The question left without an answer (Escape, or the box's
+            // close button) keeps the project open and does nothing else.
+            if (answer == vbCancel || (answer == vbYes && !subProSaveAs() && cancelable)) {
                 cancelled = true;
                 return;
             }
@@ -275,6 +277,21 @@ QWidget* Framework::subOpenFftWindow(bool measurement, int index) {
     return window;
 }
 
+void Framework::reopenFftWindow(const ListEntryCommon& e) {
+    // The owner hands its traces over as "View FFT" does, opening the FFT
+    // window through the workspace; one without traces opens none, and the
+    // slot stays as it was read for the next save and a later "View FFT".
+    const WindowSlot& slot = e.FftWindowSlot;
+    if (slot.sKey.trimmed().isEmpty()) return;
+    if (ChildWindow* owner = asChildWindow(e.oWindow)) owner->reopenFftWindow();
+    // A stored measurement hands its traces over as it loads, before its own
+    // node is in the tree: the FFT window's node follows now.
+    const QString ownerKey = e.sKey.trimmed();
+    if (!slot.oWindow || findNode(slot.sKey.trimmed()) || !findNode(ownerKey)) return;
+    addTreeNode(ownerKey, slot.sKey.trimmed(), slot.sNodeText.trimmed(), kPicFft);
+    expandNode(ownerKey);
+}
+
 void Framework::subProSetup() {
     errorTrapVoid(frameworkSite(QStringLiteral("subProSetup")), [&] {
         // A record that gets no window (refused here, a model or file that
@@ -286,7 +303,7 @@ void Framework::subProSetup() {
             if (e.sKey.trimmed().isEmpty() || !usable.meas[i]) continue;
             QString file = e.sFilePath.trimmed();
             if (!fnc_ViewMeasurement(file, i, false)) continue;
-            if (!e.FftWindowSlot.sKey.trimmed().isEmpty()) subOpenFftWindow(true, i);
+            reopenFftWindow(e);
             subApplyPlacement(e.oWindow, {e.lLeft, e.lTop, e.lWidth, e.lHeight, e.bWindowState});
             addToWorkspace(e.oWindow, true);
             QCoreApplication::processEvents();
@@ -310,7 +327,7 @@ void Framework::subProSetup() {
             if (ChildWindow* child = asChildWindow(window)) child->subFormDataSetup(i);
             subApplyPlacement(window, {e.lLeft, e.lTop, e.lWidth, e.lHeight, e.bWindowState});
             addToWorkspace(window, true);
-            if (!e.FftWindowSlot.sKey.trimmed().isEmpty()) subOpenFftWindow(false, i);
+            reopenFftWindow(e);
             QCoreApplication::processEvents();
         }
     });

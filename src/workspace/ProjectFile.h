@@ -90,8 +90,9 @@ struct WorkspaceHooks {
     // Enters the project-open state (menus, tree roots, caption) after a
     // file was read whole.
     std::function<void()> subProOpened;
-    // Closes the open project (may ask to save; puts it into the history).
-    std::function<void()> subProClose;
+    // Closes the open project (may ask to save; puts it into the history);
+    // false when the user kept it open.
+    std::function<bool()> subProClose;
     // Shows the recent-project menu items; an empty caption hides item k.
     std::function<void(const std::array<QString, kHistoryEntries>& captions)> showHistoryItems;
     // Applies the current language to the workspace.

@@ -17,6 +17,12 @@ std::optional<T> take(std::deque<T>& queue) {
 
 int ScriptedUi::messageBox(const QString& text, int style, const QString& title) {
     shown_.append({RecordedDialog::Message, text, title, style, {}});
+    if (realMessage_) {
+        realMessage_ = false;
+        QtUiServices real;
+        real.setDialogParent(dialogParent());
+        return real.messageBox(text, style, title);
+    }
     if (hold_) {
         const std::function<bool()> closeWhen = std::move(hold_);
         hold_ = {};
@@ -111,6 +117,7 @@ QList<RecordedDialog> ScriptedUi::messages() const {
 void ScriptedUi::clear() {
     shown_.clear();
     hold_ = {};
+    realMessage_ = false;
     messageAnswers_.clear();
     inputAnswers_.clear();
     fileAnswers_.clear();

@@ -58,6 +58,11 @@ public:
     // bytes) until closeWhen says true, then the box gives its answer.
     void holdNextMessage(std::function<bool()> closeWhen) { hold_ = std::move(closeWhen); }
 
+    // The next message box shown for real, through the program's Qt service,
+    // for the test to answer with key and mouse events while it is the
+    // active modal widget; it is recorded as the others are.
+    void showNextMessage() { realMessage_ = true; }
+
     // File dialogs shown for real: Qt's own dialog (not the desktop's) comes
     // up through the program's Qt service, for the test to drive with key
     // and mouse events; the other dialogs stay scripted.
@@ -76,6 +81,7 @@ private:
     std::unique_ptr<QtUiServices> real_;
     QList<RecordedDialog> shown_;
     std::function<bool()> hold_;
+    bool realMessage_ = false;
     std::deque<int> messageAnswers_;
     std::deque<std::optional<QString>> inputAnswers_;
     std::deque<QString> fileAnswers_;

@@ -108,6 +108,16 @@ void SimWindowTest::TearDown() {
     TrevioTest::TearDown();
 }
 
+void OneWindowTest::TearDown() {
+    sim_.reset();
+    TrevioTest::TearDown();
+}
+
+void OneWindowTest::click(const char* button) {
+    w().control<QPushButton>(QString::fromLatin1(button))->click();
+    QApplication::processEvents();
+}
+
 void WorkspaceWindowTest::openWindow(Interface iface, ModelId id, int slot) {
     fw_ = startWorkspace(folder());
     ASSERT_TRUE(fw_);

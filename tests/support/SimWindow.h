@@ -86,6 +86,18 @@ private:
     std::chrono::milliseconds byteGap_, total_;
 };
 
+// A test of one simulated instrument's window that the test's SetUp makes
+// (sim_); the window and its instrument go at the test's end.
+class OneWindowTest : public TrevioTest {
+protected:
+    void TearDown() override;
+    InstrumentWindow& w() { return sim_->window(); }
+    // Clicks the window's button of that name and lets its events run.
+    void click(const char* button);
+
+    std::unique_ptr<SimWindow> sim_;
+};
+
 // A test of one simulated instrument's window in a started workspace (where
 // the FFT window opens), as the tree's New command leaves it: the list entry
 // keyed for the window's model and its node under the instrument root.

@@ -105,19 +105,43 @@ TEST_P(AutoReadWindow, TicksReadTheTracesAloneUntilTheBoxIsUnticked) {
     EXPECT_TRUE(w().boSignalPainted);
     EXPECT_EQ(w().findChild<QPlainTextEdit*>(QStringLiteral("TxtBoxSettings"))->toPlainText(), overview);
 
-    // Unticked: one more tick reads and paints, then auto-read ends.
+    // Unticked between two ticks: auto-read ends at once, without another read.
     autoBox()->click();
     ASSERT_FALSE(autoBox()->isChecked());
-    (void)QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive(); }, 30000);
     const auto last = wire();
     EXPECT_FALSE(w().AutoReadTimer()->isActive());
-    EXPECT_EQ(count(last, ":TRAC:DATA?"), 1);
+    EXPECT_EQ(count(last, ":TRAC:DATA?"), 0);
     EXPECT_GE(count(last, ":SYST:LOCK OFF"), 1);
     EXPECT_FALSE(w().boLinkOpen());
     EXPECT_FALSE(g().boCommBusy);
     for (const char* n : {"Command6", "Command7", "cbAutoSet"})
         EXPECT_TRUE(w().control(QString::fromLatin1(n))->isVisible()) << n;
     EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
+    EXPECT_TRUE(ui().messages().isEmpty());
+}
+
+// With the longest period the next tick is 5000 s away: unticking the box
+// ends auto-read there and then, the keys unlocked, the link closed, the
+// program no longer busy and the window's commands back.
+TEST_P(AutoReadWindow, UntickingEndsAutoReadAtOnceWhateverThePeriod) {
+    typePeriod(QStringLiteral("5000"));
+    ASSERT_EQ(w().settings().lAutoRefreshTime, 5000);
+    autoBox()->click();
+    ASSERT_TRUE(w().AutoReadTimer()->isActive());
+    ASSERT_TRUE(g().boCommBusy);
+    ASSERT_FALSE(w().control(QStringLiteral("Command6"))->isVisible());
+    engine().clearLog();
+
+    autoBox()->click();
+    EXPECT_FALSE(autoBox()->isChecked());
+    EXPECT_FALSE(w().AutoReadTimer()->isActive());
+    const auto lines = wire();
+    EXPECT_GE(count(lines, ":SYST:LOCK OFF"), 1);
+    EXPECT_EQ(count(lines, ":TRAC:DATA?"), 0);
+    EXPECT_FALSE(w().boLinkOpen());
+    EXPECT_FALSE(g().boCommBusy);
+    for (const char* n : {"Command6", "Command7", "cbAutoSet", "Command3", "Command1"})
+        EXPECT_TRUE(w().control(QString::fromLatin1(n))->isVisible()) << n;
     EXPECT_TRUE(ui().messages().isEmpty());
 }
 

@@ -113,7 +113,7 @@ TEST_P(ToolbarStrip, OpenReadAndAutoReadShowTheCommandsOfTheDesign) {
         running[n] = "-e";
     expectStrip(running, "during auto-read");
 
-    // Unticked: the next tick ends auto-read and the commands come back.
+    // Unticked: auto-read ends and the commands come back.
     w().control<QCheckBox>(QStringLiteral("ckAutoRead"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive(); }, 30000));
     expectStrip(read, "after auto-read");

@@ -46,6 +46,10 @@ public:
         log(QStringLiteral("load file ") + sFileName);
         return false;
     }
+    // A fake stands for a window that shows traces: its FFT window opens.
+    void reopenFftWindow() override {
+        if (framework()) framework()->openFftWindow(boViewOnly, iInstListIndex);
+    }
 
     QString tag() const { return model_ + QLatin1Char('#') + QString::number(serial_); }
     bool boViewOnly = false;

@@ -308,6 +308,7 @@ TEST_F(IniFileTest, OpeningFromTheListClosesTheOpenProjectFirst) {
     hooks.subProClose = [] {
         subHistoryNew(g().sProjectPath);
         g().sProjectPath.clear();
+        return true;
     };
     hooks.subProSetup = [&] { ++setups; };
     setWorkspaceHooks(hooks);

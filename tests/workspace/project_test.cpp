@@ -3,12 +3,15 @@
 #include <functional>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTest>
 
 #include "core/ProgramFolder.h"
 #include "display/PlotPicture.h"
@@ -26,6 +29,7 @@
 #include "workspace/ProjectFile.h"
 #include "WorkspaceFixture.h"
 #include "support/ErrorLogFile.h"
+#include "support/When.h"
 
 namespace trevio {
 namespace {
@@ -846,6 +850,69 @@ TEST_F(ProjectTest, SaveAsGivesANameWithoutExtensionPrdAndSaysWhyANameIsRefused)
     fw->mnuprosaveas_Click();
     EXPECT_EQ(test::readFileBytes(lab1).mid(13429 + 856, 12), QByteArray("2instQVDarvo"));
 }
+
+// "Save project settings" (title "Close project") answered with Escape,
+// wherever a project command asks it before closing the open project (New,
+// Open, a recent project, Close and Exit): the question, shown as the
+// program's own box, goes, and the project stays open with its window;
+// nothing else happens (no file dialog, no other project, the workspace
+// keeps running).
+class ProjectQuestionTest : public ProjectTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        // A project closed before, so that the recent projects hold one.
+        other_ = folder() + QStringLiteral("/other.prd");
+        fw->subProNew();
+        ui().answerFile(other_);
+        fw->mnuprosaveas_Click();
+        ui().answerMessage(vbNo);
+        fw->mnuproclose_Click();
+        // The open project, with one window.
+        lab_ = folder() + QStringLiteral("/lab.prd");
+        ASSERT_EQ(newWindow(QStringLiteral("QVDarvo")), 1);
+        ui().answerFile(lab_);
+        fw->mnuprosaveas_Click();
+        ASSERT_EQ(g().sProjectPath, lab_);
+        ASSERT_EQ(fw->menuItem(QStringLiteral("mnuhistory0"))->text(), QStringLiteral("&1 ") + other_);
+        ui().clear();
+    }
+    QString other_, lab_;
+};
+
+TEST_P(ProjectQuestionTest, EscapeOnTheSaveQuestionKeepsTheProjectOpen) {
+    QWidget* window = g().InstrumentList[1].oWindow.data();
+    ASSERT_NE(window, nullptr);
+    const QString caption = fw->windowTitle();
+    // Escape pressed on the question while it is open, as the user's key
+    // reaches it: at the button that has the focus.
+    QString asked;
+    test::When escape([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+                      [&] {
+                          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                          asked = box->windowTitle() + QStringLiteral(": ") + box->text();
+                          QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+                      });
+    ui().showNextMessage();
+    fw->menuItem(QString::fromLatin1(GetParam()))->trigger();
+    flush();
+
+    ASSERT_TRUE(escape.ran());
+    EXPECT_EQ(asked, QStringLiteral("Close project: Save project settings"));
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    // The question alone was shown: no save or open dialog, no other box.
+    ASSERT_EQ(ui().shown().size(), 1);
+    EXPECT_EQ(ui().shown()[0].kind, RecordedDialog::Message);
+    EXPECT_EQ(g().sProjectPath, lab_);
+    EXPECT_EQ(fw->windowTitle(), caption);
+    EXPECT_TRUE(fw->isVisible());
+    EXPECT_EQ(g().InstrumentList[1].oWindow.data(), window);
+    EXPECT_TRUE(enabled("mnuproclose"));
+    EXPECT_EQ(fw->menuItem(QStringLiteral("mnuhistory0"))->text(), QStringLiteral("&1 ") + other_);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommandThatAsks, ProjectQuestionTest,
+                         ::testing::Values("mnupronew", "mnuproopen", "mnuhistory0", "mnuproclose", "mnuproexit"));
 
 }  // namespace
 }  // namespace trevio
