@@ -20,7 +20,7 @@
 // LoadRowOrder: the Load of a 2-channel measurement of 16,777,216 samples
 // per trace (the short mode: 1,000), saved by the window's road, expanded
 // and its database read into a fresh state (load_ms), against the same
-// file whose first two rows were stored the other way round (sorted_load_ms):
+// file whose first two rows are stored the other way round (sorted_load_ms):
 // that file is read through the query sorted by lIndex, the road every Load
 // took before. load_over_sorted is the database part of the two loads,
 // whole_load_over_sorted the whole Load with its expansion (expand_ms).
@@ -280,19 +280,18 @@ void LoadRowOrder(benchmark::State& state) {
             [&] { ok = ok && fncExpandOutsideFile(mes, back, {}, globalSite(QStringLiteral("fncExpandOutsideFile"))); });
         MeasurementState inOrder, swapped;
         loadMs += millisecondsOf([&] { ok = ok && loadInto(inOrder); });
-        // The rows of lIndex 0 and 1 swap their indices: the first two rows
-        // are stored the other way round, their samples with them.
+        // The rows of lIndex 0 and 1 get the row ids -1 and -2: they come
+        // first in the table, the other way round.
         sqlite3* edit = nullptr;
         ok = ok && sqlite3_open(QFile::encodeName(back).constData(), &edit) == SQLITE_OK &&
-             sqlite3_exec(edit, "UPDATE data SET lIndex = 1 - lIndex WHERE lIndex IN (0, 1)", nullptr, nullptr,
+             sqlite3_exec(edit, "UPDATE data SET rowid = -1 - lIndex WHERE lIndex IN (0, 1)", nullptr, nullptr,
                           nullptr) == SQLITE_OK;
         sqlite3_close(edit);
         sortedMs += millisecondsOf([&] { ok = ok && loadInto(swapped); });
-        const auto& a = inOrder.traces.iInstData_Signal_A;
-        const auto& b = swapped.traces.iInstData_Signal_A;
-        ok = ok && a.size() == b.size() && a.size() > std::size_t(samples) && a[0] == b[1] && a[1] == b[0] &&
-             std::equal(a.begin() + 2, a.end(), b.begin() + 2) &&
-             inOrder.traces.iInstData_Signal_B == saved.traces.iInstData_Signal_B;
+        ok = ok && inOrder.traces.iInstData_Signal_A == saved.traces.iInstData_Signal_A &&
+             inOrder.traces.iInstData_Signal_B == saved.traces.iInstData_Signal_B &&
+             swapped.traces.iInstData_Signal_A == saved.traces.iInstData_Signal_A &&
+             swapped.traces.iInstData_Signal_B == saved.traces.iInstData_Signal_B;
         QFile::remove(back);
     }
     QFile::remove(mes);
