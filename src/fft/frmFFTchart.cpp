@@ -21,8 +21,8 @@
 #include <utility>
 
 #include "core/DrawnIcons.h"
-#include "core/OffThreadRelease.h"
 #include "core/ErrorTrap.h"
+#include "core/OffThreadRelease.h"
 #include "core/Texts.h"
 #include "core/Twips.h"
 #include "core/UiServices.h"

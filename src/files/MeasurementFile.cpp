@@ -521,7 +521,7 @@ void readDataRows(const FileProfile& profile, Database& db, int version, const S
     };
     // The rows of every file this program writes are stored in lIndex
     // order: read as they are stored, they need not be sorted, which for a
-    // long record costs about twice the reading.
+    // long record takes longer than the reading itself.
     bool read = false;
     {
         Statement stored = db.prepare(QStringLiteral("SELECT * FROM %1").arg(table));
