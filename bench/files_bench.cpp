@@ -16,6 +16,14 @@
 // save, and during the load, over the bytes of the two channels' sample
 // buffers (the load's own result counted: 1 when nothing but the loaded
 // samples is held); bare_peak_over_samples the same for the bare work.
+//
+// LoadRowOrder: the Load of a 2-channel measurement of 16,777,216 samples
+// per trace (the short mode: 1,000), saved by the window's road, expanded
+// and its database read into a fresh state (load_ms), against the same
+// file whose first two rows are stored the other way round (sorted_load_ms):
+// that file is read through the query sorted by lIndex, the road every Load
+// took before. load_over_sorted is the database part of the two loads,
+// whole_load_over_sorted the whole Load with its expansion (expand_ms).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -100,7 +108,8 @@ bool bareSelect(const QString& path, std::vector<int16_t>& a, std::vector<int16_
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return false;
     sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM data ORDER BY lIndex", -1, &select, nullptr);
+    // The rows as they are stored, in lIndex order: no sort.
+    sqlite3_prepare_v2(db, "SELECT * FROM data", -1, &select, nullptr);
     int64_t rows = 0;
     while (sqlite3_step(select) == SQLITE_ROW) {
         const int i = sqlite3_column_int(select, 0);
@@ -248,6 +257,57 @@ BENCHMARK(MeasurementFile)
             for (int layout = 0; layout <= 2; ++layout) b->Args({layout, samples});
         }
     })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void LoadRowOrder(benchmark::State& state) {
+    const ModelId id = ModelId::QVDarvo;
+    const int32_t samples = int32_t(state.range(0));
+    const FileProfile& profile = *fileProfile(id);
+    const MeasurementState saved = measurement(id, samples);
+    const QDir folder(programFolder());
+    const QString db = folder.filePath("savetemp.mdb"), mes = folder.filePath("order.mes"),
+                  back = folder.filePath("loadtemp.mdb");
+    bool ok = fncGenerateDB(profile, db, {}) && fncSaveDataDB(profile, db, saved, {}) &&
+              fncSaveSetDB(profile, db, saved, {}) && fncSaveHeadDB(profile, db, saved, {}) &&
+              fncCompressFile(db, mes);
+    QFile::remove(db);
+    double expandMs = 0, loadMs = 0, sortedMs = 0;
+    const auto loadInto = [&](MeasurementState& loaded) { return fncLoadFileDB(profile, back, loaded, {}); };
+    for (auto _ : state) {
+        expandMs += millisecondsOf(
+            [&] { ok = ok && fncExpandOutsideFile(mes, back, {}, globalSite(QStringLiteral("fncExpandOutsideFile"))); });
+        MeasurementState inOrder, swapped;
+        loadMs += millisecondsOf([&] { ok = ok && loadInto(inOrder); });
+        // The rows of lIndex 0 and 1 get the row ids -1 and -2: they come
+        // first in the table, the other way round.
+        sqlite3* edit = nullptr;
+        ok = ok && sqlite3_open(QFile::encodeName(back).constData(), &edit) == SQLITE_OK &&
+             sqlite3_exec(edit, "UPDATE data SET rowid = -1 - lIndex WHERE lIndex IN (0, 1)", nullptr, nullptr,
+                          nullptr) == SQLITE_OK;
+        sqlite3_close(edit);
+        sortedMs += millisecondsOf([&] { ok = ok && loadInto(swapped); });
+        ok = ok && inOrder.traces.iInstData_Signal_A == saved.traces.iInstData_Signal_A &&
+             inOrder.traces.iInstData_Signal_B == saved.traces.iInstData_Signal_B &&
+             swapped.traces.iInstData_Signal_A == saved.traces.iInstData_Signal_A &&
+             swapped.traces.iInstData_Signal_B == saved.traces.iInstData_Signal_B;
+        QFile::remove(back);
+    }
+    QFile::remove(mes);
+    if (!ok) {
+        state.SkipWithError("the measurement did not load the same by both roads");
+        return;
+    }
+    const double n = double(state.iterations());
+    state.counters["expand_ms"] = expandMs / n;
+    state.counters["load_ms"] = loadMs / n;
+    state.counters["sorted_load_ms"] = sortedMs / n;
+    state.counters["load_over_sorted"] = loadMs / sortedMs;
+    state.counters["whole_load_over_sorted"] = (expandMs + loadMs) / (expandMs + sortedMs);
+}
+BENCHMARK(LoadRowOrder)
+    ->Arg(bench::sized(int64_t(1) << 24, int64_t(1000)))
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -13,7 +13,12 @@
 // ViewFft: "View FFT" of a record read over loopback TCP, in a running
 // workspace (fft_gap_ms), the transform's time beside it (fft_ms), and the
 // repaints of the spectrum that two clicks on its display modes (A − B, then
-// A and B) make (fft_repaint_gap_ms).
+// A and B) make (fft_repaint_gap_ms); the close of the FFT window that shows
+// the spectra, until it is gone (fft_close_gap_ms); "View FFT" once more in a
+// new FFT window, closed as soon as its transform runs (fft_close_running_gap_ms),
+// with the time from that close until "View FFT" has ended and the window's
+// commands are back (fft_close_running_ms) and the most the resident size
+// grows meanwhile (fft_close_running_peak_MB).
 //
 // SaveLoad: the Save and the Load of a record read over loopback TCP, through
 // the window's Save and Load buttons (save_gap_ms, load_gap_ms), and the Save
@@ -29,8 +34,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -41,6 +48,7 @@
 
 #include "core/Global.h"
 #include "core/ProgramFolder.h"
+#include "core/WindowPlacement.h"
 #include "fft/frmFFTchart.h"
 #include "core/UiServices.h"
 #include "link/Connection.h"
@@ -202,12 +210,23 @@ BENCHMARK(ReadScope)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Closes the FFT window and runs the event loop until it is gone.
+void closeFftWindow(frmFFTchart* f) {
+    const QPointer<frmFFTchart> open(f);
+    QEventLoop loop;
+    QObject::connect(f, &QObject::destroyed, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    if (QWidget* frame = windowFrame(f)) frame->close();
+    else f->close();
+    if (open) loop.exec();
+}
+
 void ViewFft(benchmark::State& state) {
     const int samples = int(state.range(0));
     ScriptedUi* ui = freshProgram();
     std::unique_ptr<Framework> fw = runningWorkspace(state);
     if (!fw) return;
-    double gap = 0, took = 0, repaintGap = 0;
+    double gap = 0, took = 0, repaintGap = 0, closeGap = 0, runningGap = 0, runningMs = 0;
+    qint64 runningPeak = -1;
     bool ok = true;
     {
         // The instrument over loopback TCP: the transform is what is measured.
@@ -230,14 +249,37 @@ void ViewFft(benchmark::State& state) {
             double ms = 0;
             gap = std::max(gap, beat.during([&] { w.control<QPushButton>(QStringLiteral("Command14"))->click(); }, &ms));
             took += ms;
-            const auto* f = qobject_cast<frmFFTchart*>(g().InstrumentList[kEntry].FftWindowSlot.oWindow.data());
+            auto* f = qobject_cast<frmFFTchart*>(g().InstrumentList[kEntry].FftWindowSlot.oWindow.data());
             ok = ok && f && f->boFftComputed && f->lFftValueQuantity == samples - 1 && f->dFftPeakA > 0;
             if (f) {
                 repaintGap = std::max(repaintGap, beat.during([&] {
                     f->Option1[3]->click();
                     f->Option1[2]->click();
                 }, nullptr));
+                closeGap = std::max(closeGap, beat.during([&] { closeFftWindow(f); }, nullptr));
             }
+            // A new FFT window closed as soon as its transform runs.
+            QElapsedTimer sinceClose;
+            QPointer<frmFFTchart> closed;
+            QTimer closer;
+            closer.setInterval(1);
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                auto* running = qobject_cast<frmFFTchart*>(g().InstrumentList[kEntry].FftWindowSlot.oWindow.data());
+                if (!running || !running->computing()) return;
+                closer.stop();
+                closed = running;
+                sinceClose.start();
+                if (QWidget* frame = windowFrame(running)) frame->close();
+            });
+            runningPeak = std::max(runningPeak, bench::addedPeakBytes([&] {
+                runningGap = std::max(runningGap, beat.during([&] {
+                    closer.start();
+                    w.control<QPushButton>(QStringLiteral("Command14"))->click();
+                    if (sinceClose.isValid()) runningMs += double(sinceClose.nsecsElapsed()) / 1e6;
+                    if (closed) closeFftWindow(closed);
+                }, nullptr));
+            }));
+            ok = ok && sinceClose.isValid() && !closed && w.control<QPushButton>(QStringLiteral("Command6"))->isEnabled();
         }
         ok = ok && ui->messages().isEmpty();
         w.close();
@@ -245,13 +287,17 @@ void ViewFft(benchmark::State& state) {
     }
     test::endWorkspace(fw);
     if (!ok) {
-        state.SkipWithError("View FFT did not show the spectra, or reported a failure");
+        state.SkipWithError("View FFT did not show the spectra, reported a failure, or a closed FFT window stayed");
         return;
     }
     state.counters["fft_gap_ms"] = gap;
     state.counters["fft_ms"] = took / double(state.iterations());
     state.counters["fft_repaint_gap_ms"] = repaintGap;
-    state.counters["gap_over_goal"] = std::max(gap, repaintGap) / kGoalMs;
+    state.counters["fft_close_gap_ms"] = closeGap;
+    state.counters["fft_close_running_gap_ms"] = runningGap;
+    state.counters["fft_close_running_ms"] = runningMs / double(state.iterations());
+    if (runningPeak >= 0) state.counters["fft_close_running_peak_MB"] = double(runningPeak) / 1e6;
+    state.counters["gap_over_goal"] = std::max({gap, repaintGap, closeGap, runningGap}) / kGoalMs;
 }
 BENCHMARK(ViewFft)
     ->Apply(recordSizes)

@@ -1,15 +1,21 @@
 #include "fft/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <memory>
 #include <mutex>
 #include <set>
 
+#include "core/OffThreadRelease.h"
+
 namespace trevio::fft {
 
 namespace {
+
+// Whether the owner of a transform asked it to stop (from its own thread).
+inline bool stopAsked(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
 
 bool fits(int32_t L, std::span<const double> in, std::span<double> out) {
     return L >= 1 && in.size() > std::size_t(L) && out.size() > std::size_t(L);
@@ -31,7 +37,8 @@ inline uint32_t reversed(uint32_t i, unsigned bits) {
 // high ones at the bottom, so that a tile of 16 high by 16 low values writes
 // runs of neighbouring elements and reads from no more rows than stay in
 // the cache.
-void bitReversedCopy(uint8_t bits, const double* reIn, const double* imIn, double* reOut, double* imOut) {
+void bitReversedCopy(uint8_t bits, const double* reIn, const double* imIn, double* reOut, double* imOut,
+                     const std::atomic<bool>* stop) {
     constexpr uint8_t kTileBits = 4;
     if (bits < 2 * kTileBits) {
         for (uint32_t i = 0; i < (uint32_t(1) << bits); ++i) {
@@ -47,6 +54,7 @@ void bitReversedCopy(uint8_t bits, const double* reIn, const double* imIn, doubl
     for (std::size_t k = 0; k < tile; ++k) rev[k] = reversed(uint32_t(k), kTileBits);
     const std::size_t highShift = kTileBits + midBits;
     for (std::size_t mid = 0; mid < (std::size_t(1) << midBits); ++mid) {
+        if (stopAsked(stop)) return;
         const std::size_t rm = std::size_t(reversed(uint32_t(mid), midBits)) << kTileBits;
         for (std::size_t hi = 0; hi < tile; ++hi) {
             // The run of outputs (hi, mid, lo) for every lo comes from the
@@ -71,8 +79,8 @@ struct Twiddles {
     std::vector<double> re, im;
 };
 
-// A table for transforms up to n points.
-std::shared_ptr<const Twiddles> makeTwiddles(std::size_t n) {
+// A table for transforms up to n points; none when stop is set meanwhile.
+std::shared_ptr<const Twiddles> makeTwiddles(std::size_t n, const std::atomic<bool>* stop) {
     auto t = std::make_shared<Twiddles>();
     t->size = n;
     t->re.assign(n, 1.0);
@@ -82,7 +90,9 @@ std::shared_ptr<const Twiddles> makeTwiddles(std::size_t n) {
     // being powers of two.
     const std::size_t top = n / 2;
     const double delta = kTwoPi / double(n);
+    constexpr std::size_t kStopPiece = std::size_t(1) << 16;
     for (std::size_t j = 0; j < top; ++j) {
+        if (j % kStopPiece == 0 && stopAsked(stop)) return nullptr;
         t->re[top + j] = std::cos(delta * double(j));
         t->im[top + j] = std::sin(delta * double(j));
     }
@@ -124,7 +134,7 @@ TableStore& tableStore() {
     return store;
 }
 
-std::shared_ptr<const Twiddles> twiddlesFor(std::size_t n) {
+std::shared_ptr<const Twiddles> twiddlesFor(std::size_t n, const std::atomic<bool>* stop) {
     TableStore& s = tableStore();
     {
         const std::lock_guard<std::mutex> hold(s.lock);
@@ -134,7 +144,8 @@ std::shared_ptr<const Twiddles> twiddlesFor(std::size_t n) {
             return t;
         }
     }
-    std::shared_ptr<const Twiddles> made = makeTwiddles(n);
+    std::shared_ptr<const Twiddles> made = makeTwiddles(n, stop);
+    if (!made) return nullptr;
     const std::lock_guard<std::mutex> hold(s.lock);
     s.latest = made;
     s.adopt(made);
@@ -269,8 +280,9 @@ inline void threeStagesOfBlock(double* __restrict r, double* __restrict i, const
 // else the last alone.
 template <bool Inverse>
 void stagesFrom(double* re, double* im, std::size_t from, std::size_t to, std::size_t m, std::size_t last,
-                const Twiddles& t) {
+                const Twiddles& t, const std::atomic<bool>* stop) {
     for (; m <= last; m <<= 1) {
+        if (stopAsked(stop)) return;
         const std::size_t h = m / 2;
         if (4 * m <= last && h >= 8) {
             for (std::size_t start = from; start < to; start += 4 * m)
@@ -304,7 +316,7 @@ void stagesFrom(double* re, double* im, std::size_t from, std::size_t to, std::s
 // then the large ones over the whole array. Every butterfly is the same as
 // in stage order, each block being independent of the others.
 template <bool Inverse>
-void stages(double* re, double* im, std::size_t n, const Twiddles& t) {
+void stages(double* re, double* im, std::size_t n, const Twiddles& t, const std::atomic<bool>* stop) {
     if (n == 2) {
         const double r = re[0] - re[1], i = im[0] - im[1];
         re[0] += re[1];
@@ -317,9 +329,9 @@ void stages(double* re, double* im, std::size_t n, const Twiddles& t) {
     const std::size_t piece = std::min(n, kPiece);
     for (std::size_t from = 0; from < n; from += piece) {
         firstStages<Inverse>(re, im, from, from + piece);
-        stagesFrom<Inverse>(re, im, from, from + piece, 8, piece, t);
+        stagesFrom<Inverse>(re, im, from, from + piece, 8, piece, t, stop);
     }
-    stagesFrom<Inverse>(re, im, 0, n, piece << 1, n, t);
+    stagesFrom<Inverse>(re, im, 0, n, piece << 1, n, t, stop);
 }
 
 // The work of one transform on checked arguments: the bit-reversed copy,
@@ -333,6 +345,9 @@ struct Work {
     const Twiddles* twiddles;
     double* peak;
     int32_t* peakBin;
+    // Looked at between the passes over the values; the work is given up
+    // once it is set.
+    const std::atomic<bool>* stop;
 };
 
 // The largest of mag[1 .. count) and the lowest bin that holds it; 0 and 0
@@ -358,8 +373,10 @@ inline void findPeak(const double* __restrict mag, std::size_t count, double& pe
 
 template <bool Inverse>
 inline void compute(const Work& w) {
-    bitReversedCopy(w.bits, w.reIn, w.imIn, w.re, w.im);
-    stages<Inverse>(w.re, w.im, w.n, *w.twiddles);
+    bitReversedCopy(w.bits, w.reIn, w.imIn, w.re, w.im, w.stop);
+    if (stopAsked(w.stop)) return;
+    stages<Inverse>(w.re, w.im, w.n, *w.twiddles, w.stop);
+    if (stopAsked(w.stop)) return;
     double* __restrict re = w.re;
     double* __restrict im = w.im;
     double* __restrict mag = w.mag;
@@ -456,18 +473,33 @@ double fncFrequencyOfIndex(int32_t NumberOfSamples, int32_t Index) {
     return -double(NumberOfSamples - Index) / double(NumberOfSamples);
 }
 
-bool subFourierTransform(int32_t NumSamples, std::span<const double> Realin, std::span<const double> Imagein,
-                         std::span<double> realout, std::span<double> ImagOut, std::span<double> vector,
-                         double& MaxVector, int32_t& MaxVectorIndex, bool InverseTransform) {
+namespace {
+
+// subFourierTransform, given up (false) once stop is set.
+bool runTransform(int32_t NumSamples, std::span<const double> Realin, std::span<const double> Imagein,
+               std::span<double> realout, std::span<double> ImagOut, std::span<double> vector, double& MaxVector,
+               int32_t& MaxVectorIndex, bool InverseTransform, const std::atomic<bool>* stop) {
     if (NumSamples < 2 || !fncIsPowerOfTwo(NumSamples) || NumSamples > kMaxTransformLength) return false;
     const std::size_t n = std::size_t(NumSamples);
     if (Realin.size() < n || Imagein.size() < n || realout.size() < n || ImagOut.size() < n || vector.size() < n)
         return false;
-    const std::shared_ptr<const Twiddles> twiddles = twiddlesFor(n);
+    const std::shared_ptr<const Twiddles> twiddles = twiddlesFor(n, stop);
+    if (!twiddles) return false;
     static const ComputeFn computeHere = computeForThisProcessor();
     computeHere({n, fncNumberOfBitsNeeded(NumSamples), InverseTransform, Realin.data(), Imagein.data(),
-                 realout.data(), ImagOut.data(), vector.data(), twiddles.get(), &MaxVector, &MaxVectorIndex});
-    return true;
+                 realout.data(), ImagOut.data(), vector.data(), twiddles.get(), &MaxVector, &MaxVectorIndex, stop});
+    // Once asked, the flag stays set: a transform it cut short is never
+    // taken for a whole one.
+    return !stopAsked(stop);
+}
+
+}  // namespace
+
+bool subFourierTransform(int32_t NumSamples, std::span<const double> Realin, std::span<const double> Imagein,
+                         std::span<double> realout, std::span<double> ImagOut, std::span<double> vector,
+                         double& MaxVector, int32_t& MaxVectorIndex, bool InverseTransform) {
+    return runTransform(NumSamples, Realin, Imagein, realout, ImagOut, vector, MaxVector, MaxVectorIndex,
+                     InverseTransform, nullptr);
 }
 
 TransformTables::~TransformTables() { keepFor(0); }
@@ -484,6 +516,9 @@ void TransformTables::keepFor(int32_t length) {
         unneeded = s.unneeded();
         s.adopt(s.latest.lock());
     }
+    // A long transform's table (256 MB at 2^24 points) goes back to the
+    // system off the caller's thread, the window's.
+    if (unneeded && unneeded->size >= std::size_t(kOffEventLoopLength)) releaseOffThread(std::move(unneeded));
 }
 
 int32_t keptTableLength() {
@@ -498,8 +533,9 @@ int32_t fncTransformLength(int64_t N) {
 }
 
 bool applyWindowFunctionAndFft(WindowFunction function, std::span<const double> signal, double dc, int32_t nfft,
-                               Spectrum& out) {
+                               Spectrum& out, const std::atomic<bool>* stop) {
     if (!fncIsPowerOfTwo(nfft) || nfft > kMaxTransformLength || std::size_t(nfft) < signal.size()) return false;
+    if (stopAsked(stop)) return false;
     const std::size_t n = std::size_t(nfft);
     std::vector<double> windowed(n, 0.0);
     const int32_t L = int32_t(signal.size()) - 1;
@@ -510,13 +546,14 @@ bool applyWindowFunctionAndFft(WindowFunction function, std::span<const double> 
     case WindowFunction::Blackman: subBlackman(L, signal, dc, head); break;
     case WindowFunction::Rectangle: std::copy(signal.begin(), signal.end(), windowed.begin()); break;
     }
+    if (stopAsked(stop)) return false;
     Spectrum s;
     s.magnitude.assign(n, 0.0);
     s.realOut.assign(n, 0.0);
     s.imagOut.assign(n, 0.0);
     // The imaginary input is all zeros, as the output is before the
     // transform: the one array serves as both (a zero moved is a zero).
-    if (!subFourierTransform(nfft, windowed, s.imagOut, s.realOut, s.imagOut, s.magnitude, s.peak, s.peakBin, false))
+    if (!runTransform(nfft, windowed, s.imagOut, s.realOut, s.imagOut, s.magnitude, s.peak, s.peakBin, false, stop))
         return false;
     s.magnitude[0] = 0;
     out = std::move(s);

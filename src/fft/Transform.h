@@ -5,6 +5,7 @@
 // its peak. Nothing here draws, asks or logs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -92,8 +93,11 @@ struct Spectrum {
 // Weights the N samples of signal (mean dc) with the window function, pads
 // them with zeros to nfft and transforms them. False, with the spectrum
 // untouched, when nfft is not a transform length the transform takes or is
-// below N.
+// below N, or when stop, set from another thread, asks the work to end: it
+// is looked at between the passes over the values (the weighting, each
+// stage of the transform, the magnitudes), so that a long transform whose
+// window has closed ends within one pass.
 bool applyWindowFunctionAndFft(WindowFunction function, std::span<const double> signal, double dc, int32_t nfft,
-                               Spectrum& out);
+                               Spectrum& out, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace trevio::fft

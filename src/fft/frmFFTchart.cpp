@@ -22,6 +22,7 @@
 
 #include "core/DrawnIcons.h"
 #include "core/ErrorTrap.h"
+#include "core/OffThreadRelease.h"
 #include "core/Texts.h"
 #include "core/Twips.h"
 #include "core/UiServices.h"
@@ -178,7 +179,16 @@ frmFFTchart::frmFFTchart() {
     });
 }
 
-frmFFTchart::~frmFFTchart() = default;
+frmFFTchart::~frmFFTchart() {
+    if (stopTransform_) stopTransform_->store(true);
+    // What a long record leaves behind (records, spectra and the complex
+    // spectrum: 768 MB at 2^24 points, the transform's table besides) goes
+    // back to the system off the window's thread: a close never freezes the
+    // workspace.
+    releaseOffThread(std::move(dFftSignalA), std::move(dFftSignalB), std::move(dFftSpectrumA),
+                     std::move(dFftSpectrumB), std::move(dFftRealOut), std::move(dFftImagOut), std::move(spent_),
+                     std::move(queued_), std::move(recordsFrom_));
+}
 
 ListEntryCommon* frmFFTchart::entry() const {
     if (iFftListIndex < 1 || iFftListIndex >= kListEntries) return nullptr;
@@ -256,8 +266,8 @@ void frmFFTchart::subGetSignalData(fft::FftInput in) {
         fft::FftInput now = std::move(*next);
         next.reset();
         takeSignalData(std::move(now));
-        // Closed while the transform ran: the window is gone.
-        if (!self) return;
+        // Closed while the transform ran: the window is gone or going.
+        if (!self || unloaded_) return;
         next = std::exchange(queued_, std::nullopt);
     }
 }
@@ -269,6 +279,7 @@ bool frmFFTchart::showsSpectraOf(const SettingsRecord& r, const TraceData& t, bo
 }
 
 void frmFFTchart::takeSignalData(fft::FftInput in) {
+    if (unloaded_) return;
     // The records and spectra shown already: nothing changes.
     if (boFftComputed && in.source.samples > 0 && in.source == recordsFrom_ && spectraWith_ == windowFunction())
         return;
@@ -302,7 +313,7 @@ void frmFFTchart::takeSignalData(fft::FftInput in) {
         // Bin k stands for k / (NFFT × time step), padded records too.
         dFftTimestep = std::isfinite(in.dTimestep) ? in.dTimestep : 0;
         subApplyWindowFunctionAndFFT();
-        if (!self) return;
+        if (!self || unloaded_) return;
         boFftComputed = true;
         // The cursors stay on bins the new spectrum has.
         lFftCursorA = std::clamp(lFftCursorA, 1, lFftHalf);
@@ -314,7 +325,7 @@ void frmFFTchart::takeSignalData(fft::FftInput in) {
 void frmFFTchart::subApplyWindowFunctionAndFFT() {
     const QPointer<frmFFTchart> self(this);
     errorTrapVoid(fftSite(QStringLiteral("subApplyWindowFunctionAndFFT"), QStringLiteral("frmFFTchart")), [&] {
-        if (lFftMaxIndex < 1 || computing_) return;
+        if (lFftMaxIndex < 1 || computing_ || unloaded_) return;
         // Spectra of these records under this window function are there.
         if (spectraWith_ == windowFunction()) return;
         const int32_t nfft = lFftMaxIndex + 1;
@@ -345,11 +356,22 @@ void frmFFTchart::subApplyWindowFunctionAndFFT() {
             for (std::vector<double>* old : {&dFftSpectrumA, &dFftSpectrumB, &dFftRealOut, &dFftImagOut})
                 if (!old->empty()) spent.push_back(std::move(*old));
         }
+        // Set when the window closes: the work ends within one pass over
+        // the values, and what it made goes back to the system there.
+        const auto stop = std::make_shared<std::atomic<bool>>(false);
+        stopTransform_ = stop;
         for (;;) {
             const auto work = [&] {
                 spent.clear();
-                if (doA) okA = fft::applyWindowFunctionAndFft(f, signalA, dcA, nfft, a);
-                if (okA && doB) okB = fft::applyWindowFunctionAndFft(f, signalB, dcB, nfft, b);
+                if (doA) okA = fft::applyWindowFunctionAndFft(f, signalA, dcA, nfft, a, stop.get());
+                if (okA && doB) okB = fft::applyWindowFunctionAndFft(f, signalB, dcB, nfft, b, stop.get());
+                if (stop->load()) {
+                    a = {};
+                    b = {};
+                    std::vector<double>().swap(signalA);
+                    std::vector<double>().swap(signalB);
+                    return;
+                }
                 // The window keeps the complex spectrum of the last trace.
                 if (doA && doB && okB) {
                     std::vector<double>().swap(a.realOut);
@@ -362,7 +384,8 @@ void frmFFTchart::subApplyWindowFunctionAndFFT() {
             }
             computing_ = true;
             WorkerJob::run(work);
-            if (!self) return;
+            // Closed meanwhile: the window is gone, or goes without spectra.
+            if (!self || stop->load()) return;
             computing_ = false;
             // A window function chosen meanwhile is the one shown.
             if (!okA || !okB || f == windowFunction()) break;
@@ -385,6 +408,7 @@ void frmFFTchart::subApplyWindowFunctionAndFFT() {
         }
         spectraWith_ = f;
     });
+    if (self) stopTransform_.reset();
 }
 
 void frmFFTchart::paintScreen() {
@@ -538,6 +562,8 @@ void frmFFTchart::resizeEvent(QResizeEvent* event) {
 void frmFFTchart::Form_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
+    // A transform running for the window stops: nothing will show it.
+    if (stopTransform_) stopTransform_->store(true);
     WindowSlot* s = slot();
     if (!s) return;
     // The place and size it had when it closed.

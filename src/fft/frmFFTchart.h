@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -173,6 +174,8 @@ private:
     std::unique_ptr<SpectrumHost> plot_;  // made with the plot box
     bool unloaded_ = false;
     bool computing_ = false;
+    // The stop flag of the transform that runs for the window, while one does.
+    std::shared_ptr<std::atomic<bool>> stopTransform_;
     std::optional<fft::FftInput> queued_;  // handed over while computing
     std::vector<std::vector<double>> spent_;  // replaced records, freed by the next transform
     // What the records were made of, and the window function of the spectra

@@ -483,29 +483,60 @@ void readDataRows(const FileProfile& profile, Database& db, int version, const S
         if (std::find(present.begin(), present.end(), false) != present.end())
             throw ProcError(3021, QStringLiteral("No current record: data"));
     };
-    Statement select = db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY %2")
-                                      .arg(quoteIdentifier(QStringLiteral("data")), quoteIdentifier(QStringLiteral("lIndex"))));
-    if (!select.step()) {
-        requireRows();
-        return;
-    }
-    // The columns are found once; every row has them at the same places.
-    const RowReader row(select, QStringLiteral("data"));
-    const int lIndexColumn = row.column(QStringLiteral("lIndex"));
-    for (Read& r : reads) r.column = row.column(r.sample->column);
-    do {
-        if (row.isNull(lIndexColumn)) throw ProcError(94, QStringLiteral("Invalid use of Null: lIndex"));
-        const int64_t i = row.whole(lIndexColumn, QStringLiteral("lIndex"), std::numeric_limits<int32_t>::min(),
-                                    std::numeric_limits<int32_t>::max());
-        if (i < 0) continue;
-        if (i < int64_t(present.size())) present[std::size_t(i)] = true;
-        for (Read& r : reads) {
-            if (i > r.count || i >= r.buffer.size()) continue;
-            const bool logic = isLogic(*r.sample);
-            r.buffer.set(i, int(row.whole(r.column, r.sample->column, logic ? 0 : std::numeric_limits<int16_t>::min(),
-                                          logic ? 255 : std::numeric_limits<int16_t>::max())));
+    const QString table = quoteIdentifier(QStringLiteral("data"));
+    // One pass over the rows of select. In stored order (inStoredOrder) the
+    // pass gives up, false, at the first row that does not follow on in
+    // lIndex order (an lIndex that is not a whole number above the one
+    // before) and at the first value it cannot take: the rows are then read
+    // again through the sorted query, which sees the rows in the order and
+    // meets the failures that every load met before.
+    auto readRows = [&](Statement& select, bool inStoredOrder) {
+        std::fill(present.begin(), present.end(), false);
+        if (!select.step()) return true;
+        // The columns are found once; every row has them at the same places.
+        const RowReader row(select, QStringLiteral("data"));
+        const int lIndexColumn = row.column(QStringLiteral("lIndex"));
+        for (Read& r : reads) r.column = row.column(r.sample->column);
+        int64_t previous = std::numeric_limits<int64_t>::min();
+        do {
+            if (inStoredOrder) {
+                if (select.columnType(lIndexColumn) != SQLITE_INTEGER || select.intAt(lIndexColumn) <= previous)
+                    return false;
+                previous = select.intAt(lIndexColumn);
+            }
+            if (row.isNull(lIndexColumn)) throw ProcError(94, QStringLiteral("Invalid use of Null: lIndex"));
+            const int64_t i = row.whole(lIndexColumn, QStringLiteral("lIndex"), std::numeric_limits<int32_t>::min(),
+                                        std::numeric_limits<int32_t>::max());
+            if (i < 0) continue;
+            if (i < int64_t(present.size())) present[std::size_t(i)] = true;
+            for (Read& r : reads) {
+                if (i > r.count || i >= r.buffer.size()) continue;
+                const bool logic = isLogic(*r.sample);
+                r.buffer.set(i, int(row.whole(r.column, r.sample->column,
+                                              logic ? 0 : std::numeric_limits<int16_t>::min(),
+                                              logic ? 255 : std::numeric_limits<int16_t>::max())));
+            }
+        } while (select.step());
+        return true;
+    };
+    // The rows of every file this program writes are stored in lIndex
+    // order: read as they are stored, they need not be sorted, which for a
+    // long record takes longer than the reading itself.
+    bool read = false;
+    {
+        Statement stored = db.prepare(QStringLiteral("SELECT * FROM %1").arg(table));
+        try {
+            read = readRows(stored, true);
+        } catch (const EngineError&) {
+            throw;
+        } catch (const ProcError&) {
         }
-    } while (select.step());
+    }
+    if (!read) {
+        Statement sorted = db.prepare(
+            QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, quoteIdentifier(QStringLiteral("lIndex"))));
+        readRows(sorted, false);
+    }
     requireRows();
 }
 

@@ -4,7 +4,8 @@
 // nothing, the busy pointer on); the FFT window resized meanwhile and a
 // second click are taken up after it. Afterwards the spectrum is the
 // one the transform gives in place. Closing the FFT window or the instrument
-// window while it runs leaves no box, no error and no window behind.
+// window while it runs leaves no box, no error and no window behind; closed
+// while it runs, the FFT window's transform stops.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,7 +14,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cmath>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 #include "core/Global.h"
 #include "core/WindowPlacement.h"
@@ -35,6 +39,9 @@ namespace {
 constexpr int kSlot = 4;
 // Past 2^20 samples: a transform of 2^21 points.
 constexpr int kLength = 1100000;
+// Past 2^21 samples: transforms of 2^22 points, long beside the close itself.
+constexpr int kCloseLength = 2200000;
+constexpr int32_t kCloseTransform = 1 << 22;
 
 enum class Meanwhile { ClickAgain, CloseFftWindow, CloseInstrumentWindow };
 
@@ -45,11 +52,19 @@ struct SeenWhileComputing {
     bool readEnabled = true;
 };
 
-class FftWorkerTest : public test::WorkspaceWindowTest, public ::testing::WithParamInterface<Meanwhile> {
+// The processor time of the whole process in seconds, all its threads
+// together: the work it did, however busy the machine is with other work.
+double processorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+class FftWorkerFixture : public test::WorkspaceWindowTest {
 protected:
-    void SetUp() override {
+    void open(int length) {
         TrevioTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(openTwoChannelWindow(kSlot, kLength));
+        ASSERT_NO_FATAL_FAILURE(openTwoChannelWindow(kSlot, length));
         window_ = &sim_->window();
         ASSERT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
         engine().clearLog();
@@ -85,6 +100,16 @@ protected:
     }
 
     QPointer<InstrumentWindow> window_;
+};
+
+class FftWorkerTest : public FftWorkerFixture, public ::testing::WithParamInterface<Meanwhile> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(open(kLength)); }
+};
+
+class FftCloseTest : public FftWorkerFixture {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(open(kCloseLength)); }
 };
 
 TEST_P(FftWorkerTest, ALongTransformRunsWithTheEventLoopAndTheCommandsHeld) {
@@ -151,6 +176,47 @@ TEST_P(FftWorkerTest, ALongTransformRunsWithTheEventLoopAndTheCommandsHeld) {
     ASSERT_EQ(shown.size(), f->Picture1->size());
     f->subFFT_PaintGrafik(f->Picture1->canvas(), false);
     EXPECT_TRUE(shown == f->Picture1->picture());
+}
+
+// The FFT window closed as its transforms start: they stop, and "View FFT"
+// ends with the window's commands back and the arrow pointer. What the
+// program does from the close on is measured in processor time against one
+// transform of the record's length: the window had two to do and gives
+// them up within a pass over the values.
+TEST_F(FftCloseTest, AClosedFftWindowsTransformStops) {
+    std::vector<double> record(kCloseLength);
+    for (std::size_t i = 0; i < record.size(); ++i) record[i] = std::sin(double(i) * 0.01);
+    fft::Spectrum one;
+    const double started = processorSeconds();
+    ASSERT_TRUE(fft::applyWindowFunctionAndFft(fft::WindowFunction::Hanning, record, 0, kCloseTransform, one));
+    const double oneTransform = processorSeconds() - started;
+
+    QPointer<frmFFTchart> chart;
+    double closedAt = 0;
+    const SeenWhileComputing seen = viewFftWith([&] {
+        chart = fft();
+        ASSERT_EQ(chart->lFftMaxIndex + 1, kCloseTransform);
+        closedAt = processorSeconds();
+        if (QWidget* frame = windowFrame(chart)) frame->close();
+    });
+    const double afterClose = processorSeconds() - closedAt;
+    ASSERT_TRUE(seen.seen);
+    EXPECT_TRUE(seen.busyPointer);
+    EXPECT_FALSE(seen.readEnabled);
+    EXPECT_TRUE(button("Command6")->isEnabled());
+    EXPECT_FALSE(ui().busy());
+    EXPECT_FALSE(g().boCommBusy);
+    EXPECT_LT(afterClose, oneTransform) << "one transform: " << oneTransform << " s";
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(chart.isNull());
+    EXPECT_TRUE(slot().sKey.isEmpty());
+    EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+    EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogText().toStdString();
+    // "Read scope" works again.
+    button("Command6")->click();
+    EXPECT_GT(engine().receivedLineCount(), 0u);
+    EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Meanwhile, FftWorkerTest,

@@ -1,7 +1,8 @@
 // The Save and Load buttons of every instrument window: a
 // measurement read from the simulated instrument is saved, then loaded into
 // another window; file names get the model suffix; refused files leave the
-// window as it was and say why.
+// window as it was and say why; a measurement whose data rows are stored in
+// another order than their sample index loads in index order.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +19,8 @@
 
 #include "core/Global.h"
 #include "support/ErrorLogFile.h"
+#include "support/FileDialogDriver.h"
+#include "support/HostileFiles.h"
 #include "support/ModelParams.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
@@ -354,6 +357,72 @@ TEST_P(WindowFilesTest, DialogsOfferTheModelsFileTypes) {
         EXPECT_EQ(ui().shown()[1].filter, "Measurements (*.mes) | *.mes | Settings (*.set) | *.set");
     }
     EXPECT_FALSE(g().boCommBusy);
+}
+
+// The data table stored again, its rows in the order of the SQL expression.
+QStringList storedBy(const QString& order) {
+    return {"CREATE TABLE d2 AS SELECT * FROM data ORDER BY " + order, "DELETE FROM data",
+            "INSERT INTO data SELECT * FROM d2 ORDER BY rowid", "DROP TABLE d2"};
+}
+
+// Rows stored out of their index order, as another program or an edit by
+// hand may leave them, chosen in Qt's own file dialog: the row of lIndex i
+// still feeds sample i, as the rows stored in order do.
+TEST_P(WindowFilesTest, RowsStoredOutOfOrderLoadInTheirIndexOrder) {
+    if (GetParam() == ModelId::QVArlen_2 || GetParam() == ModelId::QVCendo_2 || GetParam() == ModelId::QVElsin_2)
+        GTEST_SKIP() << "the windows of this design save and load settings alone";
+    readScope();
+    const int32_t count = w().settings().lSignal_A_Datencount;
+    ASSERT_GT(count, 10);
+    ASSERT_EQ(w().settings().lSignal_B_Datencount, count);
+    ui().showFileDialogs(true);
+    ASSERT_TRUE(test::driveFileDialog([this] { click(w(), "Command3"); }, path("source.mes"), "mes").shown);
+    const QString source = path("source_" + tag() + ".mes");
+    ASSERT_TRUE(QFile::exists(source)) << test::reportedText(ui()).toStdString();
+
+    // The samples the edited files hold in channels 1 and 2: a value of its
+    // own for each index, rising within each pair of samples (2k, 2k + 1),
+    // which a min/max record shows as they are.
+    const auto sampleA = [](int i) { return i % 16000 - 8000; };
+    const auto sampleB = [](int i) { return (2 * i) % 16000 - 7999; };
+    const QStringList samples{
+        "UPDATE data SET iInstData_Signal_A = lIndex % 16000 - 8000 WHERE iInstData_Signal_A IS NOT NULL",
+        "UPDATE data SET iInstData_Signal_B = (2 * lIndex) % 16000 - 7999 WHERE iInstData_Signal_B IS NOT NULL"};
+    const QString k = QString::number(count / 2), k1 = QString::number(count / 2 + 1);
+    struct Case {
+        const char* what;
+        QStringList sql;
+    };
+    const Case cases[] = {
+        {"in order", {}},
+        {"in reverse", storedBy("lIndex DESC")},
+        {"the first row stored last", storedBy("lIndex = 0, lIndex")},
+        {"two rows in the middle swapped",
+         storedBy(QString("CASE lIndex WHEN %1 THEN %2 WHEN %2 THEN %1 ELSE lIndex END").arg(k, k1))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QString("rows %1.mes").arg(c.what).replace(' ', '_'));
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(source, file));
+        test::editContainedDatabase(file, samples + c.sql);
+        ui().clear();
+        ASSERT_TRUE(test::driveFileDialog([this] { click(w(), "Command1"); }, file, "mes").shown);
+        ASSERT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+        ASSERT_EQ(g().InstrumentList[4].sFilePath, file);
+        ASSERT_EQ(w().settings().lSignal_A_Datencount, count);
+        const auto& a = w().parts().traces().iInstData_Signal_A;
+        const auto& b = w().parts().traces().iInstData_Signal_B;
+        ASSERT_GT(a.size(), std::size_t(count));
+        ASSERT_GT(b.size(), std::size_t(count));
+        int wrong = 0, first = -1;
+        for (int i = 0; i <= count; ++i) {
+            if (a[std::size_t(i)] == sampleA(i) && b[std::size_t(i)] == sampleB(i)) continue;
+            if (first < 0) first = i;
+            ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << "the first sample out of place: " << first;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, WindowFilesTest,
