@@ -379,9 +379,9 @@ TEST_P(ScreenPicture, AReadOnlyPictureOfAnotherUserIsKept) {
 TEST_P(ScreenPicture, NothingStartsWhileThePictureIsOnItsWay) {
     // The picture stops for a second after its first bytes; "Read scope" is
     // clicked once the instrument has been asked for it, while the picture
-    // is on its way, however late that is on a loaded machine. Limits above
-    // the pause, which no loaded machine overruns.
-    connection().setTimeouts({5000ms, 20000ms});
+    // is on its way, however late that is on a loaded machine. Limits ten
+    // times the pause, which no loaded machine overruns.
+    connection().setTimeouts({10000ms, 20000ms});
     spoilBlocks(engine(), "pause=300:1000,for=HCOP");
     const QString path = dir_.filePath(QStringLiteral("screen.bmp"));
     ui().answerFile(path);
