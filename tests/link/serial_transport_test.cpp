@@ -133,7 +133,9 @@ TEST_F(SerialTransportTest, TheLimitCountsBetweenBytes) {
 // that the instrument keeps sending; the query after that waits out the
 // rest, writes that down once, and gets its reply.
 TEST_F(SerialTransportTest, AnInstrumentThatKeepsSendingIsWaitedOutWithinABound) {
-    conn->setTimeouts({std::chrono::milliseconds(200), std::chrono::milliseconds(200)});
+    // A byte gap a hundred times the trickle's pauses, so that a loaded
+    // machine does not make a pause of the trickle look like its end.
+    conn->setTimeouts({std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
     pty->setHandler([](const QByteArray& line) -> Chunks {
         // The reply to Q1 stops after two bytes, and the byte gap runs out.
         if (line == "Q1") return {{"AB"}};
@@ -144,16 +146,16 @@ TEST_F(SerialTransportTest, AnInstrumentThatKeepsSendingIsWaitedOutWithinABound)
     clearErrorLog();
     ui().clear();
     pty->clearReceived();
-    // Then the instrument sends on, one byte every 5 ms for at least 3 s: far
-    // closer than the gap, and longer than the bound of 2 s.
+    // Then the instrument sends on, one byte every 5 ms for at least 7 s: far
+    // closer than the gap, and longer than the bound of 5 s.
     Chunks rest;
-    for (int i = 0; i < 600; ++i) rest.push_back({"D", 5});
+    for (int i = 0; i < 1400; ++i) rest.push_back({"D", 5});
     pty->sendLater(rest);
     EXPECT_EQ(serial->fnc_Com_Sendcmd("Q2\r"), QString());
     EXPECT_TRUE(pty->received().isEmpty()) << "not sent";
     ASSERT_EQ(ui().messages().size(), 1) << reportedText(ui()).toStdString();
     EXPECT_TRUE(ui().messages().front().text.startsWith(
-        "The instrument on COM3 keeps sending after a reply or block had ended early, and did not stop within 2 s."))
+        "The instrument on COM3 keeps sending after a reply or block had ended early, and did not stop within 5 s."))
         << ui().messages().front().text.toStdString();
     // Once the instrument has stopped, what it sent meanwhile goes and the
     // next query is answered, without a box.

@@ -218,12 +218,13 @@ TEST_P(LinkFaults, EventsRunDuringASlowReplyAndAClosingWindowEndsTheRead) {
     readback.reset();
     link.reset();
     conn = std::make_unique<Connection>(setup);
-    conn->setTimeouts({milliseconds(8000), milliseconds(8000)});  // patient: the slow reply is expected
+    // Patient: the slow reply is expected, and its pause is a tenth of the limits.
+    conn->setTimeouts({milliseconds(15000), milliseconds(15000)});
     ASSERT_TRUE(conn->fnc_Communication_open());
 
     // A slow reply: a timer fires meanwhile, and the reply is still taken.
     engine().setSetting(":CHAN1:SCAL", "5.0E-01");
-    faultOnce(":CHANnel#:SCALe?", sim::ReplyFault::Late, 600);
+    faultOnce(":CHANnel#:SCALe?", sim::ReplyFault::Late, 1500);
     bool inQuery = false;
     bool firedDuringQuery = false;
     QObject timers;
