@@ -33,10 +33,10 @@ protected:
         return simPort(port, model);
     }
 
-    // The limits of the tests' connections: far above what a reply takes even
-    // on a loaded machine (a reply that comes ends the wait at once, so they
-    // cost nothing), yet short of the program's 5 s.
-    static TransportTimeouts patient() { return {std::chrono::milliseconds(1500), std::chrono::milliseconds(3000)}; }
+    // The limits of the tests' connections: the program's own, which no
+    // loaded machine overruns (a reply that comes ends the wait at once, so
+    // they cost nothing).
+    static TransportTimeouts patient() { return {}; }
     // Short limits for a test that waits for them to pass (a silent instrument).
     static TransportTimeouts expiring() { return {std::chrono::milliseconds(50), std::chrono::milliseconds(200)}; }
 };

@@ -56,7 +56,7 @@ TEST_F(AcquisitionTest, ARunningAcquisitionIsHaltedAndRestarted) {
 
     sim->engine().clearLog();
     EXPECT_TRUE(conn->fnc_SetInstStart());
-    ASSERT_TRUE(sim->engine().waitForLines(1, 1000));
+    ASSERT_TRUE(sim->engine().waitForLines(1, 10000));
     EXPECT_EQ(received(), (Lines{":ACQ:STAT RUN"}));
     EXPECT_EQ(sim->engine().acquisition(), sim::AcqState::Run);
 }

@@ -141,14 +141,14 @@ TEST_F(ConnectionTest, CommandsEndInOneCrAndValuesUseAPoint) {
         SCOPED_TRACE(c.wire.toStdString());
         sim->engine().clearLog();
         EXPECT_TRUE(conn->fnc_SendValue_dbl(":CHAN1:POS", c.value));
-        ASSERT_TRUE(sim->engine().waitForLines(1, 1000));
+        ASSERT_TRUE(sim->engine().waitForLines(1, 10000));
         EXPECT_EQ(sim->engine().receivedBytes(), c.wire);
     }
     QLocale::setDefault(QLocale::c());
 
     sim->engine().clearLog();
     EXPECT_TRUE(conn->fnc_SendTxt(":ACQ:STAT RUN"));
-    ASSERT_TRUE(sim->engine().waitForLines(1, 1000));
+    ASSERT_TRUE(sim->engine().waitForLines(1, 10000));
     EXPECT_EQ(sim->engine().receivedBytes(), QByteArray(":ACQ:STAT RUN\r"));
 
     sim->engine().clearLog();

@@ -25,7 +25,8 @@ protected:
         s.sModelId = modelId;
         s.iInstListIndex = 1;
         auto d = std::make_unique<EthDiscovery>(s);
-        d->setTimes({1500ms, 3000ms, 3000ms});
+        // The program's own times, which no loaded machine overruns.
+        d->setTimes({});
         return d;
     }
     std::unique_ptr<EthDiscovery> darvo() { return window(QStringLiteral("QVDarvo"), modelIdOf(QStringLiteral("QVDarvo"))); }
@@ -155,9 +156,9 @@ TEST_F(DiscoveryTest, ASearchNeverClosesTheWindowsOpenLink) {
     SimInstrument& b = add(addr(3), "QVDarvo", "0");
     entry(addr(2), port(), QStringLiteral("QVDarvo"), QStringLiteral("1"));
     Connection c(setupFor(QStringLiteral("QVDarvo")));
-    c.setTimeouts({400ms, 400ms});
+    c.setTimeouts({});
     EthDiscovery d(discoverySetupFor(c));
-    d.setTimes({1500ms, 3000ms, 3000ms});
+    d.setTimes({});
     d.attachTo(c);
     ASSERT_TRUE(c.fnc_Communication_open());
     a.engine.clearLog();

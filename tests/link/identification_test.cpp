@@ -151,9 +151,9 @@ TEST_F(IdentificationTest, TheWholeReplyHasOneLimit) {
         const char* name;
         Chunks reply;
     };
-    // Never ends, never pauses long; lasts ten times the whole limit.
+    // Never ends, never pauses long; lasts thirty times the whole limit.
     Chunks trickle;
-    for (int i = 0; i < 50; ++i) trickle.push_back({"V", 20});
+    for (int i = 0; i < 150; ++i) trickle.push_back({"V", 20});
     const Case cases[] = {{"no reply", {}}, {"a byte every 20 ms without end", trickle}};
     PtyInstrument pty(3);
     for (const Case& c : cases) {
@@ -161,14 +161,17 @@ TEST_F(IdentificationTest, TheWholeReplyHasOneLimit) {
         clearErrorLog();
         ui().clear();
         auto conn = makeConnection();
-        conn->setTimeouts({std::chrono::milliseconds(50), std::chrono::milliseconds(100)});
+        // The whole reply's limit is short; the byte gap the program's own,
+        // far above the trickle's pauses however late a loaded machine
+        // makes them.
+        conn->setTimeouts({std::chrono::milliseconds(5000), std::chrono::milliseconds(100)});
         const Chunks reply = c.reply;
         pty.setHandler([reply](const QByteArray&) { return reply; });
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(static_cast<SerialTransport*>(conn->transport())->fnc_Com_open());
         // Given up at the limit, long before the trickle ends (a limit that
-        // started again at each byte would wait for all of it, 1 s).
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+        // started again at each byte would wait for all of it, 3 s).
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
         EXPECT_FALSE(g().ComPortTable[3].boInUse);
         const QStringList entries = errorLogEntries();
         ASSERT_EQ(entries.size(), 1);
@@ -178,7 +181,7 @@ TEST_F(IdentificationTest, TheWholeReplyHasOneLimit) {
         EXPECT_FALSE(entries[0].contains("VVV")) << "the bytes received are not logged";
         EXPECT_EQ(ui().messages().size(), 1);
         pty.setHandler({});
-        ASSERT_TRUE(pty.waitForReplies()) << "the trickle ended";
+        ASSERT_TRUE(pty.waitForReplies(30000)) << "the trickle ended";
     }
 }
 

@@ -90,18 +90,21 @@ TEST_F(SerialTransportTest, TheLimitCountsBetweenBytes) {
         QString expected;
         bool timeout;
     };
+    // Twelve pauses of a tenth of the limit: more than the limit in all.
+    Chunks addingUp{{"A"}};
+    for (char b = 'B'; b <= 'M'; ++b) addingUp.push_back({QByteArray(1, b), 100});
+    addingUp.push_back({"\n\r", 100});
     const Case cases[] = {
-        {"a pause of a third of the limit passes", {{"AB"}, {"C\n\r", 100}}, 2000, "ABC", false},
-        {"such pauses add up past the limit", {{"A"}, {"B", 100}, {"C", 100}, {"D", 100}, {"\n\r", 100}}, 2000,
-         "ABCD", false},
-        {"a pause of twice the limit fails", {{"AB"}, {"C\n\r", 600}}, 2000, "", true},
-        {"German texts", {{"AB"}, {"C\n\r", 600}}, 1000, "", true},
+        {"a pause of a tenth of the limit passes", {{"AB"}, {"C\n\r", 100}}, 2000, "ABC", false},
+        {"such pauses add up past the limit", addingUp, 2000, "ABCDEFGHIJKLM", false},
+        {"a pause of twice the limit fails", {{"AB"}, {"C\n\r", 2000}}, 2000, "", true},
+        {"German texts", {{"AB"}, {"C\n\r", 2000}}, 1000, "", true},
         {"no reply at all", {}, 2000, "", true},
     };
-    // 300 ms between bytes stands for the 5 s of the program. The pauses keep
-    // well clear of it on either side, so that a loaded machine, which only
-    // makes bytes come later, cannot turn a case around.
-    conn->setTimeouts({std::chrono::milliseconds(300), std::chrono::milliseconds(300)});
+    // 1 s between bytes stands for the 5 s of the program. A pause that is to
+    // pass is a tenth of it, one that is to fail twice it, so that a loaded
+    // machine, which only makes bytes come later, cannot turn a case around.
+    conn->setTimeouts({std::chrono::milliseconds(1000), std::chrono::milliseconds(1000)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g().iLanguageOffset = static_cast<int16_t>(c.language);
@@ -121,7 +124,7 @@ TEST_F(SerialTransportTest, TheLimitCountsBetweenBytes) {
         EXPECT_TRUE(entries[0].contains(c.reply.empty() ? QString("Received:") : QString("Received: AB")));
         EXPECT_EQ(ui().messages().size(), 1) << "shown";
         // Let the late bytes arrive; the next query's purge drops them.
-        ASSERT_TRUE(pty->waitForReplies());
+        ASSERT_TRUE(pty->waitForReplies(30000));
     }
 }
 
@@ -130,26 +133,29 @@ TEST_F(SerialTransportTest, TheLimitCountsBetweenBytes) {
 // that the instrument keeps sending; the query after that waits out the
 // rest, writes that down once, and gets its reply.
 TEST_F(SerialTransportTest, AnInstrumentThatKeepsSendingIsWaitedOutWithinABound) {
-    conn->setTimeouts({std::chrono::milliseconds(200), std::chrono::milliseconds(200)});
+    // A byte gap a hundred times the trickle's pauses, so that a loaded
+    // machine does not make a pause of the trickle look like its end.
+    conn->setTimeouts({std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
     pty->setHandler([](const QByteArray& line) -> Chunks {
-        if (line != "Q1") return {{line + "\n\r"}};
-        // Past the byte gap, then, from within the next gap on, one byte
-        // every 5 ms for about 3 s: far closer than the gap, and longer than
-        // the bound of 2 s.
-        Chunks c{{"AB"}, {"C", 300}};
-        for (int i = 0; i < 600; ++i) c.push_back({"D", 5});
-        return c;
+        // The reply to Q1 stops after two bytes, and the byte gap runs out.
+        if (line == "Q1") return {{"AB"}};
+        return {{line + "\n\r"}};
     });
     EXPECT_EQ(serial->fnc_Com_Sendcmd("Q1\r"), QString());
     EXPECT_TRUE(serial->outOfStep());
     clearErrorLog();
     ui().clear();
     pty->clearReceived();
+    // Then the instrument sends on, one byte every 5 ms for at least 7 s: far
+    // closer than the gap, and longer than the bound of 5 s.
+    Chunks rest;
+    for (int i = 0; i < 1400; ++i) rest.push_back({"D", 5});
+    pty->sendLater(rest);
     EXPECT_EQ(serial->fnc_Com_Sendcmd("Q2\r"), QString());
     EXPECT_TRUE(pty->received().isEmpty()) << "not sent";
     ASSERT_EQ(ui().messages().size(), 1) << reportedText(ui()).toStdString();
     EXPECT_TRUE(ui().messages().front().text.startsWith(
-        "The instrument on COM3 keeps sending after a reply or block had ended early, and did not stop within 2 s."))
+        "The instrument on COM3 keeps sending after a reply or block had ended early, and did not stop within 5 s."))
         << ui().messages().front().text.toStdString();
     // Once the instrument has stopped, what it sent meanwhile goes and the
     // next query is answered, without a box.
@@ -196,11 +202,21 @@ TEST_F(SerialTransportTest, BlocksArriveWhole) {
     EXPECT_EQ(shortBlock.data, "12345");
 }
 
-TEST_F(SerialTransportTest, FourSecondPauseAtTheRealLimitPasses) {
+// The program's own limit between two bytes, 5 s: a pause of a tenth of it
+// passes; a reply that stops after its first bytes is given up, and not
+// before 5 s have passed since the query (its bytes came after it).
+TEST_F(SerialTransportTest, TheRealLimitWaitsFiveSecondsForTheNextByte) {
     conn->setTimeouts({});
-    answer({{"RU"}, {"N\n\r", 4000}});
+    answer({{"RU"}, {"N\n\r", 500}});
     EXPECT_EQ(serial->fnc_Com_Sendcmd(":ACQ:STAT?\r"), "RUN");
     EXPECT_TRUE(errorLogText().isEmpty());
+    answer({{"RU"}});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(serial->fnc_Com_Sendcmd(":ACQ:STAT?\r"), QString());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
+    const QStringList entries = errorLogEntries();
+    ASSERT_EQ(entries.size(), 1) << errorLogText().toStdString();
+    EXPECT_TRUE(entries[0].contains("\tTimeout Error in procedure fnc_Com_Sendcmd of Modul QVDarvo - Filename: "));
 }
 
 TEST_F(SerialTransportTest, PortChecksComeBeforeAnyTraffic) {

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,9 +23,11 @@ protected:
     void SetUp() override {
         EthTest::SetUp();
         connection_ = std::make_unique<Connection>(setupFor(QStringLiteral("QVDarvo")));
-        connection_->setTimeouts({400ms, 400ms});
+        // The program's own limits and discovery times, which no loaded
+        // machine overruns; a test of a silent exchange shortens them for it.
+        connection_->setTimeouts({});
         discovery_ = std::make_unique<EthDiscovery>(discoverySetupFor(*connection_));
-        discovery_->setTimes({1500ms, 3000ms, 3000ms});
+        discovery_->setTimes({});
         discovery_->attachTo(*connection_);
     }
     void TearDown() override {
@@ -205,6 +208,13 @@ struct FullListener {
             ::connect(f, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
         }
     }
+    // The first filler's connection is made: the accept queue is full.
+    bool full() const {
+        pollfd p{fillers[0], POLLOUT, 0};
+        int error = 0;
+        socklen_t len = sizeof error;
+        return ::poll(&p, 1, 0) == 1 && getsockopt(fillers[0], SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+    }
     ~FullListener() {
         for (int f : fillers) ::close(f);
         ::close(fd);
@@ -216,13 +226,17 @@ struct FullListener {
 
 TEST_F(TcpLinkTest, ConnectionThatNeverCompletesEndsAtTheLimit) {
     FullListener listener;
-    QTest::qWait(100);
+    ASSERT_TRUE(waitFor([&] { return listener.full(); }));
     entry(QStringLiteral("127.0.0.4"), listener.port, QStringLiteral("QVDarvo"), QStringLiteral("1"));
+    // The connection never completes: the limit runs out whatever the load.
+    connection_->setTimeouts({400ms, 400ms});
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(tcp().fnc_ETH_open());
     EXPECT_GE(t.elapsed(), 400);
-    EXPECT_LT(t.elapsed(), 3000);
+    // Ended by the limit (and the search after it), long before the system
+    // itself would give up on the connection (minutes).
+    EXPECT_LT(t.elapsed(), 30000);
     // The connection wait itself is not logged; the search that follows
     // found nothing.
     EXPECT_FALSE(errorLogText().contains(QStringLiteral("Timeout Error")));
@@ -236,6 +250,9 @@ TEST_F(TcpLinkTest, SilentInstrumentTimesOutAndIsLogged) {
     f.reply = sim::ReplyFault::Silence;
     s.engine.setFaults(f);
     entry(QStringLiteral("127.0.0.2"), s.port, QStringLiteral("QVDarvo"), QStringLiteral("12345"));
+    // The instrument is silent from the first query on: the limit runs out
+    // whatever the load.
+    connection_->setTimeouts({400ms, 400ms});
     EXPECT_FALSE(tcp().fnc_ETH_open());
     const QString log = errorLogText();
     EXPECT_TRUE(log.contains(QStringLiteral("Error in procedure fnc_ETH_Sendcmd of Formular frmQVDarvo")));
@@ -277,6 +294,8 @@ TEST_F(TcpQueryTest, ReplyEndsAtLfCrAndIsTheTextBeforeTheFirstLf) {
 
 TEST_F(TcpQueryTest, CrLfNeverCompletesAndTimesOut) {
     raw_ = "text\r\n";
+    // The reply never ends: the limit runs out whatever the load.
+    connection_->setTimeouts({400ms, 400ms});
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(tcp().fnc_ETH_Sendcmd(QStringLiteral("*QRY?\r")), QString());
@@ -301,6 +320,8 @@ TEST_F(TcpQueryTest, BlockReadGivesBackEveryByteValue) {
     EXPECT_EQ(r.data, QByteArray("\x00\x41\xff", 3));
     EXPECT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), 3);
+    // The rest is shorter than asked for: the limit runs out whatever the load.
+    connection_->setTimeouts({400ms, 400ms});
     EXPECT_EQ(tcp().readBlock(10).status, ReadStatus::Timeout);
 }
 

@@ -47,9 +47,10 @@ TEST_F(TcpSimProgramTest, FoundByDiscoveryAndOpenedOverTcp) {
     // The window recorded the instrument at another address.
     InstListEntry& e = entry(QStringLiteral("127.0.0.8"), p, QStringLiteral("QVFosca"), QString());
     Connection c(setupFor(QStringLiteral("QVFosca")));
-    c.setTimeouts({1000ms, 1000ms});
+    // The program's own limits and times, which no loaded machine overruns.
+    c.setTimeouts({});
     EthDiscovery d(discoverySetupFor(c));
-    d.setTimes({1500ms, 3000ms, 3000ms});
+    d.setTimes({});
     d.attachTo(c);
     d.subETH_FindAllDevices(p);
     ASSERT_EQ(d.iEthDeviceCount, 0) << d.sUdpReplies.toStdString();

@@ -29,7 +29,9 @@ protected:
         e.sDeviceName = field40(entry(0).sInstrumentName);
         e.sSerialNo = field40(entry(0).sInstrumentSN);
         conn = std::make_unique<Connection>(WindowSetup(ModelId::QVDarvo).ownedBy(kOwner));
-        conn->setTimeouts({std::chrono::milliseconds(200), std::chrono::milliseconds(200)});
+        // The program's own limits, which no loaded machine overruns; a test
+        // of a silent exchange shortens them for it (shortLimits).
+        conn->setTimeouts({});
         usb = std::make_unique<UsbTransport>(*conn);
         usb->setTimeouts(conn->timeouts());
     }
@@ -45,6 +47,9 @@ protected:
         ui().clear();
     }
     int calls(int call) { return d2xx().info(dev, TREVIO_D2XX_INFO_CALLS_BASE + call); }
+    // Short limits for the exchanges that follow, each of which the device
+    // leaves without an end: they run out whatever the load.
+    static TransportTimeouts shortLimits() { return {std::chrono::milliseconds(200), std::chrono::milliseconds(200)}; }
 
     int dev = 0;
     std::unique_ptr<Connection> conn;
@@ -89,6 +94,7 @@ TEST_F(UsbWindow, ReplyFraming) {
 
     // CR LF (the wrong order): the query waits for the byte after the LF and
     // gives up; the log shows what had arrived.
+    usb->setTimeouts(shortLimits());
     d2xx().scriptReply(dev, "AB\r\n", 4);
     EXPECT_EQ(usb->fnc_USB_Sendcmd(QStringLiteral(":TRIG:LEV?\r")), QString());
     const QString log = errorLogText();
@@ -109,8 +115,10 @@ TEST_F(UsbWindow, StaleBytesArePurgedBeforeTheQuery) {
     EXPECT_TRUE(usb->fnc_USB_Purge());
     EXPECT_EQ(calls(TREVIO_D2XX_READ), reads);
 
-    // A device that keeps sending ends the purge at the time limit.
-    for (int i = 0; i < 200; ++i) d2xx().push(dev, "U", 1, i == 0 ? 0 : 2);
+    // A device that keeps sending (for 5 s, far past the limit) ends the
+    // purge at the time limit.
+    usb->setTimeouts(shortLimits());
+    for (int i = 0; i < 2500; ++i) d2xx().push(dev, "U", 1, i == 0 ? 0 : 2);
     EXPECT_FALSE(usb->fnc_USB_Purge());
     EXPECT_TRUE(errorLogText().contains("Timeout Error in procedure fnc_usb_Purge of Modul QVDarvo - Filename: "));
 }
@@ -184,6 +192,7 @@ TEST_F(UsbWindow, BlockReadDeliversExactlyTheLength) {
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.data, "0123456789");
     EXPECT_EQ(last, 10);
+    usb->setTimeouts(shortLimits());
     const ReadResult rest = usb->readBlock(10);
     EXPECT_EQ(rest.status, ReadStatus::Timeout);
 }
@@ -191,7 +200,6 @@ TEST_F(UsbWindow, BlockReadDeliversExactlyTheLength) {
 TEST_F(UsbWindow, TheQVBorlaWindowsOwnTexts) {
     Connection borla(WindowSetup(ModelId::QVBorla).ownedBy(kOwner));
     UsbTransport t(borla);
-    t.setTimeouts({std::chrono::milliseconds(100), std::chrono::milliseconds(100)});
     // A QVBorla, as the window's USB choice records it.
     g().InstrumentList[1].sDeviceName = field40("QVBORLA");
     d2xx().setIdn(dev, "VORLAN,QVBorla,1,A2,05", 1);
@@ -200,6 +208,7 @@ TEST_F(UsbWindow, TheQVBorlaWindowsOwnTexts) {
     EXPECT_FALSE(t.fnc_USB_Purge());
     EXPECT_TRUE(errorLogText().contains("Error in procedure fnc_usb_Purge of Modul QVBorla Nr.: 4 - Filename: "));
     // The time-out's context has no read-call trace.
+    t.setTimeouts(shortLimits());
     d2xx().setSilent(dev, 1);
     EXPECT_EQ(t.fnc_USB_Sendcmd(QStringLiteral("*IDN?\r")), QString());
     EXPECT_TRUE(errorLogText().contains("Timeout Error in procedure fnc_usb_Sendcmd of Modul QVBorla"));

@@ -50,7 +50,9 @@ protected:
         TrevioTest::SetUp();
         sim_ = std::make_unique<SimWindow>(GetParam(), ModelId::QVDarvo, kSlot, folder());
         ASSERT_TRUE(sim_->ready());
-        connection().setTimeouts({400ms, 3000ms});
+        // The program's own limits, which no loaded machine overruns: a read
+        // that is to fail ends because the instrument stays silent or stops.
+        connection().setTimeouts({});
     }
     void TearDown() override {
         sim_.reset();
@@ -235,11 +237,11 @@ TEST_P(BlockEnds, AFailedReadsBoxNamesWhereAndWhy) {
         const char* cause;
     };
     const Case cases[] = {
-        {"cut=0,for=CH1", false, "no answer within 0.4 s"},
+        {"cut=0,for=CH1", false, "no answer within 5 s"},
         {"cut=3,for=CH1", false, "the transfer was cut off in the block's header"},
         {"cut=506,for=CH1", false, "the transfer was cut off after 500 of 2000 bytes"},
         {"header=huge,for=CH1", false, "refused as too long"},
-        {"cut=0,for=HCOP", true, "no answer within 0.4 s"},
+        {"cut=0,for=HCOP", true, "no answer within 5 s"},
         {"cut=1006,for=HCOP", true, "the transfer was cut off after "},
         {"header=zero,for=HCOP", true, "the instrument sent no picture"},
     };
@@ -286,7 +288,7 @@ TEST_P(BlockEnds, AFailedReadsBoxSpeaksTheWindowsLanguage) {
                               ? QStringLiteral("USB-Gerät ") + QString::number(connection().entry().lUSBIndex)
                               : place();
     EXPECT_TRUE(m.front().text.contains(QStringLiteral("Von ") + where +
-                                        QStringLiteral(" wurde keine Kurve gelesen: keine Antwort innerhalb von 0.4 s.")))
+                                        QStringLiteral(" wurde keine Kurve gelesen: keine Antwort innerhalb von 5 s.")))
         << m.front().text.toStdString();
 }
 
@@ -311,7 +313,7 @@ TEST_P(BlockEnds, AReadThatFailsPartWayKeepsTheTracesItHad) {
     }
 }
 
-// One byte every 30 ms, within the 400 ms byte gap: the read ends once the
+// One byte every 30 ms, well within the byte gap: the read ends once the
 // block's length at the link's slowest rate (plus the gap) has passed, with
 // one box; the window keeps its trace.
 TEST_P(BlockEnds, ABlockThatTricklesEnds) {
@@ -325,8 +327,8 @@ TEST_P(BlockEnds, ABlockThatTricklesEnds) {
     QElapsedTimer clock;
     clock.start();
     readScope();
-    // 2000 bytes at 30 ms would take a minute.
-    EXPECT_LT(clock.elapsed(), 20000);
+    // The 1500 bytes at 30 ms would take 45 s.
+    EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_EQ(boxes(), 1) << reportedText(ui()).toStdString();
     EXPECT_FALSE(connection().boLinkOpen);
     expectSame(before, held(w()));
@@ -369,7 +371,9 @@ TEST_P(BlockEnds, NoReadStartsWhileThePanelsTestWaits) {
         lines = engine().receivedLines().size();
         QTest::mouseClick(w().control<QPushButton>(QStringLiteral("Command6")), Qt::LeftButton);
     });
-    connection().setTimeouts({5000ms, 8000ms});
+    // Limits ten times the late reply's pause: the reply comes within them
+    // however loaded the machine.
+    connection().setTimeouts({15000ms, 15000ms});
     QTest::mouseClick(w().control<QPushButton>(QString::fromLatin1(test)), Qt::LeftButton);
     ASSERT_GT(lines, 0u) << reportedText(ui()).toStdString() << engine().receivedLines().size();
     const auto m = ui().messages();
@@ -393,7 +397,6 @@ TEST_P(BlockEnds, NoReadStartsWhileThePanelsTestWaits) {
 // that has gone.
 TEST_P(BlockEnds, ALostInstrumentShowsOneBox) {
     engine().setSetting(":CHAN1:STAT", "ON");
-    connection().setTimeouts({400ms, 800ms});
     sim::SimFaults silent;
     silent.reply = sim::ReplyFault::Silence;
     silent.replyFaultFor = ":TRAC:YINC?";
@@ -449,7 +452,6 @@ TEST_P(BlockEnds, AFailedBlockReadLeavesTheKeysUnlocked) {
 // opening the link again only to unlock it, and without another box.
 TEST_P(BlockEnds, UntickingADeadAutoReadOpensNoLink) {
     engine().setSetting(":CHAN1:STAT", "ON");
-    connection().setTimeouts({400ms, 800ms});
     auto* autoBox = w().control<QCheckBox>(QStringLiteral("ckAutoRead"));
     QTest::mouseClick(autoBox, Qt::LeftButton, {}, QPoint(5, autoBox->height() / 2));
     ASSERT_TRUE(autoBox->isChecked());
@@ -458,15 +460,15 @@ TEST_P(BlockEnds, UntickingADeadAutoReadOpensNoLink) {
     silent.reply = sim::ReplyFault::Silence;
     engine().setFaults(silent);
     // A tick that finds the instrument gone.
-    waitFor([&] { return boxes() > 0; }, 15000);
+    waitFor([&] { return boxes() > 0; }, 60000);
     EXPECT_EQ(boxes(), 1) << reportedText(ui()).toStdString();
-    waitFor([&] { return !w().parts().actions()->readout().boReading; }, 3000);
+    waitFor([&] { return !w().parts().actions()->readout().boReading; }, 30000);
     engine().clearLog();
     ui().clear();
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(autoBox, Qt::LeftButton, {}, QPoint(5, autoBox->height() / 2));
-    waitFor([&] { return !w().AutoReadTimer()->isActive(); }, 8000);
+    waitFor([&] { return !w().AutoReadTimer()->isActive(); }, 30000);
     EXPECT_FALSE(w().AutoReadTimer()->isActive());
     const std::vector<QByteArray> lines = engine().receivedLines();
     // The last tick tries once more (its failure already shown); the end

@@ -34,10 +34,11 @@ namespace {
 using namespace std::chrono_literals;
 constexpr int kSlot = 3;
 
-// The byte gap is long: only the button can end the read soon.
+// The byte gap is the program's own, long: only the button can end the
+// read soon.
 class BlockStop : public SimWindowTest {
 protected:
-    BlockStop() : SimWindowTest(kSlot, 3000ms, 3000ms) {}
+    BlockStop() : SimWindowTest(kSlot, 5000ms, 5000ms) {}
     QPushButton* button(const char* name) { return w().control<QPushButton>(QString::fromLatin1(name)); }
     QPushButton* waitButton() { return button("buWaitfortrigger"); }
 
@@ -83,7 +84,7 @@ TEST_P(BlockStop, TheWaitButtonEndsATricklingTraceBlock) {
     const std::vector<int16_t> before = w().parts().traces().iInstData_Signal_A;
     ASSERT_FALSE(before.empty());
     // One byte every 5 ms from byte 30 on: the block takes about two
-    // seconds, the byte gap three.
+    // seconds, the byte gap five.
     spoilBlocks(engine(), "trickle=30:5,for=CH1,count=1");
     engine().traces().setRecordLength(300);
     const qint64 after = readAndStop("Command6", ":TRAC:DATA?");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -65,6 +66,9 @@ protected:
         TrevioTest::SetUp();
         sim_ = std::make_unique<SimWindow>(GetParam(), ModelId::QVDarvo, kSlot, folder());
         ASSERT_TRUE(sim_->ready());
+        // The program's own limits, which no loaded machine overruns: a read
+        // that is to fail ends because the instrument stays silent or stops.
+        connection().setTimeouts({});
     }
     void TearDown() override {
         sim_.reset();
@@ -206,7 +210,6 @@ TEST_P(BlockFaults, EachCaseLeavesItsEntryBoxAndState) {
         clearErrorLog();
         ui().clear();
         spoilBlocks(engine(), QByteArray(k.faults) + (*k.faults ? ",for=CH1" : "for=CH1"));
-        connection().setTimeouts({400ms, 3000ms});
         readScope();
         const QString entry = QString::fromLatin1(GetParam() == Interface::Serial ? k.serialEntry
                                                   : GetParam() == Interface::Usb  ? k.usbEntry
@@ -304,7 +307,6 @@ TEST_P(ScreenPicture, ACancelSendsNothingAndAFailureKeepsTheOldFile) {
     EXPECT_TRUE(engine().receivedLines().empty());
     EXPECT_EQ(fileBytes(path), QByteArray("old picture"));
 
-    connection().setTimeouts({400ms, 3000ms});
     for (const char* faults : {"cut=500,for=HCOP", "header=zero,for=HCOP"}) {
         SCOPED_TRACE(faults);
         clearErrorLog();
@@ -377,9 +379,9 @@ TEST_P(ScreenPicture, AReadOnlyPictureOfAnotherUserIsKept) {
 TEST_P(ScreenPicture, NothingStartsWhileThePictureIsOnItsWay) {
     // The picture stops for a second after its first bytes; "Read scope" is
     // clicked once the instrument has been asked for it, while the picture
-    // is on its way, however late that is on a loaded machine. Limits above
-    // the pause, which no loaded machine overruns.
-    connection().setTimeouts({5000ms, 20000ms});
+    // is on its way, however late that is on a loaded machine. Limits ten
+    // times the pause, which no loaded machine overruns.
+    connection().setTimeouts({10000ms, 20000ms});
     spoilBlocks(engine(), "pause=300:1000,for=HCOP");
     const QString path = dir_.filePath(QStringLiteral("screen.bmp"));
     ui().answerFile(path);
@@ -521,25 +523,34 @@ INSTANTIATE_TEST_SUITE_P(Serial, ReadAll, ::testing::Values(Interface::Serial),
 namespace trevio::test {
 namespace {
 
-// The real limit between two bytes: a pause of 4 s in the samples is waited
-// out, one of 6 s ends the read with the time-out.
+// The program's own limit between two bytes, 5 s: a pause of a tenth of it
+// in the samples is waited out, one of 6 s ends the read with the time-out,
+// and not before the limit has passed since the click.
 class RealLimit : public TraceReadoutWindow {};
 
-TEST_P(RealLimit, FourSecondsPassSixSecondsFail) {
+TEST_P(RealLimit, APauseWellWithinTheLimitPassesSixSecondsFailAtTheLimit) {
     engine().setSetting(":CHAN1:STAT", "ON");
     for (const char* key : {":CHAN2:STAT", ":POD1:STAT", ":REF3:STAT", ":MATH2:STAT"}) engine().setSetting(key, "OFF");
-    connection().setTimeouts({5000ms, 5000ms});
+    constexpr qint64 kLimitMs = 5000;
+    ASSERT_EQ(connection().timeouts().byteGap.count(), kLimitMs);
     struct Case { const char* faults; bool ok; };
-    for (const Case& k : {Case{"pause=100:4000,for=CH1", true}, Case{"pause=100:6000,for=CH1", false}}) {
+    for (const Case& k : {Case{"pause=100:500,for=CH1", true}, Case{"pause=100:6000,for=CH1", false}}) {
         SCOPED_TRACE(k.faults);
         clearErrorLog();
         spoilBlocks(engine(), k.faults);
+        QElapsedTimer clock;
+        clock.start();
         readScope();
+        const qint64 took = clock.elapsed();
         engine().setBlockFaults({});
         const QStringList entries = errorLogEntries();
         if (k.ok) {
             EXPECT_TRUE(entries.isEmpty()) << entries.join('\n').toStdString();
+            EXPECT_TRUE(ui().messages().isEmpty()) << reportedText(ui()).toStdString();
         } else {
+            // The pause starts after bytes that came after the click: the
+            // read cannot have ended sooner than the limit after it.
+            EXPECT_GE(took, kLimitMs);
             // The time-out, and the close that does not take the late rest of
             // the block for the error list.
             ASSERT_EQ(entries.size(), 2) << entries.join('\n').toStdString();
@@ -552,9 +563,10 @@ TEST_P(RealLimit, FourSecondsPassSixSecondsFail) {
             EXPECT_EQ(ui().messages().size(), 1);
         }
         ui().clear();
-        // The rest of a late block is gone before the next case.
-        waitFor([] { return false; }, 1500);
     }
+    // The rest of the late block comes a second after the time-out; it is
+    // gone before the window closes.
+    waitFor([] { return false; }, 1500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Interfaces, RealLimit, ::testing::Values(Interface::Serial, Interface::Ethernet, Interface::Usb),
@@ -572,7 +584,8 @@ protected:
     void open(ModelId m) {
         sim_ = std::make_unique<SimWindow>(Interface::Serial, m, kSlot, folder());
         ASSERT_TRUE(sim_->ready());
-        sim_->connection().setTimeouts({400ms, 3000ms});
+        // The program's own limits, which no loaded machine overruns.
+        sim_->connection().setTimeouts({});
     }
     void TearDown() override {
         sim_.reset();

@@ -207,9 +207,9 @@ void SettingsTest::start(ModelId m, Wire w) {
     }
 
     conn = std::make_unique<Connection>(WindowSetup(m).ownedBy(0x2001).identity(id));
-    // Generous limits: no test here waits for one to pass, and a busy machine
-    // must not make a slow reply look like a missing one.
-    conn->setTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)});
+    // The program's own limits: no test here waits for one to pass, and a
+    // busy machine must not make a slow reply look like a missing one.
+    conn->setTimeouts({});
     conn->setPollIntervalMs(5);
     link = std::make_unique<ConnectionLink>(*conn);
     readback = std::make_unique<SettingsReadback>(*link, m, rec, id);

@@ -19,9 +19,10 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Limits of these tests: a reply that comes takes a few milliseconds; a
-// stall is made three times as long as the limit.
-constexpr milliseconds kLimit{1000};
+// Limits of these tests: the program's own, which no reply that comes
+// overruns on a loaded machine (the readback asks many queries before the
+// one that fails); a stall is made twice as long as the limit.
+constexpr milliseconds kLimit{5000};
 
 class LinkFaults : public SettingsTest, public ::testing::WithParamInterface<Wire> {
 protected:
@@ -90,15 +91,16 @@ TEST_P(LinkFaults, AStalledReplyEndsTheReadbackAndIsNeverTakenForAnother) {
         engine().setSetting(":CHAN2:SCAL", "2.0E+00");
         ASSERT_TRUE(conn->fnc_Communication_open());
         engine().addError(-100, "COMMAND ERROR");  // what the close's error list must show, if anything
-        faultOnce(c.pattern, sim::ReplyFault::Pause, 3 * int(kLimit.count()));
+        faultOnce(c.pattern, sim::ReplyFault::Pause, 2 * int(kLimit.count()));
         rec.dSignal_B_VoltMult = 7;
         rec.dSignal_B_YPos_Div = 7;
 
         EXPECT_FALSE(readback->fnc_ReadSettings());
         EXPECT_FALSE(conn->boLinkOpen);
         EXPECT_FALSE(ui().busy());
-        // The keys are unlocked once the instrument has taken the close.
-        EXPECT_TRUE(waitFor([&] { return !engine().keysLocked(); }));
+        // The keys are unlocked once the instrument, done with its stalled
+        // reply, has taken the close.
+        EXPECT_TRUE(waitFor([&] { return !engine().keysLocked(); }, 60000));
         EXPECT_EQ(lineAfter(c.query), QByteArray(":SYST:LOCK OFF")) << "nothing asked after it";
         EXPECT_DOUBLE_EQ(rec.dSignal_B_VoltMult, 7);
         EXPECT_DOUBLE_EQ(rec.dSignal_B_YPos_Div, 7);
@@ -131,7 +133,7 @@ TEST_P(LinkFaults, ALateReplyEndsTheReadbackAndIsNeverTakenForAnother) {
     EXPECT_FALSE(readback->fnc_ReadSettings());
     EXPECT_FALSE(conn->boLinkOpen);
     // The keys are unlocked once the instrument has taken the close.
-    EXPECT_TRUE(waitFor([&] { return !e.keysLocked(); }));
+    EXPECT_TRUE(waitFor([&] { return !e.keysLocked(); }, 30000));
     EXPECT_EQ(lineAfter(":CHAN1:BWL?"), QByteArray(":SYST:LOCK OFF")) << "nothing asked after it";
     EXPECT_FALSE(rec.boSignal_A_BWLimit) << "the flag is not taken from a reply that did not come";
     EXPECT_DOUBLE_EQ(rec.dSignal_B_VoltMult, 7);
@@ -182,6 +184,9 @@ TEST_P(LinkFaults, ALostInstrumentShowsItsCauseAndNoEmptyErrorList) {
         sim::SimFaults f = engine().faults();
         f.reply = sim::ReplyFault::Silence;
         engine().setFaults(f);
+        // Silent from the readback's first query on: a short limit runs out
+        // whatever the load.
+        conn->setTimeouts({milliseconds(400), milliseconds(400)});
     }
 
     EXPECT_FALSE(readback->fnc_ReadSettings());
@@ -213,12 +218,13 @@ TEST_P(LinkFaults, EventsRunDuringASlowReplyAndAClosingWindowEndsTheRead) {
     readback.reset();
     link.reset();
     conn = std::make_unique<Connection>(setup);
-    conn->setTimeouts({milliseconds(8000), milliseconds(8000)});  // patient: the slow reply is expected
+    // Patient: the slow reply is expected, and its pause is a tenth of the limits.
+    conn->setTimeouts({milliseconds(15000), milliseconds(15000)});
     ASSERT_TRUE(conn->fnc_Communication_open());
 
     // A slow reply: a timer fires meanwhile, and the reply is still taken.
     engine().setSetting(":CHAN1:SCAL", "5.0E-01");
-    faultOnce(":CHANnel#:SCALe?", sim::ReplyFault::Late, 600);
+    faultOnce(":CHANnel#:SCALe?", sim::ReplyFault::Late, 1500);
     bool inQuery = false;
     bool firedDuringQuery = false;
     QObject timers;
@@ -244,7 +250,7 @@ TEST_P(LinkFaults, EventsRunDuringASlowReplyAndAClosingWindowEndsTheRead) {
     ASSERT_TRUE(waitFor([&] {
         const auto l = lines();
         return std::find(l.begin(), l.end(), QByteArray(":ACQ:STAT RUN")) != l.end();
-    }));
+    }, 30000));
     const std::vector<QByteArray> closing = lines();
     EXPECT_EQ(closing.front(), QByteArray(":SYST:LOCK OFF"));
     EXPECT_EQ(std::count(closing.begin(), closing.end(), QByteArray(":SYST:ELIST?")), 0);

@@ -48,8 +48,10 @@ public:
         }
     }
     // Reads until the reply ends in LF CR, or until timeoutMs without a byte.
-    QByteArray readReply(int timeoutMs = 2000) { return readUntil([](const QByteArray& r) { return r.endsWith("\n\r"); }, timeoutMs); }
-    QByteArray readCount(qsizetype n, int timeoutMs = 2000) {
+    // The limits of the reads below are far above what a reply takes on a
+    // loaded machine: a read ends as soon as what it waits for has come.
+    QByteArray readReply(int timeoutMs = 10000) { return readUntil([](const QByteArray& r) { return r.endsWith("\n\r"); }, timeoutMs); }
+    QByteArray readCount(qsizetype n, int timeoutMs = 10000) {
         return readUntil([n](const QByteArray& r) { return r.size() >= n; }, timeoutMs);
     }
     // Everything that arrives within ms.
@@ -143,16 +145,18 @@ TEST(PtyFrontend, PauseHoldsBackTheRestOfTheReply) {
     SimEngine engine;
     SimFaults f;
     f.reply = ReplyFault::Pause;
-    f.pauseMs = 400;
+    f.pauseMs = 1500;
     engine.setFaults(f);
     PtyFrontend pty(engine);
     ASSERT_TRUE(pty.start());
     Port port(pty.slavePath());
     port.writeBytes(":ACQ:STAT?\r");
-    // The first part comes at once, the rest only after the pause.
-    const QByteArray first = port.readFor(150);
+    // The first part comes at once, the rest only after the pause (ten times
+    // as long as the look for it).
+    const QByteArray first = port.readCount(1);
     EXPECT_EQ(first, QByteArray("R"));
-    EXPECT_EQ(first + port.readReply(2000), QByteArray("RUN\n\r"));
+    EXPECT_EQ(port.readFor(150), QByteArray());
+    EXPECT_EQ(first + port.readReply(), QByteArray("RUN\n\r"));
 }
 
 TEST(PtyFrontend, StopEndsAPendingPauseAndCanRestart) {

@@ -41,12 +41,18 @@ protected:
         ASSERT_TRUE(parseBlockFaults(spec, &f, &error)) << error.toStdString();
         w().engine().setBlockFaults(f);
     }
-    // The bytes of one reply: expected.size() bytes, and nothing after them
-    // within a short while.
+    // The bytes of one reply: expected.size() bytes, and whatever else the
+    // instrument sent of it, which comes before the reply to an
+    // identification asked next. That reply also shows the instrument has
+    // handled the command, so that the next case's faults do not reach it,
+    // however late a loaded machine lets the instrument get to it.
     QByteArray reply(const QByteArray& command, const QByteArray& expected) {
         w().send(command);
         QByteArray got = w().readCount(expected.size());
-        got += w().readFor(150);
+        const QByteArray after = w().query("*IDN?");
+        const QByteArray id = w().engine().identification();
+        EXPECT_TRUE(after.endsWith(id)) << after.toStdString();
+        got += after.left(after.size() - id.size());
         return got;
     }
     QByteArray samples_;
