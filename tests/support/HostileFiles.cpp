@@ -13,11 +13,16 @@
 
 #include "support/TestEnv.h"
 
+// The sanitizer build defines TREVIO_TEST_SANITIZED for the tests' own code,
+// which it compiles without the sanitizers; a build instrumented otherwise is
+// told by the compiler.
+#if !defined(TREVIO_TEST_SANITIZED)
 #if defined(__SANITIZE_ADDRESS__)
 #define TREVIO_TEST_SANITIZED 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
 #define TREVIO_TEST_SANITIZED 1
+#endif
 #endif
 #endif
 
