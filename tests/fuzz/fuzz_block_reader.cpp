@@ -178,7 +178,6 @@ void readChecked(MemoryTransport& t, const BlockRules& rules, CheckingSink& sink
     check(header.mid(1).toLongLong() == sink.count());
 
     const qsizetype headerBytes = sink.header().size();
-    const qsizetype taken = t.taken().size();
     check(t.taken().mid(headerBytes, sink.seen().size()) == sink.seen());
     if (o.end == BlockEnd::Timeout && o.phase == BlockPhase::Samples) check(sink.seen().size() < sink.wanted());
     if (o.end != BlockEnd::Ok) return;

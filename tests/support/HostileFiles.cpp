@@ -78,7 +78,7 @@ QByteArray zeroStream(qint64 n, const QByteArray& head = QByteArray()) {
     return stream;
 }
 
-qint64 dataSegmentBytes() {
+[[maybe_unused]] qint64 dataSegmentBytes() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
