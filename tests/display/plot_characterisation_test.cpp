@@ -471,13 +471,13 @@ protected:
                                                  int(g().bPrnOrientation));
     }
     // The printer the program's printer settings chose: a PDF file on A4
-    // at 300 dots per inch (the page and resolution fixed whatever the
+    // at 150 dots per inch (the page and resolution fixed whatever the
     // machine's default).
     QPrinter& printer(const QString& path) {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer_->setOutputFormat(QPrinter::PdfFormat);
         printer_->setPageSize(QPageSize(QPageSize::A4));
-        printer_->setResolution(300);
+        printer_->setResolution(150);
         printer_->setOutputFileName(path);
         return *printer_;
     }
