@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -277,8 +278,7 @@ std::string firstDifference(const QImage& want, const QImage& got) {
         for (int x = 0; x < want.width(); ++x)
             if (a[x] != b[x])
                 return "pixel " + std::to_string(x) + "," + std::to_string(y) + ": recorded " +
-                       colour(ColorValue(a[x] & 0xFFFFFF)).toStdString() + ", now " +
-                       colour(ColorValue(b[x] & 0xFFFFFF)).toStdString() + " (as #rrggbb of 0xRRGGBB)";
+                       QColor(a[x]).name().toStdString() + ", now " + QColor(b[x]).name().toStdString();
     }
     return "no pixel differs";
 }
@@ -299,8 +299,11 @@ void keepText(const Cell& c, const QString& ending, const QByteArray& now) {
         return;
     }
     const QByteArray want = f.readAll();
-    if (want == now) return;
     const QString beside = actualFolder(c) + QLatin1Char('/') + name;
+    if (want == now) {
+        QFile::remove(beside);
+        return;
+    }
     writeFile(beside, now);
     ADD_FAILURE() << model(c.model).tag.toStdString() << '/' << name.toStdString() << " differs at "
                   << firstDifference(want, now) << "\n  the new output: " << beside.toStdString();
@@ -325,8 +328,11 @@ void keepImage(const Cell& c, const QImage& picture) {
         return;
     }
     const std::string where = firstDifference(want, now);
-    if (where == "no pixel differs") return;
     const QString beside = actualFolder(c) + QLatin1Char('/') + name;
+    if (where == "no pixel differs") {
+        QFile::remove(beside);
+        return;
+    }
     save(beside);
     ADD_FAILURE() << model(c.model).tag.toStdString() << '/' << name.toStdString() << " differs at " << where
                   << "\n  the new output: " << beside.toStdString();
@@ -361,7 +367,7 @@ constexpr int kSamples = 250;
 // channel 2 one of twelve and a half periods, four logic channels,
 // reference 1 and math trace 1, with the settings of the info column's
 // test scene and a time base of 1 ms; the cursors at 400 and 2600 of the
-// record's 4000, and a note.
+// record's 4000, a title and a note.
 void showScene(InstrumentWindow& w) {
     SettingsRecord& r = w.settings();
     TraceData& d = w.parts().traces();
@@ -380,6 +386,7 @@ void showScene(InstrumentWindow& w) {
     r.lZoom_Stop = 4000;
     r.lCursorA_XPos = 400;
     r.lCursorB_XPos = 2600;
+    w.parts().plot().sTitle() = QStringLiteral("Signal - Bench 7");
     w.findChild<QPlainTextEdit*>(QStringLiteral("TxtBoxNotes"))->setPlainText(QStringLiteral("Bench 7, probe on TP3"));
 }
 
