@@ -31,15 +31,12 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "core/ErrorLog.h"
-#include "core/UiServices.h"
 #include "core/Global.h"
+#include "core/UiServices.h"
 #include "core/ValueText.h"
-#include "display/PainterCanvas.h"
 #include "display/PlotPicture.h"
 #include "display/RecordingCanvas.h"
 #include "fft/frmFFTchart.h"
@@ -88,7 +85,9 @@ constexpr ModelRow kModelRows[] = {
 };
 
 // Every case: per model the Y/T plot and the X/Y view on the screen in all
-// three cursor states and, where the window prints, on paper in all three;
+// three cursor states and, where the window prints, on paper in all three
+// ("Print" prints the Y/T plot also while the X/Y view is shown, with the
+// settings block of the X/Y view: the X/Y paper cells keep that);
 // the spectrum on the screen and on paper with its cursors and with a zoom
 // and a trace that cannot be drawn (the FFT window always shows its
 // cursors: it has no "cursors off", so that cell is left out); and the
