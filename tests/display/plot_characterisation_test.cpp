@@ -30,6 +30,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -593,48 +594,83 @@ struct Mouse {
         moveTo(toX, y);
         release(toX, y);
     }
-    // A band in the zoom strip, drawn wider, then back, then released.
-    void band(double fromX, double toX, double y) {
-        moveTo(fromX, y);
-        press(fromX, y);
-        moveTo(fromX, y);
-        moveTo(toX + (toX - fromX) / 2, y);
-        moveTo(toX, y);
-        release(toX, y);
-    }
-    void clickTitle(double x, double y) {
-        moveTo(x, y);
-        press(x, y);
-        release(x, y);
+    QString pointer() const {
+        switch (box.cursor().shape()) {
+        case Qt::ArrowCursor: return QStringLiteral("arrow");
+        case Qt::IBeamCursor: return QStringLiteral("text bar");
+        case Qt::SizeHorCursor: return QStringLiteral("west-east");
+        case Qt::CrossCursor: return QStringLiteral("cross");
+        case Qt::BitmapCursor: return QStringLiteral("own");
+        default: return QString::number(int(box.cursor().shape()));
+        }
     }
 };
 
 double middle(const PlotRegion& r) { return r.lTop + r.lHeight / 2.0; }
+
+// Where the scripted mouse goes, in the plot's x units: both cursors
+// dragged, a band drawn in the zoom strip and taken into the signal area
+// with the button held, a band dragged and released in the strip, and a
+// click on the title answered with a new one.
+struct MouseScript {
+    double cursorA, cursorAto, cursorB, cursorBto;
+    double bandFrom, bandTo;
+    double zoomFrom, zoomTo;
+    double titleX;
+    QString title;
+};
+
+// Runs the script; after each step a line with the fields it reads and the
+// pointer shown.
+QByteArray runScript(Mouse& m, const PlotLayout& L, const MouseScript& s, ScriptedUi& ui,
+                     const std::function<QString()>& fields) {
+    QByteArray out;
+    auto after = [&](const char* step) {
+        out += QStringLiteral("after %1: %2, pointer %3\n").arg(QLatin1String(step), fields(), m.pointer()).toUtf8();
+    };
+    const double signal = middle(L.SignalArea), strip = middle(L.ZoomStrip), title = middle(L.TitleStrip);
+    // The pointer first rests over the info column.
+    m.moveTo(L.InfoColumn.lLeft + L.InfoColumn.lWidth / 2.0, signal);
+    after("rest");
+    m.drag(s.cursorA, s.cursorAto, signal);
+    after("cursor A");
+    m.drag(s.cursorB, s.cursorBto, signal);
+    after("cursor B");
+    m.moveTo(s.bandFrom, strip);
+    m.press(s.bandFrom, strip);
+    m.moveTo(s.bandFrom, strip);
+    m.moveTo(s.bandTo, strip);
+    m.moveTo(s.bandTo, signal);
+    m.release(s.bandTo, signal);
+    after("band");
+    m.drag(s.zoomFrom, s.zoomTo, strip);
+    after("zoom");
+    ui.answerInput(s.title);
+    m.moveTo(s.titleX, title);
+    m.press(s.titleX, title);
+    m.release(s.titleX, title);
+    after("title");
+    return out;
+}
 
 void PlotCharacterisation::runWindowMouse() {
     InstrumentWindow& w = openWindow();
     w.settings().boCursorOn = true;
     TracePlotHost& plot = w.parts().plot();
     plot.paintScreen();
-    const PlotLayout& L = plot.layout();
     Mouse m{*w.plot()};
-    // The pointer first rests over the info column.
-    m.moveTo(L.InfoColumn.lLeft + L.InfoColumn.lWidth / 2.0, middle(L.SignalArea));
-    m.drag(400, 1200, middle(L.SignalArea));   // cursor A
-    m.drag(2600, 2000, middle(L.SignalArea));  // cursor B
-    m.band(600, 3400, middle(L.ZoomStrip));    // the zoom window
-    ui().answerInput(QStringLiteral("Bench 7 after the mouse"));
-    m.clickTitle(1500, middle(L.TitleStrip));
     const SettingsRecord& r = w.settings();
-    const QByteArray fields = QStringLiteral("lCursorA_XPos %1\nlCursorB_XPos %2\nlZoom_Start %3\nlZoom_Stop %4\n"
-                                             "sTitle %5\n")
-                                  .arg(r.lCursorA_XPos)
-                                  .arg(r.lCursorB_XPos)
-                                  .arg(r.lZoom_Start)
-                                  .arg(r.lZoom_Stop)
-                                  .arg(quoted(plot.sTitle()))
-                                  .toUtf8();
-    keepText(cell(), QStringLiteral(".fields.txt"), fields);
+    const QByteArray steps =
+        runScript(m, plot.layout(), {400, 1200, 2600, 2000, 500, 1500, 600, 3400, 1500, QStringLiteral("Bench 7 after the mouse")},
+                  ui(), [&] {
+                      return QStringLiteral("lCursorA_XPos %1 lCursorB_XPos %2 lZoom_Start %3 lZoom_Stop %4 sTitle %5")
+                          .arg(r.lCursorA_XPos)
+                          .arg(r.lCursorB_XPos)
+                          .arg(r.lZoom_Start)
+                          .arg(r.lZoom_Stop)
+                          .arg(quoted(plot.sTitle()));
+                  });
+    keepText(cell(), QStringLiteral(".fields.txt"), steps);
     keepImage(cell(), w.plot()->picture());
     keepText(cell(), QStringLiteral(".log.txt"), logText(ui()));
 }
@@ -645,22 +681,18 @@ void PlotCharacterisation::runFftMouse() {
     w.settings().boCursorOn = true;
     w.parts().plot().paintScreen();
     ASSERT_TRUE(f.boFftComputed);
-    const PlotLayout& L = f.plot().layout();
     Mouse m{*f.Picture1};
-    m.moveTo(L.InfoColumn.lLeft + L.InfoColumn.lWidth / 2.0, middle(L.SignalArea));
-    m.drag(50, 70, middle(L.SignalArea));   // cursor A
-    m.drag(100, 40, middle(L.SignalArea));  // cursor B
-    m.band(20, 90, middle(L.ZoomStrip));    // the zoom
-    ui().answerInput(QStringLiteral("Spectrum after the mouse"));
-    m.clickTitle(60, middle(L.TitleStrip));
-    const QByteArray fields = QStringLiteral("lFftCursorA %1\nlFftCursorB %2\nlFftStart %3\nlFftStop %4\nsTitle %5\n")
-                                  .arg(f.lFftCursorA)
-                                  .arg(f.lFftCursorB)
-                                  .arg(f.lFftStart)
-                                  .arg(f.lFftStop)
-                                  .arg(quoted(f.plot().sTitle()))
-                                  .toUtf8();
-    keepText(cell(), QStringLiteral(".fields.txt"), fields);
+    const QByteArray steps =
+        runScript(m, f.plot().layout(), {50, 70, 100, 40, 25, 50, 20, 90, 60, QStringLiteral("Spectrum after the mouse")},
+                  ui(), [&] {
+                      return QStringLiteral("lFftCursorA %1 lFftCursorB %2 lFftStart %3 lFftStop %4 sTitle %5")
+                          .arg(f.lFftCursorA)
+                          .arg(f.lFftCursorB)
+                          .arg(f.lFftStart)
+                          .arg(f.lFftStop)
+                          .arg(quoted(f.plot().sTitle()));
+                  });
+    keepText(cell(), QStringLiteral(".fields.txt"), steps);
     keepImage(cell(), f.Picture1->picture());
     keepText(cell(), QStringLiteral(".log.txt"), logText(ui()));
 }
