@@ -30,7 +30,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -402,6 +401,9 @@ void zoomAndUndrawableTrace(InstrumentWindow& w) {
 
 // ---------------------------------------------------------------- the fixture
 
+struct MouseScript;
+struct MouseFields;
+
 const QString kPlotFont = QStringLiteral("Courier New");
 const QString kPinnedFont = QStringLiteral("DejaVu Sans Mono");
 
@@ -505,6 +507,9 @@ protected:
     void runSpectrumCase();
     void runWindowMouse();
     void runFftMouse();
+    // Runs the mouse script over the box, then keeps the fields after each
+    // step, the picture it leaves and the log.
+    void keepMouse(PlotPicture& box, const PlotLayout& layout, const MouseScript& script, const MouseFields& fields);
 
     std::unique_ptr<InstrumentWindow> w_;
     std::unique_ptr<frmFFTchart> fft_;
@@ -620,13 +625,25 @@ struct MouseScript {
     QString title;
 };
 
-// Runs the script; after each step a line with the fields it reads and the
-// pointer shown.
-QByteArray runScript(Mouse& m, const PlotLayout& L, const MouseScript& s, ScriptedUi& ui,
-                     const std::function<QString()>& fields) {
+// The fields a script reads after each step, under the names the window
+// gives them: both cursors, the zoom's ends and the title.
+struct MouseFields {
+    const char* names[4];
+    const int32_t* values[4];
+    const QString* title;
+    QString text() const {
+        QString out;
+        for (int k = 0; k < 4; ++k) out += QStringLiteral("%1 %2 ").arg(QLatin1String(names[k])).arg(*values[k]);
+        return out + QStringLiteral("sTitle ") + quoted(*title);
+    }
+};
+
+// Runs the script; after each step a line with the fields and the pointer
+// shown.
+QByteArray runScript(Mouse& m, const PlotLayout& L, const MouseScript& s, ScriptedUi& ui, const MouseFields& fields) {
     QByteArray out;
     auto after = [&](const char* step) {
-        out += QStringLiteral("after %1: %2, pointer %3\n").arg(QLatin1String(step), fields(), m.pointer()).toUtf8();
+        out += QStringLiteral("after %1: %2, pointer %3\n").arg(QLatin1String(step), fields.text(), m.pointer()).toUtf8();
     };
     const double signal = middle(L.SignalArea), strip = middle(L.ZoomStrip), title = middle(L.TitleStrip);
     // The pointer first rests over the info column.
@@ -653,26 +670,25 @@ QByteArray runScript(Mouse& m, const PlotLayout& L, const MouseScript& s, Script
     return out;
 }
 
+void PlotCharacterisation::keepMouse(PlotPicture& box, const PlotLayout& layout, const MouseScript& script,
+                                     const MouseFields& fields) {
+    Mouse m{box};
+    keepText(cell(), QStringLiteral(".fields.txt"), runScript(m, layout, script, ui(), fields));
+    keepImage(cell(), box.picture());
+    keepText(cell(), QStringLiteral(".log.txt"), logText(ui()));
+}
+
 void PlotCharacterisation::runWindowMouse() {
     InstrumentWindow& w = openWindow();
-    w.settings().boCursorOn = true;
+    SettingsRecord& r = w.settings();
+    r.boCursorOn = true;
     TracePlotHost& plot = w.parts().plot();
     plot.paintScreen();
-    Mouse m{*w.plot()};
-    const SettingsRecord& r = w.settings();
-    const QByteArray steps =
-        runScript(m, plot.layout(), {400, 1200, 2600, 2000, 500, 1500, 600, 3400, 1500, QStringLiteral("Bench 7 after the mouse")},
-                  ui(), [&] {
-                      return QStringLiteral("lCursorA_XPos %1 lCursorB_XPos %2 lZoom_Start %3 lZoom_Stop %4 sTitle %5")
-                          .arg(r.lCursorA_XPos)
-                          .arg(r.lCursorB_XPos)
-                          .arg(r.lZoom_Start)
-                          .arg(r.lZoom_Stop)
-                          .arg(quoted(plot.sTitle()));
-                  });
-    keepText(cell(), QStringLiteral(".fields.txt"), steps);
-    keepImage(cell(), w.plot()->picture());
-    keepText(cell(), QStringLiteral(".log.txt"), logText(ui()));
+    keepMouse(*w.plot(), plot.layout(),
+              {400, 1200, 2600, 2000, 500, 1500, 600, 3400, 1500, QStringLiteral("Bench 7 after the mouse")},
+              {{"lCursorA_XPos", "lCursorB_XPos", "lZoom_Start", "lZoom_Stop"},
+               {&r.lCursorA_XPos, &r.lCursorB_XPos, &r.lZoom_Start, &r.lZoom_Stop},
+               &plot.sTitle()});
 }
 
 void PlotCharacterisation::runFftMouse() {
@@ -681,20 +697,11 @@ void PlotCharacterisation::runFftMouse() {
     w.settings().boCursorOn = true;
     w.parts().plot().paintScreen();
     ASSERT_TRUE(f.boFftComputed);
-    Mouse m{*f.Picture1};
-    const QByteArray steps =
-        runScript(m, f.plot().layout(), {50, 70, 100, 40, 25, 50, 20, 90, 60, QStringLiteral("Spectrum after the mouse")},
-                  ui(), [&] {
-                      return QStringLiteral("lFftCursorA %1 lFftCursorB %2 lFftStart %3 lFftStop %4 sTitle %5")
-                          .arg(f.lFftCursorA)
-                          .arg(f.lFftCursorB)
-                          .arg(f.lFftStart)
-                          .arg(f.lFftStop)
-                          .arg(quoted(f.plot().sTitle()));
-                  });
-    keepText(cell(), QStringLiteral(".fields.txt"), steps);
-    keepImage(cell(), f.Picture1->picture());
-    keepText(cell(), QStringLiteral(".log.txt"), logText(ui()));
+    keepMouse(*f.Picture1, f.plot().layout(),
+              {50, 70, 100, 40, 25, 50, 20, 90, 60, QStringLiteral("Spectrum after the mouse")},
+              {{"lFftCursorA", "lFftCursorB", "lFftStart", "lFftStop"},
+               {&f.lFftCursorA, &f.lFftCursorB, &f.lFftStart, &f.lFftStop},
+               &f.plot().sTitle()});
 }
 
 TEST_P(PlotCharacterisation, DrawsAsRecorded) {
