@@ -141,12 +141,10 @@ std::string caseName(const ::testing::TestParamInfo<Cell>& info) {
 
 // ---------------------------------------------------------------- recorded text
 
-QString num(double v) {
-    char buf[40];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return QString::fromLatin1(buf, int(r.ptr - buf));
-}
-QString num(float v) {
+// The shortest text that reads back as the same double (or float: the
+// points of a run are floats).
+template <typename T>
+QString num(T v) {
     char buf[40];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     return QString::fromLatin1(buf, int(r.ptr - buf));
@@ -421,7 +419,7 @@ protected:
         courierNew_ = QFont::substitutes(kPlotFont);
         QFont::insertSubstitution(kPlotFont, kPinnedFont);
         QFont probe(kPlotFont);
-        ASSERT_EQ(QFontInfo(probe).family(), kPinnedFont) << "the pictures are recorded with " << kPinnedFont.toStdString();
+        ASSERT_EQ(QFontInfo(probe).family(), kPinnedFont) << "the pictures are recorded with " << kPinnedFont.toStdString() << " (fonts-dejavu-core)";
         g().iLanguageOffset = 2000;
         g().boPrnSettings = true;
         g().boPrnNotes = true;
