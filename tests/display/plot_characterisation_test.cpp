@@ -200,7 +200,8 @@ QString callLine(const RecordedCall& c) {
     case CanvasOp::PointRun: {
         QString s = QStringLiteral("PointRun ") + colour(c.color) + QLatin1Char(' ') +
                     QString::number(c.points.size());
-        for (const QPointF& p : c.points) s += QLatin1Char(' ') + num(float(p.x())) + QLatin1Char(',') + num(float(p.y()));
+        for (const QPointF& p : c.points)
+            s += QLatin1Char(' ') + num(float(p.x())) + QLatin1Char(',') + num(float(p.y()));
         return s;
     }
     case CanvasOp::Print:
@@ -419,7 +420,8 @@ protected:
         courierNew_ = QFont::substitutes(kPlotFont);
         QFont::insertSubstitution(kPlotFont, kPinnedFont);
         QFont probe(kPlotFont);
-        ASSERT_EQ(QFontInfo(probe).family(), kPinnedFont) << "the pictures are recorded with " << kPinnedFont.toStdString() << " (fonts-dejavu-core)";
+        ASSERT_EQ(QFontInfo(probe).family(), kPinnedFont)
+            << "the pictures are recorded with " << kPinnedFont.toStdString() << " (fonts-dejavu-core)";
         g().iLanguageOffset = 2000;
         g().boPrnSettings = true;
         g().boPrnNotes = true;
