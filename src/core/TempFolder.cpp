@@ -22,6 +22,9 @@ constexpr const char* kLockName = ".lock";
 
 QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
 
+// The name a folder is moved to before it is emptied.
+QString goneName(const QString& path) { return path + QStringLiteral(".gone") + QString::number(::getpid()); }
+
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 int lockFile(int fd, int how) {
@@ -42,7 +45,9 @@ Hold holdNewFolder(const QString& folder, int& lock, int& failure) {
     const QByteArray name = nativePath(QDir(folder).filePath(QLatin1String(kLockName)));
     lock = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     failure = lock < 0 ? errno : 0;
-    if (lock < 0) return failure == EEXIST ? Hold::Taken : Hold::Failed;
+    // A clean-up made the lock file first, or has already taken the folder
+    // away.
+    if (lock < 0) return failure == EEXIST || failure == ENOENT ? Hold::Taken : Hold::Failed;
     const int err = lockFile(lock, LOCK_SH);
     // On a file system that cannot lock no start can tell, and none removes
     // the folder.
@@ -86,7 +91,16 @@ PrivateTempFolder::PrivateTempFolder(const QString& base) {
 }
 
 PrivateTempFolder::~PrivateTempFolder() {
-    // Removed while still held, so that no clean-up takes it meanwhile.
+    // Removed while still held, so that no clean-up takes it meanwhile; and
+    // moved aside first, as a clean-up does, so that none makes a lock file
+    // in it while it is being emptied.
+    if (dir_ && dir_->isValid() && lock_ >= 0) {
+        const QString gone = goneName(dir_->path());
+        if (::rename(nativePath(dir_->path()).constData(), nativePath(gone).constData()) == 0) {
+            dir_->setAutoRemove(false);
+            QDir(gone).removeRecursively();
+        }
+    }
     dir_.reset();
     if (lock_ >= 0) ::close(lock_);
 }
@@ -94,10 +108,13 @@ PrivateTempFolder::~PrivateTempFolder() {
 int removeStaleTempFolders(const QString& base) {
     if (base.isEmpty()) return 0;
     static const QRegularExpression ownName(QStringLiteral("^trevio-[A-Za-z0-9]{6}$"));
+    // A folder moved aside by a clean-up or its owner that ended part-way.
+    static const QRegularExpression goneFolder(QStringLiteral("^trevio-[A-Za-z0-9]{6}\\.gone[0-9]+$"));
     int removed = 0;
     const QStringList names = QDir(base).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
     for (const QString& name : names) {
-        if (!ownName.match(name).hasMatch()) continue;
+        const bool gone = goneFolder.match(name).hasMatch();
+        if (!gone && !ownName.match(name).hasMatch()) continue;
         const QString path = QDir(base).filePath(name);
         // A real folder of this user, opened without following a link.
         const int dirFd = ::open(nativePath(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -107,16 +124,28 @@ int removeStaleTempFolders(const QString& base) {
             ::close(dirFd);
             continue;
         }
+        // No program uses a folder moved aside.
+        if (gone) {
+            ::close(dirFd);
+            if (QDir(path).removeRecursively()) ++removed;
+            continue;
+        }
         // A folder whose program died before it made its lock file gets one
         // here; a program still making its folder then makes another.
         int lock = ::openat(dirFd, kLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (lock < 0 && errno == EEXIST)
             lock = ::openat(dirFd, kLockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         struct stat held {};
-        // A program that still holds the folder keeps it.
-        if (lock >= 0 && ::fstat(lock, &held) == 0 && S_ISREG(held.st_mode) && lockFile(lock, LOCK_EX) == 0 &&
-            QDir(path).removeRecursively())
-            ++removed;
+        // A program that still holds the folder keeps it. One that nobody
+        // holds is first moved out of the names a program makes its lock
+        // file under, so that no program making its folder at this moment
+        // can take it while it is being emptied.
+        if (lock >= 0 && ::fstat(lock, &held) == 0 && S_ISREG(held.st_mode) && lockFile(lock, LOCK_EX) == 0) {
+            const QString gone = goneName(path);
+            if (::rename(nativePath(path).constData(), nativePath(gone).constData()) == 0 &&
+                QDir(gone).removeRecursively())
+                ++removed;
+        }
         if (lock >= 0) ::close(lock);
         ::close(dirFd);
     }

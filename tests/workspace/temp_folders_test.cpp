@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -109,6 +112,36 @@ TEST_F(TempFoldersTest, AKilledProgramsFolderGoesAtTheNextStart) {
     ASSERT_EQ(start(), StartResult::Running);
     EXPECT_FALSE(QFileInfo::exists(held));
     EXPECT_TRUE(ui().messages().isEmpty());
+}
+
+// Other programs start while this one makes its folders (a lab starting
+// several windows' programs at once): every folder is made, and what is
+// written into it stays until its owner removes it.
+TEST_F(TempFoldersTest, FoldersMadeWhileOtherProgramsStartStayWhole) {
+    std::atomic<bool> stop{false};
+    std::thread others([&] {
+        while (!stop) removeStaleTempFolders(tmp_);
+    });
+    int failed = 0, emptied = 0;
+    for (int i = 0; i < 2000 && failed + emptied == 0; ++i) {
+        PrivateTempFolder folder(tmp_);
+        if (!folder.isValid()) {
+            ++failed;
+            ADD_FAILURE() << "no folder: " << folder.errorString().toStdString();
+            break;
+        }
+        const QString db = folder.path() + QStringLiteral("/savetemp.mdb");
+        writeFileBytes(db, QByteArray("SQLite format 3"));
+        for (int k = 0; k < 20; ++k)
+            if (!QFileInfo::exists(db)) {
+                ++emptied;
+                ADD_FAILURE() << "removed while held: " << folder.path().toStdString();
+                break;
+            }
+    }
+    stop = true;
+    others.join();
+    EXPECT_EQ(failed + emptied, 0);
 }
 
 }  // namespace
