@@ -54,6 +54,8 @@ public:
     virtual TrapSite trapSite(const QString& procedure) const = 0;
     // subPaintSet for the target (the plot box or the printer).
     virtual void loadStyle(bool boScreen) = 0;
+    // Ends the printout the paint opened, the screen style loaded again.
+    virtual void finishPrint(Canvas& hZiel) = 0;
 
     // After a failure: the pointer back, an open raster region closed, an open
     // printout abandoned and the screen style loaded again, the copy pen.

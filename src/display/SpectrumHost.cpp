@@ -26,6 +26,11 @@ void SpectrumFrame::loadStyle(bool boScreen) {
     subPaintSet(style(), boScreen, w);
 }
 
+void SpectrumFrame::finishPrint(Canvas& c) {
+    c.EndDoc();
+    loadStyle(true);
+}
+
 SpectrumHost::SpectrumHost(PlotPicture& box, SpectrumSource& source)
     : frame_(box), source_(source) {}
 
@@ -36,6 +41,10 @@ void SpectrumHost::paintCursors(Canvas& hZiel, bool boprint, bool boPaintCurA, b
 }
 
 void SpectrumHost::paintCursorText(Canvas& hZiel) { log(view_.paintCursorText(hZiel)); }
+
+std::vector<FaultNote> SpectrumHost::cursorsInPaint(Canvas& hZiel, bool boprint) {
+    return view_.paintCursors(hZiel, boprint, true, true);
+}
 
 void SpectrumHost::mouseMove(int button, float x, float y) {
     Canvas& c = frame_.box().canvas();

@@ -23,6 +23,8 @@ public:
     using PlotFrame::PlotFrame;
     TrapSite trapSite(const QString& procedure) const override;
     void loadStyle(bool boScreen) override;
+    // The document ended, the screen's pens loaded again.
+    void finishPrint(Canvas& hZiel) override;
 };
 
 class SpectrumHost : public PlotHost {
@@ -51,6 +53,10 @@ public:
     // (never onto bin 0, the mean) and drawn again; a band is drawn with the
     // not-xor pen; a chosen zoom window is painted at once.
     void mouseMove(int button, float x, float y);
+
+protected:
+    // Both cursors' marks and their readout, in every paint.
+    std::vector<FaultNote> cursorsInPaint(Canvas& hZiel, bool boprint) override;
 
 private:
     SpectrumFrame frame_;

@@ -432,9 +432,8 @@ PaintResult SpectrumPlot::paint(Canvas& c, bool boprint, const PlotPhases&) {
         style.bPageHeightPercent = 100;
         style.bPageWidthPercent = 100;
         frame_.loadStyle(!boprint);
-        page(c, source_.spectrumPage(boprint), result.notes);
-        if (boprint) frame_.loadStyle(true);
-        subBusyOff();
+        page(c, source_.spectrumPage(boprint));
+        result.pageOpen = true;
     } catch (const std::exception& e) {
         // Every exit gives the pointer back, ends no page half drawn and
         // gives the screen its style back.
@@ -446,7 +445,7 @@ PaintResult SpectrumPlot::paint(Canvas& c, bool boprint, const PlotPhases&) {
     return result;
 }
 
-void SpectrumPlot::page(Canvas& c, const SpectrumPage& p, std::vector<FaultNote>& notes) {
+void SpectrumPlot::page(Canvas& c, const SpectrumPage& p) {
     const PaintStyle& style = frame_.style();
     if (p.print) {
         try {
@@ -471,9 +470,6 @@ void SpectrumPlot::page(Canvas& c, const SpectrumPage& p, std::vector<FaultNote>
     signalArea(c, p, style);
     frame_.titleStrip(c);
     infoColumn(c, p, style);
-    cursors(c, p, true, true, notes);
-    frame_.outlineRegion(c, layout_.InfoColumn);
-    if (p.print) c.EndDoc();
 }
 
 void SpectrumPlot::traceRuns(Canvas& c, const SpectrumPage& p, const PaintStyle& style, const PlotRegion& r,

@@ -129,10 +129,11 @@ public:
     int32_t screenA() const { return screenA_; }
     int32_t screenB() const { return screenB_; }
 
-    // The whole page on the target (subFFTPaintGrafik): the source's state
-    // put right and the target's style loaded, on the screen cleared first,
-    // on the printer the document ended. A failed step of the page ends the
-    // paint; the cursors' steps fail on their own.
+    // The page on the target (subFFTPaintGrafik): the source's state put
+    // right and the target's style loaded, on the screen cleared first; the
+    // cursors, the info column's frame and the end of a printout follow from
+    // the plot's host. A failed step of the page ends the paint; the cursors'
+    // steps fail on their own.
     PaintResult paint(Canvas& hZiel, bool boprint, const PlotPhases& phases) override;
     // The marks of cursor A and/or B drawn with the not-xor pen (drawing
     // them twice gives the pixels back), then the readout.
@@ -150,7 +151,7 @@ public:
     static double traceValue(const SpectrumPage& p, int which, int32_t k);
 
 private:
-    void page(Canvas& c, const SpectrumPage& p, std::vector<FaultNote>& notes);
+    void page(Canvas& c, const SpectrumPage& p);
     void cursors(Canvas& c, const SpectrumPage& p, bool a, bool b, std::vector<FaultNote>& notes);
     void computeLayout(const SpectrumPage& p, const PaintStyle& style);
     void zoomStrip(Canvas& c, const SpectrumPage& p, const PaintStyle& style);

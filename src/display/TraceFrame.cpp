@@ -116,8 +116,7 @@ void TraceFrame::loadStyle(bool boScreen) {
     if (buttons.Command11) w_.Command11.setEnabled(true);
 }
 
-PrintPageLayout TraceFrame::openPage(Canvas& c, bool boprint, const PlotPhases& phases,
-                                    void (*normaliseZoom)(SettingsRecord&)) {
+void TraceFrame::openPage(Canvas& c, bool boprint, const PlotPhases& phases, void (*normaliseZoom)(SettingsRecord&)) {
     subBusyOn();
     w_.Image1.hide();
     w_.boSignalPainted = true;
@@ -144,22 +143,21 @@ PrintPageLayout TraceFrame::openPage(Canvas& c, bool boprint, const PlotPhases& 
     params_ = currentParams();
 
     const PlotPageCorners page = params_.scale();
-    PrintPageLayout printLayout;
+    printLayout_ = {};
     if (!boprint) {
         c.Scale(page.x1, page.y1, page.x2, page.y2);
     } else {
         const Global& gl = g();
-        printLayout = printPageLayout(gl.bPrnOrientation, gl.boPrnTwoPages, gl.boPrnSettings, gl.boPrnNotes,
-                                      PlotPage{page.x1, page.y1, page.x2, page.y2});
-        beginPrintedPage(c, printLayout);
+        printLayout_ = printPageLayout(gl.bPrnOrientation, gl.boPrnTwoPages, gl.boPrnSettings, gl.boPrnNotes,
+                                       PlotPage{page.x1, page.y1, page.x2, page.y2});
+        beginPrintedPage(c, printLayout_);
     }
-    return printLayout;
 }
 
-void TraceFrame::finishPrint(Canvas& c, const PrintPageLayout& printLayout) {
-    completePrintedPage(c, printLayout, [&] {
-        w_.panel.printSettings(c,
-                               globalPrintOptions(printLayout.lPrnBlockX, printLayout.lPrnBlockY, style().iFontSizeInfo));
+void TraceFrame::finishPrint(Canvas& c) {
+    completePrintedPage(c, printLayout_, [&] {
+        w_.panel.printSettings(
+            c, globalPrintOptions(printLayout_.lPrnBlockX, printLayout_.lPrnBlockY, style().iFontSizeInfo));
     });
     loadStyle(true);
 }

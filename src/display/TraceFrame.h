@@ -67,13 +67,12 @@ public:
     // the painted flags, the style of the target, the zoom window put right by
     // the plot's own rule, the page laid out, the drawing state, the plot box
     // cleared when every part is drawn, the scale of the screen or of the
-    // printed page, and the paint value of the paint. Gives the layout of a
+    // printed page, and the paint value of the paint. Keeps the layout of a
     // printout.
-    PrintPageLayout openPage(Canvas& hZiel, bool boprint, const PlotPhases& phases,
-                             void (*normaliseZoom)(SettingsRecord&));
+    void openPage(Canvas& hZiel, bool boprint, const PlotPhases& phases, void (*normaliseZoom)(SettingsRecord&));
     // Ends a printout: the settings block on the plot's page or after it, the
     // document ended, the screen style loaded again.
-    void finishPrint(Canvas& hZiel, const PrintPageLayout& layout);
+    void finishPrint(Canvas& hZiel) override;
 
     // The vertical division lines of the signal area that follow the zoom
     // window (lines 1..9 of the record that fall into it, line 5 in Grid 2);
@@ -83,6 +82,7 @@ public:
 
 private:
     PlotWindow w_;
+    PrintPageLayout printLayout_;  // of the printout the paint opened
 };
 
 // "Probe:" and the probe factor, the reciprocal of the stored value, as a

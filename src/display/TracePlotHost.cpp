@@ -35,6 +35,10 @@ void TracePlotHost::beforePaint(PlotView& view, Canvas& c, bool boprint, const P
     if (&view == &yt_ && !boprint && phases.all() && &c == &w_.Picture2.canvas()) bandRepaintPending_ = false;
 }
 
+void TracePlotHost::afterScreenPaint(PlotView& view) {
+    if (&view == &yt_) handOffToFft(false);
+}
+
 CursorScene TracePlotHost::cursorScene() const {
     CursorScene scene{w_.record, frame_.currentParams(), frame_.style(), {}, {}, lCursorA_ScreenX, lCursorB_ScreenX};
     for (const CursorRow& row : profile_.cursors.marks)
@@ -70,7 +74,10 @@ void TracePlotHost::subPaintCursor(Canvas& c, bool boprint, bool boPaintCurA, bo
     log(cursors(c, boprint, boPaintCurA, boPaintCurB));
 }
 
-std::vector<FaultNote> TracePlotHost::cursorsInPaint(Canvas& c, bool boprint) { return cursors(c, boprint, true, true); }
+std::vector<FaultNote> TracePlotHost::cursorsInPaint(Canvas& c, bool boprint) {
+    if (!w_.record.boCursorOn) return {};
+    return cursors(c, boprint, true, true);
+}
 
 bool TracePlotHost::paintCursors(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB,
                             std::vector<FaultNote>& notes) {

@@ -97,7 +97,8 @@ XyPlot::XyPlot(TracePlotHost& host) : host_(host), f_(host.frame()) {}
 PaintResult XyPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
     PaintResult result{QStringLiteral("subPaintXYGrafik"), {}, std::nullopt};
     try {
-        const PrintPageLayout printLayout = f_.openPage(c, boprint, phases, resetXyZoomWindow);
+        f_.openPage(c, boprint, phases, resetXyZoomWindow);
+        result.pageOpen = true;
         // This view has no trace clips of its own: the cursor marks find
         // none here.
         f_.layout().sngSignalClipTop = 0;
@@ -105,9 +106,7 @@ PaintResult XyPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
         if (phases.zoom) zoomStrip(c);
         if (phases.signal) signalArea(c);
         if (phases.title) f_.titleStrip(c);
-        if (phases.info) infoColumn(c, boprint, result.notes);
-        if (boprint) f_.finishPrint(c, printLayout);
-        subBusyOff();
+        if (phases.info) infoColumn(c);
     } catch (const std::exception& e) {
         auto [number, text] = describeException(e);
         f_.recover(c, boprint);
@@ -241,7 +240,7 @@ void XyPlot::figure(Canvas& c) {
     }
 }
 
-void XyPlot::infoColumn(Canvas& c, bool boprint, std::vector<FaultNote>& notes) {
+void XyPlot::infoColumn(Canvas& c) {
     const PlotRegion& ic = f_.layout().InfoColumn;
     const PaintStyle& st = f_.style();
     const SettingsRecord& r = f_.window().record;
@@ -275,10 +274,6 @@ void XyPlot::infoColumn(Canvas& c, bool boprint, std::vector<FaultNote>& notes) 
     }
     line(QStringLiteral("Bytes:") + QString::number(fncCalcMaxDataCount(r)) +
          (r.boSignal_A_DatenMinMax ? QStringLiteral("Min/Max") : QString()));
-    // The cursors and their readout, after the info text and before its frame.
-    if (r.boCursorOn)
-        for (FaultNote& note : host_.cursorsInPaint(c, boprint)) notes.push_back(std::move(note));
-    f_.outlineRegion(c, ic);
 }
 
 }  // namespace trevio

@@ -28,7 +28,8 @@ PaintResult YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
     failedThisPaint_.clear();
     drawnThisPaint_.clear();
     try {
-        const PrintPageLayout printLayout = frame_.openPage(c, boprint, phases, clampZoomWindow);
+        frame_.openPage(c, boprint, phases, clampZoomWindow);
+        result.pageOpen = true;
         zoomFactor_ = frame_.params().zoomFactor();
 
         if (phases.zoom) {
@@ -52,11 +53,8 @@ PaintResult YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
             signalAreaEnd(c);
         }
         if (phases.title) frame_.titleStrip(c);
-        if (phases.info) infoColumn(c, boprint);
-        host_.handOffToFft(boprint);
-        if (boprint) frame_.finishPrint(c, printLayout);
+        if (phases.info) infoColumn(c);
         settleFaults();
-        subBusyOff();
     } catch (const std::exception& e) {
         // The pointer, the printer and the pens are given back on every way
         // out: an open printout is abandoned, the screen style reloaded.
@@ -228,7 +226,7 @@ void YtPlot::settleFaults() {
             result_->notes.push_back({result_->procedure, result_->procedure + QLatin1Char('/') + name, std::nullopt});
 }
 
-void YtPlot::infoColumn(Canvas& c, bool boprint) {
+void YtPlot::infoColumn(Canvas& c) {
     const PlotRegion& ic = layout_.InfoColumn;
     const SettingsRecord& r = w_.record;
     const double L = ic.lLeft, B = ic.lTop, W = ic.lWidth, H = ic.lHeight;
@@ -308,10 +306,6 @@ void YtPlot::infoColumn(Canvas& c, bool boprint) {
             break;
         }
     }
-    // The cursors and their readout, after the info text and before its frame.
-    if (r.boCursorOn)
-        for (FaultNote& note : host_.cursorsInPaint(c, boprint)) result_->notes.push_back(std::move(note));
-    frame_.outlineRegion(c, ic);
 }
 
 }  // namespace trevio

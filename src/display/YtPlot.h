@@ -2,10 +2,10 @@
 // out the page on its target (the plot box or the printer) and draws, in a
 // fixed order, the zoom strip with the whole record and the zoom window
 // marked, the signal area with every shown trace inside the zoom window, the
-// title strip and the info column with the host's cursors; then it has the
-// host hand the shown analog traces to the window's FFT window and, when
-// printing, finishes the printout with the settings block. A trace or the
-// trigger cross that cannot be drawn is given back as a fault of the paint.
+// title strip and the info column's text; the cursors, the column's frame,
+// the end of a printout and the hand-off to the FFT window follow from the
+// plot's host. A trace or the trigger cross that cannot be drawn is given
+// back as a fault of the paint.
 #pragma once
 
 #include <QSet>
@@ -40,7 +40,7 @@ private:
     void signalAreaEnd(Canvas& c);
     void triggerCross(Canvas& c, bool zoomStrip);
     void traces(Canvas& c, TraceForm form);
-    void infoColumn(Canvas& c, bool boprint);
+    void infoColumn(Canvas& c);
     // A trace or the cross that cannot be drawn: one note per trace and
     // paint, for the first region that cannot draw it; a trace that every
     // region drew is noted as without fault at the paint's end.
