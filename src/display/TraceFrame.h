@@ -1,6 +1,8 @@
 // The frame of an instrument window's plot: the window members a paint of
 // its Y/T or X/Y view reads and writes, the paint value as the window's
-// record stands, the traces of the profile's rows as the window holds them,
+// record stands, the plot profile of the window's model (its trace rows,
+// info rows and cursor rows), the traces of the profile's rows as the window
+// holds them,
 // the window's trap sites and style, and the steps around the drawing that
 // read the record: opening the page on the plot box or the printer, the
 // division lines that follow the zoom window, the end of a printout with the
@@ -49,6 +51,10 @@ public:
     PlotWindow& window() { return w_; }
     const PlotWindow& window() const { return w_; }
 
+    // The rows the plot draws: traces, info lines and cursor marks.
+    const PlotProfile& profile() const { return profile_; }
+    void setProfile(const PlotProfile& profile) { profile_ = profile; }
+
     // The paint value as the window stands now: the page, the record's time
     // base, delay and zoom window, the style's pens.
     PaintParams currentParams() const;
@@ -82,6 +88,7 @@ public:
 
 private:
     PlotWindow w_;
+    PlotProfile profile_;
     PrintPageLayout printLayout_;  // of the printout the paint opened
 };
 

@@ -13,7 +13,9 @@ namespace trevio {
 TracePlotHost::TracePlotHost(const PlotWindow& window) : TracePlotHost(window, plotProfile(window.model)) {}
 
 TracePlotHost::TracePlotHost(const PlotWindow& window, const PlotProfile& profile)
-    : frame_(window), profile_(profile) {}
+    : frame_(window) {
+    frame_.setProfile(profile);
+}
 
 void TracePlotHost::paintScreen(const PlotPhases& phases) { subPaintGrafik(w_.Picture2.canvas(), false, phases); }
 
@@ -41,9 +43,9 @@ void TracePlotHost::afterScreenPaint(PlotView& view) {
 
 CursorScene TracePlotHost::cursorScene() const {
     CursorScene scene{w_.record, frame_.currentParams(), frame_.style(), {}, {}, lCursorA_ScreenX, lCursorB_ScreenX};
-    for (const CursorRow& row : profile_.cursors.marks)
+    for (const CursorRow& row : profile().cursors.marks)
         scene.marks.push_back({row, frame_.traceView(TraceRow{row.source})});
-    for (const CursorRow& row : profile_.cursors.lines)
+    for (const CursorRow& row : profile().cursors.lines)
         scene.lines.push_back({row, frame_.traceView(TraceRow{row.source})});
     return scene;
 }

@@ -58,8 +58,8 @@ public:
     // The frame every view paints in, and the page of the last paint.
     TraceFrame& frame() override { return frame_; }
     const TraceFrame& frame() const override { return frame_; }
-    const PlotProfile& profile() const { return profile_; }
-    void setProfile(const PlotProfile& profile) { profile_ = profile; }
+    const PlotProfile& profile() const { return frame_.profile(); }
+    void setProfile(const PlotProfile& profile) { frame_.setProfile(profile); }
 
     // The plot title: the connection's identity once the window is bound (a
     // view-only window keeps its own, from its file).
@@ -114,13 +114,12 @@ private:
 
     TraceFrame frame_;
     PlotWindow& w_ = frame_.window();
-    PlotProfile profile_;
     FftSender* fft_ = nullptr;
     bool bandRepaintPending_ = false;
     uint64_t clearsSeen_ = 0;  // the plot box's clears the mouse has seen
-    // The views, after everything they read.
-    YtPlot yt_{*this};
-    XyPlot xy_{*this};
+    // The views, after the frame they paint in.
+    YtPlot yt_{frame_};
+    XyPlot xy_{frame_};
 };
 
 }  // namespace trevio

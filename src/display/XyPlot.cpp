@@ -9,10 +9,8 @@
 
 #include "core/ErrorTrap.h"
 #include "core/ValueText.h"
-#include "core/Waits.h"
 #include "display/ColumnBoxes.h"
 #include "display/ColumnRuns.h"
-#include "display/TracePlotHost.h"
 #include "readout/TraceSizing.h"
 
 namespace trevio {
@@ -92,7 +90,7 @@ void resetXyZoomWindow(SettingsRecord& r) {
     }
 }
 
-XyPlot::XyPlot(TracePlotHost& host) : host_(host), f_(host.frame()) {}
+XyPlot::XyPlot(TraceFrame& frame) : f_(frame) {}
 
 PaintResult XyPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
     PaintResult result{QStringLiteral("subPaintXYGrafik"), {}, std::nullopt};

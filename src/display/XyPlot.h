@@ -16,13 +16,11 @@
 
 namespace trevio {
 
-class TracePlotHost;
-
 class XyPlot : public PlotView {
 public:
-    // A view of the host, painting in its frame; the host's cursors are drawn
-    // in its info column as in the Y/T view.
-    explicit XyPlot(TracePlotHost& host);
+    // A view painting in the frame; the cursors are drawn in its info column
+    // as in the Y/T view.
+    explicit XyPlot(TraceFrame& frame);
 
     PaintResult paint(Canvas& hZiel, bool boprint, const PlotPhases& phases) override;
 
@@ -32,7 +30,6 @@ private:
     void figure(Canvas& c);
     void infoColumn(Canvas& c);
 
-    TracePlotHost& host_;
     TraceFrame& f_;
 };
 

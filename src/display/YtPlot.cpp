@@ -5,9 +5,6 @@
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
 #include "core/ValueText.h"
-#include "core/Waits.h"
-#include "display/OverviewPrint.h"
-#include "display/TracePlotHost.h"
 
 namespace trevio {
 
@@ -20,7 +17,7 @@ void clampZoomWindow(SettingsRecord& r) {
     }
 }
 
-YtPlot::YtPlot(TracePlotHost& host) : host_(host), frame_(host.frame()) {}
+YtPlot::YtPlot(TraceFrame& frame) : frame_(frame) {}
 
 PaintResult YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
     PaintResult result{QStringLiteral("subPaintGrafik"), {}, std::nullopt};
@@ -192,9 +189,9 @@ void YtPlot::traces(Canvas& c, TraceForm form) {
     // Within each family the first shown reference (math) trace takes the
     // Memory A colour and every later one Memory B, counted afresh per region.
     int shownRef = 0, shownMath = 0;
-    for (const TraceRow& row : host_.profile().traces) {
+    for (const TraceRow& row : frame_.profile().traces) {
         TraceView view = frame_.traceView(row);
-        view.cache = traceCaches_.of(std::size_t(&row - host_.profile().traces.data()));
+        view.cache = traceCaches_.of(std::size_t(&row - frame_.profile().traces.data()));
         if (row.rule == TraceColorRule::MemoryAB) {
             c.setDrawWidth(style_.bWidthTrace);
             if (!view.record.boViewSignal) continue;
@@ -241,7 +238,7 @@ void YtPlot::infoColumn(Canvas& c) {
         c.setCurrentX(lineX);
         c.Print(text, end);
     };
-    for (const InfoRow& row : host_.profile().info) {
+    for (const InfoRow& row : frame_.profile().info) {
         switch (row.kind) {
         case InfoRowKind::TimeBase:
             if (r.sHorizontal_Zoom_State.trimmed() == QLatin1String("ONLY")) {

@@ -24,12 +24,10 @@
 
 namespace trevio {
 
-class TracePlotHost;
-
 class YtPlot : public PlotView {
 public:
-    // A view of the host, painting in its frame with its profile.
-    explicit YtPlot(TracePlotHost& host);
+    // A view painting in the frame, the rows of its profile.
+    explicit YtPlot(TraceFrame& frame);
 
     PaintResult paint(Canvas& hZiel, bool boprint, const PlotPhases& phases) override;
 
@@ -47,7 +45,6 @@ private:
     void noteFault(const QString& name, const std::optional<Fault>& fault);
     void settleFaults();
 
-    TracePlotHost& host_;
     TraceFrame& frame_;
     PlotWindow& w_ = frame_.window();
     PaintStyle& style_ = frame_.style();
