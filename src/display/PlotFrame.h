@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <span>
+
 #include "core/ErrorTrap.h"
 #include "display/Canvas.h"
 #include "display/PaintParams.h"
@@ -24,6 +26,14 @@ class PlotPicture;
 struct PlotPhases {
     bool zoom = true, signal = true, info = true, title = true;
     bool all() const { return zoom && signal && info && title; }
+};
+
+// One division line of a region's grid: where it crosses the region (an x
+// for a vertical line, a y for a horizontal one) and whether it is a middle
+// line, drawn in Grid 2 rather than Grid.
+struct DivisionLine {
+    double at = 0;
+    bool middle = false;
 };
 
 class PlotFrame {
@@ -67,6 +77,12 @@ public:
     void outlineRegion(Canvas& c, const PlotRegion& region) const;
     // The title strip: filled, the title in black at its upper edge, framed.
     void titleStrip(Canvas& c) const;
+    // A region's division lines in the pen set, in the order given: the
+    // vertical ones from its lower to its upper edge, the horizontal ones
+    // from its left to its right edge. Each view places them by its own
+    // scale.
+    void verticalDivisions(Canvas& c, const PlotRegion& region, std::span<const DivisionLine> lines) const;
+    void horizontalDivisions(Canvas& c, const PlotRegion& region, std::span<const DivisionLine> lines) const;
 
 protected:
     PaintParams params_;

@@ -487,16 +487,14 @@ void SpectrumPlot::zoomStrip(Canvas& c, const SpectrumPage& p, const PaintStyle&
     const PlotRegion& Z = layout_.ZoomStrip;
     frame_.fillRegion(c, Z, kColorZoomBackground);
     c.setDrawWidth(style.bWidthGrid);
-    for (int m = 1; m <= 9; ++m) {
-        const double x = Z.lLeft + m * double(Z.lWidth) / 10;
-        c.Line(x, Z.lTop, x, Z.lTop + Z.lHeight, style.lColor[m == 5 ? kColorGrid2 : kColorGrid]);
-    }
+    std::vector<DivisionLine> columns, rows;
+    for (int m = 1; m <= 9; ++m) columns.push_back({Z.lLeft + m * double(Z.lWidth) / 10, m == 5});
+    frame_.verticalDivisions(c, Z, columns);
     const float d = float(Z.lHeight) / 5;
-    for (int k = 1; k <= 4; ++k)
-        c.Line(Z.lLeft, Z.lTop + k * d, Z.lLeft + Z.lWidth, Z.lTop + k * d, style.lColor[kColorGrid]);
-    const bool difference = p.mode == kModeAminusB || p.mode == kModeBminusA;
-    if (difference)
-        c.Line(Z.lLeft, Z.lTop + 2.5 * d, Z.lLeft + Z.lWidth, Z.lTop + 2.5 * d, style.lColor[kColorGrid2]);
+    for (int k = 1; k <= 4; ++k) rows.push_back({Z.lTop + k * d, false});
+    // The difference of both traces has its zero line in the middle.
+    if (p.mode == kModeAminusB || p.mode == kModeBminusA) rows.push_back({Z.lTop + 2.5 * d, true});
+    frame_.horizontalDivisions(c, Z, rows);
     c.setDrawWidth(style.bWidthTrace);
     const float f = float(Z.lHeight) / (float(p.fullScale) / float(p.units));
     traceRuns(c, p, style, Z, f, 0, p.half, 0, 1);
@@ -517,15 +515,13 @@ void SpectrumPlot::signalArea(Canvas& c, const SpectrumPage& p, const PaintStyle
     const double g = double(S.lWidth) / 10;
     const int jFirst = int(p.start / g) + 1;
     const int jLast = std::min(int((p.stop - p.start) / g) + jFirst, 9);
-    for (int j = jFirst; j <= jLast; ++j) {
-        const double x = (j * double(S.lWidth) / 10 - p.start) * s;
-        c.Line(x, S.lTop, x, S.lTop + S.lHeight, style.lColor[j == 5 ? kColorGrid2 : kColorGrid]);
-    }
+    std::vector<DivisionLine> columns, rows;
+    for (int j = jFirst; j <= jLast; ++j) columns.push_back({(j * double(S.lWidth) / 10 - p.start) * s, j == 5});
+    frame_.verticalDivisions(c, S, columns);
     const float d = float(S.lHeight) / 5;
-    for (int k = 0; k <= 4; ++k)
-        c.Line(S.lLeft, S.lTop + k * d, S.lLeft + S.lWidth, S.lTop + k * d, style.lColor[kColorGrid]);
-    if (p.mode == kModeAminusB || p.mode == kModeBminusA)
-        c.Line(S.lLeft, S.lTop + 2.5 * d, S.lLeft + S.lWidth, S.lTop + 2.5 * d, style.lColor[kColorGrid2]);
+    for (int k = 0; k <= 4; ++k) rows.push_back({S.lTop + k * d, false});
+    if (p.mode == kModeAminusB || p.mode == kModeBminusA) rows.push_back({S.lTop + 2.5 * d, true});
+    frame_.horizontalDivisions(c, S, rows);
     c.setDrawWidth(style.bWidthTrace);
     traceRuns(c, p, style, S, p.units, p.start, p.stop, p.start, s);
     frame_.outlineRegion(c, S);

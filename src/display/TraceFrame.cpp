@@ -165,16 +165,18 @@ void TraceFrame::finishPrint(Canvas& c) {
 void TraceFrame::zoomGridLines(Canvas& c, float zoomFactor, bool cutAtRight) const {
     const PlotRegion& s = layout().SignalArea;
     const SettingsRecord& r = w_.record;
-    const double B = s.lTop, W = s.lWidth, H = s.lHeight;
+    const double W = s.lWidth;
     int first = int(std::floor(double(r.lZoom_Start) / (W / 10.0))) + 1;
     int last = int(std::floor(double(r.lZoom_Stop - r.lZoom_Start) / (W / 10.0))) + first;
     if (last > 9) last = 9;
     if (first < 0) first = 1;
+    std::vector<DivisionLine> columns;
     for (int i = first; i <= last; ++i) {
         const float x = float((double(i) * W / 10.0 - r.lZoom_Start) * double(zoomFactor));
         if (cutAtRight && x > W) continue;
-        c.Line(x, B, x, B + H, style().lColor[i == 5 ? kColorGrid2 : kColorGrid]);
+        columns.push_back({x, i == 5});
     }
+    verticalDivisions(c, s, columns);
 }
 
 }  // namespace trevio

@@ -121,14 +121,11 @@ void XyPlot::zoomStrip(Canvas& c) {
     const double L = z.lLeft, B = z.lTop, W = z.lWidth, H = z.lHeight;
     f_.fillRegion(c, z, kColorZoomBackground);
     c.setDrawWidth(st.bWidthGrid);
-    for (int i = 1; i <= 9; ++i) {
-        const double x = L + W / 10.0 * i;
-        c.Line(x, B, x, B + H, st.lColor[i == 5 ? kColorGrid2 : kColorGrid]);
-    }
-    for (int i = 0; i <= 10; ++i) {
-        const double y = B + H / 10.0 * i;
-        c.Line(L, y, L + W, y, st.lColor[i == 5 ? kColorGrid2 : kColorGrid]);
-    }
+    std::vector<DivisionLine> columns, rows;
+    for (int i = 1; i <= 9; ++i) columns.push_back({L + W / 10.0 * i, i == 5});
+    f_.verticalDivisions(c, z, columns);
+    for (int i = 0; i <= 10; ++i) rows.push_back({B + H / 10.0 * i, i == 5});
+    f_.horizontalDivisions(c, z, rows);
     c.setDrawWidth(st.bWidthTrace);
     if (r.boViewSignal_A)
         drawOverview(c,
@@ -155,11 +152,10 @@ void XyPlot::signalArea(Canvas& c) {
     c.setDrawWidth(st.bWidthGrid);
     if (r.lZoom_Stop == r.lZoom_Start) throw ProcError(11, QStringLiteral("Division by zero"));
     f_.zoomGridLines(c, f_.params().zoomFactor(), false);
-    for (int i = 0; i <= 10; ++i) {
-        if (i == 5) continue;
-        const double y = B + H / 10.0 * i;
-        c.Line(L, y, L + W, y, st.lColor[kColorGrid]);
-    }
+    std::vector<DivisionLine> rows;
+    for (int i = 0; i <= 10; ++i)
+        if (i != 5) rows.push_back({B + H / 10.0 * i, false});
+    f_.horizontalDivisions(c, s, rows);
     c.setDrawWidth(st.bWidthCentreLine);
     c.Line(L, B + H / 10.0 * 5, L + W, B + H / 10.0 * 5, st.lColor[kColorGrid2]);
     c.setDrawWidth(st.bWidthTrace);

@@ -1,6 +1,7 @@
 #include "display/YtPlot.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
@@ -67,18 +68,14 @@ PaintResult YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
 void YtPlot::zoomStripFrame(Canvas& c) {
     const PlotRegion& z = layout_.ZoomStrip;
     const double L = z.lLeft, B = z.lTop, W = z.lWidth, H = z.lHeight;
-    const auto& col = style_.lColor;
     frame_.fillRegion(c, z, kColorZoomBackground);
     c.setDrawWidth(style_.bWidthGrid);
-    for (int i = 1; i <= 9; ++i) {
-        const double x = L + i * (W / 10.0);
-        c.Line(x, B, x, B + H, col[i == 5 ? kColorGrid2 : kColorGrid]);
-    }
+    std::vector<DivisionLine> columns, rows;
+    for (int i = 1; i <= 9; ++i) columns.push_back({L + i * (W / 10.0), i == 5});
+    frame_.verticalDivisions(c, z, columns);
     const float d = float(H * 0.125);
-    for (int i = 1; i <= 8; ++i) {
-        const double y = B + i * double(d);
-        c.Line(L, y, L + W, y, col[i == 4 ? kColorGrid2 : kColorGrid]);
-    }
+    for (int i = 1; i <= 8; ++i) rows.push_back({B + i * double(d), i == 4});
+    frame_.horizontalDivisions(c, z, rows);
 }
 
 void YtPlot::signalAreaFrame(Canvas& c) {
@@ -92,10 +89,9 @@ void YtPlot::signalAreaFrame(Canvas& c) {
     // right of the area.
     frame_.zoomGridLines(c, zoomFactor_, true);
     const float d = float(H * 0.125);
-    for (int i : {1, 2, 3, 5, 6, 7, 8}) {
-        const double y = B + i * double(d);
-        c.Line(L, y, L + W, y, col[kColorGrid]);
-    }
+    std::vector<DivisionLine> rows;
+    for (int i : {1, 2, 3, 5, 6, 7, 8}) rows.push_back({B + i * double(d), false});
+    frame_.horizontalDivisions(c, s, rows);
     c.setDrawWidth(style_.bWidthCentreLine);
     const double y = B + 4 * double(d);
     c.Line(L, y, L + W, y, col[kColorGrid2]);
