@@ -3,9 +3,10 @@
 // page (PlotLayout) of the last paint and the paint value built once per
 // paint (PaintParams), which the views, the cursors and the plot mouse read,
 // the plot title, and the steps every page has: the region fills and frames,
-// the title strip, and giving back the pointer, the printer and the pens
-// after a failure. Which window it belongs to (its trap sites, the style it
-// loads) a frame of that window says (TraceFrame, SpectrumFrame).
+// the division lines, the title strip, the end of a printout, and giving
+// back the pointer, the printer and the pens after a failure. Which window
+// it belongs to (its trap sites, the style it loads, how its printout ends)
+// a frame of that window says (TraceFrame, SpectrumFrame).
 #pragma once
 
 #include <QString>
