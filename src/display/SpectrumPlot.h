@@ -97,10 +97,10 @@ public:
 
     // The page on the target (subFFTPaintGrafik), opened by the frame (the
     // window's state put right, the target's style loaded, on the screen
-    // cleared first), from the frame's paint value; the
-    // cursors, the info column's frame and the end of a printout follow from
-    // the plot's host. A failed step of the page ends the paint; the cursors'
-    // steps fail on their own.
+    // cleared first), from the frame's paint value; the cursors, the info
+    // column's frame and the end of a printout follow from the plot's host.
+    // A failed step of the page ends the paint; the cursors' steps fail on
+    // their own.
     PaintResult paint(Canvas& hZiel, bool boprint, const PlotPhases& phases) override;
     // The marks of cursor A and/or B drawn with the not-xor pen (drawing
     // them twice gives the pixels back), then the readout.
