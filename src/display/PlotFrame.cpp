@@ -35,6 +35,16 @@ void PlotFrame::outlineRegion(Canvas& c, const PlotRegion& r) const {
     c.Box(r.lLeft, r.lTop, r.lLeft + r.lWidth, r.lTop + r.lHeight, style_.lColor[kColorGrid2]);
 }
 
+void PlotFrame::verticalDivisions(Canvas& c, const PlotRegion& r, std::span<const DivisionLine> lines) const {
+    const double B = r.lTop, H = r.lHeight;
+    for (const DivisionLine& l : lines) c.Line(l.at, B, l.at, B + H, style_.lColor[l.middle ? kColorGrid2 : kColorGrid]);
+}
+
+void PlotFrame::horizontalDivisions(Canvas& c, const PlotRegion& r, std::span<const DivisionLine> lines) const {
+    const double L = r.lLeft, W = r.lWidth;
+    for (const DivisionLine& l : lines) c.Line(L, l.at, L + W, l.at, style_.lColor[l.middle ? kColorGrid2 : kColorGrid]);
+}
+
 void PlotFrame::titleStrip(Canvas& c) const {
     const PlotRegion& t = layout_.TitleStrip;
     c.setDrawMode(kDrawModeCopyPen);

@@ -3,12 +3,15 @@
 // page (PlotLayout) of the last paint and the paint value built once per
 // paint (PaintParams), which the views, the cursors and the plot mouse read,
 // the plot title, and the steps every page has: the region fills and frames,
-// the title strip, and giving back the pointer, the printer and the pens
-// after a failure. Which window it belongs to (its trap sites, the style it
-// loads) a frame of that window says (TraceFrame, SpectrumFrame).
+// the division lines, the title strip, the end of a printout, and giving
+// back the pointer, the printer and the pens after a failure. Which window
+// it belongs to (its trap sites, the style it loads, how its printout ends)
+// a frame of that window says (TraceFrame, SpectrumFrame).
 #pragma once
 
 #include <QString>
+
+#include <span>
 
 #include "core/ErrorTrap.h"
 #include "display/Canvas.h"
@@ -24,6 +27,14 @@ class PlotPicture;
 struct PlotPhases {
     bool zoom = true, signal = true, info = true, title = true;
     bool all() const { return zoom && signal && info && title; }
+};
+
+// One division line of a region's grid: where it crosses the region (an x
+// for a vertical line, a y for a horizontal one) and whether it is a middle
+// line, drawn in Grid 2 rather than Grid.
+struct DivisionLine {
+    double at = 0;
+    bool middle = false;
 };
 
 class PlotFrame {
@@ -54,6 +65,8 @@ public:
     virtual TrapSite trapSite(const QString& procedure) const = 0;
     // subPaintSet for the target (the plot box or the printer).
     virtual void loadStyle(bool boScreen) = 0;
+    // Ends the printout the paint opened, the screen style loaded again.
+    virtual void finishPrint(Canvas& hZiel) = 0;
 
     // After a failure: the pointer back, an open raster region closed, an open
     // printout abandoned and the screen style loaded again, the copy pen.
@@ -65,6 +78,12 @@ public:
     void outlineRegion(Canvas& c, const PlotRegion& region) const;
     // The title strip: filled, the title in black at its upper edge, framed.
     void titleStrip(Canvas& c) const;
+    // A region's division lines in the pen set, in the order given: the
+    // vertical ones from its lower to its upper edge, the horizontal ones
+    // from its left to its right edge. Each view places them by its own
+    // scale.
+    void verticalDivisions(Canvas& c, const PlotRegion& region, std::span<const DivisionLine> lines) const;
+    void horizontalDivisions(Canvas& c, const PlotRegion& region, std::span<const DivisionLine> lines) const;
 
 protected:
     PaintParams params_;

@@ -1,10 +1,36 @@
 #include "display/PlotHost.h"
 
+#include "core/ErrorTrap.h"
+#include "core/Waits.h"
 #include "display/PlotPicture.h"
 
 namespace trevio {
 
 void PlotHost::beforePaint(PlotView&, Canvas&, bool, const PlotPhases&) {}
+
+void PlotHost::afterScreenPaint(PlotView&) {}
+
+PaintResult PlotHost::paintPage(PlotView& view, Canvas& c, bool boprint, const PlotPhases& phases) {
+    PaintResult result = view.paint(c, boprint, phases);
+    if (result.failure || !result.pageOpen) return result;
+    try {
+        if (phases.info) {
+            // The cursors after the info text and before its frame.
+            for (FaultNote& note : cursorsInPaint(c, boprint)) result.notes.push_back(std::move(note));
+            frame().outlineRegion(c, frame().layout().InfoColumn);
+        }
+        if (boprint) frame().finishPrint(c);
+        else afterScreenPaint(view);
+        subBusyOff();
+    } catch (const std::exception& e) {
+        // The pointer, the printer and the pens are given back on every way
+        // out: an open printout is abandoned, the screen style reloaded.
+        const auto [number, text] = describeException(e);
+        frame().recover(c, boprint);
+        result.failure = Fault{number, text};
+    }
+    return result;
+}
 
 void PlotHost::paintView(PlotView& view, Canvas& hZiel, bool boprint, const PlotPhases& phases) {
     Canvas& screen = frame().box().canvas();
@@ -26,7 +52,7 @@ void PlotHost::paintView(PlotView& view, Canvas& hZiel, bool boprint, const Plot
     painting_ = true;
     const auto run = [this](PlotView& v, Canvas& c, bool print, const PlotPhases& p) {
         beforePaint(v, c, print, p);
-        log(v.paint(c, print, p));
+        log(paintPage(v, c, print, p));
     };
     run(view, hZiel, boprint, phases);
     while (pendingScreen_) {

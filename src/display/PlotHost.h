@@ -1,7 +1,9 @@
 // The host of a window's plot: what every view of the plot shares, whichever
 // it paints. It owns the paint queue (one paint at a time; a screen repaint
 // asked for during a paint is made once after it, in the view asked for
-// last), the plot box's mouse and one log-once memory of every fault its
+// last), the steps around a view's page (the cursors and their readout, the
+// info column's frame, the end of a printout, the hand-off after a screen
+// paint), the plot box's mouse and one log-once memory of every fault its
 // views give back; the frame (PlotFrame: the plot box, the pens and colours,
 // the page, the paint value, the title) is its window's. An instrument
 // window's host (TracePlotHost) adds the Y/T and X/Y views, both measuring
@@ -31,10 +33,13 @@ public:
     PlotHost(const PlotHost&) = delete;
     PlotHost& operator=(const PlotHost&) = delete;
 
-    // One paint of a view of this host. A paint of any view asked for while
-    // one runs is made once after it, in the view asked for last; a printout
-    // is not repeated. The view's faults are logged once while they last,
-    // its failure logged and shown.
+    // One paint of a view of this host: the view's page (zoom strip, signal
+    // area, title strip, info text), then, with the info column, the cursors
+    // and their readout and the column's frame; a printout ended with the
+    // settings block, a screen paint handed on. A paint of any view asked for
+    // while one runs is made once after it, in the view asked for last; a
+    // printout is not repeated. The faults are logged once while they last,
+    // a failure logged and shown.
     void paintView(PlotView& view, Canvas& hZiel, bool boprint, const PlotPhases& phases = {});
     // Whether a paint is in progress.
     bool painting() const { return painting_; }
@@ -64,8 +69,19 @@ public:
 protected:
     // Before each paint the queue makes of a view.
     virtual void beforePaint(PlotView& view, Canvas& hZiel, bool boprint, const PlotPhases& phases);
+    // The cursors and their readout drawn into the info column of a paint,
+    // after its text and before its frame; their faults come back for the
+    // paint's result.
+    virtual std::vector<FaultNote> cursorsInPaint(Canvas& hZiel, bool boprint) = 0;
+    // After a screen paint of a view, before the pointer comes back: what the
+    // window hands on from it.
+    virtual void afterScreenPaint(PlotView& view);
 
 private:
+    // The view's page and the steps around it; a failure ends the paint with
+    // the pointer, the printer and the pens given back.
+    PaintResult paintPage(PlotView& view, Canvas& hZiel, bool boprint, const PlotPhases& phases);
+
     PlotMouse mouse_;
     OnceLog log_;  // every fault of the plot, logged once while it lasts
     bool painting_ = false;

@@ -7,27 +7,8 @@
 
 namespace trevio {
 
-TrapSite SpectrumFrame::trapSite(const QString& procedure) const {
-    // The page is the FFT chart's; the cursors' steps are logged under the
-    // form whose cursor procedures they share.
-    QString owner = QStringLiteral("frmFFTchart");
-    if (procedure == QLatin1String("subFFTPaintGrafik")) owner = QStringLiteral("frmFFTChart");
-    else if (procedure == QLatin1String("subFFT_PaintCursor") || procedure == QLatin1String("subPaintCursText"))
-        owner = QStringLiteral("frmQVDarvo");
-    return TrapSite::form(procedure, owner, QStringLiteral("-"));
-}
-
-void SpectrumFrame::loadStyle(bool boScreen) {
-    PaintSetWindow w;
-    w.windowName = QStringLiteral("frmFFTChart");
-    w.sInstrumentInfo = QStringLiteral("-");
-    w.plotTwips = box().sizeTwips();
-    w.pens = PaintSetWindow::Pens::Fft;
-    subPaintSet(style(), boScreen, w);
-}
-
 SpectrumHost::SpectrumHost(PlotPicture& box, SpectrumSource& source)
-    : frame_(box), source_(source) {}
+    : frame_(box, source), source_(source) {}
 
 void SpectrumHost::paint(Canvas& hZiel, bool boprint) { paintView(view_, hZiel, boprint); }
 
@@ -37,15 +18,19 @@ void SpectrumHost::paintCursors(Canvas& hZiel, bool boprint, bool boPaintCurA, b
 
 void SpectrumHost::paintCursorText(Canvas& hZiel) { log(view_.paintCursorText(hZiel)); }
 
+std::vector<FaultNote> SpectrumHost::cursorsInPaint(Canvas& hZiel, bool boprint) {
+    return view_.paintCursors(hZiel, boprint, true, true);
+}
+
 void SpectrumHost::mouseMove(int button, float x, float y) {
     Canvas& c = frame_.box().canvas();
-    const SpectrumPage page = source_.spectrumPage(false);
+    const SpectrumParams page = frame_.currentParams(false);
     MouseWorld world;
     world.boGraphPainted = true;
     world.boCursorOn = true;
     world.layout = frame_.layout();
-    world.lZoom_Start = page.start;
-    world.lZoom_Stop = page.stop;
+    world.lZoom_Start = page.lZoom_Start;
+    world.lZoom_Stop = page.lZoom_Stop;
     world.lCursorA_XPos = page.cursorA;
     world.lCursorB_XPos = page.cursorB;
     for (const MouseAction& a : mouse().move(button, x, y, world)) {

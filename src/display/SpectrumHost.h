@@ -1,29 +1,20 @@
 // The FFT window's plot: a plot host (paint queue, mouse, log-once memory)
-// over the spectrum's frame, with the spectrum view under it. The frame's
-// faults are the FFT window's procedures, its style the FFT window's pens;
-// the mouse's moves over the plot box take the cursors to bins and choose
-// the zoomed bins of the window's state (SpectrumSource).
+// over the spectrum's frame (SpectrumFrame), with the spectrum view under
+// it; the mouse's moves over the plot box take the cursors to bins and
+// choose the zoomed bins of the window's state (SpectrumSource).
 #pragma once
 
 #include <QString>
 
 #include <cstdint>
 
-#include "display/PlotFrame.h"
 #include "display/PlotHost.h"
+#include "display/SpectrumFrame.h"
 #include "display/SpectrumPlot.h"
 
 namespace trevio {
 
 class PlotPicture;
-
-// The spectrum's frame: the FFT window's trap sites and pen set.
-class SpectrumFrame : public PlotFrame {
-public:
-    using PlotFrame::PlotFrame;
-    TrapSite trapSite(const QString& procedure) const override;
-    void loadStyle(bool boScreen) override;
-};
 
 class SpectrumHost : public PlotHost {
 public:
@@ -52,10 +43,14 @@ public:
     // not-xor pen; a chosen zoom window is painted at once.
     void mouseMove(int button, float x, float y);
 
+protected:
+    // Both cursors' marks and their readout, in every paint.
+    std::vector<FaultNote> cursorsInPaint(Canvas& hZiel, bool boprint) override;
+
 private:
     SpectrumFrame frame_;
     SpectrumSource& source_;
-    SpectrumPlot view_{frame_, source_};
+    SpectrumPlot view_{frame_};
 };
 
 }  // namespace trevio

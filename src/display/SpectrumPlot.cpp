@@ -11,6 +11,7 @@
 #include "core/Waits.h"
 #include "display/Canvas.h"
 #include "display/ColumnRuns.h"
+#include "display/SpectrumFrame.h"
 
 namespace trevio {
 
@@ -355,7 +356,7 @@ struct Drawn {
     ColorSlot color;
     bool on;
 };
-std::array<Drawn, 4> drawnTraces(const SpectrumPage& p) {
+std::array<Drawn, 4> drawnTraces(const SpectrumParams& p) {
     const int mode = p.mode;
     const bool both = p.hasA && p.hasB;
     return {{
@@ -364,6 +365,16 @@ std::array<Drawn, 4> drawnTraces(const SpectrumPage& p) {
         {3, kColorSignal3, mode == kModeAminusB && both},
         {4, kColorSignal3, mode == kModeBminusA && both},
     }};
+}
+
+// The level lines of a region: its fifths from line first up to line 4 and,
+// for the difference of both traces, its zero line in the middle.
+std::vector<DivisionLine> levelLines(const PlotRegion& r, int first, int mode) {
+    const float d = float(r.lHeight) / 5;
+    std::vector<DivisionLine> rows;
+    for (int k = first; k <= 4; ++k) rows.push_back({r.lTop + k * d, false});
+    if (mode == kModeAminusB || mode == kModeBminusA) rows.push_back({r.lTop + 2.5 * d, true});
+    return rows;
 }
 
 // The procedures of the steps: the page, the cursors' marks, their readout.
@@ -386,55 +397,28 @@ void trapped(std::vector<FaultNote>& notes, const QString& procedure, F&& body) 
 
 }  // namespace
 
-double SpectrumPlot::traceValue(const SpectrumPage& p, int which, int32_t k) {
+double SpectrumPlot::traceValue(const SpectrumParams& p, int which, int32_t k) {
     return spectrumHeight(p.values, {kTraces[std::clamp(which, 0, 4)], p.log, p.fullScale / p.units}, k);
 }
 
-float SpectrumPlot::binScale(const SpectrumPage& p) {
-    const float span = float(p.stop) - float(p.start);
+float SpectrumPlot::binScale(const SpectrumParams& p) {
+    const float span = float(p.lZoom_Stop) - float(p.lZoom_Start);
     return span != 0 ? float(p.half) / span : 1.0f;
 }
 
-int32_t SpectrumPlot::screenX(const SpectrumPage& p, int32_t bin) {
-    return round32(double(float(binScale(p) * (float(bin) - float(p.start)))));
+int32_t SpectrumPlot::screenX(const SpectrumParams& p, int32_t bin) {
+    return round32(double(float(binScale(p) * (float(bin) - float(p.lZoom_Start)))));
 }
 
-void SpectrumPlot::computeLayout(const SpectrumPage& p, const PaintStyle& style) {
-    PlotLayout& L = layout_;
-    L.bLayoutPercentY = style.bPageHeightPercent;
-    L.bLayoutPercentX = style.bPageWidthPercent;
-    const double hp = style.bPageHeightPercent, wp = style.bPageWidthPercent;
-    L.lPageHeight = round32(hp / 80 * p.fullScale);
-    L.lPageWidth = round32(wp / 80 * p.half);
-    L.lPageTop = L.lPageHeight - round32(1 / hp * L.lPageHeight);
-    L.lMarginX = round32(1 / wp * L.lPageWidth);
-    L.sngPageBottom = float(L.lPageTop - L.lPageHeight);
-    L.sngPageLeft = float(-L.lMarginX);
-    L.SignalArea = {0, 0, p.half, p.fullScale};
-    L.ZoomStrip = {p.fullScale + round32(0 / hp * L.lPageHeight), 0, p.half, round32(15.5 / hp * L.lPageHeight)};
-    L.InfoColumn = {0, p.half + round32(0 / wp * L.lPageWidth), round32(18 / wp * L.lPageWidth),
-                    round32(L.lPageHeight - 2.0 * L.lPageHeight / hp)};
-    L.TitleStrip.lTop = L.ZoomStrip.lTop + L.ZoomStrip.lHeight;
-    L.TitleStrip.lLeft = L.SignalArea.lLeft;
-    L.TitleStrip.lWidth = L.SignalArea.lWidth;
-    L.TitleStrip.lHeight = L.InfoColumn.lHeight - L.InfoColumn.lTop - L.TitleStrip.lTop;
-}
-
-SpectrumPlot::SpectrumPlot(PlotFrame& frame, SpectrumSource& source) : frame_(frame), source_(source) {}
+SpectrumPlot::SpectrumPlot(SpectrumFrame& frame) : frame_(frame), layout_(frame.layout()) {}
 
 PaintResult SpectrumPlot::paint(Canvas& c, bool boprint, const PlotPhases&) {
     PaintResult result{kPaintProcedure, {}, std::nullopt};
     memo_.entries.clear();
     try {
-        subBusyOn();
-        source_.preparePaint(boprint);
-        PaintStyle& style = frame_.style();
-        style.bPageHeightPercent = 100;
-        style.bPageWidthPercent = 100;
-        frame_.loadStyle(!boprint);
-        page(c, source_.spectrumPage(boprint), result.notes);
-        if (boprint) frame_.loadStyle(true);
-        subBusyOff();
+        frame_.openPage(c, boprint);
+        page(c, frame_.spectrumParams());
+        result.pageOpen = true;
     } catch (const std::exception& e) {
         // Every exit gives the pointer back, ends no page half drawn and
         // gives the screen its style back.
@@ -446,37 +430,15 @@ PaintResult SpectrumPlot::paint(Canvas& c, bool boprint, const PlotPhases&) {
     return result;
 }
 
-void SpectrumPlot::page(Canvas& c, const SpectrumPage& p, std::vector<FaultNote>& notes) {
+void SpectrumPlot::page(Canvas& c, const SpectrumParams& p) {
     const PaintStyle& style = frame_.style();
-    if (p.print) {
-        try {
-            c.setOrientation(p.orientation);
-            c.setFontTransparent(true);
-        } catch (const std::exception&) {
-        }
-    }
-    computeLayout(p, style);
-    c.setDrawMode(kDrawModeCopyPen);
-    c.setDrawStyle(kDrawStyleSolid);
-    c.setFontName(style.sFontName.trimmed());
-    if (!p.print) c.Cls();
-
-    double x1 = -layout_.lMarginX, y1 = layout_.lPageTop, x2 = layout_.lPageWidth - layout_.lMarginX,
-           y2 = layout_.lPageTop - layout_.lPageHeight;
-    if (p.print && p.orientation == 1) x1 -= 0.05 * (x2 - x1);
-    if (p.print && p.orientation == 2) y1 += 0.05 * (y1 - y2);
-    c.Scale(x1, y1, x2, y2);
-
     zoomStrip(c, p, style);
     signalArea(c, p, style);
     frame_.titleStrip(c);
     infoColumn(c, p, style);
-    cursors(c, p, true, true, notes);
-    frame_.outlineRegion(c, layout_.InfoColumn);
-    if (p.print) c.EndDoc();
 }
 
-void SpectrumPlot::traceRuns(Canvas& c, const SpectrumPage& p, const PaintStyle& style, const PlotRegion& r,
+void SpectrumPlot::traceRuns(Canvas& c, const SpectrumParams& p, const PaintStyle& style, const PlotRegion& r,
                              double f, int32_t from, int32_t to, double x0, double s) {
     for (const Drawn& t : drawnTraces(p)) {
         if (!t.on) continue;
@@ -487,55 +449,44 @@ void SpectrumPlot::traceRuns(Canvas& c, const SpectrumPage& p, const PaintStyle&
     }
 }
 
-void SpectrumPlot::zoomStrip(Canvas& c, const SpectrumPage& p, const PaintStyle& style) {
+void SpectrumPlot::zoomStrip(Canvas& c, const SpectrumParams& p, const PaintStyle& style) {
     const PlotRegion& Z = layout_.ZoomStrip;
     frame_.fillRegion(c, Z, kColorZoomBackground);
     c.setDrawWidth(style.bWidthGrid);
-    for (int m = 1; m <= 9; ++m) {
-        const double x = Z.lLeft + m * double(Z.lWidth) / 10;
-        c.Line(x, Z.lTop, x, Z.lTop + Z.lHeight, style.lColor[m == 5 ? kColorGrid2 : kColorGrid]);
-    }
-    const float d = float(Z.lHeight) / 5;
-    for (int k = 1; k <= 4; ++k)
-        c.Line(Z.lLeft, Z.lTop + k * d, Z.lLeft + Z.lWidth, Z.lTop + k * d, style.lColor[kColorGrid]);
-    const bool difference = p.mode == kModeAminusB || p.mode == kModeBminusA;
-    if (difference)
-        c.Line(Z.lLeft, Z.lTop + 2.5 * d, Z.lLeft + Z.lWidth, Z.lTop + 2.5 * d, style.lColor[kColorGrid2]);
+    std::vector<DivisionLine> columns;
+    for (int m = 1; m <= 9; ++m) columns.push_back({Z.lLeft + m * double(Z.lWidth) / 10, m == 5});
+    frame_.verticalDivisions(c, Z, columns);
+    frame_.horizontalDivisions(c, Z, levelLines(Z, 1, p.mode));
     c.setDrawWidth(style.bWidthTrace);
     const float f = float(Z.lHeight) / (float(p.fullScale) / float(p.units));
     traceRuns(c, p, style, Z, f, 0, p.half, 0, 1);
     frame_.outlineRegion(c, Z);
-    if ((p.stop < Z.lWidth - 1 || p.start != 0) && p.start >= 0 && p.stop <= Z.lWidth) {
+    if ((p.lZoom_Stop < Z.lWidth - 1 || p.lZoom_Start != 0) && p.lZoom_Start >= 0 && p.lZoom_Stop <= Z.lWidth) {
         c.setDrawMode(kDrawModeNotXorPen);
-        zoomBand(c, p.start, p.stop);
+        zoomBand(c, p.lZoom_Start, p.lZoom_Stop);
         c.setDrawMode(kDrawModeCopyPen);
     }
 }
 
-void SpectrumPlot::signalArea(Canvas& c, const SpectrumPage& p, const PaintStyle& style) {
+void SpectrumPlot::signalArea(Canvas& c, const SpectrumParams& p, const PaintStyle& style) {
     const PlotRegion& S = layout_.SignalArea;
     c.setDrawMode(kDrawModeCopyPen);
     frame_.fillRegion(c, S, kColorSignalBackground);
     c.setDrawWidth(style.bWidthGrid);
     const float s = binScale(p);
     const double g = double(S.lWidth) / 10;
-    const int jFirst = int(p.start / g) + 1;
-    const int jLast = std::min(int((p.stop - p.start) / g) + jFirst, 9);
-    for (int j = jFirst; j <= jLast; ++j) {
-        const double x = (j * double(S.lWidth) / 10 - p.start) * s;
-        c.Line(x, S.lTop, x, S.lTop + S.lHeight, style.lColor[j == 5 ? kColorGrid2 : kColorGrid]);
-    }
-    const float d = float(S.lHeight) / 5;
-    for (int k = 0; k <= 4; ++k)
-        c.Line(S.lLeft, S.lTop + k * d, S.lLeft + S.lWidth, S.lTop + k * d, style.lColor[kColorGrid]);
-    if (p.mode == kModeAminusB || p.mode == kModeBminusA)
-        c.Line(S.lLeft, S.lTop + 2.5 * d, S.lLeft + S.lWidth, S.lTop + 2.5 * d, style.lColor[kColorGrid2]);
+    const int jFirst = int(p.lZoom_Start / g) + 1;
+    const int jLast = std::min(int((p.lZoom_Stop - p.lZoom_Start) / g) + jFirst, 9);
+    std::vector<DivisionLine> columns;
+    for (int j = jFirst; j <= jLast; ++j) columns.push_back({(j * double(S.lWidth) / 10 - p.lZoom_Start) * s, j == 5});
+    frame_.verticalDivisions(c, S, columns);
+    frame_.horizontalDivisions(c, S, levelLines(S, 0, p.mode));
     c.setDrawWidth(style.bWidthTrace);
-    traceRuns(c, p, style, S, p.units, p.start, p.stop, p.start, s);
+    traceRuns(c, p, style, S, p.units, p.lZoom_Start, p.lZoom_Stop, p.lZoom_Start, s);
     frame_.outlineRegion(c, S);
 }
 
-void SpectrumPlot::infoColumn(Canvas& c, const SpectrumPage& p, const PaintStyle& style) const {
+void SpectrumPlot::infoColumn(Canvas& c, const SpectrumParams& p, const PaintStyle& style) const {
     const PlotRegion& I = layout_.InfoColumn;
     c.setDrawMode(kDrawModeCopyPen);
     frame_.fillRegion(c, I, kColorInfoBackground);
@@ -575,7 +526,7 @@ void SpectrumPlot::infoColumn(Canvas& c, const SpectrumPage& p, const PaintStyle
 
 // ---------------------------------------------------------------- cursors
 
-void SpectrumPlot::cursorMarks(Canvas& c, const SpectrumPage& p, const PaintStyle& style, bool cursorA) {
+void SpectrumPlot::cursorMarks(Canvas& c, const SpectrumParams& p, const PaintStyle& style, bool cursorA) {
     const PlotRegion& S = layout_.SignalArea;
     const PlotRegion& Z = layout_.ZoomStrip;
     const int32_t b = cursorA ? p.cursorA : p.cursorB;
@@ -583,7 +534,7 @@ void SpectrumPlot::cursorMarks(Canvas& c, const SpectrumPage& p, const PaintStyl
     const int32_t xs = screenX(p, b);
     (cursorA ? screenA_ : screenB_) = xs;
     c.Line(b, Z.lTop, b, Z.lTop + Z.lHeight, color);
-    if (b < p.start || b > p.stop) return;
+    if (b < p.lZoom_Start || b > p.lZoom_Stop) return;
     if (cursorA) {
         c.Line(xs, layout_.sngPageBottom, xs, S.lTop + S.lHeight, color);
     } else {
@@ -603,7 +554,7 @@ void SpectrumPlot::cursorMarks(Canvas& c, const SpectrumPage& p, const PaintStyl
     }
 }
 
-void SpectrumPlot::cursors(Canvas& c, const SpectrumPage& p, bool a, bool b, std::vector<FaultNote>& notes) {
+void SpectrumPlot::cursors(Canvas& c, const SpectrumParams& p, bool a, bool b, std::vector<FaultNote>& notes) {
     const PaintStyle& style = frame_.style();
     trapped(notes, kCursorProcedure, [&] {
         c.setDrawMode(kDrawModeNotXorPen);
@@ -617,18 +568,18 @@ void SpectrumPlot::cursors(Canvas& c, const SpectrumPage& p, bool a, bool b, std
 
 std::vector<FaultNote> SpectrumPlot::paintCursors(Canvas& c, bool boprint, bool a, bool b) {
     std::vector<FaultNote> notes;
-    cursors(c, source_.spectrumPage(boprint), a, b, notes);
+    cursors(c, frame_.currentParams(boprint), a, b, notes);
     return notes;
 }
 
 std::vector<FaultNote> SpectrumPlot::paintCursorText(Canvas& c) {
     std::vector<FaultNote> notes;
-    const SpectrumPage p = source_.spectrumPage(false);
+    const SpectrumParams p = frame_.currentParams(false);
     trapped(notes, kCursorTextProcedure, [&] { cursorText(c, p, frame_.style()); });
     return notes;
 }
 
-void SpectrumPlot::cursorText(Canvas& c, const SpectrumPage& p, const PaintStyle& style) const {
+void SpectrumPlot::cursorText(Canvas& c, const SpectrumParams& p, const PaintStyle& style) const {
     const double K = p.levelDivisor;
     const double nfft = p.nfft;
     const bool log = p.log;

@@ -1,9 +1,9 @@
 // The FFT window's plot: the magnitude spectra of at most two traces as
 // plain data, their heights (linear or logarithmic, one trace or the
-// difference of both), and the spectrum view of the window's plot host: the
-// page (zoom strip, signal area, title strip, info column) in the host's
-// frame, both cursors with their readout and the zoom band, each painted
-// from one value of the window's state and giving back its faults as data.
+// difference of both), and the spectrum view: the page (zoom strip, signal
+// area, title strip, info column) in the spectrum's frame, both cursors with
+// their readout and the zoom band, each painted from the frame's paint value
+// and giving back its faults as data.
 // A long spectrum reaches a raster target per device column: the first,
 // last, least and greatest bin of each column, which gives the pixels of
 // every bin drawn on its own; the recording keeps every bin.
@@ -83,56 +83,24 @@ public:
 void drawSpectrumRun(Canvas& c, const SpectrumValues& v, const SpectrumHeights& h, const SpectrumRun& run,
                      SpectrumColumnMemo* memo = nullptr);
 
-// What a paint of the spectrum plot reads: the spectra and the window's
-// state that draws them.
-struct SpectrumPage {
-    SpectrumValues values;
-    bool hasA = false, hasB = false;  // the traces present
-    int mode = 2;                     // 0 A, 1 B, 2 A and B, 3 A − B, 4 B − A
-    bool log = false;
-    int32_t half = 0;          // the spectrum's last bin: the signal area's width
-    double nfft = 0;           // the transform length
-    double levelDivisor = 1;   // the level texts' divisor
-    double timestep = 0;       // between samples
-    int32_t fullScale = 100;   // the signal area's height
-    double units = 100;        // vertical units of one magnitude unit
-    double dcA = 0, dcB = 0, peakA = 0, peakB = 0;
-    int32_t peakBinA = 0, peakBinB = 0;
-    int32_t start = 0, stop = 0;  // the zoomed bins
-    int32_t cursorA = 50, cursorB = 100;
-    bool print = false;
-    int orientation = 1;  // of a printed page
-};
-
-// What the spectrum view reads of its window: the spectra and the state that
-// draws them, and where a cursor move or a chosen zoom window goes.
-class SpectrumSource {
-public:
-    virtual ~SpectrumSource() = default;
-    // Puts the state right for a paint on the target: the zoomed bins cut to
-    // the spectrum, the full scale from the present traces' peaks, the modes
-    // the present traces offer.
-    virtual void preparePaint(bool boprint) = 0;
-    // The page as the state stands now.
-    virtual SpectrumPage spectrumPage(bool boprint) const = 0;
-    // A cursor moved onto a bin, and the zoomed bins chosen.
-    virtual void moveCursor(bool cursorB, int32_t bin) = 0;
-    virtual void zoomTo(int32_t from, int32_t to) = 0;
-};
+class SpectrumFrame;
+struct SpectrumParams;
 
 class SpectrumPlot : public PlotView {
 public:
-    // A view in the frame, of the source's spectra.
-    SpectrumPlot(PlotFrame& frame, SpectrumSource& source);
+    // A view in the frame, of the spectra of its window.
+    explicit SpectrumPlot(SpectrumFrame& frame);
 
     // The cursors' x in the signal area as their marks were last drawn.
     int32_t screenA() const { return screenA_; }
     int32_t screenB() const { return screenB_; }
 
-    // The whole page on the target (subFFTPaintGrafik): the source's state
-    // put right and the target's style loaded, on the screen cleared first,
-    // on the printer the document ended. A failed step of the page ends the
-    // paint; the cursors' steps fail on their own.
+    // The page on the target (subFFTPaintGrafik), opened by the frame (the
+    // window's state put right, the target's style loaded, on the screen
+    // cleared first), from the frame's paint value; the cursors, the info
+    // column's frame and the end of a printout follow from the plot's host.
+    // A failed step of the page ends the paint; the cursors' steps fail on
+    // their own.
     PaintResult paint(Canvas& hZiel, bool boprint, const PlotPhases& phases) override;
     // The marks of cursor A and/or B drawn with the not-xor pen (drawing
     // them twice gives the pixels back), then the readout.
@@ -144,26 +112,24 @@ public:
     void zoomBand(Canvas& c, int32_t from, int32_t to) const;
 
     // Signal-area units per bin of the zoom, and the x of a bin.
-    static float binScale(const SpectrumPage& p);
-    static int32_t screenX(const SpectrumPage& p, int32_t bin);
+    static float binScale(const SpectrumParams& p);
+    static int32_t screenX(const SpectrumParams& p, int32_t bin);
     // The height of trace which (0 A, 1 B, 3 A − B, 4 B − A) at bin k.
-    static double traceValue(const SpectrumPage& p, int which, int32_t k);
+    static double traceValue(const SpectrumParams& p, int which, int32_t k);
 
 private:
-    void page(Canvas& c, const SpectrumPage& p, std::vector<FaultNote>& notes);
-    void cursors(Canvas& c, const SpectrumPage& p, bool a, bool b, std::vector<FaultNote>& notes);
-    void computeLayout(const SpectrumPage& p, const PaintStyle& style);
-    void zoomStrip(Canvas& c, const SpectrumPage& p, const PaintStyle& style);
-    void signalArea(Canvas& c, const SpectrumPage& p, const PaintStyle& style);
-    void infoColumn(Canvas& c, const SpectrumPage& p, const PaintStyle& style) const;
-    void traceRuns(Canvas& c, const SpectrumPage& p, const PaintStyle& style, const PlotRegion& r, double f,
+    void page(Canvas& c, const SpectrumParams& p);
+    void cursors(Canvas& c, const SpectrumParams& p, bool a, bool b, std::vector<FaultNote>& notes);
+    void zoomStrip(Canvas& c, const SpectrumParams& p, const PaintStyle& style);
+    void signalArea(Canvas& c, const SpectrumParams& p, const PaintStyle& style);
+    void infoColumn(Canvas& c, const SpectrumParams& p, const PaintStyle& style) const;
+    void traceRuns(Canvas& c, const SpectrumParams& p, const PaintStyle& style, const PlotRegion& r, double f,
                    int32_t from, int32_t to, double x0, double s);
-    void cursorMarks(Canvas& c, const SpectrumPage& p, const PaintStyle& style, bool cursorA);
-    void cursorText(Canvas& c, const SpectrumPage& p, const PaintStyle& style) const;
+    void cursorMarks(Canvas& c, const SpectrumParams& p, const PaintStyle& style, bool cursorA);
+    void cursorText(Canvas& c, const SpectrumParams& p, const PaintStyle& style) const;
 
-    PlotFrame& frame_;
-    SpectrumSource& source_;
-    PlotLayout& layout_ = frame_.layout();
+    SpectrumFrame& frame_;
+    PlotLayout& layout_;
     int32_t screenA_ = 0, screenB_ = 0;
     SpectrumColumnMemo memo_;  // the runs of the paint under way
 };

@@ -116,8 +116,7 @@ void TraceFrame::loadStyle(bool boScreen) {
     if (buttons.Command11) w_.Command11.setEnabled(true);
 }
 
-PrintPageLayout TraceFrame::openPage(Canvas& c, bool boprint, const PlotPhases& phases,
-                                    void (*normaliseZoom)(SettingsRecord&)) {
+void TraceFrame::openPage(Canvas& c, bool boprint, const PlotPhases& phases, void (*normaliseZoom)(SettingsRecord&)) {
     subBusyOn();
     w_.Image1.hide();
     w_.boSignalPainted = true;
@@ -144,22 +143,21 @@ PrintPageLayout TraceFrame::openPage(Canvas& c, bool boprint, const PlotPhases& 
     params_ = currentParams();
 
     const PlotPageCorners page = params_.scale();
-    PrintPageLayout printLayout;
+    printLayout_ = {};
     if (!boprint) {
         c.Scale(page.x1, page.y1, page.x2, page.y2);
     } else {
         const Global& gl = g();
-        printLayout = printPageLayout(gl.bPrnOrientation, gl.boPrnTwoPages, gl.boPrnSettings, gl.boPrnNotes,
-                                      PlotPage{page.x1, page.y1, page.x2, page.y2});
-        beginPrintedPage(c, printLayout);
+        printLayout_ = printPageLayout(gl.bPrnOrientation, gl.boPrnTwoPages, gl.boPrnSettings, gl.boPrnNotes,
+                                       PlotPage{page.x1, page.y1, page.x2, page.y2});
+        beginPrintedPage(c, printLayout_);
     }
-    return printLayout;
 }
 
-void TraceFrame::finishPrint(Canvas& c, const PrintPageLayout& printLayout) {
-    completePrintedPage(c, printLayout, [&] {
-        w_.panel.printSettings(c,
-                               globalPrintOptions(printLayout.lPrnBlockX, printLayout.lPrnBlockY, style().iFontSizeInfo));
+void TraceFrame::finishPrint(Canvas& c) {
+    completePrintedPage(c, printLayout_, [&] {
+        w_.panel.printSettings(
+            c, globalPrintOptions(printLayout_.lPrnBlockX, printLayout_.lPrnBlockY, style().iFontSizeInfo));
     });
     loadStyle(true);
 }
@@ -167,16 +165,18 @@ void TraceFrame::finishPrint(Canvas& c, const PrintPageLayout& printLayout) {
 void TraceFrame::zoomGridLines(Canvas& c, float zoomFactor, bool cutAtRight) const {
     const PlotRegion& s = layout().SignalArea;
     const SettingsRecord& r = w_.record;
-    const double B = s.lTop, W = s.lWidth, H = s.lHeight;
+    const double W = s.lWidth;
     int first = int(std::floor(double(r.lZoom_Start) / (W / 10.0))) + 1;
     int last = int(std::floor(double(r.lZoom_Stop - r.lZoom_Start) / (W / 10.0))) + first;
     if (last > 9) last = 9;
     if (first < 0) first = 1;
+    std::vector<DivisionLine> columns;
     for (int i = first; i <= last; ++i) {
         const float x = float((double(i) * W / 10.0 - r.lZoom_Start) * double(zoomFactor));
         if (cutAtRight && x > W) continue;
-        c.Line(x, B, x, B + H, style().lColor[i == 5 ? kColorGrid2 : kColorGrid]);
+        columns.push_back({x, i == 5});
     }
+    verticalDivisions(c, s, columns);
 }
 
 }  // namespace trevio

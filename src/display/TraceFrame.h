@@ -1,6 +1,8 @@
 // The frame of an instrument window's plot: the window members a paint of
 // its Y/T or X/Y view reads and writes, the paint value as the window's
-// record stands, the traces of the profile's rows as the window holds them,
+// record stands, the plot profile of the window's model (its trace rows,
+// info rows and cursor rows), the traces of the profile's rows as the window
+// holds them,
 // the window's trap sites and style, and the steps around the drawing that
 // read the record: opening the page on the plot box or the printer, the
 // division lines that follow the zoom window, the end of a printout with the
@@ -49,6 +51,10 @@ public:
     PlotWindow& window() { return w_; }
     const PlotWindow& window() const { return w_; }
 
+    // The rows the plot draws: traces, info lines and cursor marks.
+    const PlotProfile& profile() const { return profile_; }
+    void setProfile(const PlotProfile& profile) { profile_ = profile; }
+
     // The paint value as the window stands now: the page, the record's time
     // base, delay and zoom window, the style's pens.
     PaintParams currentParams() const;
@@ -67,13 +73,12 @@ public:
     // the painted flags, the style of the target, the zoom window put right by
     // the plot's own rule, the page laid out, the drawing state, the plot box
     // cleared when every part is drawn, the scale of the screen or of the
-    // printed page, and the paint value of the paint. Gives the layout of a
+    // printed page, and the paint value of the paint. Keeps the layout of a
     // printout.
-    PrintPageLayout openPage(Canvas& hZiel, bool boprint, const PlotPhases& phases,
-                             void (*normaliseZoom)(SettingsRecord&));
+    void openPage(Canvas& hZiel, bool boprint, const PlotPhases& phases, void (*normaliseZoom)(SettingsRecord&));
     // Ends a printout: the settings block on the plot's page or after it, the
     // document ended, the screen style loaded again.
-    void finishPrint(Canvas& hZiel, const PrintPageLayout& layout);
+    void finishPrint(Canvas& hZiel) override;
 
     // The vertical division lines of the signal area that follow the zoom
     // window (lines 1..9 of the record that fall into it, line 5 in Grid 2);
@@ -83,6 +88,8 @@ public:
 
 private:
     PlotWindow w_;
+    PlotProfile profile_;
+    PrintPageLayout printLayout_;  // of the printout the paint opened
 };
 
 // "Probe:" and the probe factor, the reciprocal of the stored value, as a

@@ -13,7 +13,9 @@ namespace trevio {
 TracePlotHost::TracePlotHost(const PlotWindow& window) : TracePlotHost(window, plotProfile(window.model)) {}
 
 TracePlotHost::TracePlotHost(const PlotWindow& window, const PlotProfile& profile)
-    : frame_(window), profile_(profile) {}
+    : frame_(window) {
+    frame_.setProfile(profile);
+}
 
 void TracePlotHost::paintScreen(const PlotPhases& phases) { subPaintGrafik(w_.Picture2.canvas(), false, phases); }
 
@@ -35,11 +37,15 @@ void TracePlotHost::beforePaint(PlotView& view, Canvas& c, bool boprint, const P
     if (&view == &yt_ && !boprint && phases.all() && &c == &w_.Picture2.canvas()) bandRepaintPending_ = false;
 }
 
+void TracePlotHost::afterScreenPaint(PlotView& view) {
+    if (&view == &yt_) handOffToFft(false);
+}
+
 CursorScene TracePlotHost::cursorScene() const {
     CursorScene scene{w_.record, frame_.currentParams(), frame_.style(), {}, {}, lCursorA_ScreenX, lCursorB_ScreenX};
-    for (const CursorRow& row : profile_.cursors.marks)
+    for (const CursorRow& row : profile().cursors.marks)
         scene.marks.push_back({row, frame_.traceView(TraceRow{row.source})});
-    for (const CursorRow& row : profile_.cursors.lines)
+    for (const CursorRow& row : profile().cursors.lines)
         scene.lines.push_back({row, frame_.traceView(TraceRow{row.source})});
     return scene;
 }
@@ -70,7 +76,10 @@ void TracePlotHost::subPaintCursor(Canvas& c, bool boprint, bool boPaintCurA, bo
     log(cursors(c, boprint, boPaintCurA, boPaintCurB));
 }
 
-std::vector<FaultNote> TracePlotHost::cursorsInPaint(Canvas& c, bool boprint) { return cursors(c, boprint, true, true); }
+std::vector<FaultNote> TracePlotHost::cursorsInPaint(Canvas& c, bool boprint) {
+    if (!w_.record.boCursorOn) return {};
+    return cursors(c, boprint, true, true);
+}
 
 bool TracePlotHost::paintCursors(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB,
                             std::vector<FaultNote>& notes) {

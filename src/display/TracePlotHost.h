@@ -58,8 +58,8 @@ public:
     // The frame every view paints in, and the page of the last paint.
     TraceFrame& frame() override { return frame_; }
     const TraceFrame& frame() const override { return frame_; }
-    const PlotProfile& profile() const { return profile_; }
-    void setProfile(const PlotProfile& profile) { profile_ = profile; }
+    const PlotProfile& profile() const { return frame_.profile(); }
+    void setProfile(const PlotProfile& profile) { frame_.setProfile(profile); }
 
     // The plot title: the connection's identity once the window is bound (a
     // view-only window keeps its own, from its file).
@@ -78,9 +78,6 @@ public:
     void subPaintCursor(Canvas& hZiel, bool boprint, bool boPaintCurA = true, bool boPaintCurB = true);
     // The readout of both cursors in the info column.
     void subPaintCursText(Canvas& hZiel);
-    // Both cursors and their readout drawn by a view into its info column
-    // during its paint; the faults come back for the paint's result.
-    std::vector<FaultNote> cursorsInPaint(Canvas& hZiel, bool boprint);
     // Both cursors' x in the signal area, as the last cursor drawing set them.
     int32_t lCursorA_ScreenX = 0;
     int32_t lCursorB_ScreenX = 0;
@@ -100,6 +97,12 @@ protected:
     // A whole screen paint of the Y/T plot is the repaint a zoom window
     // chosen during an action waits for.
     void beforePaint(PlotView& view, Canvas& hZiel, bool boprint, const PlotPhases& phases) override;
+    // While boCursorOn is set, both cursors and their readout drawn into the
+    // info column of a paint of either view.
+    std::vector<FaultNote> cursorsInPaint(Canvas& hZiel, bool boprint) override;
+    // A screen paint of the Y/T plot hands the shown traces to the FFT
+    // window.
+    void afterScreenPaint(PlotView& view) override;
 
 private:
     // The lines and marks of subPaintCursor without the readout; false when
@@ -111,13 +114,12 @@ private:
 
     TraceFrame frame_;
     PlotWindow& w_ = frame_.window();
-    PlotProfile profile_;
     FftSender* fft_ = nullptr;
     bool bandRepaintPending_ = false;
     uint64_t clearsSeen_ = 0;  // the plot box's clears the mouse has seen
-    // The views, after everything they read.
-    YtPlot yt_{*this};
-    XyPlot xy_{*this};
+    // The views, after the frame they paint in.
+    YtPlot yt_{frame_};
+    XyPlot xy_{frame_};
 };
 
 }  // namespace trevio

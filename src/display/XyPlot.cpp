@@ -9,10 +9,8 @@
 
 #include "core/ErrorTrap.h"
 #include "core/ValueText.h"
-#include "core/Waits.h"
 #include "display/ColumnBoxes.h"
 #include "display/ColumnRuns.h"
-#include "display/TracePlotHost.h"
 #include "readout/TraceSizing.h"
 
 namespace trevio {
@@ -92,12 +90,13 @@ void resetXyZoomWindow(SettingsRecord& r) {
     }
 }
 
-XyPlot::XyPlot(TracePlotHost& host) : host_(host), f_(host.frame()) {}
+XyPlot::XyPlot(TraceFrame& frame) : f_(frame) {}
 
 PaintResult XyPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
     PaintResult result{QStringLiteral("subPaintXYGrafik"), {}, std::nullopt};
     try {
-        const PrintPageLayout printLayout = f_.openPage(c, boprint, phases, resetXyZoomWindow);
+        f_.openPage(c, boprint, phases, resetXyZoomWindow);
+        result.pageOpen = true;
         // This view has no trace clips of its own: the cursor marks find
         // none here.
         f_.layout().sngSignalClipTop = 0;
@@ -105,9 +104,7 @@ PaintResult XyPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
         if (phases.zoom) zoomStrip(c);
         if (phases.signal) signalArea(c);
         if (phases.title) f_.titleStrip(c);
-        if (phases.info) infoColumn(c, boprint, result.notes);
-        if (boprint) f_.finishPrint(c, printLayout);
-        subBusyOff();
+        if (phases.info) infoColumn(c);
     } catch (const std::exception& e) {
         auto [number, text] = describeException(e);
         f_.recover(c, boprint);
@@ -124,14 +121,11 @@ void XyPlot::zoomStrip(Canvas& c) {
     const double L = z.lLeft, B = z.lTop, W = z.lWidth, H = z.lHeight;
     f_.fillRegion(c, z, kColorZoomBackground);
     c.setDrawWidth(st.bWidthGrid);
-    for (int i = 1; i <= 9; ++i) {
-        const double x = L + W / 10.0 * i;
-        c.Line(x, B, x, B + H, st.lColor[i == 5 ? kColorGrid2 : kColorGrid]);
-    }
-    for (int i = 0; i <= 10; ++i) {
-        const double y = B + H / 10.0 * i;
-        c.Line(L, y, L + W, y, st.lColor[i == 5 ? kColorGrid2 : kColorGrid]);
-    }
+    std::vector<DivisionLine> columns, rows;
+    for (int i = 1; i <= 9; ++i) columns.push_back({L + W / 10.0 * i, i == 5});
+    f_.verticalDivisions(c, z, columns);
+    for (int i = 0; i <= 10; ++i) rows.push_back({B + H / 10.0 * i, i == 5});
+    f_.horizontalDivisions(c, z, rows);
     c.setDrawWidth(st.bWidthTrace);
     if (r.boViewSignal_A)
         drawOverview(c,
@@ -158,11 +152,10 @@ void XyPlot::signalArea(Canvas& c) {
     c.setDrawWidth(st.bWidthGrid);
     if (r.lZoom_Stop == r.lZoom_Start) throw ProcError(11, QStringLiteral("Division by zero"));
     f_.zoomGridLines(c, f_.params().zoomFactor(), false);
-    for (int i = 0; i <= 10; ++i) {
-        if (i == 5) continue;
-        const double y = B + H / 10.0 * i;
-        c.Line(L, y, L + W, y, st.lColor[kColorGrid]);
-    }
+    std::vector<DivisionLine> rows;
+    for (int i = 0; i <= 10; ++i)
+        if (i != 5) rows.push_back({B + H / 10.0 * i, false});
+    f_.horizontalDivisions(c, s, rows);
     c.setDrawWidth(st.bWidthCentreLine);
     c.Line(L, B + H / 10.0 * 5, L + W, B + H / 10.0 * 5, st.lColor[kColorGrid2]);
     c.setDrawWidth(st.bWidthTrace);
@@ -241,7 +234,7 @@ void XyPlot::figure(Canvas& c) {
     }
 }
 
-void XyPlot::infoColumn(Canvas& c, bool boprint, std::vector<FaultNote>& notes) {
+void XyPlot::infoColumn(Canvas& c) {
     const PlotRegion& ic = f_.layout().InfoColumn;
     const PaintStyle& st = f_.style();
     const SettingsRecord& r = f_.window().record;
@@ -275,10 +268,6 @@ void XyPlot::infoColumn(Canvas& c, bool boprint, std::vector<FaultNote>& notes) 
     }
     line(QStringLiteral("Bytes:") + QString::number(fncCalcMaxDataCount(r)) +
          (r.boSignal_A_DatenMinMax ? QStringLiteral("Min/Max") : QString()));
-    // The cursors and their readout, after the info text and before its frame.
-    if (r.boCursorOn)
-        for (FaultNote& note : host_.cursorsInPaint(c, boprint)) notes.push_back(std::move(note));
-    f_.outlineRegion(c, ic);
 }
 
 }  // namespace trevio

@@ -2,9 +2,9 @@
 // sample codes along x against channel 2's up y, each code range filling the
 // signal area, under a zoom strip that shows both channels over time, with the
 // title strip and an info column of the time bases, channels, trigger and
-// sample count with the host's cursors. A view of the window's plot host
-// beside the Y/T view: it paints on the page, with the pens and the title of
-// the host's frame.
+// sample count, into which the plot's host draws the cursors. A view beside
+// the Y/T view: it paints on the same page, with the pens and the title of
+// the window's frame.
 #pragma once
 
 #include <vector>
@@ -16,13 +16,11 @@
 
 namespace trevio {
 
-class TracePlotHost;
-
 class XyPlot : public PlotView {
 public:
-    // A view of the host, painting in its frame; the host's cursors are drawn
-    // in its info column as in the Y/T view.
-    explicit XyPlot(TracePlotHost& host);
+    // A view painting in the frame; the cursors are drawn in its info column
+    // as in the Y/T view.
+    explicit XyPlot(TraceFrame& frame);
 
     PaintResult paint(Canvas& hZiel, bool boprint, const PlotPhases& phases) override;
 
@@ -30,9 +28,8 @@ private:
     void zoomStrip(Canvas& c);
     void signalArea(Canvas& c);
     void figure(Canvas& c);
-    void infoColumn(Canvas& c, bool boprint, std::vector<FaultNote>& notes);
+    void infoColumn(Canvas& c);
 
-    TracePlotHost& host_;
     TraceFrame& f_;
 };
 

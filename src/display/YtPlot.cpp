@@ -1,13 +1,11 @@
 #include "display/YtPlot.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
 #include "core/ValueText.h"
-#include "core/Waits.h"
-#include "display/OverviewPrint.h"
-#include "display/TracePlotHost.h"
 
 namespace trevio {
 
@@ -20,7 +18,7 @@ void clampZoomWindow(SettingsRecord& r) {
     }
 }
 
-YtPlot::YtPlot(TracePlotHost& host) : host_(host), frame_(host.frame()) {}
+YtPlot::YtPlot(TraceFrame& frame) : frame_(frame) {}
 
 PaintResult YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
     PaintResult result{QStringLiteral("subPaintGrafik"), {}, std::nullopt};
@@ -28,7 +26,8 @@ PaintResult YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
     failedThisPaint_.clear();
     drawnThisPaint_.clear();
     try {
-        const PrintPageLayout printLayout = frame_.openPage(c, boprint, phases, clampZoomWindow);
+        frame_.openPage(c, boprint, phases, clampZoomWindow);
+        result.pageOpen = true;
         zoomFactor_ = frame_.params().zoomFactor();
 
         if (phases.zoom) {
@@ -52,11 +51,8 @@ PaintResult YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
             signalAreaEnd(c);
         }
         if (phases.title) frame_.titleStrip(c);
-        if (phases.info) infoColumn(c, boprint);
-        host_.handOffToFft(boprint);
-        if (boprint) frame_.finishPrint(c, printLayout);
+        if (phases.info) infoColumn(c);
         settleFaults();
-        subBusyOff();
     } catch (const std::exception& e) {
         // The pointer, the printer and the pens are given back on every way
         // out: an open printout is abandoned, the screen style reloaded.
@@ -72,18 +68,14 @@ PaintResult YtPlot::paint(Canvas& c, bool boprint, const PlotPhases& phases) {
 void YtPlot::zoomStripFrame(Canvas& c) {
     const PlotRegion& z = layout_.ZoomStrip;
     const double L = z.lLeft, B = z.lTop, W = z.lWidth, H = z.lHeight;
-    const auto& col = style_.lColor;
     frame_.fillRegion(c, z, kColorZoomBackground);
     c.setDrawWidth(style_.bWidthGrid);
-    for (int i = 1; i <= 9; ++i) {
-        const double x = L + i * (W / 10.0);
-        c.Line(x, B, x, B + H, col[i == 5 ? kColorGrid2 : kColorGrid]);
-    }
+    std::vector<DivisionLine> columns, rows;
+    for (int i = 1; i <= 9; ++i) columns.push_back({L + i * (W / 10.0), i == 5});
+    frame_.verticalDivisions(c, z, columns);
     const float d = float(H * 0.125);
-    for (int i = 1; i <= 8; ++i) {
-        const double y = B + i * double(d);
-        c.Line(L, y, L + W, y, col[i == 4 ? kColorGrid2 : kColorGrid]);
-    }
+    for (int i = 1; i <= 8; ++i) rows.push_back({B + i * double(d), i == 4});
+    frame_.horizontalDivisions(c, z, rows);
 }
 
 void YtPlot::signalAreaFrame(Canvas& c) {
@@ -97,10 +89,9 @@ void YtPlot::signalAreaFrame(Canvas& c) {
     // right of the area.
     frame_.zoomGridLines(c, zoomFactor_, true);
     const float d = float(H * 0.125);
-    for (int i : {1, 2, 3, 5, 6, 7, 8}) {
-        const double y = B + i * double(d);
-        c.Line(L, y, L + W, y, col[kColorGrid]);
-    }
+    std::vector<DivisionLine> rows;
+    for (int i : {1, 2, 3, 5, 6, 7, 8}) rows.push_back({B + i * double(d), false});
+    frame_.horizontalDivisions(c, s, rows);
     c.setDrawWidth(style_.bWidthCentreLine);
     const double y = B + 4 * double(d);
     c.Line(L, y, L + W, y, col[kColorGrid2]);
@@ -194,9 +185,9 @@ void YtPlot::traces(Canvas& c, TraceForm form) {
     // Within each family the first shown reference (math) trace takes the
     // Memory A colour and every later one Memory B, counted afresh per region.
     int shownRef = 0, shownMath = 0;
-    for (const TraceRow& row : host_.profile().traces) {
+    for (const TraceRow& row : frame_.profile().traces) {
         TraceView view = frame_.traceView(row);
-        view.cache = traceCaches_.of(std::size_t(&row - host_.profile().traces.data()));
+        view.cache = traceCaches_.of(std::size_t(&row - frame_.profile().traces.data()));
         if (row.rule == TraceColorRule::MemoryAB) {
             c.setDrawWidth(style_.bWidthTrace);
             if (!view.record.boViewSignal) continue;
@@ -228,7 +219,7 @@ void YtPlot::settleFaults() {
             result_->notes.push_back({result_->procedure, result_->procedure + QLatin1Char('/') + name, std::nullopt});
 }
 
-void YtPlot::infoColumn(Canvas& c, bool boprint) {
+void YtPlot::infoColumn(Canvas& c) {
     const PlotRegion& ic = layout_.InfoColumn;
     const SettingsRecord& r = w_.record;
     const double L = ic.lLeft, B = ic.lTop, W = ic.lWidth, H = ic.lHeight;
@@ -243,7 +234,7 @@ void YtPlot::infoColumn(Canvas& c, bool boprint) {
         c.setCurrentX(lineX);
         c.Print(text, end);
     };
-    for (const InfoRow& row : host_.profile().info) {
+    for (const InfoRow& row : frame_.profile().info) {
         switch (row.kind) {
         case InfoRowKind::TimeBase:
             if (r.sHorizontal_Zoom_State.trimmed() == QLatin1String("ONLY")) {
@@ -308,10 +299,6 @@ void YtPlot::infoColumn(Canvas& c, bool boprint) {
             break;
         }
     }
-    // The cursors and their readout, after the info text and before its frame.
-    if (r.boCursorOn)
-        for (FaultNote& note : host_.cursorsInPaint(c, boprint)) result_->notes.push_back(std::move(note));
-    frame_.outlineRegion(c, ic);
 }
 
 }  // namespace trevio

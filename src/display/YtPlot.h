@@ -2,10 +2,10 @@
 // out the page on its target (the plot box or the printer) and draws, in a
 // fixed order, the zoom strip with the whole record and the zoom window
 // marked, the signal area with every shown trace inside the zoom window, the
-// title strip and the info column with the host's cursors; then it has the
-// host hand the shown analog traces to the window's FFT window and, when
-// printing, finishes the printout with the settings block. A trace or the
-// trigger cross that cannot be drawn is given back as a fault of the paint.
+// title strip and the info column's text; the cursors, the column's frame,
+// the end of a printout and the hand-off to the FFT window follow from the
+// plot's host. A trace or the trigger cross that cannot be drawn is given
+// back as a fault of the paint.
 #pragma once
 
 #include <QSet>
@@ -24,12 +24,10 @@
 
 namespace trevio {
 
-class TracePlotHost;
-
 class YtPlot : public PlotView {
 public:
-    // A view of the host, painting in its frame with its profile.
-    explicit YtPlot(TracePlotHost& host);
+    // A view painting in the frame, the rows of its profile.
+    explicit YtPlot(TraceFrame& frame);
 
     PaintResult paint(Canvas& hZiel, bool boprint, const PlotPhases& phases) override;
 
@@ -40,14 +38,13 @@ private:
     void signalAreaEnd(Canvas& c);
     void triggerCross(Canvas& c, bool zoomStrip);
     void traces(Canvas& c, TraceForm form);
-    void infoColumn(Canvas& c, bool boprint);
+    void infoColumn(Canvas& c);
     // A trace or the cross that cannot be drawn: one note per trace and
     // paint, for the first region that cannot draw it; a trace that every
     // region drew is noted as without fault at the paint's end.
     void noteFault(const QString& name, const std::optional<Fault>& fault);
     void settleFaults();
 
-    TracePlotHost& host_;
     TraceFrame& frame_;
     PlotWindow& w_ = frame_.window();
     PaintStyle& style_ = frame_.style();

@@ -9,7 +9,7 @@
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
 #include "display/PlotLayout.h"
-#include "display/SpectrumPlot.h"
+#include "display/SpectrumFrame.h"
 #include "fft/frmFFTchart.h"
 
 namespace trevio {
@@ -35,8 +35,8 @@ void frmFFTchart::enforceModes() {
     Option1[std::size_t(only)]->setChecked(true);
 }
 
-SpectrumPage frmFFTchart::spectrumPage(bool boprint) const {
-    SpectrumPage p;
+SpectrumParams frmFFTchart::spectrumParams(bool boprint) const {
+    SpectrumParams p;
     p.values = {dFftSpectrumA, dFftSpectrumB};
     p.hasA = boFftViewSignalA;
     p.hasB = boFftViewSignalB;
@@ -54,8 +54,8 @@ SpectrumPage frmFFTchart::spectrumPage(bool boprint) const {
     p.peakB = dFftPeakB;
     p.peakBinA = lFftPeakBinA;
     p.peakBinB = lFftPeakBinB;
-    p.start = lFftStart;
-    p.stop = lFftStop;
+    p.lZoom_Start = lFftStart;
+    p.lZoom_Stop = lFftStop;
     p.cursorA = lFftCursorA;
     p.cursorB = lFftCursorB;
     p.print = boprint;

@@ -164,7 +164,7 @@ private:
     // SpectrumSource: the zoom and the full scale put right, the modes the
     // present traces offer; what the plot paints from; the mouse's edits.
     void preparePaint(bool boprint) override;
-    SpectrumPage spectrumPage(bool boprint) const override;
+    SpectrumParams spectrumParams(bool boprint) const override;
     void moveCursor(bool cursorB, int32_t bin) override;
     void zoomTo(int32_t from, int32_t to) override;
     void enforceModes();
