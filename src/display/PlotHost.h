@@ -1,22 +1,25 @@
 // The host of a window's plot: what every view of the plot shares, whichever
 // it paints. It owns the paint queue (one paint at a time; a screen repaint
 // asked for during a paint is made once after it, in the view asked for
-// last), the plot box's mouse and one log-once memory of every fault its
-// views give back; the frame (PlotFrame: the plot box, the pens and colours,
-// the page, the paint value, the title) is its window's. An instrument
-// window's host (TracePlotHost) adds the Y/T and X/Y views, both measuring
+// last), the measuring cursor pair, the plot box's mouse and one log-once
+// memory of every fault its views give back; the frame (PlotFrame: the plot
+// box, the pens and colours, the page, the paint value, the title) is its
+// window's. An
+// instrument window's host (TracePlotHost) adds the Y/T and X/Y views, the
 // cursors over the traces and the hand-off to the FFT window; the FFT
-// window's (SpectrumHost) the spectrum view.
+// window's (SpectrumHost) the spectrum view with the cursors on its bins.
 #pragma once
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "display/Canvas.h"
 #include "display/Fault.h"
 #include "display/PaintStyle.h"
+#include "display/PlotCursors.h"
 #include "display/PlotFrame.h"
 #include "display/PlotLayout.h"
 #include "display/PlotMouse.h"
@@ -50,6 +53,10 @@ public:
     void setTitle(QString* title) { frame().setTitle(title); }
     QString& sTitle() { return frame().title(); }
 
+    // The measuring cursors A and B.
+    PlotCursors& cursors() { return cursors_; }
+    const PlotCursors& cursors() const { return cursors_; }
+
     // The plot box's mouse.
     PlotMouse& mouse() { return mouse_; }
     const PlotMouse& mouse() const { return mouse_; }
@@ -66,6 +73,7 @@ protected:
     virtual void beforePaint(PlotView& view, Canvas& hZiel, bool boprint, const PlotPhases& phases);
 
 private:
+    PlotCursors cursors_;
     PlotMouse mouse_;
     OnceLog log_;  // every fault of the plot, logged once while it lasts
     bool painting_ = false;

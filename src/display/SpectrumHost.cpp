@@ -1,7 +1,5 @@
 #include "display/SpectrumHost.h"
 
-#include <algorithm>
-
 #include "display/PlotMouse.h"
 #include "display/PlotPicture.h"
 
@@ -27,7 +25,12 @@ void SpectrumFrame::loadStyle(bool boScreen) {
 }
 
 SpectrumHost::SpectrumHost(PlotPicture& box, SpectrumSource& source)
-    : frame_(box), source_(source) {}
+    : frame_(box), source_(source) {
+    cursors().setPosition(false, 50);
+    cursors().setPosition(true, 100);
+    // Bin 0 is the mean: no cursor is dragged onto it.
+    cursors().setLowest(1);
+}
 
 void SpectrumHost::paint(Canvas& hZiel, bool boprint) { paintView(view_, hZiel, boprint); }
 
@@ -46,8 +49,8 @@ void SpectrumHost::mouseMove(int button, float x, float y) {
     world.layout = frame_.layout();
     world.lZoom_Start = page.start;
     world.lZoom_Stop = page.stop;
-    world.lCursorA_XPos = page.cursorA;
-    world.lCursorB_XPos = page.cursorB;
+    world.lCursorA_XPos = cursors().position(false);
+    world.lCursorB_XPos = cursors().position(true);
     for (const MouseAction& a : mouse().move(button, x, y, world)) {
         switch (a.kind) {
         case MouseAction::Pointer:
@@ -58,7 +61,7 @@ void SpectrumHost::mouseMove(int button, float x, float y) {
             break;
         case MouseAction::MoveCursor:
             paintCursors(c, false, !a.cursorB, a.cursorB);
-            source_.moveCursor(a.cursorB, std::max(a.position, 1));
+            cursors().moveTo(a.cursorB, a.position);
             paintCursors(c, false, !a.cursorB, a.cursorB);
             break;
         case MouseAction::Band:

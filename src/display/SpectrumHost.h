@@ -1,8 +1,9 @@
-// The FFT window's plot: a plot host (paint queue, mouse, log-once memory)
-// over the spectrum's frame, with the spectrum view under it. The frame's
-// faults are the FFT window's procedures, its style the FFT window's pens;
-// the mouse's moves over the plot box take the cursors to bins and choose
-// the zoomed bins of the window's state (SpectrumSource).
+// The FFT window's plot: a plot host (paint queue, cursor pair, mouse,
+// log-once memory) over the spectrum's frame, with the spectrum view under
+// it. The frame's faults are the FFT window's procedures, its style the FFT
+// window's pens; the cursors stand on bins (new ones at 50 and 100), and the
+// mouse's moves over the plot box take them to other bins and choose the
+// zoomed bins of the window's state (SpectrumSource).
 #pragma once
 
 #include <QString>
@@ -55,7 +56,7 @@ public:
 private:
     SpectrumFrame frame_;
     SpectrumSource& source_;
-    SpectrumPlot view_{frame_, source_};
+    SpectrumPlot view_{frame_, source_, cursors()};
 };
 
 }  // namespace trevio

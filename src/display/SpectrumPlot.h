@@ -2,8 +2,9 @@
 // plain data, their heights (linear or logarithmic, one trace or the
 // difference of both), and the spectrum view of the window's plot host: the
 // page (zoom strip, signal area, title strip, info column) in the host's
-// frame, both cursors with their readout and the zoom band, each painted
-// from one value of the window's state and giving back its faults as data.
+// frame with the marks and readout of the host's cursor pair on its bins,
+// each painted from one value of the window's state and giving back its
+// faults as data.
 // A long spectrum reaches a raster target per device column: the first,
 // last, least and greatest bin of each column, which gives the pixels of
 // every bin drawn on its own; the recording keeps every bin.
@@ -18,6 +19,7 @@
 #include "core/Global.h"
 #include "display/Fault.h"
 #include "display/PaintStyle.h"
+#include "display/PlotCursors.h"
 #include "display/PlotFrame.h"
 #include "display/PlotLayout.h"
 #include "display/PlotView.h"
@@ -99,13 +101,12 @@ struct SpectrumPage {
     double dcA = 0, dcB = 0, peakA = 0, peakB = 0;
     int32_t peakBinA = 0, peakBinB = 0;
     int32_t start = 0, stop = 0;  // the zoomed bins
-    int32_t cursorA = 50, cursorB = 100;
     bool print = false;
     int orientation = 1;  // of a printed page
 };
 
 // What the spectrum view reads of its window: the spectra and the state that
-// draws them, and where a cursor move or a chosen zoom window goes.
+// draws them, and where a chosen zoom window goes.
 class SpectrumSource {
 public:
     virtual ~SpectrumSource() = default;
@@ -115,19 +116,19 @@ public:
     virtual void preparePaint(bool boprint) = 0;
     // The page as the state stands now.
     virtual SpectrumPage spectrumPage(bool boprint) const = 0;
-    // A cursor moved onto a bin, and the zoomed bins chosen.
-    virtual void moveCursor(bool cursorB, int32_t bin) = 0;
+    // The zoomed bins chosen.
     virtual void zoomTo(int32_t from, int32_t to) = 0;
 };
 
 class SpectrumPlot : public PlotView {
 public:
-    // A view in the frame, of the source's spectra.
-    SpectrumPlot(PlotFrame& frame, SpectrumSource& source);
+    // A view in the frame, of the source's spectra, with the cursor pair on
+    // its bins.
+    SpectrumPlot(PlotFrame& frame, SpectrumSource& source, PlotCursors& cursors);
 
     // The cursors' x in the signal area as their marks were last drawn.
-    int32_t screenA() const { return screenA_; }
-    int32_t screenB() const { return screenB_; }
+    int32_t screenA() const { return cursors_.screenX(false); }
+    int32_t screenB() const { return cursors_.screenX(true); }
 
     // The whole page on the target (subFFTPaintGrafik): the source's state
     // put right and the target's style loaded, on the screen cleared first,
@@ -143,9 +144,8 @@ public:
     // drawing mode set.
     void zoomBand(Canvas& c, int32_t from, int32_t to) const;
 
-    // Signal-area units per bin of the zoom, and the x of a bin.
+    // Signal-area units per bin of the zoom.
     static float binScale(const SpectrumPage& p);
-    static int32_t screenX(const SpectrumPage& p, int32_t bin);
     // The height of trace which (0 A, 1 B, 3 A − B, 4 B − A) at bin k.
     static double traceValue(const SpectrumPage& p, int which, int32_t k);
 
@@ -158,13 +158,11 @@ private:
     void infoColumn(Canvas& c, const SpectrumPage& p, const PaintStyle& style) const;
     void traceRuns(Canvas& c, const SpectrumPage& p, const PaintStyle& style, const PlotRegion& r, double f,
                    int32_t from, int32_t to, double x0, double s);
-    void cursorMarks(Canvas& c, const SpectrumPage& p, const PaintStyle& style, bool cursorA);
-    void cursorText(Canvas& c, const SpectrumPage& p, const PaintStyle& style) const;
 
     PlotFrame& frame_;
     SpectrumSource& source_;
+    PlotCursors& cursors_;
     PlotLayout& layout_ = frame_.layout();
-    int32_t screenA_ = 0, screenB_ = 0;
     SpectrumColumnMemo memo_;  // the runs of the paint under way
 };
 

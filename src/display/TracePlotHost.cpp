@@ -13,7 +13,10 @@ namespace trevio {
 TracePlotHost::TracePlotHost(const PlotWindow& window) : TracePlotHost(window, plotProfile(window.model)) {}
 
 TracePlotHost::TracePlotHost(const PlotWindow& window, const PlotProfile& profile)
-    : frame_(window), profile_(profile) {}
+    : frame_(window), profile_(profile) {
+    // The cursors stand where the record has them: its files keep them.
+    cursors().keepPositionsIn(w_.record.lCursorA_XPos, w_.record.lCursorB_XPos);
+}
 
 void TracePlotHost::paintScreen(const PlotPhases& phases) { subPaintGrafik(w_.Picture2.canvas(), false, phases); }
 
@@ -36,7 +39,8 @@ void TracePlotHost::beforePaint(PlotView& view, Canvas& c, bool boprint, const P
 }
 
 CursorScene TracePlotHost::cursorScene() const {
-    CursorScene scene{w_.record, frame_.currentParams(), frame_.style(), {}, {}, lCursorA_ScreenX, lCursorB_ScreenX};
+    CursorScene scene{w_.record,           frame_.currentParams(),   frame_.style(), {}, {},
+                      cursors().screenX(false), cursors().screenX(true)};
     for (const CursorRow& row : profile_.cursors.marks)
         scene.marks.push_back({row, frame_.traceView(TraceRow{row.source})});
     for (const CursorRow& row : profile_.cursors.lines)
@@ -48,88 +52,84 @@ namespace {
 
 // The notes of the traces of the rows: each one's fault (named by its
 // label), or none.
-void noteCursorFaults(std::vector<FaultNote>& notes, const QString& procedure, const std::vector<CursorTrace>& rows,
+void noteCursorFaults(std::vector<FaultNote>& notes, const QString& procedure, const std::vector<CursorRow>& rows,
                       const CursorFaults& faults) {
-    for (const CursorTrace& row : rows) {
+    for (const CursorRow& row : rows) {
         std::optional<Fault> fault;
-        if (const auto f = faults.constFind(row.row.label); f != faults.constEnd())
-            fault = Fault{f->number, row.row.label + QStringLiteral(": ") + f->cause};
-        notes.push_back({procedure, procedure + QLatin1Char('/') + row.row.label, fault});
+        if (const auto f = faults.constFind(row.label); f != faults.constEnd())
+            fault = Fault{f->number, row.label + QStringLiteral(": ") + f->cause};
+        notes.push_back({procedure, procedure + QLatin1Char('/') + row.label, fault});
     }
 }
+
+// The instrument window's cursors, for one drawing: on the record's zoom
+// window, marked on the shown traces at the samples the readout reads.
+class TraceCursors final : public CursorView {
+public:
+    explicit TraceCursors(const TracePlotHost& host) : host_(host) {}
+
+    CursorAxis cursorAxis() const override {
+        const SettingsRecord& r = host_.frame().window().record;
+        return CursorAxis::over(r.lZoom_Start, r.lZoom_Stop, 4000);
+    }
+    QString cursorProcedure() const override { return QStringLiteral("subPaintCursor"); }
+    QString readoutProcedure() const override { return QStringLiteral("subPaintCursText"); }
+    CursorPens cursorPens() const override {
+        return {.notXorOnPaper = false, .tellsBackgrounds = true, .copyPenAfterFault = true};
+    }
+    void cursorMarks(bool, int32_t, int32_t x, ColorValue colour,
+                     const std::function<void(float y, ColorValue color)>& mark) override {
+        // One scene for the marks of both cursors, as they were placed.
+        if (!scene_) scene_.emplace(host_.cursorScene());
+        trevio::cursorMarks(*scene_, x, colour, mark, &markFaults_);
+    }
+    void marksDrawn(std::vector<FaultNote>& notes) override {
+        noteCursorFaults(notes, cursorProcedure(), host_.profile().cursors.marks, markFaults_);
+    }
+    void cursorReadout(ReadoutPen& pen) override {
+        const CursorScene scene = host_.cursorScene();
+        const std::vector<ReadoutLine> lines = CursorReadout::lines(scene, &lineFaults_);
+        CursorReadout::write(pen, host_.style(), lines);
+    }
+    void readoutWritten(Canvas& c, std::vector<FaultNote>& notes) override {
+        if (!host_.painting()) {
+            // The readout's box reaches the info column's lower frame line:
+            // outside a paint (a cursor drag) the frame is drawn again, as the
+            // paint draws it after the readout.
+            const PlotRegion& ic = host_.layout().InfoColumn;
+            c.setDrawWidth(host_.style().bWidthFrame);
+            c.Box(ic.lLeft, ic.lTop, ic.lLeft + ic.lWidth, ic.lTop + ic.lHeight, host_.style().lColor[kColorGrid2]);
+            c.setDrawWidth(1);
+        }
+        noteCursorFaults(notes, readoutProcedure(), host_.profile().cursors.lines, lineFaults_);
+    }
+
+private:
+    const TracePlotHost& host_;
+    std::optional<CursorScene> scene_;
+    CursorFaults markFaults_, lineFaults_;
+};
 
 }  // namespace
 
-std::vector<FaultNote> TracePlotHost::cursors(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB) {
-    std::vector<FaultNote> notes;
-    if (paintCursors(c, boprint, boPaintCurA, boPaintCurB, notes)) paintReadout(c, notes);
-    return notes;
+std::vector<FaultNote> TracePlotHost::drawCursors(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB) {
+    TraceCursors view(*this);
+    return cursors().paint(c, frame_, boprint, boPaintCurA, boPaintCurB, view);
 }
 
 void TracePlotHost::subPaintCursor(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB) {
-    log(cursors(c, boprint, boPaintCurA, boPaintCurB));
+    log(drawCursors(c, boprint, boPaintCurA, boPaintCurB));
 }
 
-std::vector<FaultNote> TracePlotHost::cursorsInPaint(Canvas& c, bool boprint) { return cursors(c, boprint, true, true); }
-
-bool TracePlotHost::paintCursors(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB,
-                            std::vector<FaultNote>& notes) {
-    const QString procedure = QStringLiteral("subPaintCursor");
-    const SettingsRecord& r = w_.record;
-    try {
-        const auto a = cursorScreenX(r.lCursorA_XPos, r.lZoom_Start, r.lZoom_Stop);
-        const auto b = cursorScreenX(r.lCursorB_XPos, r.lZoom_Start, r.lZoom_Stop);
-        if (!a || !b) {
-            const bool empty = float(r.lZoom_Stop) == float(r.lZoom_Start);
-            throw ProcError(empty ? 11 : 6, empty ? QStringLiteral("Division by zero") : QStringLiteral("Overflow"));
-        }
-        lCursorA_ScreenX = *a;
-        lCursorB_ScreenX = *b;
-        const CursorScene scene = cursorScene();
-        CursorFaults faults;
-        CursorPainter::paint(c, scene, boprint, boPaintCurA, boPaintCurB, &faults);
-        noteCursorFaults(notes, procedure, scene.marks, faults);
-        notes.push_back({procedure, procedure, std::nullopt});
-    } catch (const std::exception& e) {
-        const auto [number, text] = describeException(e);
-        try {
-            c.setDrawMode(kDrawModeCopyPen);
-        } catch (...) {
-        }
-        notes.push_back({procedure, procedure, Fault{number, text}});
-        return false;
-    }
-    return true;
+std::vector<FaultNote> TracePlotHost::cursorsInPaint(Canvas& c, bool boprint) {
+    return drawCursors(c, boprint, true, true);
 }
 
 void TracePlotHost::subPaintCursText(Canvas& c) {
     std::vector<FaultNote> notes;
-    paintReadout(c, notes);
+    TraceCursors view(*this);
+    cursors().paintReadout(c, frame_, view, notes);
     log(notes);
-}
-
-void TracePlotHost::paintReadout(Canvas& c, std::vector<FaultNote>& notes) {
-    const QString procedure = QStringLiteral("subPaintCursText");
-    try {
-        const CursorScene scene = cursorScene();
-        CursorFaults faults;
-        const std::vector<ReadoutLine> lines = CursorReadout::lines(scene, &faults);
-        CursorPainter::writeReadout(c, scene, lines);
-        if (!painting()) {
-            // The readout's box reaches the info column's lower frame line:
-            // outside a paint (a cursor drag) the frame is drawn again, as the
-            // paint draws it after the readout.
-            const PlotRegion& ic = frame_.layout().InfoColumn;
-            c.setDrawWidth(style().bWidthFrame);
-            c.Box(ic.lLeft, ic.lTop, ic.lLeft + ic.lWidth, ic.lTop + ic.lHeight, style().lColor[kColorGrid2]);
-            c.setDrawWidth(1);
-        }
-        noteCursorFaults(notes, procedure, scene.lines, faults);
-        notes.push_back({procedure, procedure, std::nullopt});
-    } catch (const std::exception& e) {
-        const auto [number, text] = describeException(e);
-        notes.push_back({procedure, procedure, Fault{number, text}});
-    }
 }
 
 void TracePlotHost::Picture2_MouseMove(int button, int shift, float x, float y, bool actionRunning) {
@@ -142,8 +142,8 @@ void TracePlotHost::Picture2_MouseMove(int button, int shift, float x, float y, 
     world.boCursorOn = r.boCursorOn;
     world.boViewOnly = w_.boViewOnly;
     world.boViewSignal_XY = r.boViewSignal_XY;
-    world.lCursorA_XPos = r.lCursorA_XPos;
-    world.lCursorB_XPos = r.lCursorB_XPos;
+    world.lCursorA_XPos = cursors().position(false);
+    world.lCursorB_XPos = cursors().position(true);
     std::optional<Fault> fault;
     try {
         ScreenCanvas& c = w_.Picture2.canvas();
@@ -162,10 +162,11 @@ void TracePlotHost::Picture2_MouseMove(int button, int shift, float x, float y, 
                 // The cursor is taken away and drawn at its new place; the
                 // readout the second drawing writes replaces the first's.
                 std::vector<FaultNote> notes;
-                const bool removed = paintCursors(c, false, !a.cursorB, a.cursorB, notes);
+                TraceCursors view(*this);
+                const bool removed = cursors().paintLines(c, frame_, false, !a.cursorB, a.cursorB, view, notes);
                 log(notes);
                 if (!removed) break;
-                (a.cursorB ? r.lCursorB_XPos : r.lCursorA_XPos) = a.position;
+                cursors().moveTo(a.cursorB, a.position);
                 subPaintCursor(c, false, !a.cursorB, a.cursorB);
                 break;
             }

@@ -74,16 +74,14 @@ public:
 
     // The cursors: A and/or B with their lines and marks drawn onto the
     // target (with the not-xor pen on screen, so that a second identical
-    // call takes them away again), then the readout rewritten.
+    // call takes them away again), then the readout rewritten. Their
+    // positions are the record's (lCursorA_XPos, lCursorB_XPos).
     void subPaintCursor(Canvas& hZiel, bool boprint, bool boPaintCurA = true, bool boPaintCurB = true);
     // The readout of both cursors in the info column.
     void subPaintCursText(Canvas& hZiel);
     // Both cursors and their readout drawn by a view into its info column
     // during its paint; the faults come back for the paint's result.
     std::vector<FaultNote> cursorsInPaint(Canvas& hZiel, bool boprint);
-    // Both cursors' x in the signal area, as the last cursor drawing set them.
-    int32_t lCursorA_ScreenX = 0;
-    int32_t lCursorB_ScreenX = 0;
     // The cursors' traces with their records and samples, and the readout
     // they give now.
     CursorScene cursorScene() const;
@@ -102,12 +100,7 @@ protected:
     void beforePaint(PlotView& view, Canvas& hZiel, bool boprint, const PlotPhases& phases) override;
 
 private:
-    // The lines and marks of subPaintCursor without the readout; false when
-    // they could not be drawn.
-    bool paintCursors(Canvas& hZiel, bool boprint, bool boPaintCurA, bool boPaintCurB,
-                      std::vector<FaultNote>& notes);
-    void paintReadout(Canvas& hZiel, std::vector<FaultNote>& notes);
-    std::vector<FaultNote> cursors(Canvas& hZiel, bool boprint, bool boPaintCurA, bool boPaintCurB);
+    std::vector<FaultNote> drawCursors(Canvas& hZiel, bool boprint, bool boPaintCurA, bool boPaintCurB);
 
     TraceFrame frame_;
     PlotWindow& w_ = frame_.window();
