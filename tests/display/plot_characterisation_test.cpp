@@ -552,8 +552,8 @@ void PlotCharacterisation::runSpectrumCase() {
         // shown by a click on the display mode already chosen.
         f.lFftStart = 20;
         f.lFftStop = 80;
-        f.lFftCursorA = 30;
-        f.lFftCursorB = 60;
+        f.plot().cursors().setPosition(false, 30);
+        f.plot().cursors().setPosition(true, 60);
         f.Option1[std::size_t(f.displayMode())]->click();
     }
     std::unique_ptr<RecordingCanvas> rec;
@@ -655,8 +655,8 @@ void PlotCharacterisation::runFftMouse() {
     ui().answerInput(QStringLiteral("Spectrum after the mouse"));
     m.clickTitle(60, middle(L.TitleStrip));
     const QByteArray fields = QStringLiteral("lFftCursorA %1\nlFftCursorB %2\nlFftStart %3\nlFftStop %4\nsTitle %5\n")
-                                  .arg(f.lFftCursorA)
-                                  .arg(f.lFftCursorB)
+                                  .arg(f.plot().cursors().position(false))
+                                  .arg(f.plot().cursors().position(true))
                                   .arg(f.lFftStart)
                                   .arg(f.lFftStop)
                                   .arg(quoted(f.plot().sTitle()))
