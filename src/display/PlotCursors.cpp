@@ -18,6 +18,7 @@ bool fits32(double v) {
 }  // namespace
 
 CursorAxis CursorAxis::over(int32_t start, int32_t stop, int32_t width) {
+    // An empty window gives no finite scale, and with it no screen x.
     return {start, stop, float(width) / (float(stop) - float(start))};
 }
 

@@ -1,10 +1,10 @@
 // The host of a window's plot: what every view of the plot shares, whichever
 // it paints. It owns the paint queue (one paint at a time; a screen repaint
 // asked for during a paint is made once after it, in the view asked for
-// last), the measuring cursor pair, the plot box's mouse and one log-once
-// memory of every fault its views give back; the frame (PlotFrame: the plot
-// box, the pens and colours, the page, the paint value, the title) is its
-// window's. An
+// last), the measuring cursor pair, the plot box's mouse with the carrying
+// out of its actions on the plot box, and one log-once memory of every
+// fault its views give back; the frame (PlotFrame: the plot box, the pens
+// and colours, the page, the paint value, the title) is its window's. An
 // instrument window's host (TracePlotHost) adds the Y/T and X/Y views, the
 // cursors over the traces and the hand-off to the FFT window; the FFT
 // window's (SpectrumHost) the spectrum view with the cursors on its bins.
@@ -71,6 +71,24 @@ public:
 protected:
     // Before each paint the queue makes of a view.
     virtual void beforePaint(PlotView& view, Canvas& hZiel, bool boprint, const PlotPhases& phases);
+
+    // One movement of the mouse over the plot box (button mask, position in
+    // plot units) in the world given, with the cursors where the pair holds
+    // them: the mouse's actions carried out on the plot box. A cursor is
+    // taken away, moved and drawn again; a band is drawn with the not-xor
+    // pen; a chosen zoom window goes to the window. The fault of a movement
+    // the mouse could not follow comes back.
+    std::optional<Fault> mouseMoved(int button, float x, float y, MouseWorld world);
+    // What the hosts do differently with the mouse's actions: the pointer
+    // shown over the plot box; taking a cursor away before it moves (false:
+    // it could not be, and stays); the cursors drawn on the plot box outside
+    // a paint, their faults logged; the zoom window chosen; the pen width the
+    // band is drawn with (none: the pen as it stands).
+    virtual void showPointer(PlotPointer pointer) = 0;
+    virtual bool takeCursorAway(bool cursorB) = 0;
+    virtual void drawCursorsOnBox(bool a, bool b) = 0;
+    virtual void zoomChosen(int32_t from, int32_t to) = 0;
+    virtual std::optional<int> bandPenWidth() const { return std::nullopt; }
 
 private:
     PlotCursors cursors_;

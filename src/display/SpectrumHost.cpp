@@ -41,7 +41,6 @@ void SpectrumHost::paintCursors(Canvas& hZiel, bool boprint, bool boPaintCurA, b
 void SpectrumHost::paintCursorText(Canvas& hZiel) { log(view_.paintCursorText(hZiel)); }
 
 void SpectrumHost::mouseMove(int button, float x, float y) {
-    Canvas& c = frame_.box().canvas();
     const SpectrumPage page = source_.spectrumPage(false);
     MouseWorld world;
     world.boGraphPainted = true;
@@ -49,33 +48,29 @@ void SpectrumHost::mouseMove(int button, float x, float y) {
     world.layout = frame_.layout();
     world.lZoom_Start = page.start;
     world.lZoom_Stop = page.stop;
-    world.lCursorA_XPos = cursors().position(false);
-    world.lCursorB_XPos = cursors().position(true);
-    for (const MouseAction& a : mouse().move(button, x, y, world)) {
-        switch (a.kind) {
-        case MouseAction::Pointer:
-            frame_.box().setCursor(a.pointer == PlotPointer::Own        ? Qt::CrossCursor
-                                   : a.pointer == PlotPointer::TextBar  ? Qt::IBeamCursor
-                                   : a.pointer == PlotPointer::WestEast ? Qt::SizeHorCursor
-                                                                        : Qt::ArrowCursor);
-            break;
-        case MouseAction::MoveCursor:
-            paintCursors(c, false, !a.cursorB, a.cursorB);
-            cursors().moveTo(a.cursorB, a.position);
-            paintCursors(c, false, !a.cursorB, a.cursorB);
-            break;
-        case MouseAction::Band:
-            c.setDrawMode(kDrawModeNotXorPen);
-            view_.zoomBand(c, a.x1, a.x2);
-            c.setDrawMode(kDrawModeCopyPen);
-            break;
-        case MouseAction::Zoom:
-            source_.zoomTo(a.x1, a.x2);
-            paint(c, false);
-            break;
-        case MouseAction::Fault: break;  // the cursors wait for a zoom window that holds bins
-        }
-    }
+    // A movement the mouse cannot follow (zoomed bins that hold none) is no
+    // fault here: the cursors wait for bins to stand on.
+    mouseMoved(button, x, y, world);
+}
+
+void SpectrumHost::showPointer(PlotPointer pointer) {
+    frame_.box().setCursor(pointer == PlotPointer::Own        ? Qt::CrossCursor
+                           : pointer == PlotPointer::TextBar  ? Qt::IBeamCursor
+                           : pointer == PlotPointer::WestEast ? Qt::SizeHorCursor
+                                                              : Qt::ArrowCursor);
+}
+
+bool SpectrumHost::takeCursorAway(bool cursorB) {
+    // The cursor moves whether or not its marks could be taken away.
+    drawCursorsOnBox(!cursorB, cursorB);
+    return true;
+}
+
+void SpectrumHost::drawCursorsOnBox(bool a, bool b) { paintCursors(frame_.box().canvas(), false, a, b); }
+
+void SpectrumHost::zoomChosen(int32_t from, int32_t to) {
+    source_.zoomTo(from, to);
+    paint(frame_.box().canvas(), false);
 }
 
 }  // namespace trevio

@@ -53,6 +53,14 @@ public:
     // not-xor pen; a chosen zoom window is painted at once.
     void mouseMove(int button, float x, float y);
 
+protected:
+    // The mouse's actions on the plot box: the box's own pointers, a cursor
+    // taken away with its readout, the zoomed bins painted at once.
+    void showPointer(PlotPointer pointer) override;
+    bool takeCursorAway(bool cursorB) override;
+    void drawCursorsOnBox(bool a, bool b) override;
+    void zoomChosen(int32_t from, int32_t to) override;
+
 private:
     SpectrumFrame frame_;
     SpectrumSource& source_;

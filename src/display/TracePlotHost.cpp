@@ -135,67 +135,50 @@ void TracePlotHost::subPaintCursText(Canvas& c) {
 void TracePlotHost::Picture2_MouseMove(int button, int shift, float x, float y, bool actionRunning) {
     (void)shift;
     const QString procedure = QStringLiteral("Picture2_MouseMove");
-    SettingsRecord& r = w_.record;
+    const SettingsRecord& r = w_.record;
     MouseWorld world;
     static_cast<PaintParams&>(world) = frame_.currentParams();
     world.boGraphPainted = w_.boGraphPainted;
     world.boCursorOn = r.boCursorOn;
     world.boViewOnly = w_.boViewOnly;
     world.boViewSignal_XY = r.boViewSignal_XY;
-    world.lCursorA_XPos = cursors().position(false);
-    world.lCursorB_XPos = cursors().position(true);
     std::optional<Fault> fault;
+    actionRunning_ = actionRunning;
     try {
-        ScreenCanvas& c = w_.Picture2.canvas();
+        const ScreenCanvas& c = w_.Picture2.canvas();
         // A band drawn by the mouse is gone once the picture was cleared by
         // a whole repaint (of either view) since the last movement.
         if (c.clears() != clearsSeen_) {
             clearsSeen_ = c.clears();
             mouse().fullRepaint();
         }
-        for (const MouseAction& a : mouse().move(button, x, y, world)) {
-            switch (a.kind) {
-            case MouseAction::Pointer:
-                w_.Picture2.setPointer(a.pointer, model(w_.model).magnifierPointer);
-                break;
-            case MouseAction::MoveCursor: {
-                // The cursor is taken away and drawn at its new place; the
-                // readout the second drawing writes replaces the first's.
-                std::vector<FaultNote> notes;
-                TraceCursors view(*this);
-                const bool removed = cursors().paintLines(c, frame_, false, !a.cursorB, a.cursorB, view, notes);
-                log(notes);
-                if (!removed) break;
-                cursors().moveTo(a.cursorB, a.position);
-                subPaintCursor(c, false, !a.cursorB, a.cursorB);
-                break;
-            }
-            case MouseAction::Band: {
-                const PlotRegion& z = frame_.layout().ZoomStrip;
-                c.setDrawMode(kDrawModeNotXorPen);
-                // One pen for drawing and taking back, whatever drew last.
-                c.setDrawWidth(1);
-                c.FilledBox(a.x1, z.lTop, a.x2, z.lTop + z.lHeight, style().lColor[kColorZoomMask]);
-                c.setDrawMode(kDrawModeCopyPen);
-                break;
-            }
-            case MouseAction::Zoom:
-                r.lZoom_Start = a.x1;
-                r.lZoom_Stop = a.x2;
-                if (actionRunning) bandRepaintPending_ = true;
-                else paintScreen();
-                break;
-            case MouseAction::Fault:
-                fault = a.fault;
-                break;
-            }
-        }
+        fault = mouseMoved(button, x, y, world);
     } catch (const std::exception& e) {
         const auto [number, text] = describeException(e);
         fault = Fault{number, text};
     }
+    actionRunning_ = false;
     if (fault) subBusyOff();
     note(procedure, fault);
+}
+
+void TracePlotHost::showPointer(PlotPointer pointer) { w_.Picture2.setPointer(pointer, model(w_.model).magnifierPointer); }
+
+bool TracePlotHost::takeCursorAway(bool cursorB) {
+    std::vector<FaultNote> notes;
+    TraceCursors view(*this);
+    const bool removed = cursors().paintLines(w_.Picture2.canvas(), frame_, false, !cursorB, cursorB, view, notes);
+    log(notes);
+    return removed;
+}
+
+void TracePlotHost::drawCursorsOnBox(bool a, bool b) { subPaintCursor(w_.Picture2.canvas(), false, a, b); }
+
+void TracePlotHost::zoomChosen(int32_t from, int32_t to) {
+    w_.record.lZoom_Start = from;
+    w_.record.lZoom_Stop = to;
+    if (actionRunning_) bandRepaintPending_ = true;
+    else paintScreen();
 }
 
 void TracePlotHost::afterWindowAction() {

@@ -98,6 +98,16 @@ protected:
     // A whole screen paint of the Y/T plot is the repaint a zoom window
     // chosen during an action waits for.
     void beforePaint(PlotView& view, Canvas& hZiel, bool boprint, const PlotPhases& phases) override;
+    // The mouse's actions on the plot box: the model's pointers, a cursor
+    // taken away by its lines and marks alone, the zoom window into the
+    // record (repainted at once, or after a running action), the band with a
+    // pen of its own: one pen for drawing and taking back, whatever drew
+    // last.
+    void showPointer(PlotPointer pointer) override;
+    bool takeCursorAway(bool cursorB) override;
+    void drawCursorsOnBox(bool a, bool b) override;
+    void zoomChosen(int32_t from, int32_t to) override;
+    std::optional<int> bandPenWidth() const override { return 1; }
 
 private:
     std::vector<FaultNote> drawCursors(Canvas& hZiel, bool boprint, bool boPaintCurA, bool boPaintCurB);
@@ -107,6 +117,7 @@ private:
     PlotProfile profile_;
     FftSender* fft_ = nullptr;
     bool bandRepaintPending_ = false;
+    bool actionRunning_ = false;  // while a movement during a window action is carried out
     uint64_t clearsSeen_ = 0;  // the plot box's clears the mouse has seen
     // The views, after everything they read.
     YtPlot yt_{*this};
