@@ -1,5 +1,6 @@
 #include "display/PlotCursors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -145,7 +146,7 @@ private:
     int32_t own_[2];
     int32_t* position_[2] = {&own_[0], &own_[1]};
     int32_t screenX_[2] = {0, 0};
-    int32_t lowest_ = INT32_MIN;
+    int32_t lowest_ = std::numeric_limits<int32_t>::min();
 };
 
 }  // namespace trevio
