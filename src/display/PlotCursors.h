@@ -120,7 +120,8 @@ public:
     // A dragged cursor never goes below this position.
     void setLowest(int32_t lowest) { lowest_ = lowest; }
 
-    int32_t position(bool cursorB) const { return *position_[cursorB]; }
+    // A cursor's position, read from where the pair keeps it.
+    const int32_t& position(bool cursorB) const { return *position_[cursorB]; }
     void setPosition(bool cursorB, int32_t position) { *position_[cursorB] = position; }
     // A drag's new position, kept at the lowest.
     void moveTo(bool cursorB, int32_t position);

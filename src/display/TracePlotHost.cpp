@@ -162,7 +162,9 @@ void TracePlotHost::Picture2_MouseMove(int button, int shift, float x, float y, 
     note(procedure, fault);
 }
 
-void TracePlotHost::showPointer(PlotPointer pointer) { w_.Picture2.setPointer(pointer, model(w_.model).magnifierPointer); }
+void TracePlotHost::showPointer(PlotPointer pointer) {
+    w_.Picture2.setPointer(pointer, model(w_.model).magnifierPointer);
+}
 
 bool TracePlotHost::takeCursorAway(bool cursorB) {
     std::vector<FaultNote> notes;

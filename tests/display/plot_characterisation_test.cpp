@@ -31,15 +31,12 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "core/ErrorLog.h"
-#include "core/UiServices.h"
 #include "core/Global.h"
+#include "core/UiServices.h"
 #include "core/ValueText.h"
-#include "display/PainterCanvas.h"
 #include "display/PlotPicture.h"
 #include "display/RecordingCanvas.h"
 #include "fft/frmFFTchart.h"
@@ -88,7 +85,9 @@ constexpr ModelRow kModelRows[] = {
 };
 
 // Every case: per model the Y/T plot and the X/Y view on the screen in all
-// three cursor states and, where the window prints, on paper in all three;
+// three cursor states and, where the window prints, on paper in all three
+// ("Print" prints the Y/T plot also while the X/Y view is shown, with the
+// settings block of the X/Y view: the X/Y paper cells keep that);
 // the spectrum on the screen and on paper with its cursors and with a zoom
 // and a trace that cannot be drawn (the FFT window always shows its
 // cursors: it has no "cursors off", so that cell is left out); and the
@@ -142,12 +141,10 @@ std::string caseName(const ::testing::TestParamInfo<Cell>& info) {
 
 // ---------------------------------------------------------------- recorded text
 
-QString num(double v) {
-    char buf[40];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return QString::fromLatin1(buf, int(r.ptr - buf));
-}
-QString num(float v) {
+// The shortest text that reads back as the same double (or float: the
+// points of a run are floats).
+template <typename T>
+QString num(T v) {
     char buf[40];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     return QString::fromLatin1(buf, int(r.ptr - buf));
@@ -203,7 +200,8 @@ QString callLine(const RecordedCall& c) {
     case CanvasOp::PointRun: {
         QString s = QStringLiteral("PointRun ") + colour(c.color) + QLatin1Char(' ') +
                     QString::number(c.points.size());
-        for (const QPointF& p : c.points) s += QLatin1Char(' ') + num(float(p.x())) + QLatin1Char(',') + num(float(p.y()));
+        for (const QPointF& p : c.points)
+            s += QLatin1Char(' ') + num(float(p.x())) + QLatin1Char(',') + num(float(p.y()));
         return s;
     }
     case CanvasOp::Print:
@@ -402,6 +400,9 @@ void zoomAndUndrawableTrace(InstrumentWindow& w) {
 
 // ---------------------------------------------------------------- the fixture
 
+struct MouseScript;
+struct MouseFields;
+
 const QString kPlotFont = QStringLiteral("Courier New");
 const QString kPinnedFont = QStringLiteral("DejaVu Sans Mono");
 
@@ -419,7 +420,8 @@ protected:
         courierNew_ = QFont::substitutes(kPlotFont);
         QFont::insertSubstitution(kPlotFont, kPinnedFont);
         QFont probe(kPlotFont);
-        ASSERT_EQ(QFontInfo(probe).family(), kPinnedFont) << "the pictures are recorded with " << kPinnedFont.toStdString();
+        ASSERT_EQ(QFontInfo(probe).family(), kPinnedFont)
+            << "the pictures are recorded with " << kPinnedFont.toStdString() << " (fonts-dejavu-core)";
         g().iLanguageOffset = 2000;
         g().boPrnSettings = true;
         g().boPrnNotes = true;
@@ -505,6 +507,9 @@ protected:
     void runSpectrumCase();
     void runWindowMouse();
     void runFftMouse();
+    // Runs the mouse script over the box, then keeps the fields after each
+    // step, the picture it leaves and the log.
+    void keepMouse(PlotPicture& box, const PlotLayout& layout, const MouseScript& script, const MouseFields& fields);
 
     std::unique_ptr<InstrumentWindow> w_;
     std::unique_ptr<frmFFTchart> fft_;
@@ -594,50 +599,96 @@ struct Mouse {
         moveTo(toX, y);
         release(toX, y);
     }
-    // A band in the zoom strip, drawn wider, then back, then released.
-    void band(double fromX, double toX, double y) {
-        moveTo(fromX, y);
-        press(fromX, y);
-        moveTo(fromX, y);
-        moveTo(toX + (toX - fromX) / 2, y);
-        moveTo(toX, y);
-        release(toX, y);
-    }
-    void clickTitle(double x, double y) {
-        moveTo(x, y);
-        press(x, y);
-        release(x, y);
+    QString pointer() const {
+        switch (box.cursor().shape()) {
+        case Qt::ArrowCursor: return QStringLiteral("arrow");
+        case Qt::IBeamCursor: return QStringLiteral("text bar");
+        case Qt::SizeHorCursor: return QStringLiteral("west-east");
+        case Qt::CrossCursor: return QStringLiteral("cross");
+        case Qt::BitmapCursor: return QStringLiteral("own");
+        default: return QString::number(int(box.cursor().shape()));
+        }
     }
 };
 
 double middle(const PlotRegion& r) { return r.lTop + r.lHeight / 2.0; }
 
+// Where the scripted mouse goes, in the plot's x units: both cursors
+// dragged, a band drawn in the zoom strip and taken into the signal area
+// with the button held, a band dragged and released in the strip, and a
+// click on the title answered with a new one.
+struct MouseScript {
+    double cursorA, cursorAto, cursorB, cursorBto;
+    double bandFrom, bandTo;
+    double zoomFrom, zoomTo;
+    double titleX;
+    QString title;
+};
+
+// The fields a script reads after each step, under the names the window
+// gives them: both cursors, the zoom's ends and the title.
+struct MouseFields {
+    const char* names[4];
+    const int32_t* values[4];
+    const QString* title;
+    QString text() const {
+        QString out;
+        for (int k = 0; k < 4; ++k) out += QStringLiteral("%1 %2 ").arg(QLatin1String(names[k])).arg(*values[k]);
+        return out + QStringLiteral("sTitle ") + quoted(*title);
+    }
+};
+
+// Runs the script; after each step a line with the fields and the pointer
+// shown.
+QByteArray runScript(Mouse& m, const PlotLayout& L, const MouseScript& s, ScriptedUi& ui, const MouseFields& fields) {
+    QByteArray out;
+    auto after = [&](const char* step) {
+        out += QStringLiteral("after %1: %2, pointer %3\n").arg(QLatin1String(step), fields.text(), m.pointer()).toUtf8();
+    };
+    const double signal = middle(L.SignalArea), strip = middle(L.ZoomStrip), title = middle(L.TitleStrip);
+    // The pointer first rests over the info column.
+    m.moveTo(L.InfoColumn.lLeft + L.InfoColumn.lWidth / 2.0, signal);
+    after("rest");
+    m.drag(s.cursorA, s.cursorAto, signal);
+    after("cursor A");
+    m.drag(s.cursorB, s.cursorBto, signal);
+    after("cursor B");
+    m.moveTo(s.bandFrom, strip);
+    m.press(s.bandFrom, strip);
+    m.moveTo(s.bandFrom, strip);
+    m.moveTo(s.bandTo, strip);
+    m.moveTo(s.bandTo, signal);
+    m.release(s.bandTo, signal);
+    after("band");
+    m.drag(s.zoomFrom, s.zoomTo, strip);
+    after("zoom");
+    ui.answerInput(s.title);
+    m.moveTo(s.titleX, title);
+    m.press(s.titleX, title);
+    m.release(s.titleX, title);
+    after("title");
+    return out;
+}
+
+void PlotCharacterisation::keepMouse(PlotPicture& box, const PlotLayout& layout, const MouseScript& script,
+                                     const MouseFields& fields) {
+    Mouse m{box};
+    keepText(cell(), QStringLiteral(".fields.txt"), runScript(m, layout, script, ui(), fields));
+    keepImage(cell(), box.picture());
+    keepText(cell(), QStringLiteral(".log.txt"), logText(ui()));
+}
+
 void PlotCharacterisation::runWindowMouse() {
     InstrumentWindow& w = openWindow();
-    w.settings().boCursorOn = true;
+    SettingsRecord& r = w.settings();
+    r.boCursorOn = true;
     TracePlotHost& plot = w.parts().plot();
     plot.paintScreen();
-    const PlotLayout& L = plot.layout();
-    Mouse m{*w.plot()};
-    // The pointer first rests over the info column.
-    m.moveTo(L.InfoColumn.lLeft + L.InfoColumn.lWidth / 2.0, middle(L.SignalArea));
-    m.drag(400, 1200, middle(L.SignalArea));   // cursor A
-    m.drag(2600, 2000, middle(L.SignalArea));  // cursor B
-    m.band(600, 3400, middle(L.ZoomStrip));    // the zoom window
-    ui().answerInput(QStringLiteral("Bench 7 after the mouse"));
-    m.clickTitle(1500, middle(L.TitleStrip));
-    const SettingsRecord& r = w.settings();
-    const QByteArray fields = QStringLiteral("lCursorA_XPos %1\nlCursorB_XPos %2\nlZoom_Start %3\nlZoom_Stop %4\n"
-                                             "sTitle %5\n")
-                                  .arg(r.lCursorA_XPos)
-                                  .arg(r.lCursorB_XPos)
-                                  .arg(r.lZoom_Start)
-                                  .arg(r.lZoom_Stop)
-                                  .arg(quoted(plot.sTitle()))
-                                  .toUtf8();
-    keepText(cell(), QStringLiteral(".fields.txt"), fields);
-    keepImage(cell(), w.plot()->picture());
-    keepText(cell(), QStringLiteral(".log.txt"), logText(ui()));
+    keepMouse(*w.plot(), plot.layout(),
+              {400, 1200, 2600, 2000, 500, 1500, 600, 3400, 1500, QStringLiteral("Bench 7 after the mouse")},
+              {{"lCursorA_XPos", "lCursorB_XPos", "lZoom_Start", "lZoom_Stop"},
+               {&r.lCursorA_XPos, &r.lCursorB_XPos, &r.lZoom_Start, &r.lZoom_Stop},
+               &plot.sTitle()});
 }
 
 void PlotCharacterisation::runFftMouse() {
@@ -646,24 +697,12 @@ void PlotCharacterisation::runFftMouse() {
     w.settings().boCursorOn = true;
     w.parts().plot().paintScreen();
     ASSERT_TRUE(f.boFftComputed);
-    const PlotLayout& L = f.plot().layout();
-    Mouse m{*f.Picture1};
-    m.moveTo(L.InfoColumn.lLeft + L.InfoColumn.lWidth / 2.0, middle(L.SignalArea));
-    m.drag(50, 70, middle(L.SignalArea));   // cursor A
-    m.drag(100, 40, middle(L.SignalArea));  // cursor B
-    m.band(20, 90, middle(L.ZoomStrip));    // the zoom
-    ui().answerInput(QStringLiteral("Spectrum after the mouse"));
-    m.clickTitle(60, middle(L.TitleStrip));
-    const QByteArray fields = QStringLiteral("lFftCursorA %1\nlFftCursorB %2\nlFftStart %3\nlFftStop %4\nsTitle %5\n")
-                                  .arg(f.plot().cursors().position(false))
-                                  .arg(f.plot().cursors().position(true))
-                                  .arg(f.lFftStart)
-                                  .arg(f.lFftStop)
-                                  .arg(quoted(f.plot().sTitle()))
-                                  .toUtf8();
-    keepText(cell(), QStringLiteral(".fields.txt"), fields);
-    keepImage(cell(), f.Picture1->picture());
-    keepText(cell(), QStringLiteral(".log.txt"), logText(ui()));
+    keepMouse(*f.Picture1, f.plot().layout(),
+              {50, 70, 100, 40, 25, 50, 20, 90, 60, QStringLiteral("Spectrum after the mouse")},
+              {{"lFftCursorA", "lFftCursorB", "lFftStart", "lFftStop"},
+               {&f.plot().cursors().position(false), &f.plot().cursors().position(true), &f.lFftStart,
+                &f.lFftStop},
+               &f.plot().sTitle()});
 }
 
 TEST_P(PlotCharacterisation, DrawsAsRecorded) {
