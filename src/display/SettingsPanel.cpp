@@ -8,7 +8,6 @@
 #include "core/Texts.h"
 #include "display/ControlRefresh.h"
 #include "display/PlotPicture.h"
-#include "display/TracePlotHost.h"
 #include "settings/RefreshPlans.h"
 
 namespace trevio {
@@ -89,7 +88,7 @@ void SettingsPanel::subViewOnlySettings() {
 void SettingsPanel::subRefreshAll() {
     // In digital mode the plot of the view the instrument shows: X/Y or Y/T.
     if (!w_.record.boDigitalMode) subViewOnlySettings();
-    else if (plot_) plot_->paintShownView();
+    else if (paintPlot_) paintPlot_();
     subPaintSettings();
 }
 

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <utility>
 
 #include "display/OverviewPrint.h"
 #include "settings/ScopeModeTables.h"
@@ -21,7 +22,6 @@ class QWidget;
 namespace trevio {
 
 class PlotPicture;
-class TracePlotHost;
 
 // The notes box's text with every line ending in CR LF, as the files and the
 // printed block take it; the box itself separates its lines with LF.
@@ -55,8 +55,10 @@ public:
     // panel's own, which nothing sets).
     void setOutOfRangeFlag(bool* flag) { outOfRange_ = flag ? flag : &ownOutOfRange_; }
     bool& boOutOfRange() { return *outOfRange_; }
-    // The window's plot, which subRefreshAll paints in digital mode.
-    void setPlot(TracePlotHost* plot) { plot_ = plot; }
+    // Paints the window's plot in the view the instrument shows (the X/Y
+    // plot while boViewSignal_XY is set, else the Y/T plot): what
+    // subRefreshAll does in digital mode. The window wires it to its plot.
+    void setPaintPlot(std::function<void()> paintPlot) { paintPlot_ = std::move(paintPlot); }
 
     // subPaintSettings(Picture2, False): the overview text, then the control
     // refresh; false when its trap ran.
@@ -79,7 +81,7 @@ private:
     SettingsPanelWindow w_;
     bool ownOutOfRange_ = false;
     bool* outOfRange_ = &ownOutOfRange_;
-    TracePlotHost* plot_ = nullptr;
+    std::function<void()> paintPlot_;
     QSet<QString> logged_;  // the refresh faults already in the error log
 };
 

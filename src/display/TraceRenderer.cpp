@@ -7,6 +7,7 @@
 
 #include "display/ColumnBoxes.h"
 #include "display/ColumnRuns.h"
+#include "display/LineRuns.h"
 
 namespace trevio {
 
@@ -55,278 +56,6 @@ ValueBand bandWhere(const YOfValue& yOf, const Holds& holds) {
 }
 
 using ColumnRuns::findInBand;
-using ColumnRuns::scanBand;
-using ColumnRuns::wholeColumn;
-
-// The polyline of the line variant, cut off at x a and b and handed to the
-// canvas as point runs: start() begins a run at a point without drawing,
-// to() draws on from the last point.
-class LineRuns {
-public:
-    LineRuns(Canvas& c, ColorValue color, float a, float b, TraceDrawing* kept)
-        : c_(c), color_(color), a_(a), b_(b), columns_(c.runColumns()), kept_(kept) {
-        xs_.reserve(kChunk + 4);
-        ys_.reserve(kChunk + 4);
-    }
-    ~LineRuns() = default;
-
-    void start(float x, float y) {
-        // A run that begins where the open one stands goes on as part of it:
-        // the same line, without a break (a trace out of the region for one
-        // sample comes back from the point where it left).
-        if (!xs_.empty() && x == px_ && y == py_) return;
-        // On a target that draws by columns, a run that begins at the level
-        // where the open one ended, in the same device column, goes on too:
-        // the step between them stays inside one pixel, which the open run
-        // has drawn.
-        if (columns_ && y == py_ && (xs_.size() >= 2 || pending_) && x >= a_ && x <= b_ && px_ >= a_ &&
-            px_ <= b_ && floorOf((double(x) - columns_->left) * columns_->sx) ==
-                             floorOf((double(px_) - columns_->left) * columns_->sx)) {
-            to(x, y);
-            return;
-        }
-        flush();
-        px_ = x;
-        py_ = y;
-    }
-    void to(float x, float y) {
-        // Most segments lie between the cut-offs and continue an open run
-        // that has room for them.
-        if (px_ >= a_ && px_ <= b_ && x >= a_ && x <= b_ && !xs_.empty() && xs_.size() < kChunk) {
-            px_ = x;
-            py_ = y;
-            if (columns_) {
-                // A target that draws a run column by column gets the first,
-                // least, greatest and last point of each of its columns.
-                const double tx = (double(x) - columns_->left) * columns_->sx;
-                if (tx >= column_ && tx < column_ + 1) {
-                    if (y < least_.y) least_ = {x, y};
-                    if (y > greatest_.y) greatest_ = {x, y};
-                    last_ = {x, y};
-                    pending_ = true;
-                    return;
-                }
-                emitColumn();
-                column_ = floorOf(tx);
-                least_ = greatest_ = last_ = {x, y};
-            }
-            xs_.push_back(x);
-            ys_.push_back(y);
-            return;
-        }
-        cut(x, y);
-    }
-    // Draws on through the points k = i, i + 1, … end while each lies
-    // strictly between the clip levels and inside the cut-offs, as to()
-    // would one by one on a target that draws by columns, and through the
-    // trips beyond one clip level that come back between them in the same
-    // device column (the trace drawn along the level meanwhile, which within
-    // one column is the level's pixel); returns the first point not taken.
-    // x grows with k.
-    template <typename XOf, typename YOfValue>
-    int64_t along(int64_t i, int64_t end, const XOf& xOf, const SampleView& s, const YOfValue& yOfValue,
-                  const ClipBands& clip) {
-        const ValueBand& inside = clip.between;
-        if (!columns_ || xs_.empty() || px_ < a_ || px_ > b_ || i > end) return i;
-        const double left = columns_->left, sx = columns_->sx;
-        const auto txOf = [&](int64_t k) { return (double(xOf(k)) - left) * sx; };
-        // Device columns per sample over the whole stretch, for a first
-        // guess at a column's end.
-        if (perSample_ == 0) perSample_ = i < end ? (txOf(end) - txOf(i)) / double(end - i) : 1;
-        const double perSample = perSample_;
-        if (!(perSample > 0)) return i;
-        const auto columnEnd = [&](int64_t from, int64_t guess, int64_t last, double hi) {
-            return ColumnRuns::columnEnd(txOf, from, guess, last, hi);
-        };
-        // The open column is kept in locals while the pass runs.
-        double lo = column_, hi = column_ + 1;
-        Point least = least_, greatest = greatest_, last = last_;
-        bool pending = pending_;
-        // Each column adds at most four points to the run.
-        const int64_t stop = std::min<int64_t>(end, i + (int64_t(kChunk) - int64_t(xs_.size())) / 4);
-        while (i <= stop) {
-            const float x = xOf(i);
-            const double tx = (double(x) - left) * sx;
-            if (!(tx >= lo && tx < hi)) {
-                // Point i begins a new column.
-                const float y = yOfValue(s.at(i));
-                if (!inside.holds(s.at(i)) || x < a_ || x > b_) break;
-                if (pending) {
-                    for (const Point& p : {least, greatest, last}) {
-                        xs_.push_back(p.x);
-                        ys_.push_back(p.y);
-                    }
-                    pending = false;
-                }
-                lo = floorOf(tx);
-                hi = lo + 1;
-                least = greatest = last = {x, y};
-                xs_.push_back(x);
-                ys_.push_back(y);
-                ++i;
-                continue;
-            }
-            // The points i .. k − 1 of the open column.
-            // A column's end, once found, serves every pass through it.
-            if (!(endOf_ == lo && columnEnd_ > i)) {
-                columnEnd_ = columnEnd(i, i + std::max<int64_t>(1, int64_t((hi - tx) / perSample)), end, hi);
-                endOf_ = lo;
-            }
-            int64_t k = std::min(columnEnd_, stop + 1);
-            if (xOf(k - 1) > b_) {
-                // Up to the cut-off only.
-                int64_t good = i, bad = k - 1;
-                if (xOf(good) > b_) break;
-                while (bad - good > 1) {
-                    const int64_t mid = good + (bad - good) / 2;
-                    (xOf(mid) > b_ ? bad : good) = mid;
-                }
-                k = good + 1;
-            }
-            bool leftColumn = false;
-            while (i < k) {
-                const ColumnRuns::BandScan scan = scanBand(s, i, k, inside);
-                if (scan.stop > i) {
-                    const float ya = yOfValue(scan.least), yb = yOfValue(scan.greatest);
-                    const float yLeast = std::min(ya, yb), yGreatest = std::max(ya, yb);
-                    if (yLeast < least.y) least = {x, yLeast};
-                    if (yGreatest > greatest.y) greatest = {x, yGreatest};
-                    last = {xOf(scan.stop - 1), yOfValue(s.at(scan.stop - 1))};
-                    pending = true;
-                    i = scan.stop;
-                }
-                if (i >= k) break;
-                // The rest of a column whose trips beyond a level all come
-                // back inside it is its samples held at the levels.
-                int mn = 0, mx = 0;
-                if (k - i >= 32 && wholeColumn(s, i, k, clip, mn, mx)) {
-                    const auto held = [&](float y) {
-                        return y >= clip.top ? clip.top : (y <= clip.bottom ? clip.bottom : y);
-                    };
-                    last = {xOf(k - 1), yOfValue(s.at(k - 1))};
-                    for (const float y : {held(yOfValue(mn)), held(yOfValue(mx))}) {
-                        if (y < least.y) least = {x, y};
-                        if (y > greatest.y) greatest = {x, y};
-                    }
-                    pending = true;
-                    i = k;
-                    break;
-                }
-                // Sample i lies beyond a clip level: the trip counts here
-                // when it comes back between the levels inside this column.
-                const bool up = !clip.belowTop.holds(s.at(i));
-                const int64_t back = findInBand(s, i, k, up ? clip.belowTop : clip.aboveBottom);
-                if (back >= k || !inside.holds(s.at(back))) {
-                    leftColumn = true;
-                    break;
-                }
-                const float level = up ? clip.top : clip.bottom;
-                last = {xOf(back), yOfValue(s.at(back))};
-                for (const float y : {level, last.y}) {
-                    if (y < least.y) least = {x, y};
-                    if (y > greatest.y) greatest = {x, y};
-                }
-                pending = true;
-                i = back + 1;
-            }
-            if (leftColumn || i < k) break;
-        }
-        column_ = lo;
-        least_ = least;
-        greatest_ = greatest;
-        last_ = last;
-        pending_ = pending;
-        if (pending) {
-            px_ = last.x;
-            py_ = last.y;
-        } else {
-            px_ = xs_.back();
-            py_ = ys_.back();
-        }
-        return i;
-    }
-    void flush() {
-        emitColumn();
-        column_ = std::numeric_limits<double>::quiet_NaN();
-        if (xs_.size() >= 2) {
-            c_.pointRun(xs_, ys_, color_);
-            if (kept_) kept_->pointRun(xs_, ys_);
-        }
-        xs_.clear();
-        ys_.clear();
-    }
-
-private:
-    struct Point {
-        float x, y;
-    };
-    // The points of the open column after its first.
-    void emitColumn() {
-        if (!pending_) return;
-        for (const Point& p : {least_, greatest_, last_}) {
-            xs_.push_back(p.x);
-            ys_.push_back(p.y);
-        }
-        pending_ = false;
-    }
-    void cut(float x, float y) {
-        emitColumn();
-        column_ = std::numeric_limits<double>::quiet_NaN();
-        float x0 = px_, y0 = py_, x1 = x, y1 = y;
-        px_ = x;
-        py_ = y;
-        if ((x0 < a_ && x1 < a_) || (x0 > b_ && x1 > b_) || std::isnan(x0) || std::isnan(x1)) {
-            flush();
-            return;
-        }
-        bool entered = false, left = false;
-        if (x0 < a_ || x0 > b_) {
-            const float edge = x0 < a_ ? a_ : b_;
-            y0 = y0 + (y1 - y0) * ((edge - x0) / (x1 - x0));
-            x0 = edge;
-            entered = true;
-        }
-        if (x1 < a_ || x1 > b_) {
-            const float edge = x1 < a_ ? a_ : b_;
-            y1 = y0 + (y1 - y0) * ((edge - x0) / (x1 - x0));
-            x1 = edge;
-            left = true;
-        }
-        if (entered || xs_.empty()) {
-            flush();
-            xs_.push_back(x0);
-            ys_.push_back(y0);
-        }
-        xs_.push_back(x1);
-        ys_.push_back(y1);
-        if (left) {
-            flush();
-        } else if (xs_.size() > kChunk) {
-            // Long runs go out in pieces that share their end points.
-            const float lx = xs_.back(), ly = ys_.back();
-            flush();
-            xs_.push_back(lx);
-            ys_.push_back(ly);
-        }
-    }
-
-    static constexpr std::size_t kChunk = 1 << 16;
-    Canvas& c_;
-    ColorValue color_;
-    float a_, b_;
-    float px_ = 0, py_ = 0;
-    std::vector<float> xs_, ys_;
-    std::optional<Canvas::RunColumns> columns_;
-    TraceDrawing* kept_;
-    // Device columns per sample of the trace (0: not yet known), and the
-    // first sample past the column that begins at endOf_.
-    double perSample_ = 0;
-    int64_t columnEnd_ = 0;
-    double endOf_ = std::numeric_limits<double>::quiet_NaN();
-    double column_ = std::numeric_limits<double>::quiet_NaN();
-    Point least_{}, greatest_{}, last_{};
-    bool pending_ = false;
-};
 
 // The filled boxes of the min/max variant, cut off at x a and b.
 void clippedBox(ColumnBoxes& boxes, float x1, float y1, float x2, float y2, float a, float b) {
@@ -383,74 +112,98 @@ std::optional<Fault> makeTraceTransform(const TraceView& t, TraceForm form, cons
 
 namespace {
 
-std::optional<Fault> drawApplication(Canvas& c, TraceForm form, const TraceView& t,
-                                          const PaintParams& ctx, PlotLayout& layout) {
-    const TraceRecord& r = t.record;
-    const bool zoom = form == TraceForm::ZoomStrip;
-    TraceTransform tf;
-    if (auto f = makeTraceTransform(t, form, layout, tf)) return f;
-    if (zoom && !t.logic) layout.sngTraceScale = tf.scale;
+// One shown trace drawn in one form: where its samples lie along x, which
+// of them the form takes, their y, and the steps of the drawing (the trace
+// itself as boxes or as a polyline, or its kept drawing again; the 0 V
+// marker of the signal area).
+class ApplicationDrawing {
+public:
+    ApplicationDrawing(Canvas& c, TraceForm form, const TraceView& t, const PaintParams& ctx, PlotLayout& layout)
+        : c_(c), form_(form), t_(t), r_(t.record), ctx_(ctx), layout_(layout), zoom_(form == TraceForm::ZoomStrip),
+          s_(zoom_ ? t.display : t.raw), color_(t.color) {}
 
-    const double tb = ctx.dTimebase_A;
-    const int64_t N = r.lSignal_Datencount;
-    const int64_t n = r.lSignal_ZoomDatencount;
-    // The span ratio of a math trace: the span of its N samples in
-    // divisions of the time base, over ten. It is taken from the samples,
-    // not from the display points, so that a reduced trace spans the same
-    // record as the channels.
-    float ratio = 1;
-    if (t.xRule == TraceXRule::Math) {
-        if (tb == 0) return divisionFault(QStringLiteral("the time base is 0"));
-        if (r.dSignal_XIncrement == 0) return divisionFault(QStringLiteral("XIncrement is 0"));
-        ratio = float(double(N) / (10.0 * tb / r.dSignal_XIncrement));
-        if (!(ratio != 0) || !std::isfinite(ratio)) return divisionFault(QStringLiteral("the sample count is 0"));
-    }
-    const double W = zoom ? double(layout.ZoomStrip.lWidth) : 4000.0;
-    const int64_t count = zoom ? n : N;
-    if (count <= 0)
-        return divisionFault(zoom ? QStringLiteral("the display count is 0") : QStringLiteral("the sample count is 0"));
-    // x of the record's first sample.
-    float x0 = 0;
-    if (t.xRule == TraceXRule::Reference) {
-        x0 = float(4000.0 / double(count) * quietDMod(r.dSignal_XOrigin, r.dSignal_XIncrement));
-    } else {
-        if (tb == 0) return divisionFault(QStringLiteral("the time base is 0"));
-        const auto x = round32(W / (10.0 * tb) * (5.0 * tb - ctx.dTrigger_A_Delay_Time + r.dSignal_XOrigin));
-        if (!x) return Fault{kErrOverflow, QStringLiteral("the first sample lies beyond the 32-bit range")};
-        x0 = float(*x);
+    std::optional<Fault> draw() {
+        if (auto f = makeTraceTransform(t_, form_, layout_, tf_)) return f;
+        if (zoom_ && !t_.logic) layout_.sngTraceScale = tf_.scale;
+        if (auto f = placeAlongX()) return f;
+        if (drawTraceItself_)
+            if (auto f = checkBuffer()) return f;
+        // The samples of most traces are bytes: their y is looked up.
+        for (int v = 0; v < 256; ++v) byteY_[std::size_t(v)] = tf_.y(v);
+        findKeptDrawing();
+        if (drawTraceItself_) drawSamples();
+        if (!zoom_) drawGroundMarker();
+        return std::nullopt;
     }
 
-    const SampleView& s = zoom ? t.display : t.raw;
-    bool minMax;
-    int64_t i = 0, end = 0, limit = 0;
-    int d;
-    XPlacing xp;
-    float T, U;
-    bool drawTraceItself = true;
-    if (zoom) {
-        minMax = N != n || r.boSignal_DatenMinMax;
-        float step = float(W / double(n));
-        if (t.xRule == TraceXRule::Math) step = float(double(step) / double(ratio));
-        xp = {step, 0, x0};
-        if (x0 < 0) {
-            const auto first = round32(double(x0) * (double(n) / W) * -1.0);
-            if (!first) return Fault{kErrOverflow, QStringLiteral("the first index leaves the 32-bit range")};
-            i = *first;
-            if (minMax) i = 2 * int64_t(std::floor(double(i) / 2.0));
+private:
+    // The span ratio, the first sample's x and the stretch of samples the
+    // form takes.
+    std::optional<Fault> placeAlongX() {
+        const double tb = ctx_.dTimebase_A;
+        const int64_t N = r_.lSignal_Datencount;
+        const int64_t n = r_.lSignal_ZoomDatencount;
+        // The span ratio of a math trace: the span of its N samples in
+        // divisions of the time base, over ten. It is taken from the samples,
+        // not from the display points, so that a reduced trace spans the same
+        // record as the channels.
+        float ratio = 1;
+        if (t_.xRule == TraceXRule::Math) {
+            if (tb == 0) return divisionFault(QStringLiteral("the time base is 0"));
+            if (r_.dSignal_XIncrement == 0) return divisionFault(QStringLiteral("XIncrement is 0"));
+            ratio = float(double(N) / (10.0 * tb / r_.dSignal_XIncrement));
+            if (!(ratio != 0) || !std::isfinite(ratio)) return divisionFault(QStringLiteral("the sample count is 0"));
         }
-        d = minMax ? 2 : 1;
-        limit = minMax ? n - 4 : n - 3;
-        end = minMax ? n - 2 : n - 1;
-        T = layout.sngZoomClipTop;
-        U = layout.sngZoomClipBottom;
-    } else {
-        minMax = r.boSignal_DatenMinMax;
-        const double zs = ctx.lZoom_Start, ze = ctx.lZoom_Stop;
+        W_ = zoom_ ? double(layout_.ZoomStrip.lWidth) : 4000.0;
+        const int64_t count = zoom_ ? n : N;
+        if (count <= 0)
+            return divisionFault(zoom_ ? QStringLiteral("the display count is 0")
+                                       : QStringLiteral("the sample count is 0"));
+        // x of the record's first sample.
+        float x0 = 0;
+        if (t_.xRule == TraceXRule::Reference) {
+            x0 = float(4000.0 / double(count) * quietDMod(r_.dSignal_XOrigin, r_.dSignal_XIncrement));
+        } else {
+            if (tb == 0) return divisionFault(QStringLiteral("the time base is 0"));
+            const auto x = round32(W_ / (10.0 * tb) * (5.0 * tb - ctx_.dTrigger_A_Delay_Time + r_.dSignal_XOrigin));
+            if (!x) return Fault{kErrOverflow, QStringLiteral("the first sample lies beyond the 32-bit range")};
+            x0 = float(*x);
+        }
+        return zoom_ ? placeZoomStrip(x0, ratio) : placeSignalArea(x0, ratio);
+    }
+
+    // The zoom strip: every display point from the first one right of x 0.
+    std::optional<Fault> placeZoomStrip(float x0, float ratio) {
+        const int64_t N = r_.lSignal_Datencount;
+        const int64_t n = r_.lSignal_ZoomDatencount;
+        minMax_ = N != n || r_.boSignal_DatenMinMax;
+        float step = float(W_ / double(n));
+        if (t_.xRule == TraceXRule::Math) step = float(double(step) / double(ratio));
+        xp_ = {step, 0, x0};
+        if (x0 < 0) {
+            const auto first = round32(double(x0) * (double(n) / W_) * -1.0);
+            if (!first) return Fault{kErrOverflow, QStringLiteral("the first index leaves the 32-bit range")};
+            i_ = *first;
+            if (minMax_) i_ = 2 * int64_t(std::floor(double(i_) / 2.0));
+        }
+        d_ = minMax_ ? 2 : 1;
+        limit_ = minMax_ ? n - 4 : n - 3;
+        end_ = minMax_ ? n - 2 : n - 1;
+        T_ = layout_.sngZoomClipTop;
+        U_ = layout_.sngZoomClipBottom;
+        return std::nullopt;
+    }
+
+    // The signal area: the samples inside the zoom window.
+    std::optional<Fault> placeSignalArea(float x0, float ratio) {
+        const int64_t N = r_.lSignal_Datencount;
+        minMax_ = r_.boSignal_DatenMinMax;
+        const double zs = ctx_.lZoom_Start, ze = ctx_.lZoom_Stop;
         float step = float((4000.0 / (ze - zs)) * (4000.0 / double(N)));
-        if (t.xRule == TraceXRule::Math) step = float(double(step) / double(ratio));
+        if (t_.xRule == TraceXRule::Math) step = float(double(step) / double(ratio));
         int64_t start, last;
         float shift = 0;
-        if (t.xRule == TraceXRule::Reference && !minMax) {
+        if (t_.xRule == TraceXRule::Reference && !minMax_) {
             // The reference polyline places the zoom window on the record
             // itself and keeps its first x as the shift.
             const auto a = round32(zs / 4000.0 * double(N));
@@ -464,297 +217,360 @@ std::optional<Fault> drawApplication(Canvas& c, TraceForm form, const TraceView&
             const auto b = round32((ze - double(x0)) / 4000.0 * double(N));
             if (!a || !b) return Fault{kErrOverflow, QStringLiteral("an index leaves the 32-bit range")};
             start = *a;
-            if (minMax) start = 2 * int64_t(std::floor(double(start) / 2.0));
+            if (minMax_) start = 2 * int64_t(std::floor(double(start) / 2.0));
             last = std::min<int64_t>(int64_t(*b) - 1, N - 1);
             if (start < 0) {
                 shift = float(double(step) * double(-start));
                 start = 0;
             }
         }
-        xp = {step, start, shift};
-        i = start;
-        if (start >= N - 1) drawTraceItself = false;
-        d = minMax ? 2 : 1;
-        limit = last - 2;
-        end = last;
-        T = layout.sngSignalClipTop;
-        U = layout.sngSignalClipBottom;
+        xp_ = {step, start, shift};
+        i_ = start;
+        if (start >= N - 1) drawTraceItself_ = false;
+        d_ = minMax_ ? 2 : 1;
+        limit_ = last - 2;
+        end_ = last;
+        T_ = layout_.sngSignalClipTop;
+        U_ = layout_.sngSignalClipBottom;
+        return std::nullopt;
     }
 
-    if (drawTraceItself) {
-        // Every index the drawing reads must lie inside the buffer.
-        const int64_t highest = std::max(i + 1, minMax ? end + 1 : end);
-        if (i < 0 || highest >= s.size)
-            return Fault{kErrSubscript, (zoom ? QStringLiteral("display point %1 lies outside its buffer of %2")
-                                                   : QStringLiteral("sample %1 lies outside its buffer of %2"))
-                                                 .arg(i < 0 ? i : highest)
-                                                 .arg(s.size)};
+    // Every index the drawing reads must lie inside the buffer.
+    std::optional<Fault> checkBuffer() const {
+        const int64_t highest = std::max(i_ + 1, minMax_ ? end_ + 1 : end_);
+        if (i_ < 0 || highest >= s_.size)
+            return Fault{kErrSubscript, (zoom_ ? QStringLiteral("display point %1 lies outside its buffer of %2")
+                                               : QStringLiteral("sample %1 lies outside its buffer of %2"))
+                                            .arg(i_ < 0 ? i_ : highest)
+                                            .arg(s_.size)};
+        return std::nullopt;
     }
-
-    const float xMin = 0;
-    const float xMax = 4000.f;
-    const float Wf = float(W);
-    // The samples of most traces are bytes: their y is looked up.
-    std::array<float, 256> byteY;
-    for (int v = 0; v < 256; ++v) byteY[std::size_t(v)] = tf.y(v);
-    auto yOfValue = [&](int v) { return unsigned(v) < 256u ? byteY[unsigned(v)] : tf.y(v); };
-    auto y = [&](int64_t k) { return yOfValue(s.at(k)); };
-    auto inside = [&](float v) { return v > U && v < T; };
-    auto clampY = [&](float v) { return v >= T ? T : (v <= U ? U : v); };
-    const ColorValue color = t.color;
 
     // A long stretch of the signal area drawn on a raster target is kept
     // with its trace: a repaint under the same key draws it again from there.
-    TraceDrawing fresh;
-    TraceDrawing* kept = nullptr;
-    TraceDrawingKey key;
-    if (drawTraceItself && !zoom && t.cache && end - i >= kKeptFrom) {
-        const std::optional<Canvas::RunColumns> columns = minMax ? std::nullopt : c.runColumns();
-        const std::optional<Canvas::BoxPixels> pixels = minMax ? c.boxPixels() : std::nullopt;
-        if (columns || pixels) {
-            key = {.samples = s.i16 ? static_cast<const void*>(s.i16) : static_cast<const void*>(s.u8),
-                   .size = s.size,
-                   .generation = samplesGeneration(),
-                   .placing = xp,
-                   .first = i,
-                   .end = end,
-                   .limit = limit,
-                   .stride = d,
-                   .minMax = minMax,
-                   .transform = tf,
-                   .top = T,
-                   .bottom = U,
-                   .color = color,
-                   .columns = columns,
-                   .pixels = pixels};
-            if (const TraceDrawing* drawing = t.cache->find(key)) {
-                drawing->replay(c, color);
-                drawTraceItself = false;
-            } else {
-                kept = &fresh;
-            }
+    void findKeptDrawing() {
+        if (!(drawTraceItself_ && !zoom_ && t_.cache && end_ - i_ >= kKeptFrom)) return;
+        const std::optional<Canvas::RunColumns> columns = minMax_ ? std::nullopt : c_.runColumns();
+        const std::optional<Canvas::BoxPixels> pixels = minMax_ ? c_.boxPixels() : std::nullopt;
+        if (!columns && !pixels) return;
+        key_ = {.samples = s_.i16 ? static_cast<const void*>(s_.i16) : static_cast<const void*>(s_.u8),
+                .size = s_.size,
+                .generation = samplesGeneration(),
+                .placing = xp_,
+                .first = i_,
+                .end = end_,
+                .limit = limit_,
+                .stride = d_,
+                .minMax = minMax_,
+                .transform = tf_,
+                .top = T_,
+                .bottom = U_,
+                .color = color_,
+                .columns = columns,
+                .pixels = pixels};
+        if (const TraceDrawing* drawing = t_.cache->find(key_)) {
+            drawing->replay(c_, color_);
+            drawTraceItself_ = false;
+        } else {
+            kept_ = &fresh_;
         }
     }
 
-    if (drawTraceItself) {
-        // First point: leading points at or outside a clip level are skipped
-        // and the trace begins on that edge.
-        bool above = false, below = false;
+    // The trace itself from its first point inside the clip levels, as boxes
+    // or as a polyline; a long one also kept for the repaints that follow.
+    void drawSamples() {
         float x1, y1;
-        for (;;) {
-            x1 = xp.x(i);
-            y1 = y(i);
-            if (i < limit && y1 >= T) {
-                above = true;
-                i += d;
-            } else if (i < limit && y1 <= U) {
-                below = true;
-                i += d;
-            } else {
-                break;
-            }
-        }
-        if (above) y1 = T;
-        else if (below) y1 = U;
-        above = below = false;
-
+        firstPoint(x1, y1);
         // The samples whose y lies below the upper clip level, above the
         // lower one, and between them.
-        const bool bands = !zoom && U < T;
-        const ValueBand belowTop = bands ? bandWhere(yOfValue, [&](float v) { return v < T; }) : ValueBand{};
-        const ValueBand aboveBottom = bands ? bandWhere(yOfValue, [&](float v) { return v > U; }) : ValueBand{};
-        const ClipBands clip{T, U, belowTop, aboveBottom,
-                             ValueBand{std::max(belowTop.lo, aboveBottom.lo), std::min(belowTop.hi, aboveBottom.hi)}};
+        bands_ = !zoom_ && U_ < T_;
+        const auto yOf = [this](int v) { return yOfValue(v); };
+        const float T = T_, U = U_;
+        const ValueBand belowTop = bands_ ? bandWhere(yOf, [&](float v) { return v < T; }) : ValueBand{};
+        const ValueBand aboveBottom = bands_ ? bandWhere(yOf, [&](float v) { return v > U; }) : ValueBand{};
+        clip_ = ClipBands{T_, U_, belowTop, aboveBottom,
+                          ValueBand{std::max(belowTop.lo, aboveBottom.lo), std::min(belowTop.hi, aboveBottom.hi)}};
 
         // The merged boxes of a drawing that is kept reach the target
         // through the capture.
         std::optional<BoxCapture> capture;
-        if (kept && minMax) capture.emplace(c, *kept);
-        if (minMax) {
-            // Many boxes share a device column: they reach the target merged.
-            ColumnBoxes boxes(capture ? static_cast<Canvas&>(*capture) : c, color);
-            float x2 = xp.x(i + 2);
-            float y2 = clampY(y(i + 1));
-            if (!zoom || (x2 > 0 && x1 < Wf)) clippedBox(boxes, x1, y1, x2, y2, xMin, xMax);
-            float pY1 = y1, pY2 = y2;
-            // On a target that tells how boxes reach its device columns, the
-            // boxes of the signal area that begin and end in one column and
-            // whose ranges (held at the clip levels) join cover the rows of
-            // their least and greatest sample: they go out as that one box
-            // (ranges apart in value, as one box for each group that joins).
-            // Logic boxes, each reaching its predecessor, join always.
-            const std::optional<Canvas::BoxPixels> px = c.boxPixels();
-            const bool road = px && bands && xp.step > 0 && std::isfinite(xp.step);
-            const auto txOf = [&](int64_t k) { return (double(xp.x(k)) - px->left) * px->sx; };
-            // A value at the band's edge beyond it stands for the clip level
-            // there.
-            const auto yOfCode = [&](int v) { return clip.between.holds(v) ? yOfValue(v) : clampY(yOfValue(v)); };
-            std::vector<ColumnRuns::ValueGap> gaps;
-            double perPair = 0;  // device columns per box
-            int64_t roadFrom = i + 2;  // where the road may next be tried
-            for (i += 2; i <= end; i += 2) {
-                if (road && i >= roadFrom) {
-                    const int64_t j = ColumnRuns::pairsOfColumn(txOf, i, end, perPair);
-                    const int64_t m = (j - i) / 2;
-                    roadFrom = j;
-                    if (t.logic && m >= kRoadBoxes && xp.x(i) >= xMin && xp.x(j) <= xMax && inside(pY1) &&
-                        inside(pY2)) {
-                        const ColumnRuns::Extremes e = ColumnRuns::extremes(s, i, j);
-                        if (clip.between.holds(e.least) && clip.between.holds(e.greatest)) {
-                            // Every box reaches its predecessor and none meets
-                            // a clip level: together they cover the rows
-                            // between the least and greatest y they take.
-                            float a = pY1, b = pY2, lo = pY1, hi = pY1;
-                            for (int64_t k = i; k < j; k += 2) {
-                                float y1 = y(k), y2 = y(k + 1);
-                                if (y1 > b) y1 = b;
-                                if (y2 < a) y2 = a;
-                                if (k == i) lo = hi = y1;
-                                lo = std::min(lo, std::min(y1, y2));
-                                hi = std::max(hi, std::max(y1, y2));
-                                a = y1;
-                                b = y2;
-                            }
-                            x2 = xp.x(j);
-                            boxes.add(xp.x(i), lo, x2, hi);
-                            boxes.add(xp.x(j - 2), a, x2, b);
-                            pY1 = a;
-                            pY2 = b;
-                            i = j - 2;
-                            continue;
-                        }
-                    }
-                    if (!t.logic && m >= kRoadBoxes && xp.x(i) >= xMin && xp.x(j) <= xMax) {
-                        const ColumnRuns::PairScan run = ColumnRuns::scanPairs(s, i, j, clip.between, &gaps);
-                        if (!run.drawn || run.joined || run.gapsListed) {
-                            x2 = xp.x(j);
-                            // The ranges joined through shared values, one
-                            // box each, apart in value where a gap lies
-                            // between them (the target merges those whose
-                            // rows touch).
-                            if (run.drawn) {
-                                int from = run.least;
-                                for (const ColumnRuns::ValueGap& g : gaps) {
-                                    boxes.add(xp.x(i), yOfCode(from), x2, yOfCode(g.below));
-                                    from = g.above;
-                                }
-                                boxes.add(xp.x(i), yOfCode(from), x2, yOfCode(run.greatest));
-                            }
-                            // The last box drawn, inside that one, leaves the
-                            // current position where it ends.
-                            for (int64_t k = j - 2; k >= i; k -= 2) {
-                                const float a = y(k), b = y(k + 1);
-                                if (inside(a) || inside(b)) {
-                                    boxes.add(xp.x(k), clampY(a), xp.x(k + 2), clampY(b));
-                                    break;
-                                }
-                            }
-                            pY1 = y(j - 2);
-                            pY2 = y(j - 1);
-                            if (inside(pY1) || inside(pY2)) {
-                                pY1 = clampY(pY1);
-                                pY2 = clampY(pY2);
-                            }
-                            i = j - 2;
-                            continue;
-                        }
-                    }
-                }
-                // A box starts where the one before it ended.
-                x1 = x2;
-                x2 = xp.x(i + 2);
-                y1 = y(i);
-                y2 = y(i + 1);
-                if (t.logic) {
-                    // Boxes touch their predecessor: a change of level shows
-                    // as a filled edge.
-                    if (y1 > pY2) y1 = pY2;
-                    if (y2 < pY1) y2 = pY1;
-                }
-                if (!zoom || (x2 > 0 && x1 < Wf)) {
-                    if (inside(y1) && inside(y2)) {
-                        clippedBox(boxes, x1, y1, x2, y2, xMin, xMax);
-                    } else if (inside(y1) || inside(y2)) {
-                        y1 = clampY(y1);
-                        y2 = clampY(y2);
-                        clippedBox(boxes, x1, y1, x2, y2, xMin, xMax);
-                    }
-                }
-                pY1 = y1;
-                pY2 = y2;
-            }
-        } else {
-            LineRuns runs(c, color, xMin, xMax, kept);
-            float x2 = xp.x(i + 1);
-            float y2 = clampY(y(i + 1));
-            float runStartX = x1;
-            runs.start(x1, y1);
-            if (!zoom || (x2 > 0 && x1 < Wf)) runs.to(x2, y2);
-            for (i += 2; i <= end; ++i) {
-                // The stretches inside the area go on in one tight pass.
-                if (bands && !above && !below) {
-                    i = runs.along(i, end, [&](int64_t k) { return xp.x(k); }, s, yOfValue, clip);
-                    if (i > end) break;
-                }
-                // Samples that stay beyond the level the trace left by draw
-                // nothing.
-                if (bands && above != below) {
-                    i = findInBand(s, i, end + 1, above ? clip.belowTop : clip.aboveBottom);
-                    if (i > end) break;
-                }
-                x2 = xp.x(i);
-                y2 = y(i);
-                if (zoom && !(x2 > 0 && runStartX < Wf)) continue;
-                if (y2 >= T && !above) {
-                    above = true;
-                    runs.to(x2, T);
-                } else if (y2 <= U && !below) {
-                    below = true;
-                    runs.to(x2, U);
-                } else if (y2 < T && above) {
-                    above = false;
-                    runStartX = xp.x(i - 1);
-                    runs.start(runStartX, T);
-                    runs.to(x2, y2);
-                } else if (y2 > U && below) {
-                    below = false;
-                    runStartX = xp.x(i - 1);
-                    runs.start(runStartX, U);
-                    runs.to(x2, y2);
-                } else if (!above && !below) {
-                    runs.to(x2, y2);
-                }
-            }
-            runs.flush();
-        }
+        if (kept_ && minMax_) capture.emplace(c_, *kept_);
+        if (minMax_) drawBoxes(capture ? static_cast<Canvas&>(*capture) : c_, x1, y1);
+        else drawLines(x1, y1);
         if (capture) capture->finish();
-        if (kept) t.cache->keep(key, std::move(fresh));
+        if (kept_) t_.cache->keep(key_, std::move(fresh_));
     }
 
-    if (!zoom) {
-        // The 0 V marker from the area's left edge into the page margin, with
-        // the label beside it; a logic channel marks its low level. A trace
-        // without volts per count has no 0 V level.
-        std::optional<float> y0;
-        if (t.logic) {
-            y0 = tf.low;
-        } else if (r.dSignal_YIncrement != 0) {
-            const double level = double(r.iSignal_YResolution) * r.dSignal_YPos + r.iSignal_YReference +
-                                 (-r.dSignal_YOrigin / r.dSignal_YIncrement);
-            y0 = float(double(tf.offset) + tf.base + level * double(tf.scale));
+    // First point: leading points at or outside a clip level are skipped
+    // and the trace begins on that edge.
+    void firstPoint(float& x1, float& y1) {
+        bool above = false, below = false;
+        for (;;) {
+            x1 = xp_.x(i_);
+            y1 = y(i_);
+            if (i_ < limit_ && y1 >= T_) {
+                above = true;
+                i_ += d_;
+            } else if (i_ < limit_ && y1 <= U_) {
+                below = true;
+                i_ += d_;
+            } else {
+                break;
+            }
         }
-        if (y0 && *y0 > 0 && *y0 <= 2047) {
-            c.setDrawWidth(std::max<int>(ctx.bWidthGroundMarker, 1));
-            c.Line(0, *y0, layout.sngPageLeft, *y0, color);
-            c.setDrawWidth(std::max<int>(ctx.bWidthTrace, 1));
-            c.setCurrentX(layout.sngPageLeft);
-            c.setCurrentY(*y0);
-            c.setForeColor(color);
-            c.setFontSize(ctx.iFontSizeLabel > 0 ? ctx.iFontSizeLabel : 1);
-            c.Print(t.label);
+        if (above) y1 = T_;
+        else if (below) y1 = U_;
+    }
+
+    // The min/max variant: a box from each pair of samples.
+    void drawBoxes(Canvas& target, float x1, float y1) {
+        int64_t& i = i_;
+        const int64_t end = end_;
+        const float Wf = float(W_);
+        // Many boxes share a device column: they reach the target merged.
+        ColumnBoxes boxes(target, color_);
+        float x2 = xp_.x(i + 2);
+        float y2 = clampY(y(i + 1));
+        if (!zoom_ || (x2 > 0 && x1 < Wf)) clippedBox(boxes, x1, y1, x2, y2, kXMin, kXMax);
+        float pY1 = y1, pY2 = y2;
+        // On a target that tells how boxes reach its device columns, the
+        // boxes of the signal area that begin and end in one column and
+        // whose ranges (held at the clip levels) join cover the rows of
+        // their least and greatest sample: they go out as that one box
+        // (ranges apart in value, as one box for each group that joins).
+        // Logic boxes, each reaching its predecessor, join always.
+        const std::optional<Canvas::BoxPixels> px = c_.boxPixels();
+        const bool road = px && bands_ && xp_.step > 0 && std::isfinite(xp_.step);
+        const auto txOf = [&](int64_t k) { return (double(xp_.x(k)) - px->left) * px->sx; };
+        double perPair = 0;  // device columns per box
+        int64_t roadFrom = i + 2;  // where the road may next be tried
+        for (i += 2; i <= end; i += 2) {
+            if (road && i >= roadFrom) {
+                const int64_t j = ColumnRuns::pairsOfColumn(txOf, i, end, perPair);
+                const int64_t m = (j - i) / 2;
+                roadFrom = j;
+                if (m >= kRoadBoxes && xp_.x(i) >= kXMin && xp_.x(j) <= kXMax &&
+                    (t_.logic ? logicRoad(boxes, j, x2, pY1, pY2) : analogRoad(boxes, j, x2, pY1, pY2))) {
+                    i = j - 2;
+                    continue;
+                }
+            }
+            // A box starts where the one before it ended.
+            x1 = x2;
+            x2 = xp_.x(i + 2);
+            y1 = y(i);
+            y2 = y(i + 1);
+            if (t_.logic) {
+                // Boxes touch their predecessor: a change of level shows
+                // as a filled edge.
+                if (y1 > pY2) y1 = pY2;
+                if (y2 < pY1) y2 = pY1;
+            }
+            if (!zoom_ || (x2 > 0 && x1 < Wf)) {
+                if (inside(y1) && inside(y2)) {
+                    clippedBox(boxes, x1, y1, x2, y2, kXMin, kXMax);
+                } else if (inside(y1) || inside(y2)) {
+                    y1 = clampY(y1);
+                    y2 = clampY(y2);
+                    clippedBox(boxes, x1, y1, x2, y2, kXMin, kXMax);
+                }
+            }
+            pY1 = y1;
+            pY2 = y2;
         }
     }
-    return std::nullopt;
+
+    // The logic boxes i .. j − 1 of one device column as two boxes, when
+    // every one reaches its predecessor and none meets a clip level:
+    // together they cover the rows between the least and greatest y they
+    // take; x2 and the previous box's y then stand where they end. False
+    // (nothing drawn) otherwise.
+    bool logicRoad(ColumnBoxes& boxes, int64_t j, float& x2, float& pY1, float& pY2) {
+        const int64_t i = i_;
+        if (!(inside(pY1) && inside(pY2))) return false;
+        const ColumnRuns::Extremes e = ColumnRuns::extremes(s_, i, j);
+        if (!(clip_.between.holds(e.least) && clip_.between.holds(e.greatest))) return false;
+        float a = pY1, b = pY2, lo = pY1, hi = pY1;
+        for (int64_t k = i; k < j; k += 2) {
+            float y1 = y(k), y2 = y(k + 1);
+            if (y1 > b) y1 = b;
+            if (y2 < a) y2 = a;
+            if (k == i) lo = hi = y1;
+            lo = std::min(lo, std::min(y1, y2));
+            hi = std::max(hi, std::max(y1, y2));
+            a = y1;
+            b = y2;
+        }
+        x2 = xp_.x(j);
+        boxes.add(xp_.x(i), lo, x2, hi);
+        boxes.add(xp_.x(j - 2), a, x2, b);
+        pY1 = a;
+        pY2 = b;
+        return true;
+    }
+
+    // The analog boxes i .. j − 1 of one device column as the ranges they
+    // join through shared values, when the scan finds them so; x2 and the
+    // previous box's y then stand where they end. False (nothing drawn)
+    // otherwise.
+    bool analogRoad(ColumnBoxes& boxes, int64_t j, float& x2, float& pY1, float& pY2) {
+        const int64_t i = i_;
+        const ColumnRuns::PairScan run = ColumnRuns::scanPairs(s_, i, j, clip_.between, &gaps_);
+        if (!(!run.drawn || run.joined || run.gapsListed)) return false;
+        // A value at the band's edge beyond it stands for the clip level
+        // there.
+        const auto yOfCode = [&](int v) { return clip_.between.holds(v) ? yOfValue(v) : clampY(yOfValue(v)); };
+        x2 = xp_.x(j);
+        // The ranges joined through shared values, one box each, apart in
+        // value where a gap lies between them (the target merges those whose
+        // rows touch).
+        if (run.drawn) {
+            int from = run.least;
+            for (const ColumnRuns::ValueGap& g : gaps_) {
+                boxes.add(xp_.x(i), yOfCode(from), x2, yOfCode(g.below));
+                from = g.above;
+            }
+            boxes.add(xp_.x(i), yOfCode(from), x2, yOfCode(run.greatest));
+        }
+        // The last box drawn, inside that one, leaves the current position
+        // where it ends.
+        for (int64_t k = j - 2; k >= i; k -= 2) {
+            const float a = y(k), b = y(k + 1);
+            if (inside(a) || inside(b)) {
+                boxes.add(xp_.x(k), clampY(a), xp_.x(k + 2), clampY(b));
+                break;
+            }
+        }
+        pY1 = y(j - 2);
+        pY2 = y(j - 1);
+        if (inside(pY1) || inside(pY2)) {
+            pY1 = clampY(pY1);
+            pY2 = clampY(pY2);
+        }
+        return true;
+    }
+
+    // The line variant: a polyline through the samples, drawn along the
+    // clip level it reaches until it comes back between the levels.
+    void drawLines(float x1, float y1) {
+        int64_t& i = i_;
+        const int64_t end = end_;
+        const float T = T_, U = U_;
+        const float Wf = float(W_);
+        const bool bands = bands_;
+        bool above = false, below = false;
+        LineRuns runs(c_, color_, kXMin, kXMax, kept_);
+        float x2 = xp_.x(i + 1);
+        float y2 = clampY(y(i + 1));
+        float runStartX = x1;
+        runs.start(x1, y1);
+        if (!zoom_ || (x2 > 0 && x1 < Wf)) runs.to(x2, y2);
+        const auto yOf = [this](int v) { return yOfValue(v); };
+        for (i += 2; i <= end; ++i) {
+            // The stretches inside the area go on in one tight pass.
+            if (bands && !above && !below) {
+                i = runs.along(i, end, [&](int64_t k) { return xp_.x(k); }, s_, yOf, clip_);
+                if (i > end) break;
+            }
+            // Samples that stay beyond the level the trace left by draw
+            // nothing.
+            if (bands && above != below) {
+                i = findInBand(s_, i, end + 1, above ? clip_.belowTop : clip_.aboveBottom);
+                if (i > end) break;
+            }
+            x2 = xp_.x(i);
+            y2 = y(i);
+            if (zoom_ && !(x2 > 0 && runStartX < Wf)) continue;
+            if (y2 >= T && !above) {
+                above = true;
+                runs.to(x2, T);
+            } else if (y2 <= U && !below) {
+                below = true;
+                runs.to(x2, U);
+            } else if (y2 < T && above) {
+                above = false;
+                runStartX = xp_.x(i - 1);
+                runs.start(runStartX, T);
+                runs.to(x2, y2);
+            } else if (y2 > U && below) {
+                below = false;
+                runStartX = xp_.x(i - 1);
+                runs.start(runStartX, U);
+                runs.to(x2, y2);
+            } else if (!above && !below) {
+                runs.to(x2, y2);
+            }
+        }
+        runs.flush();
+    }
+
+    // The 0 V marker from the area's left edge into the page margin, with
+    // the label beside it; a logic channel marks its low level. A trace
+    // without volts per count has no 0 V level.
+    void drawGroundMarker() {
+        std::optional<float> y0;
+        if (t_.logic) {
+            y0 = tf_.low;
+        } else if (r_.dSignal_YIncrement != 0) {
+            const double level = double(r_.iSignal_YResolution) * r_.dSignal_YPos + r_.iSignal_YReference +
+                                 (-r_.dSignal_YOrigin / r_.dSignal_YIncrement);
+            y0 = float(double(tf_.offset) + tf_.base + level * double(tf_.scale));
+        }
+        if (y0 && *y0 > 0 && *y0 <= 2047) {
+            c_.setDrawWidth(std::max<int>(ctx_.bWidthGroundMarker, 1));
+            c_.Line(0, *y0, layout_.sngPageLeft, *y0, color_);
+            c_.setDrawWidth(std::max<int>(ctx_.bWidthTrace, 1));
+            c_.setCurrentX(layout_.sngPageLeft);
+            c_.setCurrentY(*y0);
+            c_.setForeColor(color_);
+            c_.setFontSize(ctx_.iFontSizeLabel > 0 ? ctx_.iFontSizeLabel : 1);
+            c_.Print(t_.label);
+        }
+    }
+
+    float yOfValue(int v) const { return unsigned(v) < 256u ? byteY_[unsigned(v)] : tf_.y(v); }
+    float y(int64_t k) const { return yOfValue(s_.at(k)); }
+    bool inside(float v) const { return v > U_ && v < T_; }
+    float clampY(float v) const { return v >= T_ ? T_ : (v <= U_ ? U_ : v); }
+
+    // Traces are cut off at x 0 and x 4000.
+    static constexpr float kXMin = 0;
+    static constexpr float kXMax = 4000.f;
+
+    Canvas& c_;
+    const TraceForm form_;
+    const TraceView& t_;
+    const TraceRecord& r_;
+    const PaintParams& ctx_;
+    PlotLayout& layout_;
+    const bool zoom_;
+    const SampleView& s_;
+    const ColorValue color_;
+    TraceTransform tf_;
+    std::array<float, 256> byteY_;
+    // The region's width, and the stretch the form takes: samples (or
+    // display points) i_ .. end_ placed by xp_, in pairs for the min/max
+    // variant (stride d_), the leading ones skipped up to limit_, clipped at
+    // the levels T_ (top) and U_ (bottom).
+    double W_ = 0;
+    bool minMax_ = false;
+    int64_t i_ = 0, end_ = 0, limit_ = 0;
+    int d_ = 1;
+    XPlacing xp_;
+    float T_ = 0, U_ = 0;
+    bool drawTraceItself_ = true;
+    bool bands_ = false;
+    ClipBands clip_{};
+    std::vector<ColumnRuns::ValueGap> gaps_;
+    // The drawing being kept, and its key.
+    TraceDrawing fresh_;
+    TraceDrawing* kept_ = nullptr;
+    TraceDrawingKey key_;
+};
+
+std::optional<Fault> drawApplication(Canvas& c, TraceForm form, const TraceView& t, const PaintParams& ctx,
+                                     PlotLayout& layout) {
+    return ApplicationDrawing(c, form, t, ctx, layout).draw();
 }
 
 }  // namespace

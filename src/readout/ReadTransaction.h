@@ -56,6 +56,24 @@ public:
         bool owner_;
     };
 
+    // A command of the window that ends in this read (Read, Reset, Auto Set,
+    // a memory command, the start of auto-read): from the command's first
+    // exchange to its end (the link's close after the read included), the
+    // identification the link brings (its open's and the readback's) is the
+    // read's, and it becomes the window's only with the read's commit. A
+    // command that fails before its read, or whose read fails, leaves the
+    // window's identification as it was; inside a command the read stages
+    // nothing of its own.
+    class Command {
+    public:
+        explicit Command(ReadTransaction& t) : identification_(t.connection_) {}
+        Command(const Command&) = delete;
+        Command& operator=(const Command&) = delete;
+
+    private:
+        Connection::IdentityStage identification_;
+    };
+
     bool isOpen() const { return open_; }
     // The record the read fills: the window's as the read began, and what
     // the read has brought since. The same object for every read.

@@ -89,6 +89,9 @@ public:
     bool fnc_ReadAllInstData(bool bOnlySignal);
     // True while fnc_ReadAllInstData runs.
     bool boReading = false;
+    // A command of the window that ends in fnc_ReadAllInstData, held for as
+    // long as the command runs (ReadTransaction::Command).
+    ReadTransaction::Command readingCommand() { return ReadTransaction::Command(tx_); }
 
 private:
     bool exchange(TraceFamily family, int n, bool bOnlySignal);

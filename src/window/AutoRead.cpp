@@ -104,7 +104,7 @@ void AutoRead::ckAutoRead_Click() {
     }
     const TrapSite site = w.trapSite(QStringLiteral("ckAutoRead_Click"));
     // The identification of the key lock's open is the first read's.
-    const Connection::IdentityStage identification(link_.connection());
+    const auto reading = readout_.readingCommand();
     try {
         // A key lock that cannot be set ends the start.
         if (!link_.connection().fnc_SetKeyLock(true) || w.closing()) {

@@ -198,7 +198,7 @@ bool WindowActions::runRead(const QString& procedure, Before before, After after
     scope.holdCommBusy();
     setCommandButtonsEnabled(false);
     // The identification of the link's open before the read is the read's.
-    const Connection::IdentityStage identification(link_.connection());
+    const auto reading = readout_->readingCommand();
     // Every way out closes the link and gives the buttons and the busy flag
     // back, unless the window closed meanwhile: its close releases the link.
     auto finish = [&] {
@@ -320,7 +320,7 @@ template <typename F> void WindowActions::readingCommand(F command) {
     InstrumentWindow::ActionScope scope(*w_);
     // The command ends in a read: the identification of the link's open
     // before it is the read's, the window's only once the read succeeded.
-    const Connection::IdentityStage identification(link_.connection());
+    const auto reading = readout_->readingCommand();
     command();
 }
 

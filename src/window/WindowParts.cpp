@@ -38,7 +38,7 @@ void WindowParts::makePanel(InstrumentWindow& window, QPlainTextEdit& TxtBoxSett
         *window.control(QStringLiteral("Command8")), *window.control(QStringLiteral("Command11")),
         window.boSignalPainted, window.boGraphPainted, window.boViewOnly, window.iInstListIndex,
         window.sInstrumentInfo, *panel_});
-    panel_->setPlot(plot_.get());
+    panel_->setPaintPlot([plot = plot_.get()] { plot->paintShownView(); });
     plot_->setTitle(&identity_.sTitle);
     fftHandOff_ = std::make_unique<FftHandOff>(FftHandOffWindow{
         window.boSignalPainted, window.boViewOnly, window.iInstListIndex, settings_, traces_, &window});

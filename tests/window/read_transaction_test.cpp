@@ -1,6 +1,6 @@
 // A read that fails anywhere leaves the window as it was before the click:
-// "Read scope", Auto Set, a memory recall, the start of auto-read and an
-// auto-read tick against the simulator, over the pseudo-terminal, loopback
+// "Read scope", Reset, Auto Set, a memory recall, the start of auto-read and
+// an auto-read tick against the simulator, over the pseudo-terminal, loopback
 // TCP and the test D2XX library: the instrument lost after the first block,
 // a preamble that gets no answer, a block cut after a readback that brought
 // new settings, a block without data or with a refused header, another
@@ -78,7 +78,7 @@ struct Shown {
 };
 
 // How the read fails.
-enum class Action { ReadScope, AutoSet, MemoryRecall, AutoReadStart, AutoReadTick };
+enum class Action { ReadScope, Reset, AutoSet, MemoryRecall, AutoReadStart, AutoReadTick };
 
 struct FailCase {
     const char* name;
@@ -182,6 +182,10 @@ const FailCase kCases[] = {
     {"AnotherModelUsb", ModelId::QVFosca, Interface::Usb, {":CHAN1:STAT"}, Action::MemoryRecall, anotherModel},
     {"OldFirmware", ModelId::QVDarvo, Interface::Serial, {":CHAN1:STAT"}, Action::AutoSet, oldFirmware},
     {"OldFirmwareTcp", ModelId::QVBorla_2, Interface::Ethernet, {":CHAN1:STAT"}, Action::ReadScope, oldFirmware},
+    // Reset opens the link (and so identifies the instrument) before its
+    // read: the identification is the read's all the same.
+    {"AnotherModelAtReset", ModelId::QVDarvo, Interface::Serial, {":CHAN1:STAT", ":CHAN2:STAT"}, Action::Reset,
+     anotherModel},
     {"IdentificationNotUnderstood", ModelId::QVDarvo, Interface::Serial, {":CHAN1:STAT", ":CHAN2:STAT"},
      Action::ReadScope, identificationNotUnderstood},
     {"IdentificationNotUnderstoodUsb", ModelId::QVDarvo, Interface::Usb, {":CHAN1:STAT"}, Action::AutoReadStart,
@@ -221,6 +225,8 @@ protected:
         for (const char* s : {":CHAN1:STAT", ":CHAN2:STAT", ":ADD:STAT", ":POD1:STAT", ":REF3:STAT", ":MATH2:STAT"})
             engine().setSetting(s, "OFF");
         for (const char* s : k.shown) engine().setSetting(s, "ON");
+        // Reset is offered in the single-acquisition trigger mode.
+        if (k.action == Action::Reset) engine().setSetting(":TRIG:A:MODE", "SING");
         ASSERT_TRUE(sim::saveReferenceTrace(engine(), 3));
         engine().traces().setRecordLength(kFirstLength);
         w().parts().actions()->setWaitLimitMs(50);
@@ -311,6 +317,10 @@ protected:
     void failingAction(Action a, Shown* screenBefore) {
         switch (a) {
         case Action::ReadScope: click("Command6"); break;
+        case Action::Reset:
+            ASSERT_TRUE(w().control(QStringLiteral("cbReset"))->isEnabled());
+            click("cbReset");
+            break;
         case Action::MemoryRecall: {
             // The setting memory 1, typed into its box.
             auto* box = w().control<QLineEdit>(QStringLiteral("txtSaveRecall"));
