@@ -83,15 +83,6 @@ SampleIndex sampleIndexAt(const TraceRecord& t, double x, const PaintParams& a) 
     return {int64_t(index), std::nullopt};
 }
 
-std::optional<int32_t> cursorScreenX(int32_t position, int32_t start, int32_t stop) {
-    const float span = float(stop) - float(start);
-    if (span == 0) return std::nullopt;
-    const float k = 4000.f / span;
-    const double x = roundHalfEven(double(float(double(k) * (double(position) - double(start)))));
-    if (!fits32(x)) return std::nullopt;
-    return int32_t(x);
-}
-
 std::vector<ReadoutLine> CursorReadout::lines(const CursorScene& scene, CursorFaults* faults) {
     const SettingsRecord& r = scene.record;
     const PaintParams& axis = scene.params;
@@ -177,98 +168,40 @@ std::vector<ReadoutLine> CursorReadout::lines(const CursorScene& scene, CursorFa
     return out;
 }
 
-void CursorPainter::paint(Canvas& c, const CursorScene& scene, bool boprint, bool boPaintCurA, bool boPaintCurB,
-                          CursorFaults* faults) {
+void cursorMarks(const CursorScene& scene, int32_t X, ColorValue colour,
+                 const std::function<void(float y, ColorValue color)>& mark, CursorFaults* faults) {
     const PlotLayout& l = scene.params.layout;
-    const SettingsRecord& r = scene.record;
-    const PaintParams& axis = scene.params;
-    const PlotRegion& sa = l.SignalArea;
-    const PlotRegion& zs = l.ZoomStrip;
-    const double top = sa.lTop + sa.lHeight;
-
-    auto marks = [&](int32_t X, ColorValue colour) {
-        float xL = float(X - 80), xR = float(X + 80);
-        if (xL < float(sa.lLeft)) xL = float(sa.lLeft);
-        if (xR > float(sa.lLeft + sa.lWidth)) xR = float(sa.lLeft + sa.lWidth);
-        for (const CursorTrace& t : scene.marks) {
-            if (!takesPart(t, r)) continue;
-            const SampleAt at = sampleAt(t.view, X, axis);
-            if (at.fault && faults) faults->insert(t.row.label, *at.fault);
-            if (!at.sample) continue;
-            TraceTransform tf;
-            if (auto f = makeTraceTransform(t.view, TraceForm::SignalArea, l, tf)) {
-                if (faults) faults->insert(t.row.label, *f);
-                continue;
-            }
-            float y = tf.y(*at.sample);
-            if (y > l.sngSignalClipTop) y = l.sngSignalClipTop;
-            if (y < l.sngSignalClipBottom) y = l.sngSignalClipBottom;
-            c.Line(xL, y, xR, y, colour);
+    for (const CursorTrace& t : scene.marks) {
+        if (!takesPart(t, scene.record)) continue;
+        const SampleAt at = sampleAt(t.view, X, scene.params);
+        if (at.fault && faults) faults->insert(t.row.label, *at.fault);
+        if (!at.sample) continue;
+        TraceTransform tf;
+        if (auto f = makeTraceTransform(t.view, TraceForm::SignalArea, l, tf)) {
+            if (faults) faults->insert(t.row.label, *f);
+            continue;
         }
-    };
-    auto inside = [&](int32_t pos) { return r.lZoom_Start <= pos && pos <= r.lZoom_Stop; };
-
-    // Paper has no not-xor pen: the cursors are drawn there once, as they are.
-    c.setDrawMode(boprint ? kDrawModeCopyPen : kDrawModeNotXorPen);
-    c.setDrawWidth(scene.style.bWidthGroundMarker);
-    // The not-xor pen shows each line in the cursor's colour over the
-    // region it crosses: the zoom strip (inside the zoom window as its mask
-    // leaves it) or the signal area, whatever the colour scheme.
-    const auto& col = scene.style.lColor;
-    const bool masked = !(r.lZoom_Stop >= zs.lWidth - 1 && r.lZoom_Start == 0) && r.lZoom_Start >= 0 &&
-                        r.lZoom_Stop <= zs.lWidth;
-    auto zoomBackground = [&](int32_t pos) {
-        const ColorValue bg = col[kColorZoomBackground];
-        return masked && inside(pos) ? ~(col[kColorZoomMask] ^ bg) & 0xFFFFFF : bg;
-    };
-    auto cursor = [&](bool b) {
-        const ColorValue colour = scene.style.lColor[b ? kColorCursorB : kColorCursorA];
-        const int32_t pos = b ? r.lCursorB_XPos : r.lCursorA_XPos;
-        const int32_t X = b ? scene.lCursorB_ScreenX : scene.lCursorA_ScreenX;
-        c.setNotXorBackground(zoomBackground(pos));
-        c.Line(pos, zs.lTop, pos, zs.lTop + zs.lHeight, colour);
-        c.setNotXorBackground(col[kColorSignalBackground]);
-        if (!inside(pos)) return;
-        if (!b) {
-            // Cursor A's line runs on through the bottom margin.
-            c.Line(X, l.sngPageBottom, X, top, colour);
-        } else {
-            // Cursor B's stops at the signal area and shows as a pair of
-            // short lines in the bottom margin.
-            c.Line(X, sa.lTop, X, top, colour);
-            c.Line(X - 10, sa.lTop, X - 10, l.sngPageBottom, colour);
-            c.Line(X + 10, sa.lTop, X + 10, l.sngPageBottom, colour);
-        }
-        marks(X, colour);
-    };
-    if (boPaintCurA) cursor(false);
-    if (boPaintCurB) cursor(true);
-    c.setDrawMode(kDrawModeCopyPen);
-    c.setNotXorBackground(0xFFFFFF);
+        float y = tf.y(*at.sample);
+        if (y > l.sngSignalClipTop) y = l.sngSignalClipTop;
+        if (y < l.sngSignalClipBottom) y = l.sngSignalClipBottom;
+        mark(y, colour);
+    }
 }
 
-void CursorPainter::writeReadout(Canvas& c, const CursorScene& scene, const std::vector<ReadoutLine>& lines) {
-    const PlotRegion& ic = scene.params.layout.InfoColumn;
-    const auto& col = scene.style.lColor;
-    const double xt = roundHalfEven(ic.lLeft + 0.01 * ic.lWidth);
-    const double yt = ic.lTop + roundHalfEven(0.6 * ic.lHeight);
-    c.setDrawMode(kDrawModeCopyPen);
-    c.setDrawWidth(1);
-    c.FilledBox(xt, yt, xt + roundHalfEven(0.98 * ic.lWidth), ic.lTop + 1, col[kColorSignalBackground]);
-    c.setFontSize(scene.style.iFontSizeInfo > 0 ? scene.style.iFontSizeInfo : 1);
-    c.setCurrentY(yt);
+void CursorReadout::write(ReadoutPen& pen, const PaintStyle& style, const std::vector<ReadoutLine>& lines) {
+    const auto& col = style.lColor;
+    pen.fontSize(style.iFontSizeInfo > 0 ? style.iFontSizeInfo : 1);
     std::optional<ColorValue> fore;
     const ColorValue plain = textColorOn(col[kColorSignalBackground]);
     for (const ReadoutLine& line : lines) {
         const ColorValue want = line.color ? col[std::size_t(*line.color)] : plain;
         if (fore != want) {
-            c.setForeColor(want);
+            pen.colour(want);
             fore = want;
         }
-        c.setCurrentX(xt);
-        c.Print(line.text);
+        pen.line(line.text);
     }
-    if (fore != ColorValue(0)) c.setForeColor(0);
+    if (fore != ColorValue(0)) pen.colour(0);
 }
 
 }  // namespace trevio

@@ -1,16 +1,18 @@
-// The two measuring cursors A and B of every Y/T and X/Y plot, on screen and
-// on paper: their lines in the zoom strip and the signal area, a short mark
-// on each shown channel, sum or logic trace at the sample under the cursor,
-// and the readout in the info column (the values at each cursor, their
-// differences, the time distance and its reciprocal). The traces and their
-// order come from the window's cursor rows. One rule finds the sample under
-// a cursor for the marks and the readout alike.
+// What the measuring cursors of every Y/T and X/Y plot read of the traces,
+// on screen and on paper: a short mark on each shown channel, sum or logic
+// trace at the sample under a cursor, and the readout in the info column
+// (the values at each cursor, their differences, the time distance and its
+// reciprocal). The traces and their order come from the window's cursor
+// rows. One rule finds the sample under a cursor for the marks and the
+// readout alike. The cursor pair (PlotCursors) draws the lines and places
+// the marks and the readout's lines.
 #pragma once
 
 #include <QHash>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "display/Fault.h"
 #include "display/PaintParams.h"
 #include "display/PaintStyle.h"
+#include "display/PlotCursors.h"
 #include "display/PlotLayout.h"
 #include "display/PlotProfile.h"
 #include "display/TraceRenderer.h"
@@ -38,12 +41,6 @@ struct SampleIndex {
     std::optional<Fault> fault;
 };
 SampleIndex sampleIndexAt(const TraceRecord& trace, double x, const PaintParams& axis);
-
-// A cursor's x in the signal area (lCursorA_ScreenX): 4000 / (stop − start)
-// in single precision times (position − start), to single precision and then
-// to the nearest integer; nullopt when the zoom window is empty or the value
-// leaves 32 bits.
-std::optional<int32_t> cursorScreenX(int32_t position, int32_t lZoom_Start, int32_t lZoom_Stop);
 
 // One shown or hidden trace of the cursor rows, as the plot has it.
 struct CursorTrace {
@@ -82,19 +79,18 @@ using CursorFaults = QHash<QString, Fault>;
 class CursorReadout {
 public:
     static std::vector<ReadoutLine> lines(const CursorScene& scene, CursorFaults* faults = nullptr);
+    // The lines written with the pen in the info font, each in its colour
+    // (the plain ones in the text colour on the Signal background); the text
+    // colour is black again after them.
+    static void write(ReadoutPen& pen, const PaintStyle& style, const std::vector<ReadoutLine>& lines);
 };
 
-// Draws cursors A and B (either or both) with their lines and marks, with
-// the not-xor pen on screen (a second identical call restores every pixel)
-// and once with the copy pen on paper. Marks stand on the sample the readout
-// reads.
-class CursorPainter {
-public:
-    static void paint(Canvas& hZiel, const CursorScene& scene, bool boprint, bool boPaintCurA, bool boPaintCurB,
-                      CursorFaults* faults = nullptr);
-    // The readout written into the info column: its box cleared in the
-    // Signal background colour, then one text line per readout line.
-    static void writeReadout(Canvas& hZiel, const CursorScene& scene, const std::vector<ReadoutLine>& lines);
-};
+// The marks of a cursor at x (lCursorA_ScreenX) of the signal area in its
+// colour: one on each shown trace of the mark rows that has a sample there,
+// at the height of that sample (the one the readout reads), within the
+// signal area's clip levels, each drawn through mark(y, colour). A trace
+// whose sample cannot be found gets no mark; its fault is given back.
+void cursorMarks(const CursorScene& scene, int32_t x, ColorValue colour,
+                 const std::function<void(float y, ColorValue color)>& mark, CursorFaults* faults = nullptr);
 
 }  // namespace trevio

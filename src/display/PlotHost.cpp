@@ -63,6 +63,42 @@ void PlotHost::paintView(PlotView& view, Canvas& hZiel, bool boprint, const Plot
     painting_ = false;
 }
 
+std::optional<Fault> PlotHost::mouseMoved(int button, float x, float y, MouseWorld world) {
+    world.lCursorA_XPos = cursors_.position(false);
+    world.lCursorB_XPos = cursors_.position(true);
+    Canvas& c = frame().box().canvas();
+    std::optional<Fault> fault;
+    for (const MouseAction& a : mouse_.move(button, x, y, world)) {
+        switch (a.kind) {
+        case MouseAction::Pointer:
+            showPointer(a.pointer);
+            break;
+        case MouseAction::MoveCursor:
+            // The cursor is taken away and drawn at its new place; the
+            // readout the second drawing writes replaces the first's.
+            if (!takeCursorAway(a.cursorB)) break;
+            cursors_.moveTo(a.cursorB, a.position);
+            drawCursorsOnBox(!a.cursorB, a.cursorB);
+            break;
+        case MouseAction::Band: {
+            const PlotRegion& z = layout().ZoomStrip;
+            c.setDrawMode(kDrawModeNotXorPen);
+            if (const auto width = bandPenWidth()) c.setDrawWidth(*width);
+            c.FilledBox(a.x1, z.lTop, a.x2, z.lTop + z.lHeight, style().lColor[kColorZoomMask]);
+            c.setDrawMode(kDrawModeCopyPen);
+            break;
+        }
+        case MouseAction::Zoom:
+            zoomChosen(a.x1, a.x2);
+            break;
+        case MouseAction::Fault:
+            fault = a.fault;
+            break;
+        }
+    }
+    return fault;
+}
+
 void PlotHost::log(const std::vector<FaultNote>& notes) {
     for (const FaultNote& n : notes) log_.note(frame().trapSite(n.procedure), n.key, n.fault);
 }

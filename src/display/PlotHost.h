@@ -3,22 +3,25 @@
 // asked for during a paint is made once after it, in the view asked for
 // last), the steps around a view's page (the cursors and their readout, the
 // info column's frame, the end of a printout, the hand-off after a screen
-// paint), the plot box's mouse and one log-once memory of every fault its
-// views give back; the frame (PlotFrame: the plot box, the pens and colours,
-// the page, the paint value, the title) is its window's. An instrument
-// window's host (TracePlotHost) adds the Y/T and X/Y views, both measuring
+// paint), the measuring cursor pair, the plot box's mouse with the carrying
+// out of its actions on the plot box, and one log-once memory of every
+// fault its views give back; the frame (PlotFrame: the plot box, the pens
+// and colours, the page, the paint value, the title) is its window's. An
+// instrument window's host (TracePlotHost) adds the Y/T and X/Y views, the
 // cursors over the traces and the hand-off to the FFT window; the FFT
-// window's (SpectrumHost) the spectrum view.
+// window's (SpectrumHost) the spectrum view with the cursors on its bins.
 #pragma once
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "display/Canvas.h"
 #include "display/Fault.h"
 #include "display/PaintStyle.h"
+#include "display/PlotCursors.h"
 #include "display/PlotFrame.h"
 #include "display/PlotLayout.h"
 #include "display/PlotMouse.h"
@@ -55,6 +58,10 @@ public:
     void setTitle(QString* title) { frame().setTitle(title); }
     QString& sTitle() { return frame().title(); }
 
+    // The measuring cursors A and B.
+    PlotCursors& cursors() { return cursors_; }
+    const PlotCursors& cursors() const { return cursors_; }
+
     // The plot box's mouse.
     PlotMouse& mouse() { return mouse_; }
     const PlotMouse& mouse() const { return mouse_; }
@@ -77,11 +84,30 @@ protected:
     // window hands on from it.
     virtual void afterScreenPaint(PlotView& view);
 
+    // One movement of the mouse over the plot box (button mask, position in
+    // plot units) in the world given, with the cursors where the pair holds
+    // them: the mouse's actions carried out on the plot box. A cursor is
+    // taken away, moved and drawn again; a band is drawn with the not-xor
+    // pen; a chosen zoom window goes to the window. The fault of a movement
+    // the mouse could not follow comes back.
+    std::optional<Fault> mouseMoved(int button, float x, float y, MouseWorld world);
+    // What the hosts do differently with the mouse's actions: the pointer
+    // shown over the plot box; taking a cursor away before it moves (false:
+    // it could not be, and stays); the cursors drawn on the plot box outside
+    // a paint, their faults logged; the zoom window chosen; the pen width the
+    // band is drawn with (none: the pen as it stands).
+    virtual void showPointer(PlotPointer pointer) = 0;
+    virtual bool takeCursorAway(bool cursorB) = 0;
+    virtual void drawCursorsOnBox(bool a, bool b) = 0;
+    virtual void zoomChosen(int32_t from, int32_t to) = 0;
+    virtual std::optional<int> bandPenWidth() const { return std::nullopt; }
+
 private:
     // The view's page and the steps around it; a failure ends the paint with
     // the pointer, the printer and the pens given back.
     PaintResult paintPage(PlotView& view, Canvas& hZiel, bool boprint, const PlotPhases& phases);
 
+    PlotCursors cursors_;
     PlotMouse mouse_;
     OnceLog log_;  // every fault of the plot, logged once while it lasts
     bool painting_ = false;

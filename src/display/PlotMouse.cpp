@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "display/Cursors.h"
+#include "display/PlotCursors.h"
 
 namespace trevio {
 
@@ -13,17 +13,6 @@ namespace {
 // A cursor is taken within 0.5 % of the signal area's width (20 of the Y/T
 // plot's 4000 units).
 float reachOf(const PlotLayout& l) { return float(l.SignalArea.lWidth) / 200; }
-
-// The x of a record position in the signal area of width units that show
-// the zoom window start .. stop.
-std::optional<int32_t> screenXOf(int32_t position, int32_t start, int32_t stop, int32_t width) {
-    const float span = float(stop) - float(start);
-    if (span == 0) return std::nullopt;
-    const float k = float(width) / span;
-    const double x = roundHalfEven(double(float(double(k) * (double(position) - double(start)))));
-    if (!(x >= -2147483648.0 && x <= 2147483647.0)) return std::nullopt;
-    return int32_t(x);
-}
 
 bool within(const PlotRegion& r, float x, float y) {
     return x >= float(r.lLeft) && x <= float(r.lLeft + r.lWidth) && y >= float(r.lTop) &&
@@ -59,11 +48,11 @@ std::vector<MouseAction> PlotMouse::move(int button, float x, float y, const Mou
     std::optional<float> k;
     int32_t screenA = 0, screenB = 0;
     if (w.boCursorOn && w.boGraphPainted) {
-        const int32_t width = l.SignalArea.lWidth;
-        const auto a = screenXOf(w.lCursorA_XPos, w.lZoom_Start, w.lZoom_Stop, width);
-        const auto b = screenXOf(w.lCursorB_XPos, w.lZoom_Start, w.lZoom_Stop, width);
+        const CursorAxis axis = CursorAxis::over(w.lZoom_Start, w.lZoom_Stop, l.SignalArea.lWidth);
+        const auto a = axis.screenX(w.lCursorA_XPos);
+        const auto b = axis.screenX(w.lCursorB_XPos);
         if (a && b) {
-            k = float(width) / (float(w.lZoom_Stop) - float(w.lZoom_Start));
+            k = axis.scale;
             screenA = *a;
             screenB = *b;
         } else {

@@ -33,13 +33,12 @@ struct SpectrumParams : PaintParams {
     double units = 100;        // vertical units of one magnitude unit
     double dcA = 0, dcB = 0, peakA = 0, peakB = 0;
     int32_t peakBinA = 0, peakBinB = 0;
-    int32_t cursorA = 50, cursorB = 100;
     bool print = false;
     int orientation = 1;  // of a printed page
 };
 
 // What the spectrum's frame reads of its window: the spectra and the state
-// that draws them, and where a cursor move or a chosen zoom window goes.
+// that draws them, and where a chosen zoom window goes.
 class SpectrumSource {
 public:
     virtual ~SpectrumSource() = default;
@@ -50,8 +49,7 @@ public:
     // The spectra and the state as they stand now, the zoomed bins as the
     // zoom window; the page and the pens are the frame's.
     virtual SpectrumParams spectrumParams(bool boprint) const = 0;
-    // A cursor moved onto a bin, and the zoomed bins chosen.
-    virtual void moveCursor(bool cursorB, int32_t bin) = 0;
+    // The zoomed bins chosen.
     virtual void zoomTo(int32_t from, int32_t to) = 0;
 };
 

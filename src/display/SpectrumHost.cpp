@@ -1,14 +1,17 @@
 #include "display/SpectrumHost.h"
 
-#include <algorithm>
-
 #include "display/PlotMouse.h"
 #include "display/PlotPicture.h"
 
 namespace trevio {
 
 SpectrumHost::SpectrumHost(PlotPicture& box, SpectrumSource& source)
-    : frame_(box, source), source_(source) {}
+    : frame_(box, source), source_(source) {
+    cursors().setPosition(false, 50);
+    cursors().setPosition(true, 100);
+    // Bin 0 is the mean: no cursor is dragged onto it.
+    cursors().setLowest(1);
+}
 
 void SpectrumHost::paint(Canvas& hZiel, bool boprint) { paintView(view_, hZiel, boprint); }
 
@@ -23,7 +26,6 @@ std::vector<FaultNote> SpectrumHost::cursorsInPaint(Canvas& hZiel, bool boprint)
 }
 
 void SpectrumHost::mouseMove(int button, float x, float y) {
-    Canvas& c = frame_.box().canvas();
     const SpectrumParams page = frame_.currentParams(false);
     MouseWorld world;
     world.boGraphPainted = true;
@@ -31,33 +33,29 @@ void SpectrumHost::mouseMove(int button, float x, float y) {
     world.layout = frame_.layout();
     world.lZoom_Start = page.lZoom_Start;
     world.lZoom_Stop = page.lZoom_Stop;
-    world.lCursorA_XPos = page.cursorA;
-    world.lCursorB_XPos = page.cursorB;
-    for (const MouseAction& a : mouse().move(button, x, y, world)) {
-        switch (a.kind) {
-        case MouseAction::Pointer:
-            frame_.box().setCursor(a.pointer == PlotPointer::Own        ? Qt::CrossCursor
-                                   : a.pointer == PlotPointer::TextBar  ? Qt::IBeamCursor
-                                   : a.pointer == PlotPointer::WestEast ? Qt::SizeHorCursor
-                                                                        : Qt::ArrowCursor);
-            break;
-        case MouseAction::MoveCursor:
-            paintCursors(c, false, !a.cursorB, a.cursorB);
-            source_.moveCursor(a.cursorB, std::max(a.position, 1));
-            paintCursors(c, false, !a.cursorB, a.cursorB);
-            break;
-        case MouseAction::Band:
-            c.setDrawMode(kDrawModeNotXorPen);
-            view_.zoomBand(c, a.x1, a.x2);
-            c.setDrawMode(kDrawModeCopyPen);
-            break;
-        case MouseAction::Zoom:
-            source_.zoomTo(a.x1, a.x2);
-            paint(c, false);
-            break;
-        case MouseAction::Fault: break;  // the cursors wait for a zoom window that holds bins
-        }
-    }
+    // A movement the mouse cannot follow (zoomed bins that hold none) is no
+    // fault here: the cursors wait for bins to stand on.
+    mouseMoved(button, x, y, world);
+}
+
+void SpectrumHost::showPointer(PlotPointer pointer) {
+    frame_.box().setCursor(pointer == PlotPointer::Own        ? Qt::CrossCursor
+                           : pointer == PlotPointer::TextBar  ? Qt::IBeamCursor
+                           : pointer == PlotPointer::WestEast ? Qt::SizeHorCursor
+                                                              : Qt::ArrowCursor);
+}
+
+bool SpectrumHost::takeCursorAway(bool cursorB) {
+    // The cursor moves whether or not its marks could be taken away.
+    drawCursorsOnBox(!cursorB, cursorB);
+    return true;
+}
+
+void SpectrumHost::drawCursorsOnBox(bool a, bool b) { paintCursors(frame_.box().canvas(), false, a, b); }
+
+void SpectrumHost::zoomChosen(int32_t from, int32_t to) {
+    source_.zoomTo(from, to);
+    paint(frame_.box().canvas(), false);
 }
 
 }  // namespace trevio

@@ -1,6 +1,7 @@
-// The FFT window's plot: a plot host (paint queue, mouse, log-once memory)
-// over the spectrum's frame (SpectrumFrame), with the spectrum view under
-// it; the mouse's moves over the plot box take the cursors to bins and
+// The FFT window's plot: a plot host (paint queue, cursor pair, mouse,
+// log-once memory) over the spectrum's frame (SpectrumFrame), with the
+// spectrum view under it; the cursors stand on bins (new ones at 50 and
+// 100), and the mouse's moves over the plot box take them to other bins and
 // choose the zoomed bins of the window's state (SpectrumSource).
 #pragma once
 
@@ -46,11 +47,17 @@ public:
 protected:
     // Both cursors' marks and their readout, in every paint.
     std::vector<FaultNote> cursorsInPaint(Canvas& hZiel, bool boprint) override;
+    // The mouse's actions on the plot box: the box's own pointers, a cursor
+    // taken away with its readout, the zoomed bins painted at once.
+    void showPointer(PlotPointer pointer) override;
+    bool takeCursorAway(bool cursorB) override;
+    void drawCursorsOnBox(bool a, bool b) override;
+    void zoomChosen(int32_t from, int32_t to) override;
 
 private:
     SpectrumFrame frame_;
     SpectrumSource& source_;
-    SpectrumPlot view_{frame_};
+    SpectrumPlot view_{frame_, cursors()};
 };
 
 }  // namespace trevio

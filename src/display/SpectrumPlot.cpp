@@ -328,8 +328,6 @@ namespace {
 // The display modes.
 constexpr int kModeA = 0, kModeB = 1, kModeAB = 2, kModeAminusB = 3, kModeBminusA = 4;
 
-int32_t round32(double v) { return int32_t(roundHalfEven(v)); }
-
 // A number as text, or "-" where it is not a finite number.
 QString dbText(double v, const QString& pattern) {
     if (!std::isfinite(v)) return QStringLiteral("-");
@@ -382,19 +380,6 @@ const QString kPaintProcedure = QStringLiteral("subFFTPaintGrafik");
 const QString kCursorProcedure = QStringLiteral("subFFT_PaintCursor");
 const QString kCursorTextProcedure = QStringLiteral("subPaintCursText");
 
-// A step that fails on its own: its note, with the fault it met or none.
-template <typename F>
-void trapped(std::vector<FaultNote>& notes, const QString& procedure, F&& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        auto [number, text] = describeException(e);
-        notes.push_back({procedure, procedure, Fault{number, text}});
-        return;
-    }
-    notes.push_back({procedure, procedure, std::nullopt});
-}
-
 }  // namespace
 
 double SpectrumPlot::traceValue(const SpectrumParams& p, int which, int32_t k) {
@@ -406,11 +391,8 @@ float SpectrumPlot::binScale(const SpectrumParams& p) {
     return span != 0 ? float(p.half) / span : 1.0f;
 }
 
-int32_t SpectrumPlot::screenX(const SpectrumParams& p, int32_t bin) {
-    return round32(double(float(binScale(p) * (float(bin) - float(p.lZoom_Start)))));
-}
-
-SpectrumPlot::SpectrumPlot(SpectrumFrame& frame) : frame_(frame), layout_(frame.layout()) {}
+SpectrumPlot::SpectrumPlot(SpectrumFrame& frame, PlotCursors& cursors)
+    : frame_(frame), cursors_(cursors), layout_(frame.layout()) {}
 
 PaintResult SpectrumPlot::paint(Canvas& c, bool boprint, const PlotPhases&) {
     PaintResult result{kPaintProcedure, {}, std::nullopt};
@@ -526,44 +508,102 @@ void SpectrumPlot::infoColumn(Canvas& c, const SpectrumParams& p, const PaintSty
 
 // ---------------------------------------------------------------- cursors
 
-void SpectrumPlot::cursorMarks(Canvas& c, const SpectrumParams& p, const PaintStyle& style, bool cursorA) {
-    const PlotRegion& S = layout_.SignalArea;
-    const PlotRegion& Z = layout_.ZoomStrip;
-    const int32_t b = cursorA ? p.cursorA : p.cursorB;
-    const ColorValue color = style.lColor[cursorA ? kColorCursorA : kColorCursorB];
-    const int32_t xs = screenX(p, b);
-    (cursorA ? screenA_ : screenB_) = xs;
-    c.Line(b, Z.lTop, b, Z.lTop + Z.lHeight, color);
-    if (b < p.lZoom_Start || b > p.lZoom_Stop) return;
-    if (cursorA) {
-        c.Line(xs, layout_.sngPageBottom, xs, S.lTop + S.lHeight, color);
-    } else {
-        c.Line(xs, S.lTop, xs, S.lTop + S.lHeight, color);
-        const float w = 0.25f / 100 * float(p.half);
-        c.Line(xs - w, S.lTop, xs - w, layout_.sngPageBottom, color);
-        c.Line(xs + w, S.lTop, xs + w, layout_.sngPageBottom, color);
+namespace {
+
+// The spectrum's cursors: on bins, their marks at the drawn traces' heights
+// in the traces' colours, the readout of frequencies and levels.
+class SpectrumCursors final : public CursorView {
+public:
+    SpectrumCursors(const SpectrumParams& p, const PlotFrame& frame, const PlotCursors& pair)
+        : p_(p), frame_(frame), pair_(pair) {}
+
+    CursorAxis cursorAxis() const override { return {p_.lZoom_Start, p_.lZoom_Stop, SpectrumPlot::binScale(p_)}; }
+    QString cursorProcedure() const override { return kCursorProcedure; }
+    QString readoutProcedure() const override { return kCursorTextProcedure; }
+    CursorPens cursorPens() const override { return {.notXorOnPaper = true}; }
+
+    void cursorMarks(bool, int32_t bin, int32_t, ColorValue,
+                     const std::function<void(float y, ColorValue color)>& mark) override {
+        const PlotRegion& S = frame_.layout().SignalArea;
+        for (const Drawn& t : drawnTraces(p_)) {
+            if (!t.on) continue;
+            mark(std::max(float(SpectrumPlot::traceValue(p_, t.which, bin) * p_.units + S.lTop), 0.0f),
+                 frame_.style().lColor[std::size_t(t.color)]);
+        }
     }
-    float x1 = float(xs) - 2.0f / 100 * float(p.half);
-    float x2 = float(xs) + 2.0f / 100 * float(p.half);
-    if (x1 < S.lLeft) x1 = float(S.lLeft);
-    if (x2 > S.lLeft + S.lWidth) x2 = float(S.lLeft + S.lWidth);
-    for (const Drawn& t : drawnTraces(p)) {
-        if (!t.on) continue;
-        const double y = std::max(float(traceValue(p, t.which, b) * p.units + S.lTop), 0.0f);
-        c.Line(x1, y, x2, y, style.lColor[std::size_t(t.color)]);
+
+    void cursorReadout(ReadoutPen& pen) override;
+
+private:
+    const SpectrumParams& p_;
+    const PlotFrame& frame_;
+    const PlotCursors& pair_;
+};
+
+void SpectrumCursors::cursorReadout(ReadoutPen& pen) {
+    const SpectrumParams& p = p_;
+    const PaintStyle& style = frame_.style();
+    const double K = p.levelDivisor;
+    const double nfft = p.nfft;
+    const bool log = p.log;
+    const int mode = p.mode;
+    const double floorDb = 20 * log10Of(p.fullScale / (K * p.units)) - 50;
+    pen.colour(style.lColor[kColorCursorA]);
+    pen.fontSize(style.iFontSizeInfo);
+    auto levelDb = [&](double S) { return 20 * log10Of(S / K); };
+    const bool both = p.hasA && p.hasB;
+    double P[2] = {0, 0}, Q[2] = {0, 0}, f[2] = {0, 0};
+    auto block = [&](int k, int32_t b) {
+        const double SA = at(p.values.a, b), SB = at(p.values.b, b);
+        pen.line(k == 0 ? QStringLiteral("Cursor 1:") : QStringLiteral("Cursor 2:"));
+        const double T = b != 0 ? nfft * p.timestep / b : 0;
+        f[k] = (T != 0 && std::isfinite(T)) ? 1 / std::abs(T) : 0;
+        pen.line(periodText(T));
+        // A trace's level at the cursor, kept for the difference of both
+        // cursors.
+        const auto level = [&](const QString& name, double S, double& kept) {
+            kept = log ? std::max(levelDb(S), floorDb) : S / K;
+            pen.line(name + (log ? dbText(kept, QStringLiteral("0.0dBV")) : voltText(kept)));
+        };
+        if ((mode == kModeA || mode == kModeAB) && p.hasA) level(QStringLiteral("A: "), SA, P[k]);
+        if ((mode == kModeB || mode == kModeAB) && p.hasB) level(QStringLiteral("B: "), SB, Q[k]);
+        if ((mode == kModeAminusB || mode == kModeBminusA) && both) {
+            const double sign = mode == kModeAminusB ? 1 : -1;
+            if (!log) {
+                P[k] = sign * (SA - SB) / K;
+                pen.line(voltText(P[k]));
+            } else {
+                P[k] = sign * (levelDb(SA) - levelDb(SB));
+                pen.line(dbText(P[k], QStringLiteral("0.0dB")));
+            }
+        }
+    };
+    block(0, pair_.position(false));
+    pen.colour(style.lColor[kColorCursorB]);
+    pen.fontSize(style.iFontSizeInfo);
+    pen.line(QString());
+    block(1, pair_.position(true));
+    pen.colour(textColorOn(style.lColor[kColorSignalBackground]));
+    pen.line(QString());
+    pen.line(QStringLiteral("Cursor 1-2"));
+    const bool aColoured = (mode == kModeB || mode == kModeAB || mode == kModeAminusB) && p.hasA;
+    pen.colour(style.lColor[aColoured ? kColorSignal1 : kColorSignal3]);
+    auto diff = [&](double v) { return log ? dbText(v, QStringLiteral("0.0dB")) : voltText(v).trimmed(); };
+    pen.line(QStringLiteral("Div A:") + diff(P[0] - P[1]));
+    if ((mode == kModeB || mode == kModeAB) && p.hasB) {
+        pen.colour(style.lColor[kColorSignal2]);
+        pen.line(QStringLiteral("Div B:") + diff(Q[0] - Q[1]));
     }
+    pen.colour(textColorOn(style.lColor[kColorSignalBackground]));
+    pen.line(QString());
+    pen.line(QStringLiteral("df:") + fncFreqToText(f[0] - f[1]));
 }
 
+}  // namespace
+
 void SpectrumPlot::cursors(Canvas& c, const SpectrumParams& p, bool a, bool b, std::vector<FaultNote>& notes) {
-    const PaintStyle& style = frame_.style();
-    trapped(notes, kCursorProcedure, [&] {
-        c.setDrawMode(kDrawModeNotXorPen);
-        c.setDrawWidth(style.bWidthGroundMarker);
-        if (a) cursorMarks(c, p, style, true);
-        if (b) cursorMarks(c, p, style, false);
-        c.setDrawMode(kDrawModeCopyPen);
-        trapped(notes, kCursorTextProcedure, [&] { cursorText(c, p, style); });
-    });
+    SpectrumCursors view(p, frame_, cursors_);
+    for (FaultNote& note : cursors_.paint(c, frame_, p.print, a, b, view)) notes.push_back(std::move(note));
 }
 
 std::vector<FaultNote> SpectrumPlot::paintCursors(Canvas& c, bool boprint, bool a, bool b) {
@@ -575,77 +615,9 @@ std::vector<FaultNote> SpectrumPlot::paintCursors(Canvas& c, bool boprint, bool 
 std::vector<FaultNote> SpectrumPlot::paintCursorText(Canvas& c) {
     std::vector<FaultNote> notes;
     const SpectrumParams p = frame_.currentParams(false);
-    trapped(notes, kCursorTextProcedure, [&] { cursorText(c, p, frame_.style()); });
+    SpectrumCursors view(p, frame_, cursors_);
+    cursors_.paintReadout(c, frame_, view, notes);
     return notes;
-}
-
-void SpectrumPlot::cursorText(Canvas& c, const SpectrumParams& p, const PaintStyle& style) const {
-    const double K = p.levelDivisor;
-    const double nfft = p.nfft;
-    const bool log = p.log;
-    const int mode = p.mode;
-    const double floorDb = 20 * log10Of(p.fullScale / (K * p.units)) - 50;
-    const PlotRegion& I = layout_.InfoColumn;
-    const double x0 = roundHalfEven(I.lLeft + 0.01 * I.lWidth);
-    const double y0 = roundHalfEven(0.6 * I.lHeight) + I.lTop;
-    c.setDrawMode(kDrawModeCopyPen);
-    c.setDrawWidth(1);
-    c.FilledBox(x0, y0, x0 + roundHalfEven(0.98 * I.lWidth), I.lTop + 1, style.lColor[kColorSignalBackground]);
-    c.setForeColor(style.lColor[kColorCursorA]);
-    c.setFontSize(style.iFontSizeInfo);
-    c.setCurrentX(x0);
-    c.setCurrentY(y0);
-    auto line = [&](const QString& text) {
-        c.setCurrentX(x0);
-        c.Print(text);
-    };
-    auto levelDb = [&](double S) { return 20 * log10Of(S / K); };
-    const bool both = p.hasA && p.hasB;
-    double P[2] = {0, 0}, Q[2] = {0, 0}, f[2] = {0, 0};
-    auto block = [&](int k, int32_t b) {
-        const double SA = at(p.values.a, b), SB = at(p.values.b, b);
-        line(k == 0 ? QStringLiteral("Cursor 1:") : QStringLiteral("Cursor 2:"));
-        const double T = b != 0 ? nfft * p.timestep / b : 0;
-        f[k] = (T != 0 && std::isfinite(T)) ? 1 / std::abs(T) : 0;
-        line(periodText(T));
-        // A trace's level at the cursor, kept for the difference of both
-        // cursors.
-        const auto level = [&](const QString& name, double S, double& kept) {
-            kept = log ? std::max(levelDb(S), floorDb) : S / K;
-            line(name + (log ? dbText(kept, QStringLiteral("0.0dBV")) : voltText(kept)));
-        };
-        if ((mode == kModeA || mode == kModeAB) && p.hasA) level(QStringLiteral("A: "), SA, P[k]);
-        if ((mode == kModeB || mode == kModeAB) && p.hasB) level(QStringLiteral("B: "), SB, Q[k]);
-        if ((mode == kModeAminusB || mode == kModeBminusA) && both) {
-            const double sign = mode == kModeAminusB ? 1 : -1;
-            if (!log) {
-                P[k] = sign * (SA - SB) / K;
-                line(voltText(P[k]));
-            } else {
-                P[k] = sign * (levelDb(SA) - levelDb(SB));
-                line(dbText(P[k], QStringLiteral("0.0dB")));
-            }
-        }
-    };
-    block(0, p.cursorA);
-    c.setForeColor(style.lColor[kColorCursorB]);
-    c.setFontSize(style.iFontSizeInfo);
-    line(QString());
-    block(1, p.cursorB);
-    c.setForeColor(textColorOn(style.lColor[kColorSignalBackground]));
-    line(QString());
-    line(QStringLiteral("Cursor 1-2"));
-    const bool aColoured = (mode == kModeB || mode == kModeAB || mode == kModeAminusB) && p.hasA;
-    c.setForeColor(style.lColor[aColoured ? kColorSignal1 : kColorSignal3]);
-    auto diff = [&](double v) { return log ? dbText(v, QStringLiteral("0.0dB")) : voltText(v).trimmed(); };
-    line(QStringLiteral("Div A:") + diff(P[0] - P[1]));
-    if ((mode == kModeB || mode == kModeAB) && p.hasB) {
-        c.setForeColor(style.lColor[kColorSignal2]);
-        line(QStringLiteral("Div B:") + diff(Q[0] - Q[1]));
-    }
-    c.setForeColor(textColorOn(style.lColor[kColorSignalBackground]));
-    line(QString());
-    line(QStringLiteral("df:") + fncFreqToText(f[0] - f[1]));
 }
 
 void SpectrumPlot::zoomBand(Canvas& c, int32_t from, int32_t to) const {

@@ -1,9 +1,9 @@
 // The FFT window's plot: the magnitude spectra of at most two traces as
 // plain data, their heights (linear or logarithmic, one trace or the
 // difference of both), and the spectrum view: the page (zoom strip, signal
-// area, title strip, info column) in the spectrum's frame, both cursors with
-// their readout and the zoom band, each painted from the frame's paint value
-// and giving back its faults as data.
+// area, title strip, info column) in the spectrum's frame, with the marks
+// and readout of its host's cursor pair on its bins and the zoom band, each
+// painted from the frame's paint value and giving back its faults as data.
 // A long spectrum reaches a raster target per device column: the first,
 // last, least and greatest bin of each column, which gives the pixels of
 // every bin drawn on its own; the recording keeps every bin.
@@ -18,6 +18,7 @@
 #include "core/Global.h"
 #include "display/Fault.h"
 #include "display/PaintStyle.h"
+#include "display/PlotCursors.h"
 #include "display/PlotFrame.h"
 #include "display/PlotLayout.h"
 #include "display/PlotView.h"
@@ -88,12 +89,13 @@ struct SpectrumParams;
 
 class SpectrumPlot : public PlotView {
 public:
-    // A view in the frame, of the spectra of its window.
-    explicit SpectrumPlot(SpectrumFrame& frame);
+    // A view in the frame, of the spectra of its window, with the cursor pair
+    // on its bins.
+    SpectrumPlot(SpectrumFrame& frame, PlotCursors& cursors);
 
     // The cursors' x in the signal area as their marks were last drawn.
-    int32_t screenA() const { return screenA_; }
-    int32_t screenB() const { return screenB_; }
+    int32_t screenA() const { return cursors_.screenX(false); }
+    int32_t screenB() const { return cursors_.screenX(true); }
 
     // The page on the target (subFFTPaintGrafik), opened by the frame (the
     // window's state put right, the target's style loaded, on the screen
@@ -111,9 +113,8 @@ public:
     // drawing mode set.
     void zoomBand(Canvas& c, int32_t from, int32_t to) const;
 
-    // Signal-area units per bin of the zoom, and the x of a bin.
+    // Signal-area units per bin of the zoom.
     static float binScale(const SpectrumParams& p);
-    static int32_t screenX(const SpectrumParams& p, int32_t bin);
     // The height of trace which (0 A, 1 B, 3 A − B, 4 B − A) at bin k.
     static double traceValue(const SpectrumParams& p, int which, int32_t k);
 
@@ -125,12 +126,10 @@ private:
     void infoColumn(Canvas& c, const SpectrumParams& p, const PaintStyle& style) const;
     void traceRuns(Canvas& c, const SpectrumParams& p, const PaintStyle& style, const PlotRegion& r, double f,
                    int32_t from, int32_t to, double x0, double s);
-    void cursorMarks(Canvas& c, const SpectrumParams& p, const PaintStyle& style, bool cursorA);
-    void cursorText(Canvas& c, const SpectrumParams& p, const PaintStyle& style) const;
 
     SpectrumFrame& frame_;
+    PlotCursors& cursors_;
     PlotLayout& layout_;
-    int32_t screenA_ = 0, screenB_ = 0;
     SpectrumColumnMemo memo_;  // the runs of the paint under way
 };
 

@@ -15,6 +15,8 @@ TracePlotHost::TracePlotHost(const PlotWindow& window) : TracePlotHost(window, p
 TracePlotHost::TracePlotHost(const PlotWindow& window, const PlotProfile& profile)
     : frame_(window) {
     frame_.setProfile(profile);
+    // The cursors stand where the record has them: its files keep them.
+    cursors().keepPositionsIn(w_.record.lCursorA_XPos, w_.record.lCursorB_XPos);
 }
 
 void TracePlotHost::paintScreen(const PlotPhases& phases) { subPaintGrafik(w_.Picture2.canvas(), false, phases); }
@@ -42,7 +44,8 @@ void TracePlotHost::afterScreenPaint(PlotView& view) {
 }
 
 CursorScene TracePlotHost::cursorScene() const {
-    CursorScene scene{w_.record, frame_.currentParams(), frame_.style(), {}, {}, lCursorA_ScreenX, lCursorB_ScreenX};
+    CursorScene scene{w_.record,           frame_.currentParams(),   frame_.style(), {}, {},
+                      cursors().screenX(false), cursors().screenX(true)};
     for (const CursorRow& row : profile().cursors.marks)
         scene.marks.push_back({row, frame_.traceView(TraceRow{row.source})});
     for (const CursorRow& row : profile().cursors.lines)
@@ -54,156 +57,136 @@ namespace {
 
 // The notes of the traces of the rows: each one's fault (named by its
 // label), or none.
-void noteCursorFaults(std::vector<FaultNote>& notes, const QString& procedure, const std::vector<CursorTrace>& rows,
+void noteCursorFaults(std::vector<FaultNote>& notes, const QString& procedure, const std::vector<CursorRow>& rows,
                       const CursorFaults& faults) {
-    for (const CursorTrace& row : rows) {
+    for (const CursorRow& row : rows) {
         std::optional<Fault> fault;
-        if (const auto f = faults.constFind(row.row.label); f != faults.constEnd())
-            fault = Fault{f->number, row.row.label + QStringLiteral(": ") + f->cause};
-        notes.push_back({procedure, procedure + QLatin1Char('/') + row.row.label, fault});
+        if (const auto f = faults.constFind(row.label); f != faults.constEnd())
+            fault = Fault{f->number, row.label + QStringLiteral(": ") + f->cause};
+        notes.push_back({procedure, procedure + QLatin1Char('/') + row.label, fault});
     }
 }
 
+// The instrument window's cursors, for one drawing: on the record's zoom
+// window, marked on the shown traces at the samples the readout reads.
+class TraceCursors final : public CursorView {
+public:
+    explicit TraceCursors(const TracePlotHost& host) : host_(host) {}
+
+    CursorAxis cursorAxis() const override {
+        const SettingsRecord& r = host_.frame().window().record;
+        return CursorAxis::over(r.lZoom_Start, r.lZoom_Stop, 4000);
+    }
+    QString cursorProcedure() const override { return QStringLiteral("subPaintCursor"); }
+    QString readoutProcedure() const override { return QStringLiteral("subPaintCursText"); }
+    CursorPens cursorPens() const override {
+        return {.notXorOnPaper = false, .tellsBackgrounds = true, .copyPenAfterFault = true};
+    }
+    void cursorMarks(bool, int32_t, int32_t x, ColorValue colour,
+                     const std::function<void(float y, ColorValue color)>& mark) override {
+        // One scene for the marks of both cursors, as they were placed.
+        if (!scene_) scene_.emplace(host_.cursorScene());
+        trevio::cursorMarks(*scene_, x, colour, mark, &markFaults_);
+    }
+    void marksDrawn(std::vector<FaultNote>& notes) override {
+        noteCursorFaults(notes, cursorProcedure(), host_.profile().cursors.marks, markFaults_);
+    }
+    void cursorReadout(ReadoutPen& pen) override {
+        const CursorScene scene = host_.cursorScene();
+        const std::vector<ReadoutLine> lines = CursorReadout::lines(scene, &lineFaults_);
+        CursorReadout::write(pen, host_.style(), lines);
+    }
+    void readoutWritten(Canvas& c, std::vector<FaultNote>& notes) override {
+        if (!host_.painting()) {
+            // The readout's box reaches the info column's lower frame line:
+            // outside a paint (a cursor drag) the frame is drawn again, as the
+            // paint draws it after the readout.
+            const PlotRegion& ic = host_.layout().InfoColumn;
+            c.setDrawWidth(host_.style().bWidthFrame);
+            c.Box(ic.lLeft, ic.lTop, ic.lLeft + ic.lWidth, ic.lTop + ic.lHeight, host_.style().lColor[kColorGrid2]);
+            c.setDrawWidth(1);
+        }
+        noteCursorFaults(notes, readoutProcedure(), host_.profile().cursors.lines, lineFaults_);
+    }
+
+private:
+    const TracePlotHost& host_;
+    std::optional<CursorScene> scene_;
+    CursorFaults markFaults_, lineFaults_;
+};
+
 }  // namespace
 
-std::vector<FaultNote> TracePlotHost::cursors(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB) {
-    std::vector<FaultNote> notes;
-    if (paintCursors(c, boprint, boPaintCurA, boPaintCurB, notes)) paintReadout(c, notes);
-    return notes;
+std::vector<FaultNote> TracePlotHost::drawCursors(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB) {
+    TraceCursors view(*this);
+    return cursors().paint(c, frame_, boprint, boPaintCurA, boPaintCurB, view);
 }
 
 void TracePlotHost::subPaintCursor(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB) {
-    log(cursors(c, boprint, boPaintCurA, boPaintCurB));
+    log(drawCursors(c, boprint, boPaintCurA, boPaintCurB));
 }
 
 std::vector<FaultNote> TracePlotHost::cursorsInPaint(Canvas& c, bool boprint) {
     if (!w_.record.boCursorOn) return {};
-    return cursors(c, boprint, true, true);
-}
-
-bool TracePlotHost::paintCursors(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB,
-                            std::vector<FaultNote>& notes) {
-    const QString procedure = QStringLiteral("subPaintCursor");
-    const SettingsRecord& r = w_.record;
-    try {
-        const auto a = cursorScreenX(r.lCursorA_XPos, r.lZoom_Start, r.lZoom_Stop);
-        const auto b = cursorScreenX(r.lCursorB_XPos, r.lZoom_Start, r.lZoom_Stop);
-        if (!a || !b) {
-            const bool empty = float(r.lZoom_Stop) == float(r.lZoom_Start);
-            throw ProcError(empty ? 11 : 6, empty ? QStringLiteral("Division by zero") : QStringLiteral("Overflow"));
-        }
-        lCursorA_ScreenX = *a;
-        lCursorB_ScreenX = *b;
-        const CursorScene scene = cursorScene();
-        CursorFaults faults;
-        CursorPainter::paint(c, scene, boprint, boPaintCurA, boPaintCurB, &faults);
-        noteCursorFaults(notes, procedure, scene.marks, faults);
-        notes.push_back({procedure, procedure, std::nullopt});
-    } catch (const std::exception& e) {
-        const auto [number, text] = describeException(e);
-        try {
-            c.setDrawMode(kDrawModeCopyPen);
-        } catch (...) {
-        }
-        notes.push_back({procedure, procedure, Fault{number, text}});
-        return false;
-    }
-    return true;
+    return drawCursors(c, boprint, true, true);
 }
 
 void TracePlotHost::subPaintCursText(Canvas& c) {
     std::vector<FaultNote> notes;
-    paintReadout(c, notes);
+    TraceCursors view(*this);
+    cursors().paintReadout(c, frame_, view, notes);
     log(notes);
-}
-
-void TracePlotHost::paintReadout(Canvas& c, std::vector<FaultNote>& notes) {
-    const QString procedure = QStringLiteral("subPaintCursText");
-    try {
-        const CursorScene scene = cursorScene();
-        CursorFaults faults;
-        const std::vector<ReadoutLine> lines = CursorReadout::lines(scene, &faults);
-        CursorPainter::writeReadout(c, scene, lines);
-        if (!painting()) {
-            // The readout's box reaches the info column's lower frame line:
-            // outside a paint (a cursor drag) the frame is drawn again, as the
-            // paint draws it after the readout.
-            const PlotRegion& ic = frame_.layout().InfoColumn;
-            c.setDrawWidth(style().bWidthFrame);
-            c.Box(ic.lLeft, ic.lTop, ic.lLeft + ic.lWidth, ic.lTop + ic.lHeight, style().lColor[kColorGrid2]);
-            c.setDrawWidth(1);
-        }
-        noteCursorFaults(notes, procedure, scene.lines, faults);
-        notes.push_back({procedure, procedure, std::nullopt});
-    } catch (const std::exception& e) {
-        const auto [number, text] = describeException(e);
-        notes.push_back({procedure, procedure, Fault{number, text}});
-    }
 }
 
 void TracePlotHost::Picture2_MouseMove(int button, int shift, float x, float y, bool actionRunning) {
     (void)shift;
     const QString procedure = QStringLiteral("Picture2_MouseMove");
-    SettingsRecord& r = w_.record;
+    const SettingsRecord& r = w_.record;
     MouseWorld world;
     static_cast<PaintParams&>(world) = frame_.currentParams();
     world.boGraphPainted = w_.boGraphPainted;
     world.boCursorOn = r.boCursorOn;
     world.boViewOnly = w_.boViewOnly;
     world.boViewSignal_XY = r.boViewSignal_XY;
-    world.lCursorA_XPos = r.lCursorA_XPos;
-    world.lCursorB_XPos = r.lCursorB_XPos;
     std::optional<Fault> fault;
+    actionRunning_ = actionRunning;
     try {
-        ScreenCanvas& c = w_.Picture2.canvas();
+        const ScreenCanvas& c = w_.Picture2.canvas();
         // A band drawn by the mouse is gone once the picture was cleared by
         // a whole repaint (of either view) since the last movement.
         if (c.clears() != clearsSeen_) {
             clearsSeen_ = c.clears();
             mouse().fullRepaint();
         }
-        for (const MouseAction& a : mouse().move(button, x, y, world)) {
-            switch (a.kind) {
-            case MouseAction::Pointer:
-                w_.Picture2.setPointer(a.pointer, model(w_.model).magnifierPointer);
-                break;
-            case MouseAction::MoveCursor: {
-                // The cursor is taken away and drawn at its new place; the
-                // readout the second drawing writes replaces the first's.
-                std::vector<FaultNote> notes;
-                const bool removed = paintCursors(c, false, !a.cursorB, a.cursorB, notes);
-                log(notes);
-                if (!removed) break;
-                (a.cursorB ? r.lCursorB_XPos : r.lCursorA_XPos) = a.position;
-                subPaintCursor(c, false, !a.cursorB, a.cursorB);
-                break;
-            }
-            case MouseAction::Band: {
-                const PlotRegion& z = frame_.layout().ZoomStrip;
-                c.setDrawMode(kDrawModeNotXorPen);
-                // One pen for drawing and taking back, whatever drew last.
-                c.setDrawWidth(1);
-                c.FilledBox(a.x1, z.lTop, a.x2, z.lTop + z.lHeight, style().lColor[kColorZoomMask]);
-                c.setDrawMode(kDrawModeCopyPen);
-                break;
-            }
-            case MouseAction::Zoom:
-                r.lZoom_Start = a.x1;
-                r.lZoom_Stop = a.x2;
-                if (actionRunning) bandRepaintPending_ = true;
-                else paintScreen();
-                break;
-            case MouseAction::Fault:
-                fault = a.fault;
-                break;
-            }
-        }
+        fault = mouseMoved(button, x, y, world);
     } catch (const std::exception& e) {
         const auto [number, text] = describeException(e);
         fault = Fault{number, text};
     }
+    actionRunning_ = false;
     if (fault) subBusyOff();
     note(procedure, fault);
+}
+
+void TracePlotHost::showPointer(PlotPointer pointer) {
+    w_.Picture2.setPointer(pointer, model(w_.model).magnifierPointer);
+}
+
+bool TracePlotHost::takeCursorAway(bool cursorB) {
+    std::vector<FaultNote> notes;
+    TraceCursors view(*this);
+    const bool removed = cursors().paintLines(w_.Picture2.canvas(), frame_, false, !cursorB, cursorB, view, notes);
+    log(notes);
+    return removed;
+}
+
+void TracePlotHost::drawCursorsOnBox(bool a, bool b) { subPaintCursor(w_.Picture2.canvas(), false, a, b); }
+
+void TracePlotHost::zoomChosen(int32_t from, int32_t to) {
+    w_.record.lZoom_Start = from;
+    w_.record.lZoom_Stop = to;
+    if (actionRunning_) bandRepaintPending_ = true;
+    else paintScreen();
 }
 
 void TracePlotHost::afterWindowAction() {

@@ -74,13 +74,11 @@ public:
 
     // The cursors: A and/or B with their lines and marks drawn onto the
     // target (with the not-xor pen on screen, so that a second identical
-    // call takes them away again), then the readout rewritten.
+    // call takes them away again), then the readout rewritten. Their
+    // positions are the record's (lCursorA_XPos, lCursorB_XPos).
     void subPaintCursor(Canvas& hZiel, bool boprint, bool boPaintCurA = true, bool boPaintCurB = true);
     // The readout of both cursors in the info column.
     void subPaintCursText(Canvas& hZiel);
-    // Both cursors' x in the signal area, as the last cursor drawing set them.
-    int32_t lCursorA_ScreenX = 0;
-    int32_t lCursorB_ScreenX = 0;
     // The cursors' traces with their records and samples, and the readout
     // they give now.
     CursorScene cursorScene() const;
@@ -103,19 +101,25 @@ protected:
     // A screen paint of the Y/T plot hands the shown traces to the FFT
     // window.
     void afterScreenPaint(PlotView& view) override;
+    // The mouse's actions on the plot box: the model's pointers, a cursor
+    // taken away by its lines and marks alone, the zoom window into the
+    // record (repainted at once, or after a running action), the band with a
+    // pen of its own: one pen for drawing and taking back, whatever drew
+    // last.
+    void showPointer(PlotPointer pointer) override;
+    bool takeCursorAway(bool cursorB) override;
+    void drawCursorsOnBox(bool a, bool b) override;
+    void zoomChosen(int32_t from, int32_t to) override;
+    std::optional<int> bandPenWidth() const override { return 1; }
 
 private:
-    // The lines and marks of subPaintCursor without the readout; false when
-    // they could not be drawn.
-    bool paintCursors(Canvas& hZiel, bool boprint, bool boPaintCurA, bool boPaintCurB,
-                      std::vector<FaultNote>& notes);
-    void paintReadout(Canvas& hZiel, std::vector<FaultNote>& notes);
-    std::vector<FaultNote> cursors(Canvas& hZiel, bool boprint, bool boPaintCurA, bool boPaintCurB);
+    std::vector<FaultNote> drawCursors(Canvas& hZiel, bool boprint, bool boPaintCurA, bool boPaintCurB);
 
     TraceFrame frame_;
     PlotWindow& w_ = frame_.window();
     FftSender* fft_ = nullptr;
     bool bandRepaintPending_ = false;
+    bool actionRunning_ = false;  // while a movement during a window action is carried out
     uint64_t clearsSeen_ = 0;  // the plot box's clears the mouse has seen
     // The views, after the frame they paint in.
     YtPlot yt_{frame_};

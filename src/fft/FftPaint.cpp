@@ -1,5 +1,5 @@
 // The FFT window as the source of its spectrum plot: the paint value, the
-// zoom and full scale put right before a paint, the mouse's edits; and the
+// zoom and full scale put right before a paint, the mouse's zoom; and the
 // window's plot procedures, painted through its plot host.
 #include <QPushButton>
 
@@ -56,8 +56,6 @@ SpectrumParams frmFFTchart::spectrumParams(bool boprint) const {
     p.peakBinB = lFftPeakBinB;
     p.lZoom_Start = lFftStart;
     p.lZoom_Stop = lFftStop;
-    p.cursorA = lFftCursorA;
-    p.cursorB = lFftCursorB;
     p.print = boprint;
     p.orientation = g().bPrnOrientation;
     return p;
@@ -94,8 +92,6 @@ void frmFFTchart::preparePaint(bool boprint) {
     if (!boprint) boFftComputed = true;
     enforceModes();
 }
-
-void frmFFTchart::moveCursor(bool cursorB, int32_t bin) { (cursorB ? lFftCursorB : lFftCursorA) = bin; }
 
 void frmFFTchart::zoomTo(int32_t from, int32_t to) {
     lFftStart = from;

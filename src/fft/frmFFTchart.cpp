@@ -171,8 +171,7 @@ frmFFTchart::frmFFTchart() {
     errorTrapVoid(fftSite(QStringLiteral("Form_Load"), QStringLiteral("fftchart")), [&] {
         lFftStart = 0;
         lFftStop = 0;
-        lFftCursorA = 50;
-        lFftCursorB = 100;
+        // The cursors stand at bins 50 and 100, where the plot made them.
         boFftComputed = false;
         plot_->sTitle() = QStringLiteral("FFT ") + QLocale::system().toString(QDate::currentDate(), QLocale::LongFormat);
         subChange_Language();
@@ -316,8 +315,8 @@ void frmFFTchart::takeSignalData(fft::FftInput in) {
         if (!self || unloaded_) return;
         boFftComputed = true;
         // The cursors stay on bins the new spectrum has.
-        lFftCursorA = std::clamp(lFftCursorA, 1, lFftHalf);
-        lFftCursorB = std::clamp(lFftCursorB, 1, lFftHalf);
+        for (const bool cursorB : {false, true})
+            plot_->cursors().setPosition(cursorB, std::clamp(plot_->cursors().position(cursorB), 1, lFftHalf));
         paintScreen();
     });
 }

@@ -136,10 +136,9 @@ public:
     double dFftSignalA_DC = 0, dFftSignalB_DC = 0;
     int32_t lFftPeakBinA = 0, lFftPeakBinB = 0;
     std::vector<double> dFftRealOut, dFftImagOut;
-    // The zoomed bins and the cursors' bins.
+    // The zoomed bins (the cursors' bins are the plot's cursor pair's).
     int32_t lFftStart = 0, lFftStop = 0;
     bool boFftComputed = false;
-    int32_t lFftCursorA = 50, lFftCursorB = 100;
 
     // The level divisor of the texts: half the samples handed over.
     double levelDivisor() const { return (lFftValueQuantity + 1) / 2.0; }
@@ -162,10 +161,10 @@ private:
     void takeSignalData(fft::FftInput in);
     void paintScreen();
     // SpectrumSource: the zoom and the full scale put right, the modes the
-    // present traces offer; what the plot paints from; the mouse's edits.
+    // present traces offer; what the plot paints from; the zoomed bins the
+    // mouse chose.
     void preparePaint(bool boprint) override;
     SpectrumParams spectrumParams(bool boprint) const override;
-    void moveCursor(bool cursorB, int32_t bin) override;
     void zoomTo(int32_t from, int32_t to) override;
     void enforceModes();
     double mouseX(double px) const;

@@ -557,8 +557,8 @@ void PlotCharacterisation::runSpectrumCase() {
         // shown by a click on the display mode already chosen.
         f.lFftStart = 20;
         f.lFftStop = 80;
-        f.lFftCursorA = 30;
-        f.lFftCursorB = 60;
+        f.plot().cursors().setPosition(false, 30);
+        f.plot().cursors().setPosition(true, 60);
         f.Option1[std::size_t(f.displayMode())]->click();
     }
     std::unique_ptr<RecordingCanvas> rec;
@@ -700,7 +700,8 @@ void PlotCharacterisation::runFftMouse() {
     keepMouse(*f.Picture1, f.plot().layout(),
               {50, 70, 100, 40, 25, 50, 20, 90, 60, QStringLiteral("Spectrum after the mouse")},
               {{"lFftCursorA", "lFftCursorB", "lFftStart", "lFftStop"},
-               {&f.lFftCursorA, &f.lFftCursorB, &f.lFftStart, &f.lFftStop},
+               {&f.plot().cursors().position(false), &f.plot().cursors().position(true), &f.lFftStart,
+                &f.lFftStop},
                &f.plot().sTitle()});
 }
 

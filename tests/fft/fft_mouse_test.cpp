@@ -57,30 +57,30 @@ protected:
 };
 
 TEST_F(FftMouseTest, CursorsAreTakenWithinTheirToleranceAndClamped) {
-    EXPECT_EQ(w().lFftCursorA, 50);
-    EXPECT_EQ(w().lFftCursorB, 100);
+    EXPECT_EQ(w().plot().cursors().position(false), 50);
+    EXPECT_EQ(w().plot().cursors().position(true), 100);
     // Within 5.115 units of cursor 1: taken and dragged.
     drag(53, 200, signalY());
-    EXPECT_EQ(w().lFftCursorA, 200);
+    EXPECT_EQ(w().plot().cursors().position(false), 200);
     EXPECT_EQ(w().plot().mouse().bDragCursorA, 0);
     // Farther away: nothing taken.
     drag(208, 400, signalY());
-    EXPECT_EQ(w().lFftCursorA, 200);
-    EXPECT_EQ(w().lFftCursorB, 100);
+    EXPECT_EQ(w().plot().cursors().position(false), 200);
+    EXPECT_EQ(w().plot().cursors().position(true), 100);
     // Cursor 2 to the left edge stops at bin 1, cursor 1 past the right end
     // at the last bin.
     drag(97, -5, signalY());
-    EXPECT_EQ(w().lFftCursorB, 1);
+    EXPECT_EQ(w().plot().cursors().position(true), 1);
     drag(200, 1100, signalY());
-    EXPECT_EQ(w().lFftCursorA, 1023);
+    EXPECT_EQ(w().plot().cursors().position(false), 1023);
     // Level with the zoom strip a cursor is not taken.
     drag(1023, 700, zoomY() + 100);
-    EXPECT_EQ(w().lFftCursorA, 1023);
+    EXPECT_EQ(w().plot().cursors().position(false), 1023);
 }
 
 TEST_F(FftMouseTest, BothCursorsOnOneBin) {
     drag(100, 50, signalY());
-    ASSERT_EQ(w().lFftCursorB, 50);
+    ASSERT_EQ(w().plot().cursors().position(true), 50);
     paint();
     const QStringList t = texts();
     EXPECT_TRUE(t.contains("df:-")) << t.join('|').toStdString();
@@ -116,7 +116,7 @@ TEST_F(FftMouseTest, ZoomBands) {
     w().subGetSignalData(handOff(cosineWithPeak(512, 30, 1.0), {}, 1e-6, true, false));
     EXPECT_EQ(w().lFftStart, 0);
     EXPECT_EQ(w().lFftStop, 255);
-    EXPECT_LE(w().lFftCursorA, 255);
+    EXPECT_LE(w().plot().cursors().position(false), 255);
     // The first not-xor drawing is then the cursors', not a mask.
     const QStringList all = paint().describeAll();
     const qsizetype first = all.indexOf(QStringLiteral("DrawMode 10"));
@@ -126,14 +126,14 @@ TEST_F(FftMouseTest, ZoomBands) {
 
 TEST_F(FftMouseTest, InAZoomACursorStopsAtTheZoomedBins) {
     drag(50, 400, signalY());
-    ASSERT_EQ(w().lFftCursorA, 400);
+    ASSERT_EQ(w().plot().cursors().position(false), 400);
     drag(200, 1020, zoomY());
     ASSERT_EQ(w().lFftStart, 200);
     ASSERT_EQ(w().lFftStop, 1022);
     // Bin 400 now stands at (400 − 200) × 1023 / 822.
     EXPECT_EQ(w().plot().screenA(), 249);
     drag(249, -50, signalY());
-    EXPECT_EQ(w().lFftCursorA, 200);
+    EXPECT_EQ(w().plot().cursors().position(false), 200);
     // Cursor 2 at bin 100 lies left of the zoom: only its mark in the strip.
     paint();
     EXPECT_TRUE(rec_->describe({CanvasOp::Line}).filter(QStringLiteral("Line 100 ")).size() >= 1);

@@ -177,8 +177,8 @@ TEST_F(FftChartTest, ShortestAndLongestRecordsPaintWithoutAFault) {
         paint();
         EXPECT_TRUE(w().boFftComputed);
         EXPECT_EQ(w().lFftHalf, c.half);
-        EXPECT_LE(w().lFftCursorA, c.half);
-        EXPECT_GE(w().lFftCursorA, 1);
+        EXPECT_LE(w().plot().cursors().position(false), c.half);
+        EXPECT_GE(w().plot().cursors().position(false), 1);
         EXPECT_TRUE(texts().contains("Cursor 1:"));
         EXPECT_TRUE(texts().filter("df:").size() == 1);
     }

@@ -187,8 +187,8 @@ TEST_P(FftHandOffTest, ClosingAndOpeningAgainKeepsPlaceAndChoices) {
     EXPECT_EQ(frame->geometry(), QRect(0, 0, 533, 467));
     EXPECT_TRUE(f->fenster[1]->isChecked());
     EXPECT_FALSE(f->Check1->isChecked());
-    EXPECT_EQ(f->lFftCursorA, 50);
-    EXPECT_EQ(f->lFftCursorB, 100);
+    EXPECT_EQ(f->plot().cursors().position(false), 50);
+    EXPECT_EQ(f->plot().cursors().position(true), 100);
     // The user moves it, makes it larger, picks Welch and the log scale.
     frame->setGeometry(40, 30, 700, 600);
     QApplication::processEvents();
