@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/ModelDescription.h"
+#include "readout/TraceRow.h"
 
 namespace trevio {
 
@@ -49,7 +50,7 @@ struct FileTable {
 };
 
 // A sample column of the data table and the trace buffer it belongs to.
-enum class SampleBuffer { A, B, C, D, E, F, ADD1, Ref, Math };
+using SampleBuffer = TraceId;
 struct SampleColumn {
     QString column;
     SampleBuffer buffer = SampleBuffer::A;
