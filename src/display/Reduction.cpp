@@ -146,6 +146,8 @@ public:
         if (raw.codes && display.codes) single(r, key, *raw.codes, *display.codes, turned);
         if (raw.codes && display.levels) single(r, key, *raw.codes, *display.levels, turned);
         if (raw.levels && display.levels) single(r, key, *raw.levels, *display.levels, turned);
+        // Pairs put in order are samples changed.
+        if (turned) renewGeneration(d, key);
     }
 
     template <typename Out, typename In>
@@ -202,6 +204,7 @@ public:
             } else if (t.boSignal_DatenMinMax) {
                 turned = orderPairsOf(samples, count);
             }
+            if (turned) renewGeneration(d, {id, n});
         }
     }
 

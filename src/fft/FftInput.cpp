@@ -13,6 +13,7 @@ namespace {
 struct Source {
     const std::vector<int16_t>* buffer = nullptr;
     TraceRecord record;
+    uint64_t generation = 0;
 
     int32_t count() const { return record.lSignal_Datencount; }
     double volts(int32_t j) const { return traceVolts(record, (*buffer)[std::size_t(j)]); }
@@ -20,7 +21,7 @@ struct Source {
 
 // A trace takes part when it is shown, has samples and its buffer holds them.
 std::optional<Source> usable(const SettingsRecord& r, const TraceData& t, TraceId id) {
-    const Source s{rawSamples(t, {id}).codes, traceRecord(r, {id})};
+    const Source s{rawSamples(t, {id}).codes, traceRecord(r, {id}), traceGeneration(t, {id})};
     if (!s.record.boViewSignal || s.count() <= 0 || std::size_t(s.count()) > s.buffer->size()) return std::nullopt;
     return s;
 }
@@ -71,18 +72,9 @@ std::optional<Plan> planOf(const SettingsRecord& r, const TraceData& t) {
 
 FftSource::Place placeOf(const std::optional<Source>& s) {
     if (!s) return {};
-    const auto begin = s->buffer->begin();
     const TraceRecord& t = s->record;
-    return FftSource::Place{true, std::vector<int16_t>(begin, begin + s->count()), t.dSignal_YPos, t.dSignal_YIncrement,
-                            t.dSignal_YOrigin, t.iSignal_YReference, t.iSignal_YResolution};
-}
-
-bool samePlace(const FftSource::Place& held, const std::optional<Source>& s) {
-    if (!held.used || !s) return !held.used && !s;
-    const TraceRecord& t = s->record;
-    return held.yPos == t.dSignal_YPos && held.yIncrement == t.dSignal_YIncrement && held.yOrigin == t.dSignal_YOrigin &&
-           held.yReference == t.iSignal_YReference && held.yResolution == t.iSignal_YResolution &&
-           std::equal(held.samples.begin(), held.samples.end(), s->buffer->begin(), s->buffer->begin() + s->count());
+    return FftSource::Place{true,          s->generation,       s->count(),         t.dSignal_YPos,
+                            t.dSignal_YIncrement, t.dSignal_YOrigin, t.iSignal_YReference, t.iSignal_YResolution};
 }
 
 }  // namespace
@@ -124,8 +116,8 @@ bool madeOf(const FftSource& source, const SettingsRecord& r, const TraceData& t
     if (source.samples == 0) return false;
     const std::optional<Plan> p = planOf(r, t);
     return p && source.boIsMeasurement == boViewOnly && source.iListIndex == iInstListIndex &&
-           source.samples == p->N && source.dTimestep == p->dTimestep && samePlace(source.placeA, p->placeA) &&
-           samePlace(source.placeB, p->placeB);
+           source.samples == p->N && source.dTimestep == p->dTimestep && source.placeA == placeOf(p->placeA) &&
+           source.placeB == placeOf(p->placeB);
 }
 
 }  // namespace trevio::fft

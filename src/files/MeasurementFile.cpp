@@ -549,6 +549,7 @@ bool fncLoadSetDB(const FileProfile& profile, const QString& sFile, MeasurementS
     SettingsRecord record = state.record;
     TraceData traces;
     if (!loadSettingsInto(profile, sFile, state.iLoadedDBVersion, record, state.traces, traces, context)) return false;
+    carryGenerations(traces, record, state.traces, state.record);
     state.record = std::move(record);
     state.traces = std::move(traces);
     return true;
@@ -559,6 +560,7 @@ bool fncLoadDataDB(const FileProfile& profile, const QString& sFile, Measurement
     if (!trapped(profile, "fncLoadDataDB", context, sFile,
                  [&] { readDataRows(profile, *openRead(sFile), state.iLoadedDBVersion, state.record, traces); }))
         return false;
+    carryGenerations(traces, state.record, state.traces, state.record);
     state.traces = std::move(traces);
     return true;
 }
@@ -578,6 +580,8 @@ bool loadStaged(const FileProfile& profile, const QString& sFile, const Measurem
             readDataRows(profile, *openRead(sFile), staged.iLoadedDBVersion, staged.record, staged.traces);
         }))
         return false;
+    // Samples the same as those the window holds keep their generation.
+    carryGenerations(staged.traces, staged.record, traces, before.record);
     loaded = std::move(staged);
     return true;
 }

@@ -57,6 +57,11 @@ bool ReadTransaction::commit() {
     next_.lZoom_Start = record_.lZoom_Start;
     next_.lZoom_Stop = record_.lZoom_Stop;
     next_.lAutoRefreshTime = record_.lAutoRefreshTime;
+    // A trace read keeps the generation of the samples it replaces when it
+    // brought the same count of the same samples.
+    for (const auto& [family, n] : read_)
+        for (const TraceKey& k : tracesOf(family, n, podChannels_))
+            carryGeneration(staged_, next_, traces_, record_, k);
     record_ = next_;
     connection_.commitIdentity();
     connection_.noteReadCommitted();
@@ -71,6 +76,7 @@ bool ReadTransaction::commit() {
                 to.table->resizeKeeping(from.table->width());
                 to.table->putRow(k.number, from.table->takeRow(k.number));
             }
+            moveGeneration(traces_, staged_, k);
         }
     }
     if (titleSet_) windowTitle_ = title_;
@@ -110,7 +116,9 @@ void ReadTransaction::dropWindowTraces() {
     }
     for (TraceRecord& t : r.Ref) t.lSignal_Datencount = t.lSignal_ZoomDatencount = 0;
     for (TraceRecord& t : r.Math) t.lSignal_Datencount = t.lSignal_ZoomDatencount = 0;
+    // The samples are gone: every trace takes a new generation.
     traces_ = TraceData();
+    for (const TraceKey& k : allTraces()) renewGeneration(traces_, k);
     spare_ = TraceData();
 }
 

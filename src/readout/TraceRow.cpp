@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <span>
 
 namespace trevio {
 
@@ -73,7 +75,64 @@ TraceSamples buffers(TraceData& d, TraceKey key, bool display) {
     return {codes ? &(d.*codes) : nullptr, levels ? &(d.*levels) : nullptr};
 }
 
+// The place of a trace's generation in TraceData::generations.
+std::size_t slotOf(TraceKey key) {
+    if (key.id == TraceId::Ref) return 7 + std::size_t(key.number);
+    if (key.id == TraceId::Math) return 7 + 10 + std::size_t(key.number);
+    return std::size_t(key.id);
+}
+
+std::atomic<uint64_t> lastGeneration{0};
+
+uint64_t newGeneration() { return lastGeneration.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+// The first count elements of a trace's samples (those its buffer holds).
+template <typename T>
+std::span<const T> firstOf(const T* data, int64_t size, int32_t count) {
+    return {data, std::size_t(std::clamp<int64_t>(count, 0, size))};
+}
+
+bool sameSamples(const TraceSamples& a, int32_t countA, const TraceSamples& b, int32_t countB) {
+    if (countA != countB) return false;
+    const auto equal = [](auto x, auto y) { return std::ranges::equal(x, y); };
+    if (a.codes && b.codes) return equal(firstOf(a.codes->data(), a.size(), countA), firstOf(b.codes->data(), b.size(), countB));
+    if (a.levels && b.levels)
+        return equal(firstOf(a.levels->data(), a.size(), countA), firstOf(b.levels->data(), b.size(), countB));
+    if (!a.table || !b.table || a.row < 0 || a.row >= a.table->rows() || b.row < 0 || b.row >= b.table->rows())
+        return false;
+    const SampleTable& ta = *a.table;
+    const SampleTable& tb = *b.table;
+    return equal(firstOf(ta.row(a.row), ta.width(), countA), firstOf(tb.row(b.row), tb.width(), countB));
+}
+
 }  // namespace
+
+std::vector<TraceKey> allTraces() {
+    std::vector<TraceKey> v(std::begin(kSingleTraces), std::end(kSingleTraces));
+    for (const TraceId id : {TraceId::Ref, TraceId::Math})
+        for (int n = 0; n < tableRows(id); ++n) v.push_back({id, n});
+    return v;
+}
+
+uint64_t traceGeneration(const TraceData& traces, TraceKey key) { return traces.generations[slotOf(key)]; }
+
+void renewGeneration(TraceData& traces, TraceKey key) { traces.generations[slotOf(key)] = newGeneration(); }
+
+void carryGeneration(TraceData& now, const SettingsRecord& nowRecord, const TraceData& before,
+                     const SettingsRecord& beforeRecord, TraceKey key) {
+    const bool same = sameSamples(rawSamples(now, key), traceRecord(nowRecord, key).lSignal_Datencount,
+                                  rawSamples(before, key), traceRecord(beforeRecord, key).lSignal_Datencount);
+    now.generations[slotOf(key)] = same ? traceGeneration(before, key) : newGeneration();
+}
+
+void carryGenerations(TraceData& now, const SettingsRecord& nowRecord, const TraceData& before,
+                      const SettingsRecord& beforeRecord) {
+    for (const TraceKey& k : allTraces()) carryGeneration(now, nowRecord, before, beforeRecord, k);
+}
+
+void moveGeneration(TraceData& to, const TraceData& from, TraceKey key) {
+    to.generations[slotOf(key)] = traceGeneration(from, key);
+}
 
 int tableRows(TraceId id) {
     return int(id == TraceId::Ref ? std::tuple_size_v<decltype(SettingsRecord::Ref)>

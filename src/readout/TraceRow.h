@@ -115,6 +115,25 @@ inline TraceSamples displaySamples(const TraceData& traces, TraceKey key) {
     return displaySamples(const_cast<TraceData&>(traces), key);
 }
 
+// Every trace of a store: the single traces, then the rows of the
+// reference and the math table (row 0 included).
+std::vector<TraceKey> allTraces();
+
+// The generation of a trace's raw samples (TraceData::generations).
+uint64_t traceGeneration(const TraceData& traces, TraceKey key);
+// The trace's samples changed in place: they take a new generation.
+void renewGeneration(TraceData& traces, TraceKey key);
+// The trace's samples in `now`, its count of them as nowRecord states, take
+// the place of those in `before` (beforeRecord's count): the same count of
+// the same samples keeps before's generation, anything else takes a new one.
+void carryGeneration(TraceData& now, const SettingsRecord& nowRecord, const TraceData& before,
+                     const SettingsRecord& beforeRecord, TraceKey key);
+// The same for every trace of the store.
+void carryGenerations(TraceData& now, const SettingsRecord& nowRecord, const TraceData& before,
+                      const SettingsRecord& beforeRecord);
+// The trace in `to` takes the generation it has in `from` (its samples moved there).
+void moveGeneration(TraceData& to, const TraceData& from, TraceKey key);
+
 // The volts of sample s of a trace: ((s − YResolution × YPos) − YReference)
 // × YIncrement + YOrigin, in double precision and in this order.
 inline double traceVolts(const TraceRecord& t, double s) {
