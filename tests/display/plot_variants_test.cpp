@@ -192,28 +192,7 @@ void everyKind(SettingsRecord& r, TraceData& d) {
     test::putTrace(r, d, TraceSource::F, 0, logicTrace(8, -3.5), levels);
     test::putTrace(r, d, TraceSource::Ref, 1, analogTrace(8), constant(8, 153));
     test::putTrace(r, d, TraceSource::Math, 1, analogTrace(8), constant(8, 165));
-    r.boTimebaseAOn = true;
-    r.dSignal_A_VoltMult = 1;
-    r.sSignal_A_Coupling = QStringLiteral("DC");
-    r.dSignal_A_Probe = 0.1;
-    r.boSignal_A_50Ohm = true;
-    r.dSignal_A_Offset = 0;
-    r.dSignal_B_VoltMult = 0.5;
-    r.sSignal_B_Coupling = QStringLiteral("AC");
-    r.dSignal_B_Probe = 1;
-    r.boSignal_B_50Ohm = false;
-    r.dSignal_B_Offset = 0.5;
-    r.sSignal_C_Threshold = QStringLiteral("TTL       ");
-    r.sSignal_D_Threshold = QStringLiteral("CMOS      ");
-    r.sSignal_E_Threshold = QStringLiteral("TTL       ");
-    r.sSignal_F_Threshold = QStringLiteral("ECL       ");
-    r.dSignal_C_Probe = r.dSignal_D_Probe = r.dSignal_E_Probe = 1;
-    r.dSignal_F_Probe = 0.1;
-    r.boTrigger_A_Edge_On = true;
-    r.sTrigger_A_Edge_Source = QStringLiteral("CH1");
-    r.sTrigger_A_Edge_Coupling = QStringLiteral("DC");
-    r.sTrigger_A_Edge_Slope = QStringLiteral("POS");
-    r.sTrigger_A_Mode = QStringLiteral("AUTO");
+    test::channelAndTriggerSettings(r);
 }
 
 TEST_F(PlotVariants, OneSetOfTracesThroughTheThreeWindows) {

@@ -43,6 +43,31 @@ TraceRecord logicTrace(int count, double yPos) {
 
 std::vector<int> constant(int count, int code) { return std::vector<int>(std::size_t(count), code); }
 
+void channelAndTriggerSettings(SettingsRecord& r) {
+    r.boTimebaseAOn = true;
+    r.dSignal_A_VoltMult = 1;
+    r.sSignal_A_Coupling = QStringLiteral("DC");
+    r.dSignal_A_Probe = 0.1;
+    r.boSignal_A_50Ohm = true;
+    r.dSignal_A_Offset = 0;
+    r.dSignal_B_VoltMult = 0.5;
+    r.sSignal_B_Coupling = QStringLiteral("AC");
+    r.dSignal_B_Probe = 1;
+    r.boSignal_B_50Ohm = false;
+    r.dSignal_B_Offset = 0.5;
+    r.sSignal_C_Threshold = QStringLiteral("TTL       ");
+    r.sSignal_D_Threshold = QStringLiteral("CMOS      ");
+    r.sSignal_E_Threshold = QStringLiteral("TTL       ");
+    r.sSignal_F_Threshold = QStringLiteral("ECL       ");
+    r.dSignal_C_Probe = r.dSignal_D_Probe = r.dSignal_E_Probe = 1;
+    r.dSignal_F_Probe = 0.1;
+    r.boTrigger_A_Edge_On = true;
+    r.sTrigger_A_Edge_Source = QStringLiteral("CH1");
+    r.sTrigger_A_Edge_Coupling = QStringLiteral("DC");
+    r.sTrigger_A_Edge_Slope = QStringLiteral("POS");
+    r.sTrigger_A_Mode = QStringLiteral("AUTO");
+}
+
 void putTrace(SettingsRecord& r, TraceData& d, TraceSource source, int number, const TraceRecord& t,
               const std::vector<int>& raw, std::optional<std::vector<int>> zoom) {
     const std::vector<int>& z = zoom ? *zoom : raw;

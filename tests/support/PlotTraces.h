@@ -27,6 +27,13 @@ TraceRecord logicTrace(int count, double yPos);
 
 std::vector<int> constant(int count, int code);
 
+// The settings the info column shows of the traces put: the time base A
+// on, channel 1 at 1.0 V (DC, 10:1 probe, 50 Ohm, no offset), channel 2 at
+// 500 mV (AC, 1:1, 1 MOhm, 500 mV offset), the logic thresholds TTL, CMOS,
+// TTL and ECL (the last behind a 10:1 probe), the edge trigger on channel 1
+// (DC, rising, auto).
+void channelAndTriggerSettings(SettingsRecord& r);
+
 // Shows the trace with its record and samples (the display buffer the same
 // as the raw samples unless given); a logic channel's high level lies 8
 // sample units above its low level.
