@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <iterator>
 #include <span>
 
 namespace trevio {
@@ -75,10 +76,16 @@ TraceSamples buffers(TraceData& d, TraceKey key, bool display) {
     return {codes ? &(d.*codes) : nullptr, levels ? &(d.*levels) : nullptr};
 }
 
-// The place of a trace's generation in TraceData::generations.
+// The place of a trace's generation in TraceData::generations: the single
+// traces, the reference rows, the math rows.
+constexpr std::size_t kSingles = std::size(kSingleTraces);
+constexpr std::size_t kRefRows = std::tuple_size_v<decltype(SettingsRecord::Ref)>;
+constexpr std::size_t kMathRows = std::tuple_size_v<decltype(SettingsRecord::Math)>;
+static_assert(TraceData::kTraceSlots == kSingles + kRefRows + kMathRows);
+
 std::size_t slotOf(TraceKey key) {
-    if (key.id == TraceId::Ref) return 7 + std::size_t(key.number);
-    if (key.id == TraceId::Math) return 7 + 10 + std::size_t(key.number);
+    if (key.id == TraceId::Ref) return kSingles + std::size_t(key.number);
+    if (key.id == TraceId::Math) return kSingles + kRefRows + std::size_t(key.number);
     return std::size_t(key.id);
 }
 
@@ -134,10 +141,7 @@ void moveGeneration(TraceData& to, const TraceData& from, TraceKey key) {
     to.generations[slotOf(key)] = traceGeneration(from, key);
 }
 
-int tableRows(TraceId id) {
-    return int(id == TraceId::Ref ? std::tuple_size_v<decltype(SettingsRecord::Ref)>
-                                  : std::tuple_size_v<decltype(SettingsRecord::Math)>);
-}
+int tableRows(TraceId id) { return int(id == TraceId::Ref ? kRefRows : kMathRows); }
 
 std::vector<TraceKey> tracesOf(TraceFamily family, int n, int podChannels) {
     switch (family) {
