@@ -107,12 +107,12 @@ bool subRedimDataFields(const SettingsRecord& record, TraceData& traces, const M
 }
 
 int32_t fncCalcMaxDataCount(const SettingsRecord& r) {
-    int32_t largest = r.boViewSignal_A ? r.lSignal_A_Datencount : 0;
-    for (const auto& [shown, count] : {std::pair{r.boViewSignal_B, r.lSignal_B_Datencount},
-                                       std::pair{r.boViewSignal_C, r.lSignal_C_Datencount},
-                                       std::pair{r.boViewSignal_D, r.lSignal_D_Datencount},
-                                       std::pair{r.boViewSignal_ADD1, r.lSignal_ADD1_Datencount}})
-        if (shown && count > largest) largest = count;
+    const TraceRecord a = traceRecord(r, {TraceId::A});
+    int32_t largest = a.boViewSignal ? a.lSignal_Datencount : 0;
+    for (const TraceId id : {TraceId::B, TraceId::C, TraceId::D, TraceId::ADD1}) {
+        const TraceRecord t = traceRecord(r, {id});
+        if (t.boViewSignal && t.lSignal_Datencount > largest) largest = t.lSignal_Datencount;
+    }
     return largest;
 }
 
