@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/ValueText.h"
+#include "readout/TraceRow.h"
 
 namespace trevio {
 
@@ -53,12 +54,6 @@ SampleAt sampleAt(const TraceView& view, double x, const PaintParams& axis) {
     if (at.index >= view.raw.size)
         return {std::nullopt, Fault{kErrSubscript, QStringLiteral("the buffer holds fewer samples than its count")}};
     return {view.raw.at(at.index), std::nullopt};
-}
-
-double voltsOf(const TraceRecord& t, int sample) {
-    return ((double(sample) - double(t.iSignal_YResolution) * t.dSignal_YPos) - double(t.iSignal_YReference)) *
-               t.dSignal_YIncrement +
-           t.dSignal_YOrigin;
 }
 
 QString volts(double v) { return fncVoltToText(v).trimmed(); }
@@ -128,7 +123,7 @@ std::vector<ReadoutLine> CursorReadout::lines(const CursorScene& scene, CursorFa
                 out.push_back({missing, colour});
                 continue;
             }
-            const double v = voltsOf(rec, *sample);
+            const double v = traceVolts(rec, *sample);
             value[c][slotOf(t.row.source)] = v;
             out.push_back({label + volts(v), colour});
         }

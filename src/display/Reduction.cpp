@@ -7,6 +7,7 @@
 #include "core/Waits.h"
 #include "display/TraceCache.h"
 #include "readout/TraceKinds.h"
+#include "readout/TraceRow.h"
 
 namespace trevio {
 
@@ -31,24 +32,29 @@ Out toDisplay(In v, int64_t& held) {
 // turns into vector code without a scalar tail; the rest runs one by one.
 constexpr int64_t kBlock = 64;
 
-// Both values are chosen by one comparison, without a branch.
+// Both values are chosen by one comparison, without a branch; 1 when the
+// pair was out of order (its samples changed), else 0.
 template <typename T>
-void orderPair(T* pair) {
+unsigned orderPair(T* pair) {
     const T a = pair[0], b = pair[1];
     const bool less = a < b;
     pair[0] = less ? a : b;
     pair[1] = less ? b : a;
+    return unsigned(b < a);
 }
 
+// True when a pair was out of order.
 template <typename T>
-void orderPairsOf(T* s, int64_t count) {
+bool orderPairsOf(T* s, int64_t count) {
     const int64_t pairs = count / 2;
     int64_t p = 0;
+    unsigned turned = 0;
     for (; p + kBlock <= pairs; p += kBlock) {
         T* block = s + 2 * p;
-        for (int64_t k = 0; k < kBlock; ++k) orderPair(block + 2 * k);
+        for (int64_t k = 0; k < kBlock; ++k) turned |= orderPair(block + 2 * k);
     }
-    for (; p < pairs; ++p) orderPair(s + 2 * p);
+    for (; p < pairs; ++p) turned |= orderPair(s + 2 * p);
+    return turned != 0;
 }
 
 // The minimum and maximum of n >= 1 samples, each starting from the first.
@@ -80,9 +86,10 @@ void minMaxOf(const In* s, int64_t n, In& lo, In& hi) {
 // each bucket's pairs right after its minimum and maximum were taken, while
 // its samples are still in the cache. A pair that reaches into the next
 // bucket waits for that one: an ordered pair keeps its two values, but the
-// bucket's edge would fall between them.
+// bucket's edge would fall between them. turned is set when a pair was out
+// of order.
 template <typename Out, typename In>
-int64_t reducePairs(In* raw, int64_t n, int64_t k, Out* out, int64_t& held, bool order) {
+int64_t reducePairs(In* raw, int64_t n, int64_t k, Out* out, int64_t& held, bool order, bool& turned) {
     const int64_t q = n / k;
     int64_t ordered = 0;  // raw[0 .. ordered) is in order; always even
     for (int64_t p = 0; p < q; ++p) {
@@ -99,11 +106,11 @@ int64_t reducePairs(In* raw, int64_t n, int64_t k, Out* out, int64_t& held, bool
         out[2 * p + 1] = mx;
         if (order) {
             const int64_t end = ((p + 1) * k) & ~int64_t(1);
-            orderPairsOf(raw + ordered, end - ordered);
+            turned |= orderPairsOf(raw + ordered, end - ordered);
             ordered = end;
         }
     }
-    if (order) orderPairsOf(raw + ordered, n - ordered);
+    if (order) turned |= orderPairsOf(raw + ordered, n - ordered);
     return 2 * q;
 }
 
@@ -116,31 +123,16 @@ int64_t displayCount(int64_t n, int64_t k) { return k ? 2 * (n / k) : n; }
 
 // Fills out[0 .. displayCount) from n raw samples, copied (k = 0) or in
 // buckets of k, and with order puts the raw pairs in order in the same
-// pass; returns the display count.
+// pass (turned set when a pair was out of order); returns the display count.
 template <typename Out, typename In>
-int32_t fillDisplay(In* raw, int64_t n, int64_t k, Out* out, int64_t& held, bool order) {
+int32_t fillDisplay(In* raw, int64_t n, int64_t k, Out* out, int64_t& held, bool order, bool& turned) {
     if (k == 0) {
         for (int64_t i = 0; i < n; ++i) out[i] = toDisplay<Out>(raw[i], held);
-        if (order) orderPairsOf(raw, n);
+        if (order) turned |= orderPairsOf(raw, n);
         return int32_t(n);
     }
-    return int32_t(reducePairs(raw, n, k, out, held, order));
+    return int32_t(reducePairs(raw, n, k, out, held, order, turned));
 }
-
-// The fields of one trace that the reduction reads and writes.
-struct TraceFields {
-    QString name;
-    bool shown;
-    bool minMax;
-    int32_t count;
-    int32_t& zoomCount;
-};
-
-#define TREVIO_TRACE(R, X)                                                                              \
-    TraceFields {                                                                                       \
-        QStringLiteral(#X), R.boViewSignal_##X, R.boSignal_##X##_DatenMinMax, R.lSignal_##X##_Datencount, \
-            R.lSignal_##X##_ZoomDatencount                                                              \
-    }
 
 class Reducer {
 public:
@@ -148,26 +140,41 @@ public:
 
     // A single trace: its display buffer replaced when it is shown, its raw
     // pairs ordered in the same pass.
+    void single(SettingsRecord& r, TraceData& d, TraceKey key) {
+        const TraceSamples raw = rawSamples(d, key), display = displaySamples(d, key);
+        bool turned = false;
+        if (raw.codes && display.codes) single(r, key, *raw.codes, *display.codes, turned);
+        if (raw.codes && display.levels) single(r, key, *raw.codes, *display.levels, turned);
+        if (raw.levels && display.levels) single(r, key, *raw.levels, *display.levels, turned);
+        // Pairs put in order are samples changed.
+        if (turned) renewGeneration(d, key);
+    }
+
     template <typename Out, typename In>
-    void single(const TraceFields& t, std::vector<In>& raw, std::vector<Out>& display) {
-        if (!t.shown) return;
-        const int64_t n = t.count;
-        if (!samplesPresent(t.name, n, int64_t(raw.size()))) return;
+    void single(SettingsRecord& r, TraceKey key, std::vector<In>& raw, std::vector<Out>& display, bool& turned) {
+        const TraceRecordRef t = traceFields(r, key);
+        if (!*t.shown) return;
+        const QString name = traceToken(key);
+        const int64_t n = *t.count;
+        if (!samplesPresent(name, n, int64_t(raw.size()))) return;
         // The new buffer is complete before anything of the trace changes.
         const int64_t k = bucketFor(n, zoomSize_);
         std::vector<Out> out(std::size_t(displayCount(n, k) + 3), Out(0));
         int64_t held = 0;
-        const int32_t zoomCount = fillDisplay(raw.data(), n, k, out.data(), held, t.minMax);
+        const int32_t zoomCount = fillDisplay(raw.data(), n, k, out.data(), held, *t.minMax, turned);
         display.swap(out);
-        t.zoomCount = zoomCount;
-        noteHeld(t.name, held);
+        *t.zoomCount = zoomCount;
+        noteHeld(name, held);
     }
 
     // The reference or math traces 1 .. rows - 1 of a table: the display
     // table as long as the longest display count before the call needs, the
     // columns of the shown traces written over, the pairs of every min/max
     // trace ordered.
-    void table(const QString& prefix, std::span<TraceRecord> records, SampleTable& raw, SampleTable& display) {
+    void table(SettingsRecord& r, TraceData& d, TraceId id) {
+        const std::span<TraceRecord> records = id == TraceId::Ref ? std::span<TraceRecord>(r.Ref) : r.Math;
+        SampleTable& raw = *rawSamples(d, {id}).table;
+        SampleTable& display = *displaySamples(d, {id}).table;
         const int rows = int(records.size());
         int64_t m = zoomSize_;
         for (int n = 1; n < rows; ++n) {
@@ -175,28 +182,29 @@ public:
             if (previous <= kTraceCountLimit)
                 m = std::max<int64_t>(m, previous);
             else
-                notes_.push_back({6, QStringLiteral("Overflow: the display count %1 of trace %2%3 lies past the "
+                notes_.push_back({6, QStringLiteral("Overflow: the display count %1 of trace %2 lies past the "
                                                     "record limit; the display table is not sized for it")
                                          .arg(previous)
-                                         .arg(prefix)
-                                         .arg(n)});
+                                         .arg(traceToken({id, n}))});
         }
         display.resizeKeeping(m + 3);
         for (int n = 1; n < rows; ++n) {
             TraceRecord& t = records[std::size_t(n)];
             if (!t.boViewSignal && !t.boSignal_DatenMinMax) continue;
-            const QString name = prefix + QString::number(n);
+            const QString name = traceToken({id, n});
             const int64_t count = t.lSignal_Datencount;
             if (!samplesPresent(name, count, raw.width())) continue;
             int16_t* samples = raw.row(n);
+            bool turned = false;
             if (t.boViewSignal) {
                 int64_t held = 0;
                 // The table is at least zoomSize + 3 wide, more than either form writes.
                 t.lSignal_ZoomDatencount = fillDisplay(samples, count, bucketFor(count, zoomSize_), display.row(n),
-                                                       held, t.boSignal_DatenMinMax);
+                                                       held, t.boSignal_DatenMinMax, turned);
             } else if (t.boSignal_DatenMinMax) {
-                orderPairsOf(samples, count);
+                turned = orderPairsOf(samples, count);
             }
+            if (turned) renewGeneration(d, {id, n});
         }
     }
 
@@ -251,23 +259,16 @@ std::vector<ReductionNote> dataZoomReduce(SettingsRecord& r, TraceData& d, int32
     const int32_t zoomSize = effectiveZoomSize(lZoomSize);
     r.lZoomDatencount = zoomSize;
     Reducer reduce(zoomSize);
-    reduce.single(TREVIO_TRACE(r, A), d.iInstData_Signal_A, d.iZoomData_Signal_A);
-    reduce.single(TREVIO_TRACE(r, B), d.iInstData_Signal_B, d.iZoomData_Signal_B);
-    if (podChannels >= 2) {
-        reduce.single(TREVIO_TRACE(r, C), d.bInstData_Signal_C, d.bZoomData_Signal_C);
-        reduce.single(TREVIO_TRACE(r, D), d.bInstData_Signal_D, d.bZoomData_Signal_D);
-    }
-    if (podChannels >= 4) {
-        reduce.single(TREVIO_TRACE(r, E), d.bInstData_Signal_E, d.bZoomData_Signal_E);
-        reduce.single(TREVIO_TRACE(r, F), d.bInstData_Signal_F, d.bZoomData_Signal_F);
-    }
-    reduce.single(TREVIO_TRACE(r, ADD1), d.iInstData_Signal_ADD1, d.bZoomData_Signal_ADD1);
-    reduce.table(QStringLiteral("Ref"), r.Ref, d.iInstData_Ref, d.iZoomData_Ref);
-    reduce.table(QStringLiteral("Math"), r.Math, d.iInstData_Math, d.iZoomData_Math);
+    reduce.single(r, d, {TraceId::A});
+    reduce.single(r, d, {TraceId::B});
+    // The pod fills two or four logic channels.
+    const int logic = podChannels >= 4 ? 4 : podChannels >= 2 ? 2 : 0;
+    for (int k = 0; k < logic; ++k) reduce.single(r, d, logicChannel(k));
+    reduce.single(r, d, {TraceId::ADD1});
+    reduce.table(r, d, TraceId::Ref);
+    reduce.table(r, d, TraceId::Math);
     return reduce.takeNotes();
 }
-
-#undef TREVIO_TRACE
 
 void subDataZoomReduce(const ModelDescription& model, SettingsRecord& record, TraceData& traces,
                        const QString& sInstrumentInfo, int32_t lZoomSize) {

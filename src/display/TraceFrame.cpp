@@ -11,22 +11,33 @@
 #include "display/PainterCanvas.h"
 #include "display/PlotPicture.h"
 #include "display/SettingsPanel.h"
+#include "readout/TraceRow.h"
 
 namespace trevio {
 
 namespace {
 
-#define TREVIO_NAMED_RECORD(R, X)                                                                              \
-    TraceRecord {                                                                                             \
-        R.boViewSignal_##X, R.dSignal_##X##_YPos, R.boSignal_##X##_DatenMinMax, R.dSignal_##X##_YIncrement,  \
-            R.dSignal_##X##_YOrigin, R.iSignal_##X##_YReference, R.iSignal_##X##_YResolution,                \
-            R.lSignal_##X##_Datencount, R.lSignal_##X##_ZoomDatencount, R.dSignal_##X##_XIncrement,          \
-            R.dSignal_##X##_XOrigin, R.iSignal_##X##_XReference                                              \
+// The trace of the store and record a plot row shows.
+TraceKey traceOf(const TraceRow& row) {
+    switch (row.source) {
+    case TraceSource::A: return {TraceId::A};
+    case TraceSource::B: return {TraceId::B};
+    case TraceSource::ADD1: return {TraceId::ADD1};
+    case TraceSource::C: return {TraceId::C};
+    case TraceSource::D: return {TraceId::D};
+    case TraceSource::E: return {TraceId::E};
+    case TraceSource::F: return {TraceId::F};
+    case TraceSource::Ref: return {TraceId::Ref, row.number};
+    case TraceSource::Math: return {TraceId::Math, row.number};
     }
+    return {};
+}
 
-SampleView rowOf(const SampleTable& table, int row) {
-    if (row < 0 || row >= table.rows() || table.width() == 0) return {};
-    return {table.row(row), nullptr, table.width()};
+SampleView viewOf(const TraceSamples& s) {
+    if (s.codes) return SampleView::of(*s.codes);
+    if (s.levels) return SampleView::of(*s.levels);
+    if (s.row < 0 || s.row >= s.table->rows() || s.table->width() == 0) return {};
+    return {static_cast<const SampleTable&>(*s.table).row(s.row), nullptr, s.table->width()};
 }
 
 }  // namespace
@@ -55,51 +66,16 @@ TraceView TraceFrame::traceView(const TraceRow& row) const {
     v.name = row.name;
     v.label = row.label;
     v.color = style().lColor[std::size_t(row.color)];
-    // A reference or math trace: the row's samples of its tables.
-    const auto tableRow = [&](const SampleTable& display, const SampleTable& raw) {
-        v.display = rowOf(display, row.number);
-        v.raw = rowOf(raw, row.number);
-    };
-    switch (row.source) {
-    case TraceSource::A:
-        v.record = TREVIO_NAMED_RECORD(r, A);
-        v.display = SampleView::of(d.iZoomData_Signal_A);
-        v.raw = SampleView::of(d.iInstData_Signal_A);
-        break;
-    case TraceSource::B:
-        v.record = TREVIO_NAMED_RECORD(r, B);
-        v.display = SampleView::of(d.iZoomData_Signal_B);
-        v.raw = SampleView::of(d.iInstData_Signal_B);
-        break;
-    case TraceSource::ADD1:
-        v.record = TREVIO_NAMED_RECORD(r, ADD1);
-        v.display = SampleView::of(d.bZoomData_Signal_ADD1);
-        v.raw = SampleView::of(d.iInstData_Signal_ADD1);
-        break;
-#define TREVIO_LOGIC_VIEW(X)                                          \
-    case TraceSource::X:                                              \
-        v.record = TREVIO_NAMED_RECORD(r, X);                         \
-        v.logic = true;                                               \
-        v.logicHeight = r.iSignal_##X##_Height;                       \
-        v.display = SampleView::of(d.bZoomData_Signal_##X);           \
-        v.raw = SampleView::of(d.bInstData_Signal_##X);               \
-        break;
-    TREVIO_LOGIC_VIEW(C)
-    TREVIO_LOGIC_VIEW(D)
-    TREVIO_LOGIC_VIEW(E)
-    TREVIO_LOGIC_VIEW(F)
-#undef TREVIO_LOGIC_VIEW
-    case TraceSource::Ref:
-        v.record = r.Ref[std::size_t(row.number)];
-        v.xRule = TraceXRule::Reference;
-        tableRow(d.iZoomData_Ref, d.iInstData_Ref);
-        break;
-    case TraceSource::Math:
-        v.record = r.Math[std::size_t(row.number)];
-        v.xRule = TraceXRule::Math;
-        tableRow(d.iZoomData_Math, d.iInstData_Math);
-        break;
+    const TraceKey key = traceOf(row);
+    v.record = traceRecord(r, key);
+    v.display = viewOf(displaySamples(d, key));
+    v.raw = viewOf(rawSamples(d, key));
+    if (isLogicTrace(key.id)) {
+        v.logic = true;
+        v.logicHeight = logicHeight(r, key);
     }
+    if (key.id == TraceId::Ref) v.xRule = TraceXRule::Reference;
+    if (key.id == TraceId::Math) v.xRule = TraceXRule::Math;
     return v;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "readout/TraceRow.h"
+
 namespace trevio::fft {
 
 namespace {
@@ -10,32 +12,23 @@ namespace {
 // One shown trace with its conversion to volts.
 struct Source {
     const std::vector<int16_t>* buffer = nullptr;
-    int32_t count = 0;
-    double yPos = 0, yIncrement = 0, yOrigin = 0;
-    int16_t yReference = 0, yResolution = 0;
+    TraceRecord record;
+    uint64_t generation = 0;
 
-    double volts(int32_t j) const {
-        const double s = (*buffer)[std::size_t(j)];
-        return ((s - yResolution * yPos) - yReference) * yIncrement + yOrigin;
-    }
+    int32_t count() const { return record.lSignal_Datencount; }
+    double volts(int32_t j) const { return traceVolts(record, (*buffer)[std::size_t(j)]); }
 };
 
-#define TREVIO_FFT_SOURCE(R, T, X)                                                                     \
-    Source {                                                                                           \
-        &T.iInstData_Signal_##X, R.lSignal_##X##_Datencount, R.dSignal_##X##_YPos,                     \
-            R.dSignal_##X##_YIncrement, R.dSignal_##X##_YOrigin, R.iSignal_##X##_YReference,           \
-            R.iSignal_##X##_YResolution                                                                \
-    }
-
-// A shown trace takes part when it has samples and its buffer holds them.
-std::optional<Source> usable(bool shown, const Source& s) {
-    if (!shown || s.count <= 0 || std::size_t(s.count) > s.buffer->size()) return std::nullopt;
+// A trace takes part when it is shown, has samples and its buffer holds them.
+std::optional<Source> usable(const SettingsRecord& r, const TraceData& t, TraceId id) {
+    const Source s{rawSamples(t, {id}).codes, traceRecord(r, {id}), traceGeneration(t, {id})};
+    if (!s.record.boViewSignal || s.count() <= 0 || std::size_t(s.count()) > s.buffer->size()) return std::nullopt;
     return s;
 }
 
 void fill(const Source& s, int32_t N, std::vector<double>& out, double& mean) {
     out.assign(std::size_t(N), 0.0);
-    const double q = N > 1 ? double(s.count - 1) / double(N - 1) : 0.0;
+    const double q = N > 1 ? double(s.count() - 1) / double(N - 1) : 0.0;
     double sum = 0;
     for (int32_t i = 0; i < N; ++i) {
         // Nearest source sample, halves to the even neighbour.
@@ -56,14 +49,14 @@ struct Plan {
 };
 
 std::optional<Plan> planOf(const SettingsRecord& r, const TraceData& t) {
-    const std::optional<Source> ch1 = usable(r.boViewSignal_A, TREVIO_FFT_SOURCE(r, t, A));
-    const std::optional<Source> ch2 = usable(r.boViewSignal_B, TREVIO_FFT_SOURCE(r, t, B));
-    const std::optional<Source> sum = usable(r.boViewSignal_ADD1, TREVIO_FFT_SOURCE(r, t, ADD1));
+    const std::optional<Source> ch1 = usable(r, t, TraceId::A);
+    const std::optional<Source> ch2 = usable(r, t, TraceId::B);
+    const std::optional<Source> sum = usable(r, t, TraceId::ADD1);
     // The longest usable record; channel 1 counts also when the sum trace
     // takes its place.
     int64_t N = 0;
     for (const auto* s : {&ch1, &ch2, &sum})
-        if (*s && (*s)->count > N) N = (*s)->count;
+        if (*s && (*s)->count() > N) N = (*s)->count();
     Plan p;
     p.placeA = sum ? sum : ch1;
     p.placeB = ch2;
@@ -79,16 +72,9 @@ std::optional<Plan> planOf(const SettingsRecord& r, const TraceData& t) {
 
 FftSource::Place placeOf(const std::optional<Source>& s) {
     if (!s) return {};
-    const auto begin = s->buffer->begin();
-    return FftSource::Place{true, std::vector<int16_t>(begin, begin + s->count), s->yPos, s->yIncrement, s->yOrigin,
-                            s->yReference, s->yResolution};
-}
-
-bool samePlace(const FftSource::Place& held, const std::optional<Source>& s) {
-    if (!held.used || !s) return !held.used && !s;
-    return held.yPos == s->yPos && held.yIncrement == s->yIncrement && held.yOrigin == s->yOrigin &&
-           held.yReference == s->yReference && held.yResolution == s->yResolution &&
-           std::equal(held.samples.begin(), held.samples.end(), s->buffer->begin(), s->buffer->begin() + s->count);
+    const TraceRecord& t = s->record;
+    return FftSource::Place{true,          s->generation,       s->count(),         t.dSignal_YPos,
+                            t.dSignal_YIncrement, t.dSignal_YOrigin, t.iSignal_YReference, t.iSignal_YResolution};
 }
 
 }  // namespace
@@ -130,8 +116,8 @@ bool madeOf(const FftSource& source, const SettingsRecord& r, const TraceData& t
     if (source.samples == 0) return false;
     const std::optional<Plan> p = planOf(r, t);
     return p && source.boIsMeasurement == boViewOnly && source.iListIndex == iInstListIndex &&
-           source.samples == p->N && source.dTimestep == p->dTimestep && samePlace(source.placeA, p->placeA) &&
-           samePlace(source.placeB, p->placeB);
+           source.samples == p->N && source.dTimestep == p->dTimestep && source.placeA == placeOf(p->placeA) &&
+           source.placeB == placeOf(p->placeB);
 }
 
 }  // namespace trevio::fft

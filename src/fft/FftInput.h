@@ -16,13 +16,14 @@
 namespace trevio::fft {
 
 // What a hand-off's values are made of: the samples of the traces in
-// places A and B as read, with their conversion to volts, the number of
-// values N, the time step and the list entry. Two hand-offs made of the same
-// give the same values.
+// places A and B as read (their generation in the store and their count),
+// with their conversion to volts, the number of values N, the time step and
+// the list entry. Two hand-offs made of the same give the same values.
 struct FftSource {
     struct Place {
-        bool used = false;             // the place holds a trace
-        std::vector<int16_t> samples;  // the trace's samples, its count of them
+        bool used = false;        // the place holds a trace
+        uint64_t generation = 0;  // of the trace's samples in the window's store
+        int32_t count = 0;        // the trace's samples
         double yPos = 0, yIncrement = 0, yOrigin = 0;
         int16_t yReference = 0, yResolution = 0;
         bool operator==(const Place&) const = default;
@@ -69,7 +70,8 @@ std::optional<FftInput> buildFftInput(const SettingsRecord& r, const TraceData& 
                                       int16_t iInstListIndex);
 
 // True when buildFftInput would make its values of what `source` holds: the
-// window's traces are those a hand-off was made of. Nothing is copied.
+// window's traces are those a hand-off was made of (the same generation of
+// the same samples). Nothing is copied.
 bool madeOf(const FftSource& source, const SettingsRecord& r, const TraceData& t, bool boViewOnly,
             int16_t iInstListIndex);
 

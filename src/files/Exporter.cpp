@@ -13,20 +13,10 @@
 #include "core/Texts.h"
 #include "files/MeasurementFile.h"
 #include "readout/TraceSizing.h"
-#include "settings/SettingsMembers.h"
 
 namespace trevio {
 
 namespace {
-
-template <typename T>
-T field(const SettingsRecord& record, const QString& name) {
-    const SettingsMember* m = findSettingsMember(name);
-    if (!m) throw ProcError(3265, QStringLiteral("Item not found in this collection: ") + name);
-    return *std::get<T*>(m->slot(const_cast<SettingsRecord&>(record)));
-}
-
-bool isLogic(SampleBuffer b) { return b >= SampleBuffer::C && b <= SampleBuffer::F; }
 
 // The longest number text: "-1.23456E-308".
 constexpr int kNumberChars = 16;
@@ -78,8 +68,7 @@ int formatNumber(double value, char* out) {
 // codes.
 class ValueTexts {
 public:
-    ValueTexts(double yRes, double yPos, double yRef, double yInc, double yOrigin)
-        : yRes_(yRes), yPos_(yPos), yRef_(yRef), yInc_(yInc), yOrigin_(yOrigin) {}
+    explicit ValueTexts(const TraceRecord& trace) : trace_(trace) {}
     QByteArrayView text(int code) {
         if (!entries_) entries_ = std::make_unique<Entry[]>(std::size_t(kHighest - kLowest + 1));
         Entry& e = entries_[std::size_t(code - kLowest)];
@@ -93,11 +82,10 @@ private:
         qsizetype length = 0;
     };
     QByteArrayView made(int code, Entry& e) const {
-        const double d = double(code) - yRes_ * yPos_;
-        e.length = formatNumber((d - yRef_) * yInc_ + yOrigin_, e.text);
+        e.length = formatNumber(traceVolts(trace_, code), e.text);
         return QByteArrayView(e.text, e.length);
     }
-    double yRes_, yPos_, yRef_, yInc_, yOrigin_;
+    TraceRecord trace_;
     std::unique_ptr<Entry[]> entries_;
 };
 
@@ -114,17 +102,9 @@ QString tableNumber(double value) {
 CsvExporter::CsvExporter(const FileProfile& profile, const SettingsRecord& record, const TraceData& traces)
     : traces_(traces), separator_(requireResString(10014).trimmed().toLatin1()) {
     for (const TableColumn& c : profile.tableColumns) {
-        if (!field<bool>(record, QStringLiteral("boViewSignal_") + c.trace)) continue;
-        Column s{c.buffer, c.label, field<int32_t>(record, QStringLiteral("lSignal_%1_Datencount").arg(c.trace)),
-                 isLogic(c.buffer)};
-        if (!s.logic) {
-            s.yRes = field<int16_t>(record, QStringLiteral("iSignal_%1_YResolution").arg(c.trace));
-            s.yPos = field<double>(record, QStringLiteral("dSignal_%1_YPos").arg(c.trace));
-            s.yRef = field<int16_t>(record, QStringLiteral("iSignal_%1_YReference").arg(c.trace));
-            s.yInc = field<double>(record, QStringLiteral("dSignal_%1_YIncrement").arg(c.trace));
-            s.yOrigin = field<double>(record, QStringLiteral("dSignal_%1_YOrigin").arg(c.trace));
-        }
-        columns_.push_back(s);
+        const TraceRecord t = traceRecord(record, {c.buffer});
+        if (!t.boViewSignal) continue;
+        columns_.push_back({c.buffer, c.label, t.lSignal_Datencount, isLogicTrace(c.buffer), t});
     }
     rows_ = fncCalcMaxDataCount(record);
     // With no time base on, the main time base's value.
@@ -139,7 +119,7 @@ void CsvExporter::produce(const std::function<void(QByteArrayView)>& sink) const
     for (const Column& c : columns_) out += c.label.toLatin1() + separator_;
     out += "\r\n";
     std::vector<ValueTexts> texts;
-    for (const Column& c : columns_) texts.emplace_back(c.yRes, c.yPos, c.yRef, c.yInc, c.yOrigin);
+    for (const Column& c : columns_) texts.emplace_back(c.trace);
     const int32_t n = rows_;
     const double t = timebase_;
     char number[kNumberChars];

@@ -52,7 +52,7 @@ private:
         QString label;
         int32_t count = 0;
         bool logic = false;
-        double yRes = 0, yPos = 0, yRef = 0, yInc = 0, yOrigin = 0;
+        TraceRecord trace;  // its fields: the conversion to volts
     };
     // Hands the table's bytes to sink in order, a piece at a time.
     void produce(const std::function<void(QByteArrayView)>& sink) const;

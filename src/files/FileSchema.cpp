@@ -240,10 +240,10 @@ FileProfile foscaProfile() {
     copyBelow(s, "E", "C", 4);
     copyBelow(s, "F", "D", 4);
     p.refmath = refmathTable(2);
-    p.tableColumns = {{"CH A", SampleBuffer::A, "A"},    {"CH B", SampleBuffer::B, "B"},
-                      {"LP 1", SampleBuffer::C, "C"},    {"LP 2", SampleBuffer::D, "D"},
-                      {"LP 3", SampleBuffer::E, "E"},    {"LP 4", SampleBuffer::F, "F"},
-                      {"ADD", SampleBuffer::ADD1, "ADD1"}};
+    p.tableColumns = {{"CH A", SampleBuffer::A},    {"CH B", SampleBuffer::B},
+                      {"LP 1", SampleBuffer::C},    {"LP 2", SampleBuffer::D},
+                      {"LP 3", SampleBuffer::E},    {"LP 4", SampleBuffer::F},
+                      {"ADD", SampleBuffer::ADD1}};
     return p;
 }
 
@@ -263,7 +263,7 @@ FileProfile borlaProfile() {
     addSingles(s, kViewXYRefresh);
     applyChanges(s, darvoSettingsChanges());
     p.refmath = refmathTable(2);
-    p.tableColumns = {{"CH A", SampleBuffer::A, "A"}, {"CH B", SampleBuffer::B, "B"}, {"ADD", SampleBuffer::ADD1, "ADD1"}};
+    p.tableColumns = {{"CH A", SampleBuffer::A}, {"CH B", SampleBuffer::B}, {"ADD", SampleBuffer::ADD1}};
     return p;
 }
 
@@ -289,8 +289,8 @@ FileProfile darvoDesign(ModelId model, const char* tag, int version, int modelTe
     changes.push_back({QStringLiteral("boFFTOn"), 4, OlderFile::Default, false});
     applyChanges(s, changes);
     p.refmath = refmathTable(2);
-    p.tableColumns = {{"CH A", SampleBuffer::A, "A"}, {"CH B", SampleBuffer::B, "B"}, {"CH C", SampleBuffer::C, "C"},
-                      {"CH D", SampleBuffer::D, "D"}, {"ADD", SampleBuffer::ADD1, "ADD1"}};
+    p.tableColumns = {{"CH A", SampleBuffer::A}, {"CH B", SampleBuffer::B}, {"CH C", SampleBuffer::C},
+                      {"CH D", SampleBuffer::D}, {"ADD", SampleBuffer::ADD1}};
     return p;
 }
 

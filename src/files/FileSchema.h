@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/ModelDescription.h"
+#include "readout/TraceRow.h"
 
 namespace trevio {
 
@@ -49,7 +50,7 @@ struct FileTable {
 };
 
 // A sample column of the data table and the trace buffer it belongs to.
-enum class SampleBuffer { A, B, C, D, E, F, ADD1, Ref, Math };
+using SampleBuffer = TraceId;
 struct SampleColumn {
     QString column;
     SampleBuffer buffer = SampleBuffer::A;
@@ -59,13 +60,12 @@ struct SampleColumn {
     bool zeroBelow = false;   // older files: the samples are set to 0
 };
 
-// A column of the table export: its header label, the trace's buffer and
-// its shown flag and count fields; channels are written in volts (by the
-// trace's conversion fields), logic channels as their 0/1 state.
+// A column of the table export: its header label and its trace, whose shown
+// flag, count and conversion fields the trace row gives; channels are
+// written in volts, logic channels as their 0/1 state.
 struct TableColumn {
     QString label;
     SampleBuffer buffer = SampleBuffer::A;
-    QString trace;  // "A", "C", "ADD1": the fields boViewSignal_<trace>, lSignal_<trace>_Datencount ...
 };
 
 struct FileProfile {

@@ -14,6 +14,7 @@
 #include "core/WorkerJob.h"
 #include "files/Database.h"
 #include "files/OutsideFile.h"
+#include "readout/TraceRow.h"
 #include "readout/TraceSizing.h"
 #include "settings/SettingsMembers.h"
 
@@ -47,45 +48,11 @@ int32_t countOf(const SettingsRecord& record, const QString& field) {
 }
 
 // The buffer of one sample column.
-struct Buffer {
-    std::vector<int16_t>* codes = nullptr;
-    std::vector<uint8_t>* levels = nullptr;
-    SampleTable* table = nullptr;
-    int row = 0;
+using Buffer = TraceSamples;
 
-    int64_t size() const {
-        if (codes) return int64_t(codes->size());
-        if (levels) return int64_t(levels->size());
-        return table->width();
-    }
-    int get(int64_t i) const {
-        if (codes) return (*codes)[std::size_t(i)];
-        if (levels) return (*levels)[std::size_t(i)];
-        return std::as_const(*table).at(row, i);
-    }
-    void set(int64_t i, int v) const {
-        if (codes) (*codes)[std::size_t(i)] = int16_t(v);
-        else if (levels) (*levels)[std::size_t(i)] = uint8_t(v);
-        else table->set(row, i, int16_t(v));
-    }
-};
+Buffer bufferOf(TraceData& d, const SampleColumn& s) { return rawSamples(d, {s.buffer, s.number}); }
 
-Buffer bufferOf(TraceData& d, const SampleColumn& s) {
-    switch (s.buffer) {
-    case SampleBuffer::A: return {&d.iInstData_Signal_A};
-    case SampleBuffer::B: return {&d.iInstData_Signal_B};
-    case SampleBuffer::C: return {nullptr, &d.bInstData_Signal_C};
-    case SampleBuffer::D: return {nullptr, &d.bInstData_Signal_D};
-    case SampleBuffer::E: return {nullptr, &d.bInstData_Signal_E};
-    case SampleBuffer::F: return {nullptr, &d.bInstData_Signal_F};
-    case SampleBuffer::ADD1: return {&d.iInstData_Signal_ADD1};
-    case SampleBuffer::Ref: return {nullptr, nullptr, &d.iInstData_Ref, s.number};
-    case SampleBuffer::Math: return {nullptr, nullptr, &d.iInstData_Math, s.number};
-    }
-    return {};
-}
-
-bool isLogic(const SampleColumn& s) { return s.buffer >= SampleBuffer::C && s.buffer <= SampleBuffer::F; }
+bool isLogic(const SampleColumn& s) { return isLogicTrace(s.buffer); }
 
 // An INSERT of every column of a table, one parameter per column.
 QString insertSql(const FileTable& table) {
@@ -276,20 +243,13 @@ bool trapped(const FileProfile& profile, const char* procedure, const QString& c
 // the raw samples and the display buffers.
 template <typename F>
 void forEachSingle(TraceData& to, const TraceData& from, F&& f) {
-    f(to.iInstData_Signal_A, from.iInstData_Signal_A);
-    f(to.iInstData_Signal_B, from.iInstData_Signal_B);
-    f(to.iInstData_Signal_ADD1, from.iInstData_Signal_ADD1);
-    f(to.bInstData_Signal_C, from.bInstData_Signal_C);
-    f(to.bInstData_Signal_D, from.bInstData_Signal_D);
-    f(to.bInstData_Signal_E, from.bInstData_Signal_E);
-    f(to.bInstData_Signal_F, from.bInstData_Signal_F);
-    f(to.iZoomData_Signal_A, from.iZoomData_Signal_A);
-    f(to.iZoomData_Signal_B, from.iZoomData_Signal_B);
-    f(to.bZoomData_Signal_ADD1, from.bZoomData_Signal_ADD1);
-    f(to.bZoomData_Signal_C, from.bZoomData_Signal_C);
-    f(to.bZoomData_Signal_D, from.bZoomData_Signal_D);
-    f(to.bZoomData_Signal_E, from.bZoomData_Signal_E);
-    f(to.bZoomData_Signal_F, from.bZoomData_Signal_F);
+    for (const bool display : {false, true})
+        for (const TraceKey& k : kSingleTraces) {
+            const TraceSamples t = display ? displaySamples(to, k) : rawSamples(to, k);
+            const TraceSamples s = display ? displaySamples(from, k) : rawSamples(from, k);
+            if (t.codes) f(*t.codes, std::as_const(*s.codes));
+            if (t.levels) f(*t.levels, std::as_const(*s.levels));
+        }
 }
 
 // The traces sized for the counts of record as the sizing sizes before:
@@ -589,6 +549,7 @@ bool fncLoadSetDB(const FileProfile& profile, const QString& sFile, MeasurementS
     SettingsRecord record = state.record;
     TraceData traces;
     if (!loadSettingsInto(profile, sFile, state.iLoadedDBVersion, record, state.traces, traces, context)) return false;
+    carryGenerations(traces, record, state.traces, state.record);
     state.record = std::move(record);
     state.traces = std::move(traces);
     return true;
@@ -599,6 +560,7 @@ bool fncLoadDataDB(const FileProfile& profile, const QString& sFile, Measurement
     if (!trapped(profile, "fncLoadDataDB", context, sFile,
                  [&] { readDataRows(profile, *openRead(sFile), state.iLoadedDBVersion, state.record, traces); }))
         return false;
+    carryGenerations(traces, state.record, state.traces, state.record);
     state.traces = std::move(traces);
     return true;
 }
@@ -618,6 +580,8 @@ bool loadStaged(const FileProfile& profile, const QString& sFile, const Measurem
             readDataRows(profile, *openRead(sFile), staged.iLoadedDBVersion, staged.record, staged.traces);
         }))
         return false;
+    // Samples the same as those the window holds keep their generation.
+    carryGenerations(staged.traces, staged.record, traces, before.record);
     loaded = std::move(staged);
     return true;
 }

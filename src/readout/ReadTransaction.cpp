@@ -2,21 +2,18 @@
 
 #include <algorithm>
 
+#include "readout/TraceRow.h"
+
 namespace trevio {
 
 namespace {
 
-std::vector<uint8_t>* logicSamples(TraceData& d, int k) {
-    std::vector<uint8_t>* v[] = {&d.bInstData_Signal_C, &d.bInstData_Signal_D, &d.bInstData_Signal_E,
-                                 &d.bInstData_Signal_F};
-    return v[k];
-}
+std::vector<uint8_t>* logicSamples(TraceData& d, int k) { return rawSamples(d, logicChannel(k)).levels; }
 
+// The samples of channel n (1, 2, 200 the sum trace); nullptr for another code.
 std::vector<int16_t>* channelSamples(TraceData& d, int n) {
-    if (n == 1) return &d.iInstData_Signal_A;
-    if (n == 2) return &d.iInstData_Signal_B;
-    if (n == 200) return &d.iInstData_Signal_ADD1;
-    return nullptr;
+    const std::vector<TraceKey> t = tracesOf(TraceFamily::Channel, n, 0);
+    return t.empty() ? nullptr : rawSamples(d, t[0]).codes;
 }
 
 // Frees a vector's memory.
@@ -60,29 +57,26 @@ bool ReadTransaction::commit() {
     next_.lZoom_Start = record_.lZoom_Start;
     next_.lZoom_Stop = record_.lZoom_Stop;
     next_.lAutoRefreshTime = record_.lAutoRefreshTime;
+    // A trace read keeps the generation of the samples it replaces when it
+    // brought the same count of the same samples.
+    for (const auto& [family, n] : read_)
+        for (const TraceKey& k : tracesOf(family, n, podChannels_))
+            carryGeneration(staged_, next_, traces_, record_, k);
     record_ = next_;
     connection_.commitIdentity();
     connection_.noteReadCommitted();
     const bool tracesRead = !read_.empty();
     for (const auto& [family, n] : read_) {
-        switch (family) {
-        case TraceFamily::Channel:
-            if (std::vector<int16_t>* v = channelSamples(staged_, n)) channelSamples(traces_, n)->swap(*v);
-            break;
-        case TraceFamily::Pod:
-            for (int k = 0; k < podChannels_; ++k) logicSamples(traces_, k)->swap(*logicSamples(staged_, k));
-            break;
-        case TraceFamily::Reference:
-        case TraceFamily::Math: {
-            SampleTable& from = family == TraceFamily::Reference ? staged_.iInstData_Ref : staged_.iInstData_Math;
-            SampleTable& to = family == TraceFamily::Reference ? traces_.iInstData_Ref : traces_.iInstData_Math;
-            if (n < 0 || n >= to.rows()) break;
-            // The table as wide as the longest of its traces now needs.
-            to.resizeKeeping(from.width());
-            to.putRow(n, from.takeRow(n));
-            break;
-        }
-        case TraceFamily::Screen: break;
+        for (const TraceKey& k : tracesOf(family, n, podChannels_)) {
+            const TraceSamples from = rawSamples(staged_, k), to = rawSamples(traces_, k);
+            if (to.codes) to.codes->swap(*from.codes);
+            if (to.levels) to.levels->swap(*from.levels);
+            if (to.table) {
+                // The table as wide as the longest of its traces now needs.
+                to.table->resizeKeeping(from.table->width());
+                to.table->putRow(k.number, from.table->takeRow(k.number));
+            }
+            moveGeneration(traces_, staged_, k);
         }
     }
     if (titleSet_) windowTitle_ = title_;
@@ -116,15 +110,15 @@ void ReadTransaction::dropWindowTraces() {
     // The settings-only view shows no trace: the window holds none, so that
     // nothing takes traces it does not show.
     SettingsRecord& r = record_;
-    for (int32_t* count :
-         {&r.lSignal_A_Datencount, &r.lSignal_B_Datencount, &r.lSignal_C_Datencount, &r.lSignal_D_Datencount,
-          &r.lSignal_E_Datencount, &r.lSignal_F_Datencount, &r.lSignal_ADD1_Datencount, &r.lSignal_A_ZoomDatencount,
-          &r.lSignal_B_ZoomDatencount, &r.lSignal_C_ZoomDatencount, &r.lSignal_D_ZoomDatencount,
-          &r.lSignal_E_ZoomDatencount, &r.lSignal_F_ZoomDatencount, &r.lSignal_ADD1_ZoomDatencount})
-        *count = 0;
+    for (const TraceKey& k : kSingleTraces) {
+        const TraceRecordRef t = traceFields(r, k);
+        *t.count = *t.zoomCount = 0;
+    }
     for (TraceRecord& t : r.Ref) t.lSignal_Datencount = t.lSignal_ZoomDatencount = 0;
     for (TraceRecord& t : r.Math) t.lSignal_Datencount = t.lSignal_ZoomDatencount = 0;
+    // The samples are gone: every trace takes a new generation.
     traces_ = TraceData();
+    for (const TraceKey& k : allTraces()) renewGeneration(traces_, k);
     spare_ = TraceData();
 }
 

@@ -3,6 +3,7 @@
 // and preambles of the traces live in the window's settings record.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -69,6 +70,16 @@ struct TraceData {
     std::vector<uint8_t> bZoomData_Signal_C, bZoomData_Signal_D, bZoomData_Signal_E, bZoomData_Signal_F;
     SampleTable iZoomData_Ref{10};
     SampleTable iZoomData_Math{6};
+
+    // The generation of the raw samples of every trace (A, B, ADD1, C..F,
+    // reference rows 0..9, math rows 0..5; TraceRow.h reads and sets them).
+    // A trace's generation changes whenever its samples change (a read or
+    // a load that brings other samples, the reduction putting its pairs in
+    // order, a clear) and stays while they stay what they were. Generations
+    // are unique over the program's run, so that samples moved or copied
+    // into another store keep theirs; 0 for samples no read or load gave.
+    static constexpr int kTraceSlots = 7 + 10 + 6;
+    std::array<uint64_t, kTraceSlots> generations{};
 };
 
 }  // namespace trevio

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "core/DebugLog.h"
@@ -20,6 +19,7 @@
 #include "core/Version.h"
 #include "core/Waits.h"
 #include "link/Connection.h"
+#include "readout/TraceRow.h"
 #include "readout/TraceSinks.h"
 #include "settings/SettingsLink.h"
 #include "settings/SettingsReadback.h"
@@ -28,59 +28,6 @@
 namespace trevio {
 
 namespace {
-
-// The preamble fields of one trace, wherever the record keeps them.
-struct TraceFields {
-    bool* minMax;
-    double* yIncrement;
-    double* yOrigin;
-    int16_t* yReference;
-    int16_t* yResolution;
-    double* xIncrement;
-    double* xOrigin;
-    int16_t* xReference;
-    double* yPos;
-    int32_t* count;
-};
-
-#define TREVIO_NAMED_TRACE(R, X)                                                                              \
-    TraceFields {                                                                                            \
-        &R.boSignal_##X##_DatenMinMax, &R.dSignal_##X##_YIncrement, &R.dSignal_##X##_YOrigin,                \
-            &R.iSignal_##X##_YReference, &R.iSignal_##X##_YResolution, &R.dSignal_##X##_XIncrement,          \
-            &R.dSignal_##X##_XOrigin, &R.iSignal_##X##_XReference, &R.dSignal_##X##_YPos,                   \
-            &R.lSignal_##X##_Datencount                                                                      \
-    }
-
-TraceFields fieldsOf(TraceRecord& t) {
-    return {&t.boSignal_DatenMinMax, &t.dSignal_YIncrement, &t.dSignal_YOrigin,   &t.iSignal_YReference,
-            &t.iSignal_YResolution,  &t.dSignal_XIncrement, &t.dSignal_XOrigin,   &t.iSignal_XReference,
-            &t.dSignal_YPos,         &t.lSignal_Datencount};
-}
-
-// The logic channels the pod's block fills, with their records.
-struct PodChannel {
-    TraceFields fields;
-    QString* sizeToken;
-    int16_t* height;
-    std::vector<uint8_t>* samples;
-};
-
-std::vector<PodChannel> podChannels(SettingsRecord& r, TraceData& d, int count) {
-    std::vector<PodChannel> v = {
-        {TREVIO_NAMED_TRACE(r, C), &r.sSignal_C_Height, &r.iSignal_C_Height, &d.bInstData_Signal_C},
-        {TREVIO_NAMED_TRACE(r, D), &r.sSignal_D_Height, &r.iSignal_D_Height, &d.bInstData_Signal_D},
-        {TREVIO_NAMED_TRACE(r, E), &r.sSignal_E_Height, &r.iSignal_E_Height, &d.bInstData_Signal_E},
-        {TREVIO_NAMED_TRACE(r, F), &r.sSignal_F_Height, &r.iSignal_F_Height, &d.bInstData_Signal_F},
-    };
-    v.resize(static_cast<std::size_t>(std::clamp(count, 0, 4)));
-    return v;
-}
-
-// The trace records of the references (1..9) or the math traces (1..5).
-std::span<TraceRecord> rowsOf(SettingsRecord& r, TraceFamily f) {
-    if (f == TraceFamily::Reference) return r.Ref;
-    return r.Math;
-}
 
 int16_t toInt16(double v) {
     const double r = std::nearbyint(v);  // halves to even
@@ -226,35 +173,17 @@ bool TraceReadout::exchange(TraceFamily family, int n, bool bOnlySignal) {
         ReadTransaction::Scope read(tx_);
         tx_.touch(family, n);
         SettingsRecord& record = rec();
-        TraceData& data = dat();
         if (!link_.fnc_Communication_open()) {
             subBusyOff();
             return false;
         }
         // The records the preamble fills: none for a channel code without one.
-        std::vector<TraceFields> targets;
-        std::vector<PodChannel> pod;
+        std::vector<TraceRecordRef> targets;
         auto findTargets = [&] {
-            switch (family) {
-            case TraceFamily::Screen: break;  // the screen picture fills no trace record
-            case TraceFamily::Channel:
-                if (n == 1) targets.push_back(TREVIO_NAMED_TRACE(record, A));
-                if (n == 2) targets.push_back(TREVIO_NAMED_TRACE(record, B));
-                if (n == 200) targets.push_back(TREVIO_NAMED_TRACE(record, ADD1));
-                break;
-            case TraceFamily::Reference:
-            case TraceFamily::Math: {
-                const std::span<TraceRecord> rows = rowsOf(record, family);
-                if (n < 0 || n >= static_cast<int>(rows.size()))
-                    throw ProcError(9, QStringLiteral("Subscript out of range"));
-                targets.push_back(fieldsOf(rows[static_cast<std::size_t>(n)]));
-                break;
-            }
-            case TraceFamily::Pod:
-                pod = podChannels(record, data, model_.caps.podChannels);
-                for (const PodChannel& c : pod) targets.push_back(c.fields);
-                break;
-            }
+            const std::vector<TraceKey> traces = tracesOf(family, n, model_.caps.podChannels);
+            if (traces.empty() && (family == TraceFamily::Reference || family == TraceFamily::Math))
+                throw ProcError(9, QStringLiteral("Subscript out of range"));
+            for (const TraceKey& k : traces) targets.push_back(traceFields(record, k));
         };
         const bool zoomOnly = record.sHorizontal_Zoom_State.trimmed() == QLatin1String("ONLY");
         if (bOnlySignal) {
@@ -280,7 +209,7 @@ bool TraceReadout::exchange(TraceFamily family, int n, bool bOnlySignal) {
                     first = false;
                 }
                 const double v = leadingNumber(reply);
-                for (TraceFields& t : targets) {
+                for (TraceRecordRef& t : targets) {
                     switch (q.field) {
                     case 0: *t.minMax = reply == QLatin1String("MINMAX"); break;
                     case 1: *t.yIncrement = v; break;
@@ -302,10 +231,11 @@ bool TraceReadout::exchange(TraceFamily family, int n, bool bOnlySignal) {
                 }
                 // The pod's display heights follow from the resolution and the size tokens.
                 if (q.field == 4)
-                    for (PodChannel& c : pod) {
-                        const QString size = c.sizeToken->trimmed().toUpper();
-                        const double res = *c.fields.yResolution;
-                        *c.height = toInt16(size == QLatin1String("SMAL") ? res / 4
+                    for (TraceRecordRef& t : targets) {
+                        if (!t.height) continue;
+                        const QString size = t.heightToken->trimmed().toUpper();
+                        const double res = *t.yResolution;
+                        *t.height = toInt16(size == QLatin1String("SMAL") ? res / 4
                                             : size == QLatin1String("MED") ? res / 2
                                                                            : res);
                     }
@@ -350,28 +280,20 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
         rules.stopRequested = [&stoppable] { return stoppable.stopRequested(); };
 
         // Where the block goes.
-        std::vector<int16_t>* channel = nullptr;
-        int32_t* channelCount = nullptr;
-        if (family == TraceFamily::Channel) {
-            if (n == 1) channel = &data.iInstData_Signal_A, channelCount = &record.lSignal_A_Datencount;
-            if (n == 2) channel = &data.iInstData_Signal_B, channelCount = &record.lSignal_B_Datencount;
-            if (n == 200) channel = &data.iInstData_Signal_ADD1, channelCount = &record.lSignal_ADD1_Datencount;
-        }
+        const std::vector<TraceKey> traces = tracesOf(family, n, model_.caps.podChannels);
         NoSink none;
         std::unique_ptr<BlockSink> sink;
-        if (channel) sink = std::make_unique<ChannelSink>(*channel, *channelCount);
-        if (family == TraceFamily::Reference || family == TraceFamily::Math) {
-            const std::span<TraceRecord> rows = rowsOf(record, family);
+        if (family == TraceFamily::Channel && !traces.empty())
+            sink = std::make_unique<ChannelSink>(*rawSamples(data, traces[0]).codes, *traceFields(record, traces[0]).count);
+        if ((family == TraceFamily::Reference || family == TraceFamily::Math) && !traces.empty()) {
             std::vector<int32_t*> counts;
-            for (TraceRecord& r : rows) counts.push_back(&r.lSignal_Datencount);
-            if (n >= 0 && n < static_cast<int>(rows.size()))
-                sink = std::make_unique<TableSink>(
-                    family == TraceFamily::Reference ? data.iInstData_Ref : data.iInstData_Math, counts, n);
+            for (int row = 0; row < tableRows(traces[0].id); ++row)
+                counts.push_back(traceFields(record, {traces[0].id, row}).count);
+            sink = std::make_unique<TableSink>(*rawSamples(data, traces[0]).table, counts, n);
         }
         if (family == TraceFamily::Pod) {
             std::vector<PodTarget> pod;
-            for (const PodChannel& p : podChannels(record, data, model_.caps.podChannels))
-                pod.push_back({p.fields.count, p.samples});
+            for (const TraceKey& k : traces) pod.push_back({traceFields(record, k).count, rawSamples(data, k).levels});
             sink = std::make_unique<PodSink>(std::move(pod));
         }
         ScreenFileSink* screen = nullptr;

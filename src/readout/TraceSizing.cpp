@@ -6,6 +6,7 @@
 
 #include "core/ErrorTrap.h"
 #include "readout/TraceKinds.h"
+#include "readout/TraceRow.h"
 
 namespace trevio {
 
@@ -27,32 +28,17 @@ void createAnew(std::vector<T>& buffer, int32_t n) {
     std::vector<T>(std::size_t(singleUpper(n) + 1), T(0)).swap(buffer);
 }
 
-// The buffers of the single traces A, B, C .. F and ADD1 (raw arrays or
-// display buffers; the sum trace's display buffer holds bytes).
-template <typename Sum>
-struct SingleBuffers {
-    std::vector<int16_t>& a;
-    std::vector<int16_t>& b;
-    std::vector<uint8_t>& c;
-    std::vector<uint8_t>& d;
-    std::vector<uint8_t>& e;
-    std::vector<uint8_t>& f;
-    std::vector<Sum>& add1;
-};
-
-// Creates the buffers anew in the order A, B, C, D, (E, F,) ADD1 for their
-// counts, given in the same order with E and F.
-template <typename Sum>
-void createSingles(const std::array<int32_t, 7>& n, bool fourLogic, SingleBuffers<Sum> to) {
-    createAnew(to.a, n[0]);
-    createAnew(to.b, n[1]);
-    createAnew(to.c, n[2]);
-    createAnew(to.d, n[3]);
-    if (fourLogic) {
-        createAnew(to.e, n[4]);
-        createAnew(to.f, n[5]);
+// Creates the raw arrays (or the display buffers) of the single traces anew
+// for their counts, in the order A, B, C, D, (E, F,) ADD1.
+void createSingles(const SettingsRecord& r, TraceData& d, bool display, bool fourLogic) {
+    for (const TraceId id : {TraceId::A, TraceId::B, TraceId::C, TraceId::D, TraceId::E, TraceId::F, TraceId::ADD1}) {
+        if (!fourLogic && (id == TraceId::E || id == TraceId::F)) continue;
+        const TraceRecord t = traceRecord(r, {id});
+        const int32_t n = display ? t.lSignal_ZoomDatencount : t.lSignal_Datencount;
+        const TraceSamples s = display ? displaySamples(d, {id}) : rawSamples(d, {id});
+        if (s.codes) createAnew(*s.codes, n);
+        if (s.levels) createAnew(*s.levels, n);
     }
-    createAnew(to.add1, n[6]);
 }
 
 // One count the sizing takes, named for the failure text.
@@ -73,53 +59,36 @@ void checkCount(const Count& c) {
                                .arg(kTraceCountLimit));
 }
 
-void checkTable(const char* prefix, std::span<const TraceRecord> records) {
-    for (std::size_t n = 1; n < records.size(); ++n) {
-        const TraceRecord& t = records[n];
-        for (const auto& [suffix, value] : {std::pair{"_Datencount", t.lSignal_Datencount},
-                                            std::pair{"_ZoomDatencount", t.lSignal_ZoomDatencount}}) {
-            if (value >= 0 && value <= kTraceCountLimit) continue;
-            const QByteArray field = QByteArray("lSignal_") + prefix + QByteArray::number(qulonglong(n)) + suffix;
-            checkCount({field.constData(), value});
-        }
+// Refuses a trace's sample or display count below 0 or past the record
+// limit, naming its field.
+void checkTrace(const SettingsRecord& r, TraceKey key) {
+    const TraceRecord t = traceRecord(r, key);
+    for (const auto& [suffix, value] : {std::pair{"_Datencount", t.lSignal_Datencount},
+                                        std::pair{"_ZoomDatencount", t.lSignal_ZoomDatencount}}) {
+        if (value >= 0 && value <= kTraceCountLimit) continue;
+        const QByteArray field = QByteArray("lSignal_") + traceToken(key).toLatin1() + suffix;
+        checkCount({field.constData(), value});
     }
 }
-
-#define TREVIO_COUNTS(R, X) \
-    Count{"lSignal_" #X "_Datencount", R.lSignal_##X##_Datencount}, \
-        Count{"lSignal_" #X "_ZoomDatencount", R.lSignal_##X##_ZoomDatencount}
 
 void redim(const SettingsRecord& r, TraceData& d, const ModelDescription& model) {
     const bool fourLogic = model.caps.podChannels >= 4;
     // Every count is checked before the first buffer changes.
-    for (const Count& c : {TREVIO_COUNTS(r, A), TREVIO_COUNTS(r, B), TREVIO_COUNTS(r, C), TREVIO_COUNTS(r, D),
-                           TREVIO_COUNTS(r, ADD1)})
-        checkCount(c);
+    for (const TraceId id : {TraceId::A, TraceId::B, TraceId::C, TraceId::D, TraceId::ADD1}) checkTrace(r, {id});
     if (fourLogic)
-        for (const Count& c : {TREVIO_COUNTS(r, E), TREVIO_COUNTS(r, F)}) checkCount(c);
-    checkTable("Ref", r.Ref);
-    checkTable("Math", r.Math);
+        for (const TraceId id : {TraceId::E, TraceId::F}) checkTrace(r, {id});
+    for (int n = 1; n < int(r.Ref.size()); ++n) checkTrace(r, {TraceId::Ref, n});
+    for (int n = 1; n < int(r.Math.size()); ++n) checkTrace(r, {TraceId::Math, n});
 
-    createSingles<int16_t>({r.lSignal_A_Datencount, r.lSignal_B_Datencount, r.lSignal_C_Datencount, r.lSignal_D_Datencount,
-                   r.lSignal_E_Datencount, r.lSignal_F_Datencount, r.lSignal_ADD1_Datencount},
-                  fourLogic,
-                  {d.iInstData_Signal_A, d.iInstData_Signal_B, d.bInstData_Signal_C, d.bInstData_Signal_D,
-                   d.bInstData_Signal_E, d.bInstData_Signal_F, d.iInstData_Signal_ADD1});
+    createSingles(r, d, false, fourLogic);
     d.iInstData_Ref.resizeKeeping(tableUpper(r.Ref, &TraceRecord::lSignal_Datencount) + 1);
     d.iInstData_Math.resizeKeeping(tableUpper(r.Math, &TraceRecord::lSignal_Datencount) + 1);
 
-    createSingles<uint8_t>({r.lSignal_A_ZoomDatencount, r.lSignal_B_ZoomDatencount, r.lSignal_C_ZoomDatencount,
-                   r.lSignal_D_ZoomDatencount, r.lSignal_E_ZoomDatencount, r.lSignal_F_ZoomDatencount,
-                   r.lSignal_ADD1_ZoomDatencount},
-                  fourLogic,
-                  {d.iZoomData_Signal_A, d.iZoomData_Signal_B, d.bZoomData_Signal_C, d.bZoomData_Signal_D,
-                   d.bZoomData_Signal_E, d.bZoomData_Signal_F, d.bZoomData_Signal_ADD1});
+    createSingles(r, d, true, fourLogic);
     d.iZoomData_Ref.resizeKeeping(tableUpper(r.Ref, &TraceRecord::lSignal_ZoomDatencount) + 1);
     if (model.sizingClearsMathDisplay) d.iZoomData_Math = SampleTable(d.iZoomData_Math.rows());
     d.iZoomData_Math.resizeKeeping(tableUpper(r.Math, &TraceRecord::lSignal_ZoomDatencount) + 1);
 }
-
-#undef TREVIO_COUNTS
 
 }  // namespace
 
@@ -138,12 +107,12 @@ bool subRedimDataFields(const SettingsRecord& record, TraceData& traces, const M
 }
 
 int32_t fncCalcMaxDataCount(const SettingsRecord& r) {
-    int32_t largest = r.boViewSignal_A ? r.lSignal_A_Datencount : 0;
-    for (const auto& [shown, count] : {std::pair{r.boViewSignal_B, r.lSignal_B_Datencount},
-                                       std::pair{r.boViewSignal_C, r.lSignal_C_Datencount},
-                                       std::pair{r.boViewSignal_D, r.lSignal_D_Datencount},
-                                       std::pair{r.boViewSignal_ADD1, r.lSignal_ADD1_Datencount}})
-        if (shown && count > largest) largest = count;
+    const TraceRecord a = traceRecord(r, {TraceId::A});
+    int32_t largest = a.boViewSignal ? a.lSignal_Datencount : 0;
+    for (const TraceId id : {TraceId::B, TraceId::C, TraceId::D, TraceId::ADD1}) {
+        const TraceRecord t = traceRecord(r, {id});
+        if (t.boViewSignal && t.lSignal_Datencount > largest) largest = t.lSignal_Datencount;
+    }
     return largest;
 }
 

@@ -4,8 +4,9 @@
 // nothing again and, where the window does nothing else, shows no busy
 // pointer: a "Read scope" of the same samples, a zoom window chosen with the
 // rubber band, a resize of the instrument window, a Load of the record just
-// saved. A window function chosen in the FFT window, or samples that differ,
-// are transformed once at the next hand-off. The transform's table lives as long as the
+// saved. A window function chosen in the FFT window, or samples that differ
+// (a read or a Load of other samples under the same settings), are
+// transformed once at the next hand-off. The transform's table lives as long as the
 // FFT window that needs it.
 #include <gtest/gtest.h>
 
@@ -193,6 +194,54 @@ TEST_F(FftSameInputTest, ANewWindowFunctionOrNewSamplesAreTransformedOnce) {
     EXPECT_EQ(f->windowFunction(), fft::WindowFunction::Welch);
     EXPECT_LT(f->dFftPeakA, peakA / 100);  // a grounded channel has no spectrum
     EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+    EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogText().toStdString();
+}
+
+// Samples that change while everything else the FFT window goes by stays
+// (the record length, the preamble, the time base): a read of channel 1
+// grounded on the instrument, then a Load of the record saved before it.
+// Each is transformed once, and the spectra follow the samples.
+TEST_F(FftSameInputTest, OtherSamplesOfTheSameRecordAreTransformedOnce) {
+    frmFFTchart* f = fft();
+    const double peakA = f->dFftPeakA;
+    ASSERT_GT(peakA, 0);
+    ui().showFileDialogs(true);
+    ASSERT_TRUE(test::driveFileDialog([this] { click("Command3"); },
+                                      QDir(folder()).filePath(QStringLiteral("files/fft2.mes")), QStringLiteral("mes"))
+                    .shown);
+    const QString sineFile = QDir(folder()).filePath(QStringLiteral("files/fft2_QVDarvo.mes"));
+    ASSERT_TRUE(QFile::exists(sineFile)) << test::reportedText(ui()).toStdString();
+
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+        bool sine;  // channel 1's spectrum afterwards: the sine's, else none
+    };
+    const Case cases[] = {
+        {"Read scope of channel 1 grounded",
+         [this] {
+             engine().setSetting(":CHAN1:COUP", "GND");
+             click("Command6");
+         },
+         false},
+        {"Load of the record read before channel 1 was grounded",
+         [&] { test::driveFileDialog([this] { click("Command1"); }, sineFile, QStringLiteral("mes")); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FftWorkSeen seen([this] { return fft(); });
+        c.action();
+        EXPECT_EQ(seen.transforms(), 1);
+        ASSERT_EQ(fft(), f);
+        EXPECT_TRUE(f->boFftComputed);
+        if (c.sine) {
+            // The samples loaded are those the first spectra were made of.
+            EXPECT_EQ(f->dFftPeakA, peakA);
+        } else {
+            EXPECT_LT(f->dFftPeakA, peakA / 100);
+        }
+        EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+    }
     EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogText().toStdString();
 }
 
