@@ -7,7 +7,6 @@
 #include "core/Global.h"
 #include "core/Texts.h"
 #include "display/ControlRefresh.h"
-#include "display/PlotPicture.h"
 #include "settings/RefreshPlans.h"
 
 namespace trevio {
@@ -78,7 +77,7 @@ void SettingsPanel::subViewOnlySettings() {
     errorTrapVoid(TrapSite::form(QStringLiteral("subViewOnlySettings"),
                                  model(w_.model).errorName(QStringLiteral("subViewOnlySettings")), w_.sInstrumentInfo),
                   [&] {
-                      w_.Picture2.clearPicture();
+                      w_.Picture2.Cls();
                       w_.Image1.show();
                       w_.boSignalPainted = false;
                       w_.boGraphPainted = false;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <utility>
 
+#include "display/Canvas.h"
 #include "display/OverviewPrint.h"
 #include "settings/ScopeModeTables.h"
 #include "settings/SettingsControls.h"
@@ -21,7 +22,6 @@ class QWidget;
 
 namespace trevio {
 
-class PlotPicture;
 
 // The notes box's text with every line ending in CR LF, as the files and the
 // printed block take it; the box itself separates its lines with LF.
@@ -36,7 +36,7 @@ struct SettingsPanelWindow {
     const ScopeModeTables& tables;
     QPlainTextEdit& TxtBoxSettings;
     QPlainTextEdit& TxtBoxNotes;
-    PlotPicture& Picture2;
+    Canvas& Picture2;  // the plot box's canvas, cleared for the settings-only view
     QWidget& Image1;
     bool& boSendingSettings;
     bool& boSignalPainted;

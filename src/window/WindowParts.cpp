@@ -30,7 +30,7 @@ void WindowParts::makePanel(InstrumentWindow& window, QPlainTextEdit& TxtBoxSett
     if (panel_) return;
     controls_ = std::make_unique<WindowControls>(window);
     panel_ = std::make_unique<SettingsPanel>(SettingsPanelWindow{
-        window.profile().id, settings_, modeTables_, TxtBoxSettings, TxtBoxNotes, Picture2, Image1,
+        window.profile().id, settings_, modeTables_, TxtBoxSettings, TxtBoxNotes, Picture2.canvas(), Image1,
         window.boSendingSettings, window.boSignalPainted,
         window.boGraphPainted, window.boViewOnly, window.sInstrumentInfo, *controls_});
     plot_ = std::make_unique<TracePlotHost>(PlotWindow{
