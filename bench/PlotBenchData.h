@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "display/Reduction.h"
+#include "display/columns/Reduction.h"
 #include "model/ModelDescription.h"
 #include "readout/TraceData.h"
 #include "settings/SettingsRecord.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "BenchMode.h"
-#include "display/PainterCanvas.h"
+#include "display/canvas/PainterCanvas.h"
 
 namespace {
 

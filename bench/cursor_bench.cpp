@@ -11,7 +11,7 @@
 
 #include "core/Global.h"
 #include "core/UiServices.h"
-#include "display/PlotPicture.h"
+#include "display/plot/PlotPicture.h"
 #include "PlotBenchData.h"
 #include "QtBenchMain.h"
 #include "support/ScriptedUi.h"

@@ -36,8 +36,8 @@
 
 #include "bare/BareTcpClient.h"
 #include "BenchClock.h"
-#include "display/PlotLayout.h"
-#include "display/PlotPicture.h"
+#include "display/canvas/PlotLayout.h"
+#include "display/plot/PlotPicture.h"
 #include "link/Connection.h"
 #include "link/InstrumentIdentity.h"
 #include "link/Transport.h"

@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "display/Reduction.h"
+#include "display/columns/Reduction.h"
 #include "QtBenchMain.h"
 
 namespace {

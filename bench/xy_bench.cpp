@@ -12,8 +12,8 @@
 #include <numbers>
 #include <vector>
 
-#include "display/PlotPicture.h"
-#include "display/Reduction.h"
+#include "display/plot/PlotPicture.h"
+#include "display/columns/Reduction.h"
 #include "PlotBenchSupport.h"
 #include "QtBenchMain.h"
 #include "window/InstrumentWindow.h"

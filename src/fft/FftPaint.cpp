@@ -8,8 +8,8 @@
 
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
-#include "display/PlotLayout.h"
-#include "display/SpectrumFrame.h"
+#include "display/canvas/PlotLayout.h"
+#include "display/plot/SpectrumFrame.h"
 #include "fft/frmFFTchart.h"
 
 namespace trevio {

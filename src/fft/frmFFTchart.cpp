@@ -31,9 +31,9 @@
 #include "core/WorkerJob.h"
 #include "core/WindowHost.h"
 #include "core/WindowPlacement.h"
-#include "display/PainterCanvas.h"
-#include "display/PrintTarget.h"
-#include "display/PlotPicture.h"
+#include "display/canvas/PainterCanvas.h"
+#include "display/canvas/PrintTarget.h"
+#include "display/plot/PlotPicture.h"
 
 namespace trevio {
 

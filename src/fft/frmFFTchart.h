@@ -22,9 +22,9 @@
 #include "core/ChildWindow.h"
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
-#include "display/Canvas.h"
-#include "display/SpectrumHost.h"
-#include "display/SpectrumPlot.h"
+#include "display/canvas/Canvas.h"
+#include "display/plot/SpectrumHost.h"
+#include "display/plot/SpectrumPlot.h"
 #include "fft/FftInput.h"
 #include "fft/Transform.h"
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "display/TracePlotHost.h"
+#include "display/plot/TracePlotHost.h"
 #include "readout/TraceData.h"
 #include "settings/SettingsRecord.h"
 

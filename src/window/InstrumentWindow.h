@@ -11,7 +11,7 @@
 
 #include "core/ChildWindow.h"
 #include "core/ErrorTrap.h"
-#include "display/PlotPicture.h"
+#include "display/plot/PlotPicture.h"
 #include "model/ModelDescription.h"
 #include "window/WindowParts.h"
 

@@ -23,7 +23,7 @@
 #include "window/WindowFiles.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowLink.h"
-#include "display/Reduction.h"
+#include "display/columns/Reduction.h"
 
 namespace trevio {
 

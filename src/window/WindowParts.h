@@ -12,8 +12,8 @@
 #include <QString>
 #include <memory>
 
-#include "display/SettingsPanel.h"
-#include "display/TracePlotHost.h"
+#include "display/overview/SettingsPanel.h"
+#include "display/plot/TracePlotHost.h"
 #include "window/FftHandOff.h"
 #include "link/InstrumentIdentity.h"
 #include "readout/TraceData.h"

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "display/PainterCanvas.h"
+#include "display/canvas/PainterCanvas.h"
 
 namespace trevio {
 namespace {

@@ -10,8 +10,8 @@
 #include <functional>
 #include <vector>
 
-#include "display/PainterCanvas.h"
-#include "display/PrintTarget.h"
+#include "display/canvas/PainterCanvas.h"
+#include "display/canvas/PrintTarget.h"
 #include "support/PdfPages.h"
 
 namespace trevio {

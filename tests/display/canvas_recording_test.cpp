@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/ErrorTrap.h"
-#include "display/RecordingCanvas.h"
+#include "display/canvas/RecordingCanvas.h"
 
 namespace trevio {
 namespace {

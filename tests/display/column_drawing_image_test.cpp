@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "core/Global.h"
-#include "display/PainterCanvas.h"
-#include "display/PlotPicture.h"
-#include "display/RecordingCanvas.h"
-#include "display/Reduction.h"
-#include "display/YtPlot.h"
+#include "display/canvas/PainterCanvas.h"
+#include "display/plot/PlotPicture.h"
+#include "display/canvas/RecordingCanvas.h"
+#include "display/columns/Reduction.h"
+#include "display/plot/YtPlot.h"
 #include "support/PlotCalls.h"
 #include "support/PlotTraces.h"
 #include "support/TestEnv.h"

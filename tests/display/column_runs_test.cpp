@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "display/ColumnRuns.h"
-#include "display/PainterCanvas.h"
-#include "display/PlotLayout.h"
-#include "display/TraceCache.h"
-#include "display/TraceRenderer.h"
+#include "display/columns/ColumnRuns.h"
+#include "display/canvas/PainterCanvas.h"
+#include "display/canvas/PlotLayout.h"
+#include "display/columns/TraceCache.h"
+#include "display/columns/TraceRenderer.h"
 #include "support/PlotCalls.h"
 
 namespace trevio {

@@ -12,7 +12,7 @@
 #include <QSet>
 
 #include "core/ValueText.h"
-#include "display/ControlRefresh.h"
+#include "settings/ControlRefresh.h"
 #include "link/InstrumentIdentity.h"
 #include "settings/RefreshPlans.h"
 #include "settings/ScopeModeTables.h"

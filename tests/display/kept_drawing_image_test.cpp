@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "core/Global.h"
-#include "display/PlotPicture.h"
-#include "display/Reduction.h"
-#include "display/YtPlot.h"
+#include "display/plot/PlotPicture.h"
+#include "display/columns/Reduction.h"
+#include "display/plot/YtPlot.h"
 #include "support/PlotTraces.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"

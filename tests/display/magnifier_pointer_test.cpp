@@ -5,7 +5,7 @@
 
 #include <QBitmap>
 
-#include "display/MagnifierPointer.h"
+#include "display/plot/MagnifierPointer.h"
 #include "model/ModelDescription.h"
 
 namespace trevio {

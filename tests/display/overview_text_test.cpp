@@ -7,7 +7,7 @@
 
 #include "core/ErrorTrap.h"
 #include "core/ValueText.h"
-#include "display/OverviewText.h"
+#include "display/overview/OverviewText.h"
 #include "support/ModelParams.h"
 
 namespace trevio {

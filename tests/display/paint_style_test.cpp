@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Global.h"
-#include "display/PaintStyle.h"
+#include "display/canvas/PaintStyle.h"
 #include "support/ErrorLogFile.h"
 #include "support/TestEnv.h"
 

@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "display/ColumnBoxes.h"
-#include "display/PainterCanvas.h"
+#include "display/columns/ColumnBoxes.h"
+#include "display/canvas/PainterCanvas.h"
 
 namespace trevio {
 namespace {

@@ -12,9 +12,9 @@
 #include <optional>
 #include <vector>
 
-#include "display/TracePlotHost.h"
-#include "display/PlotPicture.h"
-#include "display/RecordingCanvas.h"
+#include "display/plot/TracePlotHost.h"
+#include "display/plot/PlotPicture.h"
+#include "display/canvas/RecordingCanvas.h"
 #include "support/ErrorLogFile.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "display/PlotMouse.h"
+#include "display/plot/PlotMouse.h"
 
 namespace trevio {
 namespace {

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QPixmap>
 
-#include "display/PlotPicture.h"
+#include "display/plot/PlotPicture.h"
 
 namespace trevio {
 namespace {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/Global.h"
-#include "display/RecordingCanvas.h"
-#include "display/YtPlot.h"
+#include "display/canvas/RecordingCanvas.h"
+#include "display/plot/YtPlot.h"
 #include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"
 #include "support/PlotTraces.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "display/Reduction.h"
+#include "display/columns/Reduction.h"
 #include "model/ModelDescription.h"
 #include "support/ErrorLogFile.h"
 #include "support/TestEnv.h"

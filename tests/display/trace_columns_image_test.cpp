@@ -13,10 +13,10 @@
 #include <random>
 #include <vector>
 
-#include "display/PainterCanvas.h"
-#include "display/PlotLayout.h"
-#include "display/RecordingCanvas.h"
-#include "display/TraceRenderer.h"
+#include "display/canvas/PainterCanvas.h"
+#include "display/canvas/PlotLayout.h"
+#include "display/canvas/RecordingCanvas.h"
+#include "display/columns/TraceRenderer.h"
 #include "support/PlotCalls.h"
 #include "support/TestEnv.h"
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "core/Global.h"
-#include "display/PainterCanvas.h"
-#include "display/PlotPicture.h"
-#include "display/RecordingCanvas.h"
-#include "display/YtPlot.h"
+#include "display/canvas/PainterCanvas.h"
+#include "display/plot/PlotPicture.h"
+#include "display/canvas/RecordingCanvas.h"
+#include "display/plot/YtPlot.h"
 #include "support/PlotCalls.h"
 #include "support/TestEnv.h"
 #include "window/InstrumentWindow.h"

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "core/Global.h"
-#include "display/PainterCanvas.h"
-#include "display/RecordingCanvas.h"
-#include "display/YtPlot.h"
+#include "display/canvas/PainterCanvas.h"
+#include "display/canvas/RecordingCanvas.h"
+#include "display/plot/YtPlot.h"
 #include "support/ErrorLogFile.h"
 #include "support/PlotCalls.h"
 #include "support/PdfPages.h"

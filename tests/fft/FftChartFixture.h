@@ -10,8 +10,8 @@
 #include <numbers>
 #include <vector>
 
-#include "display/PlotPicture.h"
-#include "display/RecordingCanvas.h"
+#include "display/plot/PlotPicture.h"
+#include "display/canvas/RecordingCanvas.h"
 #include "fft/frmFFTchart.h"
 #include "support/TestEnv.h"
 

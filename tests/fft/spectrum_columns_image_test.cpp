@@ -13,9 +13,9 @@
 #include <random>
 #include <vector>
 
-#include "display/PainterCanvas.h"
-#include "display/RecordingCanvas.h"
-#include "display/SpectrumPlot.h"
+#include "display/canvas/PainterCanvas.h"
+#include "display/canvas/RecordingCanvas.h"
+#include "display/plot/SpectrumPlot.h"
 #include "support/PlotCalls.h"
 #include "support/TestEnv.h"
 

@@ -11,9 +11,9 @@
 #include <cmath>
 #include <vector>
 
-#include "display/Canvas.h"
-#include "display/RecordingCanvas.h"
-#include "display/TraceRenderer.h"
+#include "display/canvas/Canvas.h"
+#include "display/canvas/RecordingCanvas.h"
+#include "display/columns/TraceRenderer.h"
 
 namespace trevio {
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "display/RecordingCanvas.h"
-#include "display/PlotProfile.h"
+#include "display/canvas/RecordingCanvas.h"
+#include "display/plot/PlotProfile.h"
 #include "readout/TraceData.h"
 #include "settings/SettingsRecord.h"
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "display/RecordingCanvas.h"
+#include "display/canvas/RecordingCanvas.h"
 
 namespace trevio {
 

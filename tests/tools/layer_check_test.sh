@@ -23,11 +23,23 @@ expect_failure() {  # file, planted line
   cp "$tmp/saved" "$tmp/src/$file"
 }
 
+# A file of display/ outside its rooms is refused by name.
+echo "// loose" >"$tmp/src/display/Loose.cpp"
+if "$root/tools/check-layers" "$tmp/src" >"$tmp/out"; then echo "not refused: display/Loose.cpp"; exit 1; fi
+grep -qF "display/Loose.cpp" "$tmp/out" || { echo "refusal does not name display/Loose.cpp:"; cat "$tmp/out"; exit 1; }
+rm "$tmp/src/display/Loose.cpp"
+
 expect_failure link/Connection.cpp '#include "window/InstrumentWindow.h"'
 expect_failure strings/StringTable.cpp '#include "core/Global.h"'
 expect_failure core/Global.h '#include "model/Models.h"'
 # Folders of one level do not include each other.
-expect_failure display/Plot.cpp '#include "files/Database.h"'
+expect_failure display/plot/Plot.cpp '#include "files/Database.h"'
 # The FFT window draws on the plot canvas; the plots do not reach up to it.
-expect_failure display/Plot.cpp '#include "fft/Transform.h"'
+expect_failure display/plot/Plot.cpp '#include "fft/Transform.h"'
+# Inside display/, each room includes only the rooms below it: the canvas
+# knows no plot, the column road no overview, and no room the plot.
+expect_failure display/canvas/Canvas.cpp '#include "display/plot/PlotHost.h"'
+expect_failure display/columns/Reduction.cpp '#include "display/overview/OverviewText.h"'
+expect_failure display/overview/OverviewText.cpp '#include "display/plot/PlotFrame.h"'
+expect_failure display/columns/Reduction.cpp '#include "display/Canvas.h"'
 echo ok

@@ -25,7 +25,7 @@
 #include <utility>
 
 #include "core/Global.h"
-#include "display/PlotPicture.h"
+#include "display/plot/PlotPicture.h"
 #include "fft/frmFFTchart.h"
 #include "support/ModelParams.h"
 #include "support/SimWindow.h"

@@ -16,7 +16,7 @@
 #include <QTreeWidgetItem>
 
 #include "core/Global.h"
-#include "display/PlotPicture.h"
+#include "display/plot/PlotPicture.h"
 #include "fft/frmFFTchart.h"
 #include "support/ErrorLogFile.h"
 #include "support/SimWindow.h"

@@ -23,7 +23,7 @@
 
 #include "core/Global.h"
 #include "core/WindowPlacement.h"
-#include "display/PlotPicture.h"
+#include "display/plot/PlotPicture.h"
 #include "fft/Transform.h"
 #include "fft/frmFFTchart.h"
 #include "SimEngine.h"

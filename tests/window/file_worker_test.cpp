@@ -33,7 +33,7 @@
 #include "support/ErrorLogFile.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
-#include "display/PlotPicture.h"
+#include "display/plot/PlotPicture.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowFiles.h"
 

@@ -16,7 +16,7 @@
 
 #include "core/Global.h"
 #include "link/Connection.h"
-#include "display/PlotPicture.h"
+#include "display/plot/PlotPicture.h"
 #include "fft/frmFFTchart.h"
 #include "SimEngine.h"
 #include "SimTraces.h"

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "core/Global.h"
-#include "display/RecordingCanvas.h"
+#include "display/canvas/RecordingCanvas.h"
 #include "files/Container.h"
 #include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"

@@ -23,7 +23,7 @@
 #include <memory>
 
 #include "core/Global.h"
-#include "display/PlotPicture.h"
+#include "display/plot/PlotPicture.h"
 #include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"
 #include "support/SimWindow.h"

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "core/Global.h"
-#include "display/PlotPicture.h"
+#include "display/plot/PlotPicture.h"
 #include "support/ErrorLogFile.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"

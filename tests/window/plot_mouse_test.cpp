@@ -17,8 +17,8 @@
 #include <memory>
 
 #include "core/Global.h"
-#include "display/PlotPicture.h"
-#include "display/RecordingCanvas.h"
+#include "display/plot/PlotPicture.h"
+#include "display/canvas/RecordingCanvas.h"
 #include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"
 #include "support/SimWindow.h"

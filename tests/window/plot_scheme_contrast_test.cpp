@@ -19,8 +19,8 @@
 #include <memory>
 
 #include "core/Global.h"
-#include "display/PlotPicture.h"
-#include "display/PainterCanvas.h"
+#include "display/plot/PlotPicture.h"
+#include "display/canvas/PainterCanvas.h"
 #include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"
 #include "support/SimWindow.h"

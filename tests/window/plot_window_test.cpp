@@ -18,8 +18,8 @@
 #include <memory>
 
 #include "core/Global.h"
-#include "display/PlotPicture.h"
-#include "display/RecordingCanvas.h"
+#include "display/plot/PlotPicture.h"
+#include "display/canvas/RecordingCanvas.h"
 #include "link/Connection.h"
 #include "link/SerialPort.h"
 #include "SimTraces.h"

@@ -14,7 +14,7 @@
 
 #include "core/Global.h"
 #include "link/Connection.h"
-#include "display/PlotPicture.h"
+#include "display/plot/PlotPicture.h"
 #include "link/SerialPort.h"
 #include "support/ErrorLogFile.h"
 #include "support/SimWindow.h"

@@ -35,8 +35,8 @@
 #include <memory>
 
 #include "core/Global.h"
-#include "display/PainterCanvas.h"
-#include "display/PlotPicture.h"
+#include "display/canvas/PainterCanvas.h"
+#include "display/plot/PlotPicture.h"
 #include "fft/frmFFTchart.h"
 #include "link/Connection.h"
 #include "readout/TraceReadout.h"

@@ -24,7 +24,7 @@
 #include "support/ModelParams.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
-#include "display/PlotPicture.h"
+#include "display/plot/PlotPicture.h"
 #include "window/InstrumentWindow.h"
 
 namespace trevio {

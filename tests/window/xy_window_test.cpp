@@ -22,9 +22,9 @@
 #include <memory>
 
 #include "core/Global.h"
-#include "display/PainterCanvas.h"
-#include "display/PlotPicture.h"
-#include "display/RecordingCanvas.h"
+#include "display/canvas/PainterCanvas.h"
+#include "display/plot/PlotPicture.h"
+#include "display/canvas/RecordingCanvas.h"
 #include "link/SerialPort.h"
 #include "support/ErrorLogFile.h"
 #include "support/ModelParams.h"

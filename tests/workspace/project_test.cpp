@@ -14,7 +14,7 @@
 #include <QTest>
 
 #include "core/ProgramFolder.h"
-#include "display/PlotPicture.h"
+#include "display/plot/PlotPicture.h"
 #include "fft/frmFFTchart.h"
 #include "core/Texts.h"
 #include "files/Container.h"
