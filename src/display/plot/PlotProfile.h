@@ -10,11 +10,12 @@
 
 #include "core/Global.h"
 #include "model/ModelDescription.h"
+#include "readout/TraceRow.h"
 
 namespace trevio {
 
-// Where a trace row takes its record and samples from.
-enum class TraceSource { A, B, ADD1, C, D, E, F, Ref, Math };
+// Where a trace row takes its record and samples from: a trace of the store.
+using TraceSource = TraceId;
 
 // A trace's colour: its own slot, or Memory A for the first shown trace of
 // its family (references, math traces) in a region and Memory B for every

@@ -18,20 +18,7 @@ namespace trevio {
 namespace {
 
 // The trace of the store and record a plot row shows.
-TraceKey traceOf(const TraceRow& row) {
-    switch (row.source) {
-    case TraceSource::A: return {TraceId::A};
-    case TraceSource::B: return {TraceId::B};
-    case TraceSource::ADD1: return {TraceId::ADD1};
-    case TraceSource::C: return {TraceId::C};
-    case TraceSource::D: return {TraceId::D};
-    case TraceSource::E: return {TraceId::E};
-    case TraceSource::F: return {TraceId::F};
-    case TraceSource::Ref: return {TraceId::Ref, row.number};
-    case TraceSource::Math: return {TraceId::Math, row.number};
-    }
-    return {};
-}
+TraceKey traceOf(const TraceRow& row) { return {row.source, isTableTrace(row.source) ? row.number : 0}; }
 
 SampleView viewOf(const TraceSamples& s) {
     if (s.codes) return SampleView::of(*s.codes);
