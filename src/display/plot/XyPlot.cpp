@@ -11,6 +11,7 @@
 #include "core/ValueText.h"
 #include "display/columns/ColumnBoxes.h"
 #include "display/columns/ColumnRuns.h"
+#include "readout/TraceRow.h"
 #include "readout/TraceSizing.h"
 
 namespace trevio {
@@ -127,18 +128,18 @@ void XyPlot::zoomStrip(Canvas& c) {
     for (int i = 0; i <= 10; ++i) rows.push_back({B + H / 10.0 * i, i == 5});
     f_.horizontalDivisions(c, z, rows);
     c.setDrawWidth(st.bWidthTrace);
-    if (r.boViewSignal_A)
+    // Each shown channel over time, from its display buffer.
+    const auto channel = [&](TraceId id, ColorSlot slot) {
+        const TraceRecord t = traceRecord(r, {id});
+        if (!t.boViewSignal) return;
         drawOverview(c,
-                     {d.iZoomData_Signal_A, r.lSignal_A_ZoomDatencount, r.lSignal_A_Datencount,
-                      r.boSignal_A_DatenMinMax, r.iSignal_A_YReference, r.iSignal_A_YResolution, r.dSignal_A_YPos,
-                      st.lColor[kColorSignal1]},
+                     {*displaySamples(d, {id}).codes, t.lSignal_ZoomDatencount, t.lSignal_Datencount,
+                      t.boSignal_DatenMinMax, t.iSignal_YReference, t.iSignal_YResolution, t.dSignal_YPos,
+                      st.lColor[slot]},
                      f_.layout());
-    if (r.boViewSignal_B)
-        drawOverview(c,
-                     {d.iZoomData_Signal_B, r.lSignal_B_ZoomDatencount, r.lSignal_B_Datencount,
-                      r.boSignal_B_DatenMinMax, r.iSignal_B_YReference, r.iSignal_B_YResolution, r.dSignal_B_YPos,
-                      st.lColor[kColorSignal2]},
-                     f_.layout());
+    };
+    channel(TraceId::A, kColorSignal1);
+    channel(TraceId::B, kColorSignal2);
     f_.outlineRegion(c, z);
 }
 
@@ -167,11 +168,12 @@ void XyPlot::figure(Canvas& c) {
     const SettingsRecord& r = f_.window().record;
     const TraceData& d = f_.window().traces;
     const PlotLayout& l = f_.layout();
-    const std::vector<int16_t>& a = d.iInstData_Signal_A;
-    const std::vector<int16_t>& b = d.iInstData_Signal_B;
+    const std::vector<int16_t>& a = *rawSamples(d, {TraceId::A}).codes;
+    const std::vector<int16_t>& b = *rawSamples(d, {TraceId::B}).codes;
     // A point needs a sample of each channel: the shorter record sets the
     // number of points.
-    const int64_t n = std::max<int64_t>(0, std::min(r.lSignal_A_Datencount, r.lSignal_B_Datencount));
+    const int64_t n = std::max<int64_t>(
+        0, std::min(traceRecord(r, {TraceId::A}).lSignal_Datencount, traceRecord(r, {TraceId::B}).lSignal_Datencount));
     if (n > int64_t(a.size()) || n > int64_t(b.size())) outOfRange();
     const float kx = float(double(l.ZoomStrip.lWidth) / codeSpan(r.iSignal_A_YReference));
     const float ky = float(2047.0 / codeSpan(r.iSignal_B_YReference));
