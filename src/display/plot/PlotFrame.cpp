@@ -35,6 +35,20 @@ void PlotFrame::outlineRegion(Canvas& c, const PlotRegion& r) const {
     c.Box(r.lLeft, r.lTop, r.lLeft + r.lWidth, r.lTop + r.lHeight, style_.lColor[kColorGrid2]);
 }
 
+void PlotFrame::zoomMask(Canvas& c, double from, double to, std::optional<int> penWidth) const {
+    const PlotRegion& z = layout_.ZoomStrip;
+    c.setDrawMode(kDrawModeNotXorPen);
+    if (penWidth) c.setDrawWidth(*penWidth);
+    c.FilledBox(from, z.lTop, to, z.lTop + z.lHeight, style_.lColor[kColorZoomMask]);
+    c.setDrawMode(kDrawModeCopyPen);
+}
+
+void PlotFrame::zoomWindowMask(Canvas& c, int32_t start, int32_t stop) const {
+    const int32_t width = layout_.ZoomStrip.lWidth;
+    const bool whole = stop >= width - 1 && start == 0;
+    if (!whole && start >= 0 && stop <= width) zoomMask(c, start, stop);
+}
+
 void PlotFrame::verticalDivisions(Canvas& c, const PlotRegion& r, std::span<const DivisionLine> lines) const {
     const double B = r.lTop, H = r.lHeight;
     for (const DivisionLine& l : lines) c.Line(l.at, B, l.at, B + H, style_.lColor[l.middle ? kColorGrid2 : kColorGrid]);

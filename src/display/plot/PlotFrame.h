@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <span>
 
 #include "core/ErrorTrap.h"
@@ -84,6 +86,13 @@ public:
     // scale.
     void verticalDivisions(Canvas& c, const PlotRegion& region, std::span<const DivisionLine> lines) const;
     void horizontalDivisions(Canvas& c, const PlotRegion& region, std::span<const DivisionLine> lines) const;
+    // The zoom mask from x = from to x = to over the zoom strip's height,
+    // drawn with the not-xor pen (a second drawing takes it away) in the pen
+    // width given, else the pen as it stands; the copy pen after it.
+    void zoomMask(Canvas& c, double from, double to, std::optional<int> penWidth = std::nullopt) const;
+    // The zoom window start .. stop marked in the zoom strip, unless it is
+    // the whole strip or reaches outside it.
+    void zoomWindowMask(Canvas& c, int32_t start, int32_t stop) const;
 
 protected:
     PaintParams params_;

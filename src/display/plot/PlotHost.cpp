@@ -80,14 +80,9 @@ std::optional<Fault> PlotHost::mouseMoved(int button, float x, float y, MouseWor
             cursors_.moveTo(a.cursorB, a.position);
             drawCursorsOnBox(!a.cursorB, a.cursorB);
             break;
-        case MouseAction::Band: {
-            const PlotRegion& z = layout().ZoomStrip;
-            c.setDrawMode(kDrawModeNotXorPen);
-            if (const auto width = bandPenWidth()) c.setDrawWidth(*width);
-            c.FilledBox(a.x1, z.lTop, a.x2, z.lTop + z.lHeight, style().lColor[kColorZoomMask]);
-            c.setDrawMode(kDrawModeCopyPen);
+        case MouseAction::Band:
+            frame().zoomMask(c, a.x1, a.x2, bandPenWidth());
             break;
-        }
         case MouseAction::Zoom:
             zoomChosen(a.x1, a.x2);
             break;

@@ -136,11 +136,7 @@ void SpectrumPlot::zoomStrip(Canvas& c, const SpectrumParams& p, const PaintStyl
     const float f = float(Z.lHeight) / (float(p.fullScale) / float(p.units));
     traceRuns(c, p, style, Z, f, 0, p.half, 0, 1);
     frame_.outlineRegion(c, Z);
-    if ((p.lZoom_Stop < Z.lWidth - 1 || p.lZoom_Start != 0) && p.lZoom_Start >= 0 && p.lZoom_Stop <= Z.lWidth) {
-        c.setDrawMode(kDrawModeNotXorPen);
-        zoomBand(c, p.lZoom_Start, p.lZoom_Stop);
-        c.setDrawMode(kDrawModeCopyPen);
-    }
+    frame_.zoomWindowMask(c, p.lZoom_Start, p.lZoom_Stop);
 }
 
 void SpectrumPlot::signalArea(Canvas& c, const SpectrumParams& p, const PaintStyle& style) {
@@ -313,9 +309,5 @@ std::vector<FaultNote> SpectrumPlot::paintCursorText(Canvas& c) {
     return notes;
 }
 
-void SpectrumPlot::zoomBand(Canvas& c, int32_t from, int32_t to) const {
-    const PlotRegion& Z = layout_.ZoomStrip;
-    c.FilledBox(from, Z.lTop, to, Z.lTop + Z.lHeight, frame_.style().lColor[kColorZoomMask]);
-}
 
 }  // namespace trevio

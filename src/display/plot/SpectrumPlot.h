@@ -46,9 +46,6 @@ public:
     std::vector<FaultNote> paintCursors(Canvas& c, bool boprint, bool a, bool b);
     // The cursors' readout alone.
     std::vector<FaultNote> paintCursorText(Canvas& c);
-    // The zoom band from bin from to bin to across the zoom strip, in the
-    // drawing mode set.
-    void zoomBand(Canvas& c, int32_t from, int32_t to) const;
 
     // Signal-area units per bin of the zoom.
     static float binScale(const SpectrumParams& p);

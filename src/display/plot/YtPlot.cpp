@@ -168,14 +168,8 @@ void YtPlot::triggerCross(Canvas& c, bool zoomStrip) {
 void YtPlot::zoomStripEnd(Canvas& c) {
     const PlotRegion& z = layout_.ZoomStrip;
     const PaintParams& p = frame_.params();
-    const double B = z.lTop, W = z.lWidth, H = z.lHeight;
     frame_.outlineRegion(c, z);
-    const bool whole = p.lZoom_Stop >= W - 1 && p.lZoom_Start == 0;
-    if (!whole && p.lZoom_Start >= 0 && p.lZoom_Stop <= W) {
-        c.setDrawMode(kDrawModeNotXorPen);
-        c.FilledBox(p.lZoom_Start, B, p.lZoom_Stop, B + H, style_.lColor[kColorZoomMask]);
-        c.setDrawMode(kDrawModeCopyPen);
-    }
+    frame_.zoomWindowMask(c, p.lZoom_Start, p.lZoom_Stop);
 }
 
 void YtPlot::signalAreaEnd(Canvas& c) { frame_.outlineRegion(c, layout_.SignalArea); }
