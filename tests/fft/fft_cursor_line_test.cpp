@@ -89,14 +89,14 @@ protected:
         const double y = w().lFftFullScale / 2.0;
         return int((y - c.ScaleTop()) / c.ScaleHeight() * w().Picture1->height());
     }
-    // A user's drag along that row from pixel column x0 to x1: pressed,
-    // moved on the spot, half-way and to the end with the button held, and
-    // released there.
+    // A user's quick drag along that row from pixel column x0 to x1:
+    // pressed there, the first move with the button held already half-way,
+    // the next at the end, and released there. The cursor is the one
+    // pressed on, wherever the first move lands.
     void drag(int x0, int x1) {
         const int y = signalRow();
         QTest::mouseMove(w().Picture1, {x0, y});
         QTest::mousePress(w().Picture1, Qt::LeftButton, {}, {x0, y});
-        QTest::mouseMove(w().Picture1, {x0, y});
         QTest::mouseMove(w().Picture1, {(x0 + x1) / 2, y});
         QTest::mouseMove(w().Picture1, {x1, y});
         QTest::mouseRelease(w().Picture1, Qt::LeftButton, {}, {x1, y});
