@@ -636,12 +636,18 @@ bool frmFFTchart::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     case QEvent::MouseButtonPress: {
+        // A press reaches the plot as a move with its button held, as in the
+        // instrument window: a cursor is taken (and a band started) where it
+        // was pressed, not where the first move after it lands, which a
+        // quick drag puts beside the line or on the other cursor.
         auto* e = static_cast<QMouseEvent*>(event);
         pressed_ = e->button() == Qt::LeftButton;
+        Picture1_MouseMove(state(e->buttons()), shift(e->modifiers()), mouseX(e->position().x()),
+                           mouseY(e->position().y()));
         return true;
     }
     case QEvent::MouseButtonRelease: {
-        // A release is seen as a move with the buttons still held.
+        // A release is seen as a move with the buttons left held.
         auto* e = static_cast<QMouseEvent*>(event);
         Picture1_MouseMove(state(e->buttons()), shift(e->modifiers()), mouseX(e->position().x()),
                            mouseY(e->position().y()));
