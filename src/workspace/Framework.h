@@ -92,7 +92,8 @@ public:
     // True when a name was chosen and the project saved under it.
     bool subProSaveAs();
     // Closes the open project after asking whether to save it; false when
-    // the question was left without an answer and the project stays open.
+    // the project stays open: the question left without an answer, or a
+    // Yes whose save was cancelled or failed.
     bool subProClose();
     // Re-creates the windows of a project whose lists were just read.
     void subProSetup();
@@ -199,9 +200,6 @@ private:
     void splitterMouseUp(Qt::MouseButton button);
     void closeAllOtherForms();
     void freeRemainingEntries();
-    // Closes the project after the question; with cancelable, a Yes whose
-    // save was cancelled or refused keeps the project open and gives false.
-    bool closeProject(bool cancelable);
     // The one routine that opens an entry's FFT window, for the first
     // hand-off and for a project's set-up.
     QWidget* subOpenFftWindow(bool measurement, int index);

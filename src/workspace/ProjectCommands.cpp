@@ -172,18 +172,17 @@ bool Framework::subProSaveAs() {
 
 bool Framework::subProClose() {
     if (refusedWhileOpening()) return false;
-    return closeProject(false);
-}
-
-bool Framework::closeProject(bool cancelable) {
     bool cancelled = false;
     errorTrapVoid(frameworkSite(QStringLiteral("subProClose")), [&] {
         if (projectOpen()) {
             const int answer =
                 ui().messageBox(QStringLiteral("Save project settings"), vbYesNo, QStringLiteral("Close project"));
             // The question left without an answer (Escape, or the box's
-            // close button) keeps the project open and does nothing else.
-            if (answer == vbCancel || (answer == vbYes && !subProSaveAs() && cancelable)) {
+            // close button) keeps the project open and does nothing else;
+            // so does a Yes whose save dialog is cancelled or whose save
+            // fails: the project is closed only once its settings are
+            // written, or the user chose not to write them.
+            if (answer == vbCancel || (answer == vbYes && !subProSaveAs())) {
                 cancelled = true;
                 return;
             }
@@ -233,10 +232,9 @@ void Framework::freeRemainingEntries() {
 
 void Framework::mnuproexit_Click() {
     if (refusedWhileOpening()) return;
-    // A Yes to the question whose save dialog is then cancelled keeps the
-    // project open and the program running: nothing added since the last
-    // save is lost.
-    if (projectOpen() && !closeProject(true)) return;
+    // A project kept open by the close (its save cancelled) keeps the
+    // program running: nothing added since the last save is lost.
+    if (projectOpen() && !subProClose()) return;
     close();
 }
 
