@@ -2,6 +2,7 @@
 // exit) and the re-creation of a loaded project's windows.
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTreeWidgetItem>
 #include <array>
@@ -285,7 +286,14 @@ void Framework::reopenFftWindow(const ListEntryCommon& e) {
     // A stored measurement hands its traces over as it loads, before its own
     // node is in the tree: the FFT window's node follows now.
     const QString ownerKey = e.sKey.trimmed();
-    if (!slot.oWindow || findNode(slot.sKey.trimmed()) || !findNode(ownerKey)) return;
+    if (!slot.oWindow) return;
+    // It comes back in front of its owner, whenever it opened: the active
+    // window, or, minimised, above it.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(windowFrame(slot.oWindow))) {
+        if (frame->isMinimized()) frame->raise();
+        else mdi_->setActiveSubWindow(frame);
+    }
+    if (findNode(slot.sKey.trimmed()) || !findNode(ownerKey)) return;
     addTreeNode(ownerKey, slot.sKey.trimmed(), slot.sNodeText.trimmed(), kPicFft);
     expandNode(ownerKey);
 }
@@ -301,9 +309,9 @@ void Framework::subProSetup() {
             if (e.sKey.trimmed().isEmpty() || !usable.meas[i]) continue;
             QString file = e.sFilePath.trimmed();
             if (!fnc_ViewMeasurement(file, i, false)) continue;
-            reopenFftWindow(e);
             subApplyPlacement(e.oWindow, {e.lLeft, e.lTop, e.lWidth, e.lHeight, e.bWindowState});
             addToWorkspace(e.oWindow, true);
+            reopenFftWindow(e);
             QCoreApplication::processEvents();
         }
         for (int i = 1; i < kListEntries; ++i) {
