@@ -46,6 +46,11 @@ enum class StartResult {
 // (a file in the user's runtime folder). Tests point it at a private file.
 void setInstanceLockPath(const QString& path);
 QString instanceLockPath();
+// The frame of a child window without a maximise button: title bar, system
+// menu, minimise and close buttons.
+inline constexpr Qt::WindowFlags kFrameWithoutMaximise = Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                                                         Qt::CustomizeWindowHint;
 // Name of the first-start marker in the program folder.
 inline const QString kFirstStartMarker = QStringLiteral("trevio.dat");
 

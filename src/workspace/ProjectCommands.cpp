@@ -269,7 +269,8 @@ QWidget* Framework::subOpenFftWindow(bool measurement, int index) {
     } catch (const std::exception&) {
     }
     expandNode(ownerKey);
-    addToWorkspace(window, false);
+    // A sizable border without a maximise button.
+    addToWorkspace(window, false, kFrameWithoutMaximise);
     window->subFormDataSetup(measurement, int16_t(index));
     addToWorkspace(window, true);
     window->setWindowTitle(slot.sNodeText);
