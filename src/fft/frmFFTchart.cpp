@@ -571,9 +571,12 @@ void frmFFTchart::Form_Unload() {
     if (!key.isEmpty()) {
         if (WindowHost* host = windowHost()) host->removeWindowNode(key);
     }
-    // The slot is given back in any case: the window is gone.
+    // The slot is given back in any case: the window is gone. It lets go of
+    // this window at once, not when the window is deleted later, so that a
+    // project opened meanwhile into the same entry gets a window of its own.
     s->sKey.clear();
     s->sNodeText.clear();
+    if (s->oWindow == this) s->oWindow = nullptr;
 }
 
 void frmFFTchart::closeEvent(QCloseEvent* event) {

@@ -573,10 +573,7 @@ void ConnectionPanel::Command13_Click() {
             e.sSerialNo = fixedField(indexText(0), 40);
             e.sDeviceName = fixedField(QString(), 40);
         }
-        setListText(list, leadingNumber(e.sSerialNo) > 0
-                              ? QStringLiteral("USB: ") + indexText(e.lUSBIndex) + QStringLiteral(" -> ") +
-                                    e.sDeviceName.trimmed() + QStringLiteral("  SN: ") + e.sSerialNo.trimmed()
-                              : kNone);
+        setListText(list, usbChoiceText(indexText(e.lUSBIndex), e.sDeviceName, e.sSerialNo));
         subBusyOff();
     }, {[] { subBusyOff(); }, [&] { return w.sInstrumentInfo; }, {}});
 }

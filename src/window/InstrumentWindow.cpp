@@ -907,11 +907,8 @@ void InstrumentWindow::fillUsbChoice(bool turnToUsb) {
         e.lUSBIndex = 0;
     }
     const QString blank = profile_.signBlankInNumbers ? QStringLiteral(" ") : QString();
-    ConnectionPanel::setListText(list, leadingNumber(e.sSerialNo) > 0
-                                           ? QStringLiteral("USB: ") + blank + QString::number(e.lUSBIndex) +
-                                                 QStringLiteral(" -> ") + e.sDeviceName.trimmed() +
-                                                 QStringLiteral("  SN: ") + e.sSerialNo.trimmed()
-                                           : QStringLiteral("   ---"));
+    ConnectionPanel::setListText(list,
+                                 usbChoiceText(blank + QString::number(e.lUSBIndex), e.sDeviceName, e.sSerialNo));
 }
 
 void InstrumentWindow::subChange_Language() {

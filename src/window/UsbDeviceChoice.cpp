@@ -26,6 +26,14 @@ bool serialMatches(const QString& device, const QString& stored) {
 
 }  // namespace
 
+QString usbChoiceText(const QString& indexText, const QString& deviceName, const QString& serialNo) {
+    const QString serial = serialNo.trimmed();
+    const bool none = serial.isEmpty() || (isNumericText(serial) && !(leadingNumber(serial) > 0));
+    if (none) return QStringLiteral("   ---");
+    return QStringLiteral("USB: ") + indexText + QStringLiteral(" -> ") + deviceName.trimmed() + QStringLiteral("  SN: ") +
+           serial;
+}
+
 UsbDeviceChoice usbDeviceChoice(const QString& modelId, const QString& serialNo,
                                 const std::function<void(int, const QString&)>& onDevice) {
     const int last = g().lUsbMaxIndex;

@@ -25,4 +25,11 @@ struct UsbDeviceChoice {
 UsbDeviceChoice usbDeviceChoice(const QString& modelId, const QString& serialNo,
                                 const std::function<void(int, const QString&)>& onDevice = {});
 
+// What the USB list shows as the entry's device: "USB: ", the index as
+// indexText writes it, " -> ", the trimmed device name, "  SN: " and the
+// trimmed serial number whenever the entry has a serial number, a text
+// ("FT4A21B7") as well as a number above 0; "   ---" when it has none (empty,
+// or the 0 a search leaves when no device fits).
+QString usbChoiceText(const QString& indexText, const QString& deviceName, const QString& serialNo);
+
 }  // namespace trevio

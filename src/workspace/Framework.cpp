@@ -941,9 +941,7 @@ void Framework::mnuViewColorSetting_Click() {
     if (!colordef_) {
         colordef_ = new ColorDef();
         // A fixed border without a maximise button.
-        addToWorkspace(colordef_, true,
-                       Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+        addToWorkspace(colordef_, true, kFrameWithoutMaximise);
         keepInsideWorkspace(colordef_);
     }
     addToWorkspace(colordef_, true);

@@ -46,6 +46,11 @@ enum class StartResult {
 // (a file in the user's runtime folder). Tests point it at a private file.
 void setInstanceLockPath(const QString& path);
 QString instanceLockPath();
+// The frame of a child window without a maximise button: title bar, system
+// menu, minimise and close buttons.
+inline constexpr Qt::WindowFlags kFrameWithoutMaximise = Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                                                         Qt::CustomizeWindowHint;
 // Name of the first-start marker in the program folder.
 inline const QString kFirstStartMarker = QStringLiteral("trevio.dat");
 
@@ -92,7 +97,8 @@ public:
     // True when a name was chosen and the project saved under it.
     bool subProSaveAs();
     // Closes the open project after asking whether to save it; false when
-    // the question was left without an answer and the project stays open.
+    // the project stays open: the question left without an answer, or a
+    // Yes whose save was cancelled or failed.
     bool subProClose();
     // Re-creates the windows of a project whose lists were just read.
     void subProSetup();
@@ -199,9 +205,6 @@ private:
     void splitterMouseUp(Qt::MouseButton button);
     void closeAllOtherForms();
     void freeRemainingEntries();
-    // Closes the project after the question; with cancelable, a Yes whose
-    // save was cancelled or refused keeps the project open and gives false.
-    bool closeProject(bool cancelable);
     // The one routine that opens an entry's FFT window, for the first
     // hand-off and for a project's set-up.
     QWidget* subOpenFftWindow(bool measurement, int index);

@@ -31,9 +31,6 @@ bool readColors(FixedRecordReader& r, std::array<ColorValue, 20>& colors) {
     return r.int32(colors[kRepeatedSlot]);
 }
 
-// Trimmed and cut to the length of a history entry.
-QString historyText(const QString& path) { return path.trimmed().left(kHistoryPathLength); }
-
 }  // namespace
 
 QByteArray fncIniToBytes(const Global& s) {
@@ -41,7 +38,10 @@ QByteArray fncIniToBytes(const Global& s) {
     w.reserve(kIniFileSize);
     w.raw(kIniHeader);
     w.int16(s.iLanguageOffset);
-    for (const QString& entry : s.HistoryList) w.text(entry, kHistoryPathLength);
+    // A path longer than its field keeps its first 250 characters there, as
+    // older programs read it, and goes whole into the appendix, so that the
+    // recent project opens the file it names.
+    for (const QString& entry : s.HistoryList) w.wholeText(entry, kHistoryPathLength);
     w.byte(s.bPrnOrientation);
     w.flag(s.boPrnTwoPages);
     w.byte(s.bPrnSpare);
@@ -138,7 +138,7 @@ void subHistoryNew(const QString& sProjectName) {
         auto& list = g().HistoryList;
         std::array<QString, kHistoryEntries> old;
         for (int k = 0; k < kHistoryEntries; ++k) old[k] = list[k].trimmed();
-        const QString name = historyText(sProjectName);
+        const QString name = sProjectName.trimmed();
         if (name.isEmpty()) return;  // a blank path is no project
         list[0] = name;
         for (int k = 1; k < kHistoryEntries; ++k) list[k] = QStringLiteral("");

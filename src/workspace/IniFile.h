@@ -15,7 +15,7 @@ namespace trevio {
 constexpr qsizetype kIniFileSize = 2938;
 constexpr qsizetype kIniSchemeRecordSize = 208;
 constexpr int kIniHighestScheme = 10;  // always written
-constexpr int kHistoryPathLength = 250;
+constexpr int kHistoryPathLength = 250;  // the field; a longer path is kept whole beside the image
 
 // The settings file's bytes for a state.
 QByteArray fncIniToBytes(const Global& state);
@@ -43,7 +43,7 @@ void subIniLoad();
 // one is complete.
 void subIniSave();
 
-// Puts a project path at the head of the recent-project list (a path already
+// Puts a project path, whole, at the head of the recent-project list (a path already
 // in it moves to the head) and rebuilds the menu.
 void subHistoryNew(const QString& sProjectName);
 // Caption of recent-project item k: "&", k + 1, a blank and the path; empty

@@ -2,6 +2,7 @@
 // exit) and the re-creation of a loaded project's windows.
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTreeWidgetItem>
 #include <array>
@@ -172,18 +173,17 @@ bool Framework::subProSaveAs() {
 
 bool Framework::subProClose() {
     if (refusedWhileOpening()) return false;
-    return closeProject(false);
-}
-
-bool Framework::closeProject(bool cancelable) {
     bool cancelled = false;
     errorTrapVoid(frameworkSite(QStringLiteral("subProClose")), [&] {
         if (projectOpen()) {
             const int answer =
                 ui().messageBox(QStringLiteral("Save project settings"), vbYesNo, QStringLiteral("Close project"));
             // The question left without an answer (Escape, or the box's
-            // close button) keeps the project open and does nothing else.
-            if (answer == vbCancel || (answer == vbYes && !subProSaveAs() && cancelable)) {
+            // close button) keeps the project open and does nothing else;
+            // so does a Yes whose save dialog is cancelled or whose save
+            // fails: the project is closed only once its settings are
+            // written, or the user chose not to write them.
+            if (answer == vbCancel || (answer == vbYes && !subProSaveAs())) {
                 cancelled = true;
                 return;
             }
@@ -233,10 +233,9 @@ void Framework::freeRemainingEntries() {
 
 void Framework::mnuproexit_Click() {
     if (refusedWhileOpening()) return;
-    // A Yes to the question whose save dialog is then cancelled keeps the
-    // project open and the program running: nothing added since the last
-    // save is lost.
-    if (projectOpen() && !closeProject(true)) return;
+    // A project kept open by the close (its save cancelled) keeps the
+    // program running: nothing added since the last save is lost.
+    if (projectOpen() && !subProClose()) return;
     close();
 }
 
@@ -270,7 +269,8 @@ QWidget* Framework::subOpenFftWindow(bool measurement, int index) {
     } catch (const std::exception&) {
     }
     expandNode(ownerKey);
-    addToWorkspace(window, false);
+    // A sizable border without a maximise button.
+    addToWorkspace(window, false, kFrameWithoutMaximise);
     window->subFormDataSetup(measurement, int16_t(index));
     addToWorkspace(window, true);
     window->setWindowTitle(slot.sNodeText);
@@ -287,7 +287,14 @@ void Framework::reopenFftWindow(const ListEntryCommon& e) {
     // A stored measurement hands its traces over as it loads, before its own
     // node is in the tree: the FFT window's node follows now.
     const QString ownerKey = e.sKey.trimmed();
-    if (!slot.oWindow || findNode(slot.sKey.trimmed()) || !findNode(ownerKey)) return;
+    if (!slot.oWindow) return;
+    // It comes back in front of its owner, whenever it opened: the active
+    // window, or, minimised, above it.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(windowFrame(slot.oWindow))) {
+        if (frame->isMinimized()) frame->raise();
+        else mdi_->setActiveSubWindow(frame);
+    }
+    if (findNode(slot.sKey.trimmed()) || !findNode(ownerKey)) return;
     addTreeNode(ownerKey, slot.sKey.trimmed(), slot.sNodeText.trimmed(), kPicFft);
     expandNode(ownerKey);
 }
@@ -303,9 +310,9 @@ void Framework::subProSetup() {
             if (e.sKey.trimmed().isEmpty() || !usable.meas[i]) continue;
             QString file = e.sFilePath.trimmed();
             if (!fnc_ViewMeasurement(file, i, false)) continue;
-            reopenFftWindow(e);
             subApplyPlacement(e.oWindow, {e.lLeft, e.lTop, e.lWidth, e.lHeight, e.bWindowState});
             addToWorkspace(e.oWindow, true);
+            reopenFftWindow(e);
             QCoreApplication::processEvents();
         }
         for (int i = 1; i < kListEntries; ++i) {

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -29,12 +30,14 @@ void chooseFilter(QFileDialog& d, const QString& ext) {
     while (combo->currentIndex() > target) QTest::keyClick(combo, Qt::Key_Up);
 }
 
-QPushButton* acceptButton(QFileDialog& d) {
+QPushButton* roleButton(QFileDialog& d, QDialogButtonBox::ButtonRole role) {
     auto* box = d.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
     for (QAbstractButton* b : box->buttons())
-        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) return qobject_cast<QPushButton*>(b);
+        if (box->buttonRole(b) == role) return qobject_cast<QPushButton*>(b);
     return nullptr;
 }
+
+QPushButton* acceptButton(QFileDialog& d) { return roleButton(d, QDialogButtonBox::AcceptRole); }
 
 // Types text key by key. A letter beyond ASCII comes as a keyboard layout
 // or input method gives it: a key event that carries the letter.
@@ -95,6 +98,38 @@ DialogRun driveFileDialog(const std::function<void()>& command, const std::optio
     timer.start();
     command();
     return r;
+}
+
+QStringList answerFileDialogs(const std::function<void()>& command,
+                              const std::vector<std::optional<QString>>& answers) {
+    QStringList titles;
+    QPointer<QFileDialog> answered;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible() || d == answered) return;
+        answered = d;
+        const std::size_t k = std::size_t(titles.size());
+        titles << d->windowTitle();
+        d->activateWindow();
+        (void)QTest::qWaitForWindowActive(d, 5000);
+        if (k < answers.size() && answers[k]) {
+            auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QApplication::setActiveWindow(d);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            typeText(edit, *answers[k]);
+            if (QCompleter* c = edit->completer(); c && c->popup()->isVisible())
+                QTest::keyClick(c->popup(), Qt::Key_Escape);
+            QTest::mouseClick(acceptButton(*d), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(roleButton(*d, QDialogButtonBox::RejectRole), Qt::LeftButton);
+        }
+    });
+    timer.start();
+    command();
+    return titles;
 }
 
 }  // namespace trevio::test

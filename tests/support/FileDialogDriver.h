@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace trevio::test {
 
@@ -24,5 +25,12 @@ struct DialogRun {
 // button. A dialog still open afterwards is cancelled with Escape.
 DialogRun driveFileDialog(const std::function<void()>& command, const std::optional<QString>& typed,
                           const QString& filterExt = QString());
+
+// Runs command and answers every file dialog it brings up, in turn: the
+// next of `answers` typed into the name box and accepted, or, for nullopt
+// and for every dialog past the list, its Cancel button pressed. Gives the
+// titles of the dialogs that came up.
+QStringList answerFileDialogs(const std::function<void()>& command,
+                              const std::vector<std::optional<QString>>& answers);
 
 }  // namespace trevio::test

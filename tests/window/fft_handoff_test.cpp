@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -353,6 +354,46 @@ TEST_P(FftHandOffBorla, AResizeOrMaximisePaintsTheSpectrumAtTheNewSize) {
     QApplication::processEvents();
     expectPaintedAtItsSize();
     EXPECT_TRUE(ui().messages().isEmpty());
+}
+
+// The FFT window's frame has no maximise button: a double click on its
+// title bar leaves it as it is. Its minimise and close buttons stay: a
+// double click on the minimised window's title brings it back, and closing
+// takes it away with its node.
+TEST_P(FftHandOffBorla, TheFftWindowHasNoMaximiseButton) {
+    readScope();
+    viewFft();
+    ASSERT_NE(fft(), nullptr);
+    auto* frame = qobject_cast<QMdiSubWindow*>(fft()->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    const Qt::WindowFlags flags = frame->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    const QRect placed = frame->geometry();
+    // Through the workspace's window, as the window system delivers a user's
+    // double click (press, release, press, double click, release).
+    const auto doubleClickTitle = [&] {
+        const int bar = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+        QTest::mouseDClick(fw_->windowHandle(), Qt::LeftButton, {},
+                           frame->mapTo(fw_.get(), QPoint(frame->width() / 2, bar / 2)));
+    };
+    doubleClickTitle();
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_EQ(frame->geometry(), placed);
+
+    frame->showMinimized();
+    QApplication::processEvents();
+    ASSERT_TRUE(frame->isMinimized());
+    doubleClickTitle();
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->isMinimized());
+    EXPECT_EQ(frame->geometry(), placed);
+    frame->close();
+    settle();
+    EXPECT_EQ(fft(), nullptr);
+    EXPECT_EQ(node(QStringLiteral("4 FFT-Inst")), nullptr);
 }
 
 TEST_P(FftHandOffBorla, RecordsTooShortGiveMessage909) {

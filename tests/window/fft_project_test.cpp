@@ -13,7 +13,13 @@
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QAction>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTest>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <QTreeWidgetItemIterator>
 
 #include "core/Global.h"
 #include "display/plot/PlotPicture.h"
@@ -47,6 +53,55 @@ protected:
     static frmFFTchart* fftOf(const ListEntryCommon& e) {
         return qobject_cast<frmFFTchart*>(e.FftWindowSlot.oWindow.data());
     }
+    QString project() const { return QDir(folder()).filePath("lab.prd"); }
+    // The window's traces saved as a stored measurement, opened on the
+    // measurement root, and "View FFT" pressed in its window.
+    void viewStoredSpectrum() {
+        ui().answerFile(QDir(folder()).filePath("files/run.mes"));
+        click("Command3");
+        const QString mes = QDir(folder()).filePath("files/run_QVDarvo.mes");
+        ASSERT_TRUE(QFile::exists(mes)) << test::reportedText(ui()).toStdString();
+        ui().answerFile(mes);
+        fw_->ctmOpen_Click();
+        MeasListEntry& m = g().MeasurementList[1];
+        ASSERT_FALSE(m.oWindow.isNull()) << test::reportedText(ui()).toStdString();
+        ASSERT_NO_FATAL_FAILURE(clickOn(m.oWindow, "Command14"));
+        ASSERT_NE(fftOf(m), nullptr);
+    }
+    // The project saved as lab.prd and closed, its windows gone.
+    void saveAndClose() {
+        ui().answerFile(project());
+        fw_->mnuprosaveas_Click();
+        ASSERT_EQ(g().sProjectPath, project());
+        ui().answerMessage(vbNo);
+        fw_->mnuproclose_Click();
+        ASSERT_TRUE(test::waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return fw_->findChildren<frmFFTchart*>().isEmpty();
+        }));
+        ui().clear();
+    }
+    // Chooses a menu item with the mouse in its shown menu, as a user does:
+    // the command runs inside the menu's mouse event.
+    static void chooseInMenu(QAction* item) {
+        QMenu* menu = nullptr;
+        for (QObject* o : item->associatedObjects())
+            if (auto* m = qobject_cast<QMenu*>(o)) menu = m;
+        ASSERT_NE(menu, nullptr);
+        menu->popup(QPoint(0, 0));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        const QPoint at = menu->actionGeometry(item).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+        ASSERT_FALSE(menu->isVisible());
+    }
+    // The tree's FFT nodes.
+    int fftNodes() const {
+        int n = 0;
+        for (QTreeWidgetItemIterator it(fw_->tree()); *it; ++it)
+            if ((*it)->text(0).endsWith(QStringLiteral(" FFT"))) ++n;
+        return n;
+    }
     static bool plain(const QImage& picture) {
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
@@ -58,15 +113,8 @@ protected:
 TEST_F(FftProjectTest, AReopenedProjectShowsTheSpectraOfItsWindowsTraces) {
     // The window's traces as a stored measurement, opened on the
     // measurement root; "View FFT" in both windows.
-    ui().answerFile(QDir(folder()).filePath("files/run.mes"));
-    click("Command3");
-    const QString mes = QDir(folder()).filePath("files/run_QVDarvo.mes");
-    ASSERT_TRUE(QFile::exists(mes)) << test::reportedText(ui()).toStdString();
-    ui().answerFile(mes);
-    fw_->ctmOpen_Click();
+    ASSERT_NO_FATAL_FAILURE(viewStoredSpectrum());
     MeasListEntry& m = g().MeasurementList[1];
-    ASSERT_FALSE(m.oWindow.isNull()) << test::reportedText(ui()).toStdString();
-    ASSERT_NO_FATAL_FAILURE(clickOn(m.oWindow, "Command14"));
     ASSERT_NO_FATAL_FAILURE(click("Command14"));
     ASSERT_NE(fftOf(m), nullptr);
     ASSERT_NE(fftOf(g().InstrumentList[kSlot]), nullptr);
@@ -74,17 +122,8 @@ TEST_F(FftProjectTest, AReopenedProjectShowsTheSpectraOfItsWindowsTraces) {
     ASSERT_FALSE(plain(viewed));
     const QString instFftKey = g().InstrumentList[kSlot].FftWindowSlot.sKey.trimmed();
 
-    const QString project = QDir(folder()).filePath("lab.prd");
-    ui().answerFile(project);
-    fw_->mnuprosaveas_Click();
-    ui().answerMessage(vbNo);
-    fw_->mnuproclose_Click();
-    ASSERT_TRUE(test::waitFor([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return fw_->findChildren<frmFFTchart*>().isEmpty();
-    }));
-    ui().clear();
-    ui().answerFile(project);
+    ASSERT_NO_FATAL_FAILURE(saveAndClose());
+    ui().answerFile(project());
     fw_->mnuproopen_Click();
     ASSERT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
 
@@ -109,6 +148,87 @@ TEST_F(FftProjectTest, AReopenedProjectShowsTheSpectraOfItsWindowsTraces) {
     EXPECT_EQ(fw_->findNode(instFftKey), nullptr);
     EXPECT_EQ(fw_->findChildren<frmFFTchart*>().size(), 1);
     EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+}
+
+// A stored measurement with its spectrum ("View FFT"), the FFT window placed
+// over its measurement window, saved in a project that is closed and opened
+// again: the FFT window comes back at its place, in front of its owner, the
+// spectrum visible where it lies.
+TEST_F(FftProjectTest, AReopenedMeasurementsFftWindowComesBackInFrontWhereItWas) {
+    ASSERT_NO_FATAL_FAILURE(viewStoredSpectrum());
+    MeasListEntry& m = g().MeasurementList[1];
+    QWidget* owner = m.oWindow->parentWidget();
+    QWidget* fft = fftOf(m)->parentWidget();
+    owner->setGeometry(20, 15, 760, 600);
+    fft->setGeometry(60, 45, 650, 520);
+    // The instrument window comes back minimised, out of the way.
+    w().showMinimized();
+    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(saveAndClose());
+    ui().answerFile(project());
+    fw_->mnuproopen_Click();
+
+    frmFFTchart* back = fftOf(g().MeasurementList[1]);
+    ASSERT_NE(back, nullptr);
+    QMdiSubWindow* frame = qobject_cast<QMdiSubWindow*>(back->parentWidget());
+    QMdiSubWindow* ownerFrame = qobject_cast<QMdiSubWindow*>(g().MeasurementList[1].oWindow->parentWidget());
+    ASSERT_TRUE(frame && ownerFrame);
+    EXPECT_EQ(frame->geometry(), QRect(60, 45, 650, 520));
+    EXPECT_EQ(ownerFrame->geometry(), QRect(20, 15, 760, 600));
+    const QList<QMdiSubWindow*> stack = fw_->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+    EXPECT_GT(stack.indexOf(frame), stack.indexOf(ownerFrame));
+    // What lies at the middle of the spectrum is the spectrum's box.
+    QWidget* viewport = fw_->mdiArea()->viewport();
+    const QPoint middle = back->Picture1->mapTo(viewport, back->Picture1->rect().center());
+    QWidget* seen = viewport->childAt(middle);
+    EXPECT_EQ(seen, back->Picture1) << (seen ? seen->objectName().toStdString() : "nothing") << " at the spectrum";
+}
+
+// The project opened again from the recent projects while its instrument
+// window's FFT window is open: the FFT window closes with the project and
+// leaves no node behind, and the instrument window, back without traces,
+// comes back without an FFT window or node (its record kept); its next "Read
+// scope" and "View FFT" open one, with its one node.
+TEST_F(FftProjectTest, ARecentProjectOpenedWhileAnFftWindowIsOpenLeavesNoNodeWithoutAWindow) {
+    click("Command14");
+    ASSERT_NE(fftOf(g().InstrumentList[kSlot]), nullptr);
+    ASSERT_NO_FATAL_FAILURE(saveAndClose());
+    QAction* recent = fw_->menuItem(QStringLiteral("mnuhistory0"));
+    ASSERT_EQ(recent->text(), QStringLiteral("&1 ") + project());
+    ASSERT_NO_FATAL_FAILURE(chooseInMenu(recent));
+    const InstListEntry& e = g().InstrumentList[kSlot];
+    ASSERT_FALSE(e.oWindow.isNull());
+    ASSERT_NO_FATAL_FAILURE(clickOn(e.oWindow, "Command6"));
+    ASSERT_NO_FATAL_FAILURE(clickOn(e.oWindow, "Command14"));
+    ASSERT_NE(fftOf(e), nullptr);
+    const QString fftKey = e.FftWindowSlot.sKey.trimmed();
+    ASSERT_NE(fw_->findNode(fftKey), nullptr);
+
+    ui().clear();
+    ui().answerMessage(vbNo);
+    ASSERT_NO_FATAL_FAILURE(chooseInMenu(recent));
+    ASSERT_TRUE(test::waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return fw_->findChildren<frmFFTchart*>().isEmpty();
+    }));
+    ASSERT_EQ(g().sProjectPath, project());
+    ASSERT_FALSE(e.oWindow.isNull());
+    EXPECT_EQ(fftOf(e), nullptr);
+    EXPECT_EQ(fw_->findNode(fftKey), nullptr);
+    EXPECT_EQ(fftNodes(), 0);
+    EXPECT_EQ(e.FftWindowSlot.sKey.trimmed(), fftKey);
+
+    ASSERT_NO_FATAL_FAILURE(clickOn(e.oWindow, "Command6"));
+    ASSERT_NO_FATAL_FAILURE(clickOn(e.oWindow, "Command14"));
+    frmFFTchart* again = fftOf(e);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->boFftComputed);
+    QTreeWidgetItem* node = fw_->findNode(fftKey);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->parent(), fw_->findNode(e.sKey.trimmed()));
+    EXPECT_EQ(fftNodes(), 1);
+    EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogEntries().join('\n').toStdString();
+    EXPECT_EQ(ui().messages().size(), 1) << test::reportedText(ui()).toStdString();  // the close question
 }
 
 }  // namespace

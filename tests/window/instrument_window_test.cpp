@@ -468,7 +468,9 @@ TEST_F(WindowTest, UsbDeviceOfTheModelIsAdoptedBySerialNumber) {
         {"no device, stored serial kept", "QVDarvo", {}, "4711", 0, "4711", {}, "USB: 0 ->   SN: 4711"},
         {"empty model name matches nothing", "QVDarvo", {{"", "12"}}, "", 0, "", {}, "   ---"},
         {"text serials compare as text", "QVElsin_2", {{"QVELSIN-2", "AB12"}, {"QVELSIN-2", "CD34"}}, "CD34", 1,
-         "CD34", {"USB: 0 -> QVELSIN-2  SN: AB12", "USB: 1 -> QVELSIN-2  SN: CD34"}, "   ---"},
+         "CD34", {"USB: 0 -> QVELSIN-2  SN: AB12", "USB: 1 -> QVELSIN-2  SN: CD34"}, "USB:  1 -> QVELSIN-2  SN: CD34"},
+        {"no device, stored text serial kept", "QVDarvo", {}, "FT4711", 0, "FT4711", {}, "USB: 0 ->   SN: FT4711"},
+        {"no device, the 0 a search leaves", "QVDarvo", {}, "0", 0, "0", {}, "   ---"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);

@@ -291,10 +291,12 @@ TEST_F(IniFileTest, HistoryMovesAPathToTheHead) {
     EXPECT_EQ(list(), QStringList({"A", "", "", "", ""}));
     EXPECT_TRUE(captions[1].isEmpty());
 
+    // A path longer than its field is kept whole (the file keeps it beside
+    // its image).
     const QString longPath = QStringLiteral("/") + QString(300, QLatin1Char('x'));
     subHistoryNew(longPath);
     subHistoryNew(longPath);
-    EXPECT_EQ(g().HistoryList[0], longPath.left(250));
+    EXPECT_EQ(g().HistoryList[0], longPath);
     EXPECT_EQ(g().HistoryList[1], QStringLiteral("A"));
 }
 

@@ -52,6 +52,16 @@ protected:
     test::DialogRun saveAs(const QString& typed) {
         return test::driveFileDialog([this] { fw->mnuprosaveas_Click(); }, typed);
     }
+    // Three nested folders below the test's folder, a path of more than
+    // 250 characters.
+    QString deepFolder() const {
+        QString dir = folder();
+        for (const char* part : {"Messreihe Oszilloskop Labor Nord Gebaeude 4 Raum 112 Kalibrierung und Abnahme 2026",
+                                 "Kanal A und Kanal B mit Tastkopf zehn zu eins und Bandbreitenbegrenzung zwanzig MHz",
+                                 "Wiederholung nach Austausch der Spannungsversorgung und erneuter Kalibrierung"})
+            dir += QLatin1Char('/') + QString::fromLatin1(part);
+        return dir;
+    }
     QStringList boxes() {
         QStringList out;
         for (const auto& m : ui().messages()) out << m.text;
@@ -251,11 +261,7 @@ TEST_F(ProjectDialogTest, PathsInAnyScriptComeBackAsTheDialogsGaveThem) {
 // sees.
 TEST_F(ProjectDialogTest, APathLongerThanItsFieldComesBackWhole) {
     registerInstrumentWindows();
-    QString dir = folder();
-    for (const char* part : {"Messreihe Oszilloskop Labor Nord Gebaeude 4 Raum 112 Kalibrierung und Abnahme 2026",
-                             "Kanal A und Kanal B mit Tastkopf zehn zu eins und Bandbreitenbegrenzung zwanzig MHz",
-                             "Wiederholung nach Austausch der Spannungsversorgung und erneuter Kalibrierung"})
-        dir += QLatin1Char('/') + QString::fromLatin1(part);
+    const QString dir = deepFolder();
     ASSERT_TRUE(QDir().mkpath(dir));
     const QString set = dir + QStringLiteral("/bench_QVDarvo.set");
     ASSERT_GT(set.size(), 250);
@@ -295,6 +301,71 @@ TEST_F(ProjectDialogTest, APathLongerThanItsFieldComesBackWhole) {
     EXPECT_EQ(g().InstrumentList[entry].sFilePath, set);
     EXPECT_TRUE(again->windowTitle().endsWith(QStringLiteral("  ") + set)) << again->windowTitle().toStdString();
     EXPECT_EQ(again->settings().dTimebase_A, 0.0005);
+}
+
+// Two projects saved in Qt's own dialog in nested folders whose path is
+// longer than a recent project's field (250 characters), the two names alike
+// in their first 250: at exit Trevio.ini keeps each path's first 250
+// characters in its field, as a reader of the fixed image alone (an older
+// program) sees them, and the whole paths beside the image. Once the program
+// has started again each recent entry opens its own project, without a word.
+TEST_F(ProjectDialogTest, RecentProjectsLongerThanTheirFieldOpen) {
+    const QString dir = deepFolder();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_GT(dir.size(), 250);
+    const QString labA = dir + QStringLiteral("/lab-a.prd");
+    const QString labB = dir + QStringLiteral("/lab-b.prd");
+    // Project A with a QVDarvo window, closed; project B with a QVFosca
+    // window, open at exit.
+    ASSERT_EQ(newWindow(QStringLiteral("QVDarvo")), 1);
+    ASSERT_TRUE(saveAs(dir + QStringLiteral("/lab-a")).shown);
+    ASSERT_EQ(g().sProjectPath, labA) << boxes().join('\n').toStdString();
+    ui().answerMessage(vbNo);
+    fw->mnuproclose_Click();
+    ui().clear();
+    ASSERT_EQ(newWindow(QStringLiteral("QVFosca")), 1);
+    ASSERT_TRUE(saveAs(dir + QStringLiteral("/lab-b")).shown);
+    ASSERT_EQ(g().sProjectPath, labB) << boxes().join('\n').toStdString();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    ui().answerMessage(vbNo);
+    fw->mnuproexit_Click();
+
+    const QByteArray ini = test::readFileBytes(fncIniFilePath());
+    EXPECT_GT(ini.size(), 2938);
+    const QByteArray image = ini.left(2938);
+    EXPECT_EQ(image.mid(10, 250), QFile::encodeName(labB).left(250));
+    EXPECT_EQ(image.mid(260, 250), QFile::encodeName(labA).left(250));
+    EXPECT_EQ(image.mid(510, 250), QByteArray(250, ' '));
+    Global older;
+    EXPECT_TRUE(fncIniFromBytes(image, older).complete);
+    EXPECT_EQ(older.HistoryList[0], labB.left(250));
+    EXPECT_EQ(older.HistoryList[1], labA.left(250));
+
+    fw.reset();
+    flush();
+    ASSERT_EQ(start(), StartResult::Running);
+    fw->show();
+    EXPECT_EQ(fw->menuItem(QStringLiteral("mnuhistory0"))->text(), QStringLiteral("&1 ") + labB);
+    EXPECT_EQ(fw->menuItem(QStringLiteral("mnuhistory1"))->text(), QStringLiteral("&2 ") + labA);
+    struct Pick {
+        const char* item;
+        QString project;
+        const char* key;  // its window's
+        QStringList asked;
+    };
+    // A from the second entry, then B from the first, closing A.
+    for (const Pick& pick : {Pick{"mnuhistory1", labA, "1instQVDarvo", {}},
+                             Pick{"mnuhistory0", labB, "1instQVFosca", {QStringLiteral("Save project settings")}}}) {
+        SCOPED_TRACE(pick.key);
+        ui().clear();
+        ui().answerMessage(vbNo);
+        fw->menuItem(QString::fromLatin1(pick.item))->trigger();
+        EXPECT_EQ(boxes(), pick.asked);
+        EXPECT_EQ(g().sProjectPath, pick.project);
+        EXPECT_EQ(g().InstrumentList[1].sKey.trimmed(), QLatin1String(pick.key));
+        EXPECT_NE(g().InstrumentList[1].oWindow.data(), nullptr);
+        flush();
+    }
 }
 
 // The labels and buttons a file dialog and a Yes/No box show, read while

@@ -1,6 +1,9 @@
 // The project commands with scripted answers, and the re-creation of windows
 // from project files.
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +32,7 @@
 #include "workspace/ProjectFile.h"
 #include "WorkspaceFixture.h"
 #include "support/ErrorLogFile.h"
+#include "support/FileDialogDriver.h"
 #include "support/When.h"
 
 namespace trevio {
@@ -124,7 +128,7 @@ TEST_F(ProjectTest, TheCaptionFollowsCloseNewAndSaveAs) {
     EXPECT_EQ(fw->windowTitle(), QStringLiteral("Trevio - V1.08 - "));
 }
 
-TEST_F(ProjectTest, CloseAnsweredYesThenCancelledSavesNothingAndStillCloses) {
+TEST_F(ProjectTest, CloseAnsweredYesThenCancelledSavesNothingAndKeepsTheProject) {
     const int entry = newWindow(QStringLiteral("QVDarvo"));
     QPointer<QWidget> window = g().InstrumentList[entry].oWindow.data();
     fw->mnuViewColorSetting_Click();
@@ -146,7 +150,22 @@ TEST_F(ProjectTest, CloseAnsweredYesThenCancelledSavesNothingAndStillCloses) {
     EXPECT_EQ(shown[1].title, fncText(81));
     EXPECT_EQ(shown[1].filter, fncText(82));
     EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.prd")}).isEmpty());
+    // A cancelled save is no save: nothing was closed.
+    EXPECT_FALSE(window.isNull());
+    EXPECT_FALSE(colors.isNull());
+    EXPECT_FALSE(about.isNull());
+    EXPECT_EQ(node(kInstrumentRootKey)->childCount(), 1);
+    EXPECT_EQ(g().sProjectPath, QStringLiteral("New_Project"));
+    expectProjectState(Framework::ProjectState::New);
+    EXPECT_TRUE(g().HistoryList[0].isEmpty());
 
+    // Answered No, the project is closed without a save.
+    ui().clear();
+    ui().answerMessage(vbNo);
+    fw->mnuproclose_Click();
+    flush();
+    EXPECT_EQ(ui().shown().size(), 1);
+    EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.prd")}).isEmpty());
     EXPECT_TRUE(window.isNull());
     EXPECT_TRUE(colors.isNull());
     EXPECT_TRUE(about.isNull());
@@ -285,6 +304,7 @@ TEST_F(ProjectTest, OpenRecreatesWindowsFromFilesOfEveryVersion) {
         EXPECT_EQ(g().InstrumentList[2].FftWindowSlot.oWindow.isNull(), version < 3);
         EXPECT_EQ(g().InstrumentList[2].bFftWindowFunction, version >= 4 ? 2 : 1);
         EXPECT_EQ(node(kInstrumentRootKey)->childCount(), 2);
+        ui().answerMessage(vbNo);
         fw->mnuproclose_Click();
     }
 }
@@ -877,6 +897,16 @@ protected:
         ASSERT_EQ(fw->menuItem(QStringLiteral("mnuhistory0"))->text(), QStringLiteral("&1 ") + other_);
         ui().clear();
     }
+    // The project as it was before the command: open, with its window, the
+    // workspace running, the recent projects unchanged.
+    void expectProjectKept(QWidget* window, const QString& caption) {
+        EXPECT_EQ(g().sProjectPath, lab_);
+        EXPECT_EQ(fw->windowTitle(), caption);
+        EXPECT_TRUE(fw->isVisible());
+        EXPECT_EQ(g().InstrumentList[1].oWindow.data(), window);
+        EXPECT_TRUE(enabled("mnuproclose"));
+        EXPECT_EQ(fw->menuItem(QStringLiteral("mnuhistory0"))->text(), QStringLiteral("&1 ") + other_);
+    }
     QString other_, lab_;
 };
 
@@ -903,12 +933,72 @@ TEST_P(ProjectQuestionTest, EscapeOnTheSaveQuestionKeepsTheProjectOpen) {
     // The question alone was shown: no save or open dialog, no other box.
     ASSERT_EQ(ui().shown().size(), 1);
     EXPECT_EQ(ui().shown()[0].kind, RecordedDialog::Message);
-    EXPECT_EQ(g().sProjectPath, lab_);
-    EXPECT_EQ(fw->windowTitle(), caption);
-    EXPECT_TRUE(fw->isVisible());
-    EXPECT_EQ(g().InstrumentList[1].oWindow.data(), window);
-    EXPECT_TRUE(enabled("mnuproclose"));
-    EXPECT_EQ(fw->menuItem(QStringLiteral("mnuhistory0"))->text(), QStringLiteral("&1 ") + other_);
+    expectProjectKept(window, caption);
+}
+
+// Yes on the question, then Cancel in Qt's own save dialog: as Escape on the
+// question, the project stays open with its window and nothing else happens
+// (no open dialog, no other project, the workspace keeps running, the
+// project's file as it was).
+TEST_P(ProjectQuestionTest, CancelInTheSaveDialogKeepsTheProjectOpen) {
+    QWidget* window = g().InstrumentList[1].oWindow.data();
+    ASSERT_NE(window, nullptr);
+    const QString caption = fw->windowTitle();
+    const QByteArray file = test::readFileBytes(lab_);
+    ui().showFileDialogs(true);
+    ui().answerMessage(vbYes);
+    const QStringList dialogs = test::answerFileDialogs(
+        [&] { fw->menuItem(QString::fromLatin1(GetParam()))->trigger(); }, {std::nullopt});
+    ui().showFileDialogs(false);
+    flush();
+
+    EXPECT_EQ(dialogs, QStringList{fncText(81)});
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    ASSERT_EQ(ui().shown().size(), 2);
+    EXPECT_EQ(ui().shown()[0].text, QStringLiteral("Save project settings"));
+    EXPECT_EQ(ui().shown()[1].kind, RecordedDialog::SaveFile);
+    expectProjectKept(window, caption);
+    EXPECT_EQ(test::readFileBytes(lab_), file);
+}
+
+// Yes on the question and a name accepted in Qt's own save dialog: the
+// project is written under that name and closed, and the command goes on
+// as before (New starts a project, Open shows its dialog, the recent
+// project opens, Exit ends the program).
+TEST_P(ProjectQuestionTest, ANameInTheSaveDialogSavesAndTheCommandGoesOn) {
+    const QString saved = folder() + QStringLiteral("/saved.prd");
+    struct After {
+        const char* command;
+        QString project;      // open afterwards
+        QStringList dialogs;  // the file dialogs that came up
+        bool running;
+    };
+    const std::vector<After> table{
+        {"mnupronew", QStringLiteral("New_Project"), {fncText(81)}, true},
+        {"mnuproopen", QString(), {fncText(81), fncText(86)}, true},  // the open dialog cancelled
+        {"mnuhistory0", other_, {fncText(81)}, true},
+        {"mnuproclose", QString(), {fncText(81)}, true},
+        {"mnuproexit", QString(), {fncText(81)}, false},
+    };
+    const auto row = std::find_if(table.begin(), table.end(),
+                                  [](const After& a) { return QLatin1String(a.command) == GetParam(); });
+    ASSERT_NE(row, table.end());
+    QPointer<QWidget> window = g().InstrumentList[1].oWindow.data();
+    ui().showFileDialogs(true);
+    ui().answerMessage(vbYes);
+    const QStringList dialogs = test::answerFileDialogs(
+        [&] { fw->menuItem(QString::fromLatin1(GetParam()))->trigger(); }, {saved});
+    ui().showFileDialogs(false);
+    flush();
+
+    EXPECT_EQ(dialogs, row->dialogs);
+    const QByteArray bytes = test::readFileBytes(saved);
+    ASSERT_EQ(bytes.size(), kProjectFileSize);
+    EXPECT_EQ(bytes.mid(13429, 12), QByteArray("1instQVDarvo"));
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(g().sProjectPath, row->project);
+    EXPECT_EQ(fw->isVisible(), row->running);
+    EXPECT_EQ(g().HistoryList[0], saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCommandThatAsks, ProjectQuestionTest,
