@@ -2,9 +2,21 @@
 
 #include <QThreadPool>
 
-namespace trevio::detail {
+#include <atomic>
 
-void runRelease(std::function<void()> release) {
+namespace trevio {
+
+namespace {
+std::atomic<ReleaseRunner> releaseRunner{nullptr};
+}  // namespace
+
+ReleaseRunner setReleaseRunner(ReleaseRunner runner) { return releaseRunner.exchange(runner); }
+
+void detail::runRelease(std::function<void()> release) {
+    if (const ReleaseRunner runner = releaseRunner.load()) {
+        runner(std::move(release));
+        return;
+    }
     // The global pool waits for its work before the application ends, so
     // nothing handed to it is lost to a leak check.
     QThreadPool* pool = QThreadPool::globalInstance();
@@ -15,4 +27,4 @@ void runRelease(std::function<void()> release) {
     pool->start(std::move(release));
 }
 
-}  // namespace trevio::detail
+}  // namespace trevio

@@ -13,9 +13,17 @@
 namespace trevio {
 
 namespace detail {
-// Runs release on a pool thread; in place when none can take it.
+// Runs release on a pool thread (or by the runner set); in place when none
+// can take it.
 void runRelease(std::function<void()> release);
 }  // namespace detail
+
+// How release jobs run: on the global pool while none is set (nullptr). A
+// runner may do a job at once on a thread of its own, before the caller goes
+// on: the order in which the pool may run one too. Gives back the runner set
+// before.
+using ReleaseRunner = void (*)(std::function<void()> release);
+ReleaseRunner setReleaseRunner(ReleaseRunner runner);
 
 // Destroys the values, moved from the caller, on a pool thread. They must
 // own all they hold and reach nothing the caller keeps (vectors, shared
@@ -23,8 +31,11 @@ void runRelease(std::function<void()> release);
 template <typename... T>
 void releaseOffThread(T&&... values) {
     static_assert((!std::is_lvalue_reference_v<T> && ...), "values are moved in: pass them with std::move");
+    // The job is their only owner: the caller keeps no share of them, so
+    // that however soon the job runs, they are destroyed by it and never
+    // here.
     auto held = std::make_shared<std::tuple<std::decay_t<T>...>>(std::move(values)...);
-    detail::runRelease([held]() mutable { held.reset(); });
+    detail::runRelease([held = std::move(held)]() mutable { held.reset(); });
 }
 
 }  // namespace trevio

@@ -1,6 +1,5 @@
 #include "core/SafeFile.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/CheckedName.h"
 #include "core/ErrorTrap.h"
 
 namespace trevio {
@@ -69,40 +69,10 @@ void syncFolderOf(const QString& path) {
 }
 
 // The name of a new file while it has one: hidden, of a fixed length
-// whatever the target's, and made of a random number and a check of that
-// number with the target's name. Only the program makes names whose check
-// fits, so a file of such a name is the program's own new file of that target
-// and no file a user made, whatever name the user gave it.
-constexpr char kPartialPrefix[] = ".trevio-";
-constexpr qsizetype kPartialPrefixSize = sizeof kPartialPrefix - 1;
-constexpr int kNonceDigits = 8;
-constexpr int kCheckDigits = 16;
-constexpr qsizetype kPartialNameSize = kPartialPrefixSize + kNonceDigits + kCheckDigits;
-
-QByteArray partialCheck(const QByteArray& targetName, QByteArrayView nonce) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(QByteArrayView("Trevio new file of\n"));
-    hash.addData(targetName);
-    hash.addData(QByteArrayView("\n"));
-    hash.addData(nonce);
-    return hash.result().first(kCheckDigits / 2).toHex();
-}
-
-QByteArray partialName(const QByteArray& targetName, uint32_t number) {
-    const QByteArray nonce = QByteArray::number(number, 16).rightJustified(kNonceDigits, '0');
-    return kPartialPrefix + nonce + partialCheck(targetName, nonce);
-}
-
-bool isPartialNameOf(const char* entry, const QByteArray& targetName) {
-    const QByteArrayView name(entry);
-    if (name.size() != kPartialNameSize || !name.startsWith(QByteArrayView(kPartialPrefix, kPartialPrefixSize)))
-        return false;
-    const QByteArrayView nonce = name.sliced(kPartialPrefixSize, kNonceDigits);
-    for (char c : nonce) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    }
-    return name.sliced(kPartialPrefixSize + kNonceDigits) == partialCheck(targetName, nonce);
-}
+// whatever the target's, and checked with the target's name, so that a file
+// of such a name is the program's own new file of that target and no file a
+// user made, whatever name the user gave it.
+constexpr CheckedNameKind kPartialName{".trevio-", "Trevio new file of\n"};
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -125,7 +95,7 @@ void removeStalePartials(const QString& target) {
         return;
     }
     while (const dirent* e = ::readdir(list)) {
-        if (!isPartialNameOf(e->d_name, base)) continue;
+        if (!isCheckedName(kPartialName, base, e->d_name)) continue;
         struct stat named {};
         // Only a regular file is opened at all: a device or pipe of that
         // name is never touched.
@@ -147,7 +117,8 @@ void removeStalePartials(const QString& target) {
 
 // A new name for a new file of the target, beside it.
 QString newPartialPath(const QFileInfo& target) {
-    const QByteArray name = partialName(nativePath(target.fileName()), QRandomGenerator::global()->generate());
+    const QByteArray name =
+        checkedName(kPartialName, nativePath(target.fileName()), QRandomGenerator::global()->generate());
     return QDir(target.absolutePath()).filePath(QFile::decodeName(name));
 }
 

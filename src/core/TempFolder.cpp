@@ -2,14 +2,17 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "core/CheckedName.h"
 
 namespace trevio {
 
@@ -20,10 +23,40 @@ namespace {
 // killed program left none), and removes the folder only while it holds it.
 constexpr const char* kLockName = ".lock";
 
+// A folder's name: "trevio-", a random number and a check of it with the
+// user's id. A folder the user made, whatever its name ("trevio-master",
+// "trevio-a1b2c3") and whatever is in it (a ".lock" of its own too), has no
+// fitting check and is never taken for one of the program's.
+constexpr CheckedNameKind kFolderName{"trevio-", "Trevio temporary folder of\n"};
+
+// A folder is moved aside before it is emptied: to its name, this and the
+// number of the process that empties it.
+constexpr QByteArrayView kGoneSuffix = ".gone";
+
 QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
 
-// The name a folder is moved to before it is emptied.
-QString goneName(const QString& path) { return path + QStringLiteral(".gone") + QString::number(::getpid()); }
+QByteArray userKey() { return QByteArray::number(qulonglong(::geteuid())); }
+
+QString goneName(const QString& path) {
+    return path + QLatin1String(kGoneSuffix.data(), kGoneSuffix.size()) + QString::number(::getpid());
+}
+
+// The folders of the program in a folder's list: those its check proves
+// made by the program for this user, and those moved aside under such a name
+// and the suffix with a process number (gone).
+bool isOwnFolder(QByteArrayView name, const QByteArray& user, bool& gone) {
+    const qsizetype size = checkedNameSize(kFolderName);
+    gone = false;
+    if (name.size() > size) {
+        const QByteArrayView rest = name.sliced(size);
+        if (!rest.startsWith(kGoneSuffix) || rest.size() == kGoneSuffix.size()) return false;
+        for (char c : rest.sliced(kGoneSuffix.size())) {
+            if (c < '0' || c > '9') return false;
+        }
+        gone = true;
+    }
+    return isCheckedName(kFolderName, user, name.first(std::min(name.size(), size)));
+}
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -64,57 +97,57 @@ Hold holdNewFolder(const QString& folder, int& lock, int& failure) {
 }  // namespace
 
 PrivateTempFolder::PrivateTempFolder(const QString& base) {
+    const QByteArray user = userKey();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        dir_.emplace(QDir(base).filePath(QStringLiteral("trevio-XXXXXX")));
-        if (!dir_->isValid()) {
-            error_ = dir_->errorString();
-            dir_.reset();
+        const QString path = QDir(base).filePath(
+            QFile::decodeName(checkedName(kFolderName, user, QRandomGenerator::global()->generate())));
+        if (::mkdir(nativePath(path).constData(), 0700) != 0) {
+            if (errno == EEXIST) continue;
+            error_ = QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + path;
             return;
         }
         int failure = 0;
-        switch (holdNewFolder(dir_->path(), lock_, failure)) {
+        switch (holdNewFolder(path, lock_, failure)) {
             case Hold::Held:
             case Hold::Unlockable:
+                path_ = path;
                 return;
             case Hold::Taken:
                 // The clean-up that holds it removes it.
-                dir_->setAutoRemove(false);
                 continue;
             case Hold::Failed:
-                error_ = QString::fromLocal8Bit(std::strerror(failure)) + QStringLiteral(": ") + dir_->path();
-                dir_.reset();
+                error_ = QString::fromLocal8Bit(std::strerror(failure)) + QStringLiteral(": ") + path;
+                QDir(path).removeRecursively();
                 return;
         }
     }
     error_ = QStringLiteral("no private folder could be made in ") + base;
-    dir_.reset();
 }
 
 PrivateTempFolder::~PrivateTempFolder() {
     // Removed while still held, so that no clean-up takes it meanwhile; and
     // moved aside first, as a clean-up does, so that none makes a lock file
     // in it while it is being emptied.
-    if (dir_ && dir_->isValid() && lock_ >= 0) {
-        const QString gone = goneName(dir_->path());
-        if (::rename(nativePath(dir_->path()).constData(), nativePath(gone).constData()) == 0) {
-            dir_->setAutoRemove(false);
+    if (!path_.isEmpty()) {
+        const QString gone = goneName(path_);
+        if (::rename(nativePath(path_).constData(), nativePath(gone).constData()) == 0)
             QDir(gone).removeRecursively();
-        }
+        else
+            QDir(path_).removeRecursively();
     }
-    dir_.reset();
     if (lock_ >= 0) ::close(lock_);
 }
 
 int removeStaleTempFolders(const QString& base) {
     if (base.isEmpty()) return 0;
-    static const QRegularExpression ownName(QStringLiteral("^trevio-[A-Za-z0-9]{6}$"));
-    // A folder moved aside by a clean-up or its owner that ended part-way.
-    static const QRegularExpression goneFolder(QStringLiteral("^trevio-[A-Za-z0-9]{6}\\.gone[0-9]+$"));
+    const QByteArray user = userKey();
     int removed = 0;
     const QStringList names = QDir(base).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
     for (const QString& name : names) {
-        const bool gone = goneFolder.match(name).hasMatch();
-        if (!gone && !ownName.match(name).hasMatch()) continue;
+        // A folder moved aside (gone) by a clean-up or its owner that ended
+        // part-way.
+        bool gone = false;
+        if (!isOwnFolder(nativePath(name), user, gone)) continue;
         const QString path = QDir(base).filePath(name);
         // A real folder of this user, opened without following a link.
         const int dirFd = ::open(nativePath(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -483,11 +483,16 @@ bool runTransform(int32_t NumSamples, std::span<const double> Realin, std::span<
     const std::size_t n = std::size_t(NumSamples);
     if (Realin.size() < n || Imagein.size() < n || realout.size() < n || ImagOut.size() < n || vector.size() < n)
         return false;
-    const std::shared_ptr<const Twiddles> twiddles = twiddlesFor(n, stop);
+    std::shared_ptr<const Twiddles> twiddles = twiddlesFor(n, stop);
     if (!twiddles) return false;
     static const ComputeFn computeHere = computeForThisProcessor();
     computeHere({n, fncNumberOfBitsNeeded(NumSamples), InverseTransform, Realin.data(), Imagein.data(),
                  realout.data(), ImagOut.data(), vector.data(), twiddles.get(), &MaxVector, &MaxVectorIndex, stop});
+    // A long table may have been let go by its keepers meanwhile, this
+    // share being its last (a short transform on the window's thread finds
+    // a long one again while another transform holds it): it goes back to
+    // the system off this thread.
+    if (twiddles->size >= std::size_t(kOffEventLoopLength)) releaseOffThread(std::move(twiddles));
     // Once asked, the flag stays set: a transform it cut short is never
     // taken for a whole one.
     return !stopAsked(stop);
@@ -507,18 +512,22 @@ TransformTables::~TransformTables() { keepFor(0); }
 void TransformTables::keepFor(int32_t length) {
     length = std::clamp(length, int32_t(0), kMaxTransformLength);
     TableStore& s = tableStore();
-    std::shared_ptr<const Twiddles> unneeded;
+    std::shared_ptr<const Twiddles> unneeded, latest;
     {
         const std::lock_guard<std::mutex> hold(s.lock);
         if (length_ > 0) s.lengths.erase(s.lengths.find(length_));
         length_ = length;
         if (length_ > 0) s.lengths.insert(length_);
         unneeded = s.unneeded();
-        s.adopt(s.latest.lock());
+        latest = s.latest.lock();
+        s.adopt(latest);
     }
     // A long transform's table (256 MB at 2^24 points) goes back to the
-    // system off the caller's thread, the window's.
-    if (unneeded && unneeded->size >= std::size_t(kOffEventLoopLength)) releaseOffThread(std::move(unneeded));
+    // system off the caller's thread, the window's: the one let go, and the
+    // latest one, whose last share this is when the transform that held it
+    // ended meanwhile.
+    for (std::shared_ptr<const Twiddles>* t : {&unneeded, &latest})
+        if (*t && (*t)->size >= std::size_t(kOffEventLoopLength)) releaseOffThread(std::move(*t));
 }
 
 int32_t keptTableLength() {

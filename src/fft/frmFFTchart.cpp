@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 #include "core/DrawnIcons.h"
@@ -67,6 +68,14 @@ QPushButton* pushOption(QWidget* parent, int widthTwips) {
     b->setMinimumWidth(twipsToPx(widthTwips));
     b->setFixedHeight(twipsToPx(330));
     return b;
+}
+
+bool isLong(const std::vector<double>& v) { return v.size() >= std::size_t(fft::kOffEventLoopLength); }
+
+// Records handed over that the window does not keep: long ones go back to
+// the system off the window's thread.
+void letGo(fft::FftInput&& in) {
+    if (isLong(in.dSignalA) || isLong(in.dSignalB)) releaseOffThread(std::move(in.dSignalA), std::move(in.dSignalB));
 }
 
 }  // namespace
@@ -256,6 +265,7 @@ void frmFFTchart::subChange_Color() {
 void frmFFTchart::subGetSignalData(fft::FftInput in) {
     // Traces handed over while a transform runs wait for it; the latest count.
     if (computing_) {
+        if (queued_) letGo(std::move(*queued_));
         queued_ = std::move(in);
         return;
     }
@@ -278,10 +288,12 @@ bool frmFFTchart::showsSpectraOf(const SettingsRecord& r, const TraceData& t, bo
 }
 
 void frmFFTchart::takeSignalData(fft::FftInput in) {
-    if (unloaded_) return;
-    // The records and spectra shown already: nothing changes.
-    if (boFftComputed && in.source.samples > 0 && in.source == recordsFrom_ && spectraWith_ == windowFunction())
+    // Closing, or the records and spectra shown already: nothing changes.
+    if (unloaded_ ||
+        (boFftComputed && in.source.samples > 0 && in.source == recordsFrom_ && spectraWith_ == windowFunction())) {
+        letGo(std::move(in));
         return;
+    }
     const QPointer<frmFFTchart> self(this);
     errorTrapVoid(fftSite(QStringLiteral("subGetSignalData"), QStringLiteral("fftchart")), [&] {
         boFftIsMeasurement = in.boIsMeasurement;
@@ -348,13 +360,11 @@ void frmFFTchart::subApplyWindowFunctionAndFFT() {
         bool okA = true, okB = true;
         fft::WindowFunction f = windowFunction();
         // The spectra this transform replaces and the records replaced
-        // before it: long ones are given back to the system by the work
-        // itself, not on the window's thread.
+        // before it: long ones are given back to the system off the
+        // window's thread, by the work itself when it runs there.
         std::vector<std::vector<double>> spent = std::exchange(spent_, {});
-        if (nfft >= fft::kOffEventLoopLength) {
-            for (std::vector<double>* old : {&dFftSpectrumA, &dFftSpectrumB, &dFftRealOut, &dFftImagOut})
-                if (!old->empty()) spent.push_back(std::move(*old));
-        }
+        for (std::vector<double>* old : {&dFftSpectrumA, &dFftSpectrumB, &dFftRealOut, &dFftImagOut})
+            if (!old->empty() && (nfft >= fft::kOffEventLoopLength || isLong(*old))) spent.push_back(std::move(*old));
         // Set when the window closes: the work ends within one pass over
         // the values, and what it made goes back to the system there.
         const auto stop = std::make_shared<std::atomic<bool>>(false);
@@ -378,13 +388,21 @@ void frmFFTchart::subApplyWindowFunctionAndFFT() {
                 }
             };
             if (nfft < fft::kOffEventLoopLength) {
+                // A short transform runs here: long records or spectra it
+                // replaces go to a pool thread first.
+                if (std::any_of(spent.begin(), spent.end(), isLong)) releaseOffThread(std::move(spent));
                 work();
                 break;
             }
             computing_ = true;
             WorkerJob::run(work);
             // Closed meanwhile: the window is gone, or goes without spectra.
-            if (!self || stop->load()) return;
+            // What the work read and made goes back to the system off this
+            // thread, whether it ended before the close or gave up.
+            if (!self || stop->load()) {
+                releaseOffThread(std::move(a), std::move(b), std::move(signalA), std::move(signalB));
+                return;
+            }
             computing_ = false;
             // A window function chosen meanwhile is the one shown.
             if (!okA || !okB || f == windowFunction()) break;

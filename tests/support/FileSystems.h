@@ -48,8 +48,8 @@ public:
     TempFolderOfTest(const TempFolderOfTest&) = delete;
     TempFolderOfTest& operator=(const TempFolderOfTest&) = delete;
 
-    // The files in the program's private folders there ("trevio-" and six
-    // letters), each as "<folder>/<name>", their lock files left out.
+    // The files in the program's private folders there ("trevio-" and 24
+    // hex digits), each as "<folder>/<name>", their lock files left out.
     QStringList copies() const;
 
 private:

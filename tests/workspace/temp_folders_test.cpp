@@ -1,10 +1,13 @@
 // The private temporary folders that a killed save or load leaves behind:
-// the next start removes those of the program's own naming that no running
-// program holds, however new they are; everything else in the temporary
-// folder stays.
+// the next start removes those that a program made (their name's check
+// proves it) and that no running program holds, however new they are;
+// everything else in the temporary folder stays, the user's own folders of
+// any name and contents too.
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <atomic>
 #include <thread>
@@ -47,6 +50,33 @@ protected:
         age(in(name), hours);
         return in(name);
     }
+    // The folder that a program killed during a save or load leaves: its
+    // database and its lock file, no longer held; last changed the given
+    // hours ago. Empty when the program did not make it.
+    QString leftByKilledProgram(int hours) {
+        test::FileChild other;
+        if (!other.start({QStringLiteral("temp"), tmp_})) return QString();
+        const QString folder = QFile::decodeName(other.waitForLine(QFile::encodeName(tmp_) + "/trevio-"));
+        other.kill();
+        if (!folder.isEmpty()) age(folder, hours);
+        return folder;
+    }
+    // A file of the user's below the temporary folder, its folders made.
+    void put(const QString& name, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(in(name)).absolutePath());
+        writeFileBytes(in(name), bytes);
+    }
+    // Every file and folder below root, with the bytes of each file.
+    static QMap<QString, QByteArray> tree(const QString& root) {
+        QMap<QString, QByteArray> out;
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo f(it.next());
+            out.insert(QDir(root).relativeFilePath(f.filePath()), f.isDir() ? QByteArray("<folder>") : test::readFileBytes(f.filePath()));
+        }
+        return out;
+    }
     // Sets the change time of path and of everything directly in it.
     static void age(const QString& path, int hours) {
         const timespec when[2] = {{time(nullptr) - hours * 3600, 0}, {time(nullptr) - hours * 3600, 0}};
@@ -60,11 +90,16 @@ protected:
 };
 
 TEST_F(TempFoldersTest, StartRemovesOnlyFoldersOfItsOwnThatNoProgramHolds) {
-    const QString stale = leftOver(QStringLiteral("trevio-Ab12Cd"), 30);
-    const QString staleEmpty = in(QStringLiteral("trevio-000000"));
-    QDir().mkpath(staleEmpty);
+    const QString stale = leftByKilledProgram(30);
+    ASSERT_FALSE(stale.isEmpty());
+    // Killed as soon as it had made its folder: nothing in it yet.
+    const QString staleEmpty = leftByKilledProgram(48);
+    ASSERT_FALSE(staleEmpty.isEmpty());
+    for (const QString& f : QDir(staleEmpty).entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::remove(staleEmpty + QLatin1Char('/') + f));
     age(staleEmpty, 48);
-    const QString fresh = leftOver(QStringLiteral("trevio-Fresh1"), 2);
+    const QString fresh = leftByKilledProgram(2);
+    ASSERT_FALSE(fresh.isEmpty());
     const QString otherName = leftOver(QStringLiteral("trevio-notes"), 30);
     const QString otherProgram = leftOver(QStringLiteral("other-Ab12Cd"), 30);
     // A link of that name is no folder of ours; what it points to stays.
@@ -97,9 +132,10 @@ TEST_F(TempFoldersTest, AKilledProgramsFolderGoesAtTheNextStart) {
     ASSERT_TRUE(other.start({QStringLiteral("temp"), tmp_})) << other.output().toStdString();
     const QString held = QFile::decodeName(other.waitForLine(QFile::encodeName(tmp_) + "/trevio-"));
     ASSERT_FALSE(held.isEmpty()) << other.output().toStdString();
-    const QString unlocked = in(QStringLiteral("trevio-NoLck1"));
-    ASSERT_TRUE(QDir().mkpath(unlocked));
-    writeFileBytes(unlocked + QStringLiteral("/loadtemp.mdb"), QByteArray("SQLite format 3"));
+    // Killed before it made its lock file.
+    const QString unlocked = leftByKilledProgram(0);
+    ASSERT_FALSE(unlocked.isEmpty());
+    ASSERT_TRUE(QFile::remove(unlocked + QStringLiteral("/.lock")));
 
     ASSERT_EQ(start(), StartResult::Running);
     EXPECT_TRUE(QFileInfo::exists(held + QStringLiteral("/savetemp.mdb"))) << held.toStdString();
@@ -111,6 +147,50 @@ TEST_F(TempFoldersTest, AKilledProgramsFolderGoesAtTheNextStart) {
     flush();
     ASSERT_EQ(start(), StartResult::Running);
     EXPECT_FALSE(QFileInfo::exists(held));
+    EXPECT_TRUE(ui().messages().isEmpty());
+}
+
+// The user's own folders in the temporary folder, of the names a source
+// archive, a backup or a tool gives them, with files and folders in them and
+// a ".lock" of their own: a start leaves every byte of them, however old,
+// and still removes what killed programs left (a folder, and one that a
+// program killed while emptying it had moved aside).
+TEST_F(TempFoldersTest, AStartKeepsTheUsersOwnFoldersWhateverTheirNames) {
+    const QByteArray source("cmake_minimum_required(VERSION 3.16)\n");
+    put(QStringLiteral("trevio-master/CMakeLists.txt"), source);
+    put(QStringLiteral("trevio-master/README.md"), "# Trevio\n");
+    put(QStringLiteral("trevio-master/src/core/TempFolder.cpp"), "// the private folders\n");
+    put(QStringLiteral("trevio-master/src/main.cpp"), "int main() {}\n");
+    put(QStringLiteral("trevio-master/tests/data/.keep"), "");
+    put(QStringLiteral("trevio-backup/.lock"), "kept by my backup script\n");
+    put(QStringLiteral("trevio-backup/run1_QVDarvo.mes"), QByteArray(4096, 'm'));
+    put(QStringLiteral("trevio-backup/2024/savetemp.mdb"), "SQLite format 3");
+    put(QStringLiteral("trevio-a1b2c3/loadtemp.mdb"), "SQLite format 3");
+    put(QStringLiteral("trevio-a1b2c3/old/.lock"), "");
+    put(QStringLiteral("trevio-a1b2c3.gone12/savetemp.mdb"), "SQLite format 3");
+    QDir().mkpath(in(QStringLiteral("trevio-empty1")));
+    // Of the length and digits the program's names have, but not its check.
+    put(QStringLiteral("trevio-0123456789abcdef01234567/notes.txt"), "mine\n");
+    put(QStringLiteral("trevio-0123456789abcdef01234567.gone4242/notes.txt"), "mine\n");
+    for (const char* name : {"trevio-master", "trevio-backup", "trevio-a1b2c3.gone12", "trevio-empty1"})
+        age(in(QLatin1String(name)), 30);
+    const QMap<QString, QByteArray> users = tree(tmp_);
+    ASSERT_EQ(users.value("trevio-master/CMakeLists.txt"), source);
+
+    const QString killed = leftByKilledProgram(0);
+    ASSERT_FALSE(killed.isEmpty());
+    const QString killedEmptying = leftByKilledProgram(0);
+    ASSERT_FALSE(killedEmptying.isEmpty());
+    const QString movedAside = killedEmptying + QStringLiteral(".gone12");
+    ASSERT_TRUE(QDir().rename(killedEmptying, movedAside));
+
+    ASSERT_EQ(start(), StartResult::Running);
+
+    EXPECT_FALSE(QFileInfo::exists(killed)) << killed.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(movedAside)) << movedAside.toStdString();
+    const QMap<QString, QByteArray> after = tree(tmp_);
+    EXPECT_EQ(after.keys(), users.keys());
+    EXPECT_TRUE(after == users);
     EXPECT_TRUE(ui().messages().isEmpty());
 }
 
