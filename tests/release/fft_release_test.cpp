@@ -5,7 +5,9 @@
 // thread of its own that ends before the call that handed the job over goes
 // on: the order in which the pool may run them too. Which thread freed a
 // block is seen by the program's own operator delete, replaced in this test
-// program by one that notes the thread of every long block it frees.
+// program by one that notes the thread of every long block it frees (a
+// program of its own, so that the other tests keep the sanitizer's checks
+// of new and delete).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -27,7 +29,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "FftChartFixture.h"
+#include "fft/FftChartFixture.h"
 #include "core/OffThreadRelease.h"
 #include "core/WorkerJob.h"
 #include "fft/Transform.h"
