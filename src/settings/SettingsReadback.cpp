@@ -38,12 +38,15 @@ bool startsWithNumber(const QString& reply) {
 }
 
 // Whether a reply to a token or text query can be no setting at all: a
-// control character (a NUL, a stray CR) is in no token and no text the
-// instrument holds, and a token is printable ASCII throughout.
+// control character (a NUL, a stray CR, a TAB) is in no token and no text
+// the instrument holds, and a token is printable ASCII throughout. A token
+// or text reply holds one value, never values a TAB separates (the one
+// reply that lists several, the trace catalogue, is searched for names and
+// is no token or text).
 bool holdsNoSetting(const QString& reply, bool token) {
     for (QChar ch : reply) {
         const char16_t u = ch.unicode();
-        if ((u < 0x20 && u != u'\t') || u == 0x7F) return true;
+        if (u < 0x20 || u == 0x7F) return true;
         if (token && u > 0x7E) return true;
     }
     return false;
@@ -256,7 +259,8 @@ void SettingsReadback::apply(const ReadbackQuery& q, const QString& reply) {
         }
     }
     const bool tokenRule = q.rule == ReadRule::Token || q.rule == ReadRule::TokenUpper || q.rule == ReadRule::ZoomState;
-    if ((tokenRule || q.rule == ReadRule::Text) && holdsNoSetting(reply.trimmed(), tokenRule)) {
+    // A token is taken trimmed, a text as it came: what would be stored.
+    if ((tokenRule || q.rule == ReadRule::Text) && holdsNoSetting(tokenRule ? reply.trimmed() : reply, tokenRule)) {
         // Stored, it would go back to the instrument with the next write.
         notUnderstood(q, reply);
         return;
