@@ -74,12 +74,12 @@ bool SettingsReadback::fnc_ReadSettings() {
     if (!link_.fnc_Communication_open()) return false;
     // The replies not understood by this readback replace those of the one
     // before, on every way out.
-    notUnderstoodNow_.clear();
+    const std::shared_ptr<RepliesNotUnderstood> replies = notUnderstood_;
+    replies->now.clear();
     struct Keep {
-        QSet<QString>& before;
-        QSet<QString>& now;
-        ~Keep() { before = now; }
-    } keep{notUnderstoodBefore_, notUnderstoodNow_};
+        RepliesNotUnderstood& r;
+        ~Keep() { r.before = r.now; }
+    } keep{*replies};
 
     std::pair<int, QString> failure;
     bool trapped = false;
@@ -236,8 +236,8 @@ void SettingsReadback::notUnderstood(const ReadbackQuery& q, const QString& repl
     // Written down without a box, once for as long as the instrument gives
     // the same reply to the query; the readback goes on.
     const QString key = q.query + QLatin1Char('\n') + reply.trimmed();
-    notUnderstoodNow_.insert(key);
-    if (notUnderstoodBefore_.contains(key)) return;
+    notUnderstood_->now.insert(key);
+    if (notUnderstood_->before.contains(key)) return;
     const TrapSite site =
         TrapSite::form(QStringLiteral("fnc_com_ReadSettings"), info_.errorFormName, id_.sInstrumentInfo).quiet();
     subErrorLog(trapMessage(site),

@@ -596,6 +596,29 @@ TEST_P(SettingsWriteTab, ATabInATokenOrTextReplyIsNoSetting) {
     EXPECT_EQ(std::count_if(wire.begin(), wire.end(), [](const QByteArray& l) { return l.contains('\t'); }), 0);
 }
 
+// A reply not understood is logged once for as long as the instrument keeps
+// giving it, whichever command reads the settings back: "Read scope" logs
+// it, the readback of the "Set scope" that follows does not. Once the
+// instrument has given a reply understood, the next reply not understood is
+// logged again.
+TEST_P(SettingsWrite, AReplyNotUnderstoodIsLoggedOnceByReadAndSetScope) {
+    const QString line = QStringLiteral("Reply not understood to query :CHAN2:PROB? -> JUNK");
+    sim_->engine().setSetting(":CHAN2:PROB", "JUNK");
+    clearErrorLog();
+    c<QPushButton>("Command6")->click();
+    clickSetScope();
+    c<QPushButton>("Command6")->click();
+    EXPECT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+    EXPECT_EQ(errorLogEntries().filter(line).size(), 1) << errorLogEntries().join('\n').toStdString();
+
+    sim_->engine().setSetting(":CHAN2:PROB", "1.000E-01");
+    clickSetScope();
+    sim_->engine().setSetting(":CHAN2:PROB", "JUNK");
+    c<QPushButton>("Command6")->click();
+    EXPECT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+    EXPECT_EQ(errorLogEntries().filter(line).size(), 2) << errorLogEntries().join('\n').toStdString();
+}
+
 // A value the instrument refuses: the write's close reads "OUT OF RANGE",
 // and its refresh shows the out-of-range image and the instrument's value
 // in the box, marked light red; the next refresh takes the mark away.
