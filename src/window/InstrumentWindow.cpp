@@ -756,8 +756,10 @@ void InstrumentWindow::Form_Load() {
         SSTab1_->setTabVisible(t.notes, false);
         if (boViewOnly) {
             SSTab1_->setTabVisible(t.settings, false);
-            for (const ToolbarEntry& e : toolbarTable())
+            for (const ToolbarEntry& e : toolbarTable()) {
                 if (e.groups & kInstrumentOnly) controls_.value(QString::fromLatin1(e.name))->hide();
+                if (e.groups & kDisabledViewOnly) controls_.value(QString::fromLatin1(e.name))->setEnabled(false);
+            }
             // Command8 is the first button the strip still shows: it stands at
             // the strip's left edge.
             TxtBoxNotes_->setReadOnly(true);
