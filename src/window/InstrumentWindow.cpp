@@ -338,9 +338,7 @@ QPointer<AboutPlaceholder>& aboutBox() {
 InstrumentWindow::ActionScope::ActionScope(InstrumentWindow& w) : w_(&w) { ++w.nestingDepth_; }
 
 void InstrumentWindow::showLinkInUse() {
-    ui().messageBox(QStringLiteral("The connection of this window is in use. Try again when its running "
-                                   "instrument action has ended."),
-                    vbOKOnly | vbExclamation, windowTitle());
+    ui().messageBox(fncText(915), vbOKOnly | vbExclamation, windowTitle());
 }
 
 void InstrumentWindow::ActionScope::holdCommBusy() {
