@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "core/ErrorTrap.h"
+#include "core/Global.h"
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/Waits.h"
@@ -261,6 +262,7 @@ void forEachSingle(TraceData& to, const TraceData& from, F&& f) {
 bool sizedTraces(const FileProfile& profile, const SettingsRecord& record, const TraceData& before, TraceData& sized,
                  const QString& context) {
     const ModelDescription& m = model(profile.model);
+    const int language = g().iLanguageOffset;
     return errorTrap(redimSite(m, context), [&] {
         TraceData made;
         WorkerJob::run([&] {
@@ -268,7 +270,7 @@ bool sizedTraces(const FileProfile& profile, const SettingsRecord& record, const
             made.iInstData_Math = before.iInstData_Math;
             made.iZoomData_Ref = before.iZoomData_Ref;
             made.iZoomData_Math = before.iZoomData_Math;
-            redimDataFields(record, made, m);
+            redimDataFields(record, made, m, language);
             // A buffer made anew holds 6 elements at least.
             forEachSingle(made, before, [](auto& to, const auto& from) {
                 if (to.empty()) to = from;

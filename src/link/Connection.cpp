@@ -228,13 +228,27 @@ R trapped(Connection& c, const QString& procedure, bool show, F&& body, R failVa
 
 }  // namespace
 
+bool Connection::openTransport(Transport& t) {
+    // Inside a read the open's identification is the read's, staged with it.
+    if (staging_) return t.open();
+    // Outside one (a bar's step, a settings write, a screen picture, a Test)
+    // the identification only checks that the window's instrument answers:
+    // its reply becomes the context of the log entries, and the fields the
+    // window saves stay those of the last read.
+    const std::shared_ptr<bool> alive = alive_;
+    const IdentityStage aside(*this);
+    const bool opened = t.open();
+    if (*alive) identity_->sInstrumentInfo = staged_.sInstrumentInfo;
+    return opened;
+}
+
 bool Connection::fnc_Communication_open() {
     return trapped(
         *this, QStringLiteral("fnc_Communication_open"), true,
         [&]() -> bool {
             if (boLinkOpen) return true;
             Transport& t = transportOrThrow();
-            if (!t.open()) {
+            if (!openTransport(t)) {
                 boLinkOpen = false;
                 return false;
             }

@@ -213,6 +213,9 @@ public:
 
 private:
     Transport& transportOrThrow();
+    // The transport's open with its identification, which outside a read
+    // changes only the window's log context (sInstrumentInfo).
+    bool openTransport(Transport& t);
     void trace(const QString& label, const QString& data) const;
     void dropLink();
     // The end of every close of an open link: pending input discarded, the

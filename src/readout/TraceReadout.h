@@ -87,6 +87,8 @@ public:
     // title and flag as they were. A read outside digital mode ends in the
     // settings-only view, the window then without traces.
     bool fnc_ReadAllInstData(bool bOnlySignal);
+    // The readback of its reads.
+    SettingsReadback& settingsReadback() { return *readback_; }
     // True while fnc_ReadAllInstData runs.
     bool boReading = false;
     // A command of the window that ends in fnc_ReadAllInstData, held for as

@@ -5,8 +5,11 @@
 #include <span>
 
 #include "core/ErrorTrap.h"
+#include "core/Global.h"
 #include "readout/TraceKinds.h"
 #include "readout/TraceRow.h"
+#include "strings/StringData.h"
+#include "strings/StringTable.h"
 
 namespace trevio {
 
@@ -48,37 +51,42 @@ struct Count {
 };
 
 // A count below 0 is no trace's (a damaged file's) and is refused like one
-// past the record limit.
-void checkCount(const Count& c) {
-    if (c.value < 0)
-        throw ProcError(6, QStringLiteral("Overflow: %1 = %2 lies below 0 samples").arg(QLatin1String(c.field)).arg(c.value));
-    if (c.value > kTraceCountLimit)
-        throw ProcError(6, QStringLiteral("Overflow: %1 = %2 lies past the record limit of %3 samples")
-                               .arg(QLatin1String(c.field))
-                               .arg(c.value)
-                               .arg(kTraceCountLimit));
+// past the record limit. Error.log says why in English, the box in the
+// language of languageOffset, after the run-time error's number and
+// description.
+void checkCount(const Count& c, int languageOffset) {
+    if (c.value >= 0 && c.value <= kTraceCountLimit) return;
+    const auto why = [&](int offset) {
+        const QString text =
+            textOfLanguage(offset, c.value < 0 ? 914 : 913).arg(QLatin1String(c.field)).arg(c.value);
+        return c.value < 0 ? text : text.arg(kTraceCountLimit);
+    };
+    const QString overflow = QStringLiteral("Overflow: ");
+    throw ProcError(6, overflow + why(strings::kEnglishOffset),
+                    QStringLiteral("6 -> ") + overflow + why(languageOffset));
 }
 
 // Refuses a trace's sample or display count below 0 or past the record
 // limit, naming its field.
-void checkTrace(const SettingsRecord& r, TraceKey key) {
+void checkTrace(const SettingsRecord& r, TraceKey key, int languageOffset) {
     const TraceRecord t = traceRecord(r, key);
     for (const auto& [suffix, value] : {std::pair{"_Datencount", t.lSignal_Datencount},
                                         std::pair{"_ZoomDatencount", t.lSignal_ZoomDatencount}}) {
         if (value >= 0 && value <= kTraceCountLimit) continue;
         const QByteArray field = QByteArray("lSignal_") + traceToken(key).toLatin1() + suffix;
-        checkCount({field.constData(), value});
+        checkCount({field.constData(), value}, languageOffset);
     }
 }
 
-void redim(const SettingsRecord& r, TraceData& d, const ModelDescription& model) {
+void redim(const SettingsRecord& r, TraceData& d, const ModelDescription& model, int languageOffset) {
     const bool fourLogic = model.caps.podChannels >= 4;
     // Every count is checked before the first buffer changes.
-    for (const TraceId id : {TraceId::A, TraceId::B, TraceId::C, TraceId::D, TraceId::ADD1}) checkTrace(r, {id});
+    for (const TraceId id : {TraceId::A, TraceId::B, TraceId::C, TraceId::D, TraceId::ADD1})
+        checkTrace(r, {id}, languageOffset);
     if (fourLogic)
-        for (const TraceId id : {TraceId::E, TraceId::F}) checkTrace(r, {id});
-    for (int n = 1; n < int(r.Ref.size()); ++n) checkTrace(r, {TraceId::Ref, n});
-    for (int n = 1; n < int(r.Math.size()); ++n) checkTrace(r, {TraceId::Math, n});
+        for (const TraceId id : {TraceId::E, TraceId::F}) checkTrace(r, {id}, languageOffset);
+    for (int n = 1; n < int(r.Ref.size()); ++n) checkTrace(r, {TraceId::Ref, n}, languageOffset);
+    for (int n = 1; n < int(r.Math.size()); ++n) checkTrace(r, {TraceId::Math, n}, languageOffset);
 
     createSingles(r, d, false, fourLogic);
     d.iInstData_Ref.resizeKeeping(tableUpper(r.Ref, &TraceRecord::lSignal_Datencount) + 1);
@@ -92,8 +100,9 @@ void redim(const SettingsRecord& r, TraceData& d, const ModelDescription& model)
 
 }  // namespace
 
-void redimDataFields(const SettingsRecord& record, TraceData& traces, const ModelDescription& model) {
-    redim(record, traces, model);
+void redimDataFields(const SettingsRecord& record, TraceData& traces, const ModelDescription& model,
+                     int languageOffset) {
+    redim(record, traces, model, languageOffset);
 }
 
 TrapSite redimSite(const ModelDescription& model, const QString& sInstrumentInfo) {
@@ -103,7 +112,9 @@ TrapSite redimSite(const ModelDescription& model, const QString& sInstrumentInfo
 
 bool subRedimDataFields(const SettingsRecord& record, TraceData& traces, const ModelDescription& model,
                         const QString& sInstrumentInfo) {
-    return errorTrap(redimSite(model, sInstrumentInfo), [&] { redim(record, traces, model); return true; }, false);
+    const int language = g().iLanguageOffset;
+    return errorTrap(redimSite(model, sInstrumentInfo), [&] { redim(record, traces, model, language); return true; },
+                     false);
 }
 
 int32_t fncCalcMaxDataCount(const SettingsRecord& r) {

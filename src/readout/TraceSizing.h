@@ -26,8 +26,11 @@ bool subRedimDataFields(const SettingsRecord& record, TraceData& traces, const M
                         const QString& sInstrumentInfo = QString());
 // The same sizing without its trap, for work that runs off the event loop:
 // the failure is raised (before any buffer changes when a count is refused)
-// for the caller to report at redimSite, as subRedimDataFields does.
-void redimDataFields(const SettingsRecord& record, TraceData& traces, const ModelDescription& model);
+// for the caller to report at redimSite, as subRedimDataFields does. Its
+// box tells a refused count in the language of languageOffset, which the
+// caller reads on the GUI thread.
+void redimDataFields(const SettingsRecord& record, TraceData& traces, const ModelDescription& model,
+                     int languageOffset);
 TrapSite redimSite(const ModelDescription& model, const QString& sInstrumentInfo = QString());
 
 // The largest sample count among the shown traces A, B, C, D and ADD1, 0

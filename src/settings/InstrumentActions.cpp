@@ -5,6 +5,7 @@
 #include "core/DebugLog.h"
 #include "core/ErrorTrap.h"
 #include "core/Global.h"
+#include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/ValueText.h"
 #include "core/Waits.h"
@@ -95,7 +96,7 @@ bool InstrumentActions::memoryCommand(const QString& box, const char* word, cons
                                       const char* timingLabel, const char* procedure) {
     const std::optional<int> n = fncMemoryNumber(box);
     if (!n) {
-        ui().messageBox(QStringLiteral("Memory number 1 .. 9 expected"), vbOKOnly | vbExclamation, QString());
+        ui().messageBox(fncText(916), vbOKOnly | vbExclamation, QString());
         return false;
     }
     return run({QString::fromLatin1(word) + QString::number(*n), kMemoryWaitMs, QString::fromLatin1(waitLabel),

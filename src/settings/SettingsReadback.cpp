@@ -38,12 +38,15 @@ bool startsWithNumber(const QString& reply) {
 }
 
 // Whether a reply to a token or text query can be no setting at all: a
-// control character (a NUL, a stray CR) is in no token and no text the
-// instrument holds, and a token is printable ASCII throughout.
+// control character (a NUL, a stray CR, a TAB) is in no token and no text
+// the instrument holds, and a token is printable ASCII throughout. A token
+// or text reply holds one value, never values a TAB separates (the one
+// reply that lists several, the trace catalogue, is searched for names and
+// is no token or text).
 bool holdsNoSetting(const QString& reply, bool token) {
     for (QChar ch : reply) {
         const char16_t u = ch.unicode();
-        if ((u < 0x20 && u != u'\t') || u == 0x7F) return true;
+        if (u < 0x20 || u == 0x7F) return true;
         if (token && u > 0x7E) return true;
     }
     return false;
@@ -71,12 +74,12 @@ bool SettingsReadback::fnc_ReadSettings() {
     if (!link_.fnc_Communication_open()) return false;
     // The replies not understood by this readback replace those of the one
     // before, on every way out.
-    notUnderstoodNow_.clear();
+    const std::shared_ptr<RepliesNotUnderstood> replies = notUnderstood_;
+    replies->now.clear();
     struct Keep {
-        QSet<QString>& before;
-        QSet<QString>& now;
-        ~Keep() { before = now; }
-    } keep{notUnderstoodBefore_, notUnderstoodNow_};
+        RepliesNotUnderstood& r;
+        ~Keep() { r.before = r.now; }
+    } keep{*replies};
 
     std::pair<int, QString> failure;
     bool trapped = false;
@@ -233,8 +236,8 @@ void SettingsReadback::notUnderstood(const ReadbackQuery& q, const QString& repl
     // Written down without a box, once for as long as the instrument gives
     // the same reply to the query; the readback goes on.
     const QString key = q.query + QLatin1Char('\n') + reply.trimmed();
-    notUnderstoodNow_.insert(key);
-    if (notUnderstoodBefore_.contains(key)) return;
+    notUnderstood_->now.insert(key);
+    if (notUnderstood_->before.contains(key)) return;
     const TrapSite site =
         TrapSite::form(QStringLiteral("fnc_com_ReadSettings"), info_.errorFormName, id_.sInstrumentInfo).quiet();
     subErrorLog(trapMessage(site),
@@ -256,7 +259,8 @@ void SettingsReadback::apply(const ReadbackQuery& q, const QString& reply) {
         }
     }
     const bool tokenRule = q.rule == ReadRule::Token || q.rule == ReadRule::TokenUpper || q.rule == ReadRule::ZoomState;
-    if ((tokenRule || q.rule == ReadRule::Text) && holdsNoSetting(reply.trimmed(), tokenRule)) {
+    // A token is taken trimmed, a text as it came: what would be stored.
+    if ((tokenRule || q.rule == ReadRule::Text) && holdsNoSetting(tokenRule ? reply.trimmed() : reply, tokenRule)) {
         // Stored, it would go back to the instrument with the next write.
         notUnderstood(q, reply);
         return;

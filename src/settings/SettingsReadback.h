@@ -7,6 +7,7 @@
 
 #include <QSet>
 #include <QString>
+#include <memory>
 
 #include "model/ModelDescription.h"
 #include "settings/ReadbackTables.h"
@@ -29,6 +30,11 @@ public:
 
     ModelId model() const { return model_; }
 
+    // The readbacks of one window (its reads', its settings writes') log a
+    // reply not understood once between them, for as long as the
+    // instrument keeps giving it: this readback takes the memory of other's.
+    void shareRepliesNotUnderstood(const SettingsReadback& other) { notUnderstood_ = other.notUnderstood_; }
+
 private:
     enum class Outcome { Done, Failed };
     Outcome identify();
@@ -50,8 +56,11 @@ private:
     InstrumentIdentity& id_;
     QString emptyQuery_;
     // The replies not understood (query and reply) by the last readback and
-    // by this one.
-    QSet<QString> notUnderstoodBefore_, notUnderstoodNow_;
+    // by the running one.
+    struct RepliesNotUnderstood {
+        QSet<QString> before, now;
+    };
+    std::shared_ptr<RepliesNotUnderstood> notUnderstood_ = std::make_shared<RepliesNotUnderstood>();
     bool failedQuery_ = false;  // the query's exchange failed (not an empty reply)
 };
 

@@ -231,6 +231,28 @@ constexpr LanguageText kLanguageTexts[] = {
     {909, u8"Es sind keine gültigen Daten für die FFT ausgewählt", u8"There are no valid data for FFT selected"},
     {910, u8"Für Optionen rechts klicken", u8"For options click right"},
     {911, u8"Die Firmware ist zu alt. Bitte updaten. https://www.vorlan.example", u8"The firmware is to old. Please update your instrument. https://www.vorlan.example"},
+    // A file's sample count that no trace holds (%1 the count's field, %2
+    // its value, %3 the record limit); it follows the run-time error's
+    // number and description in the box.
+    {913, u8"%1 = %2 liegt über der Grenze einer Aufzeichnung von %3 Werten",
+     u8"%1 = %2 lies past the record limit of %3 samples"},
+    {914, u8"%1 = %2 liegt unter 0 Werten", u8"%1 = %2 lies below 0 samples"},
+    {915, u8"Die Verbindung dieses Fensters ist belegt. Versuchen Sie es erneut, wenn die laufende Aktion mit dem Gerät beendet ist.",
+     u8"The connection of this window is in use. Try again when its running instrument action has ended."},
+    {916, u8"Speichernummer 1 .. 9 erwartet", u8"Memory number 1 .. 9 expected"},
+    // A project's records that are not opened (%1 the records, each 918 or
+    // 919 with its entry number and key, separated by ", ").
+    {917, u8"Beschädigte Projekteinträge wurden nicht geöffnet: %1", u8"Damaged project records were not opened: %1"},
+    {918, u8"Messung %1 (%2)", u8"measurement %1 (%2)"},
+    {919, u8"Instrument %1 (%2)", u8"instrument %1 (%2)"},
+    // The project's Save as (%1 the name chosen, or the file it names).
+    {920, u8"Ein Projektdateiname muss auf \".prd\" enden: %1", u8"A project file name must end in \".prd\": %1"},
+    {921, u8"%1 existiert bereits.\r\nMöchten Sie die Datei ersetzen?", u8"%1 already exists.\r\nDo you want to replace it?"},
+    // The detail after "Path/File access error: " when the system's
+    // temporary folder is missing.
+    {922, u8"kein temporärer Ordner", u8"no temporary folder"},
+    // The about box's homepage that no program opens.
+    {923, u8"Der Webbrowser konnte nicht gestartet werden", u8"The web browser could not be started"},
     // The file commands and the file dialog (%1 a file or folder).
     {930, u8"Dieses Fenster ist beschäftigt. Bitte warten Sie, bis sein laufender Befehl beendet ist, und versuchen Sie es dann noch einmal.",
      u8"This window is busy. Please wait until its running command has ended, then try again."},

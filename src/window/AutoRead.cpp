@@ -67,7 +67,10 @@ AutoRead::AutoRead(InstrumentWindow& window, WindowActions& actions, ConnectionL
 }
 
 bool AutoRead::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && w_ && watched == periodBox(*w_)) txtAutoRefresh_LostFocus();
+    // The box that Enter's own error shows takes the focus while it is open;
+    // that is no leaving of the period box, whose text stays as typed.
+    if (event->type() == QEvent::FocusOut && w_ && watched == periodBox(*w_) && !enterRuns_)
+        txtAutoRefresh_LostFocus();
     return QObject::eventFilter(watched, event);
 }
 
@@ -231,12 +234,16 @@ void AutoRead::showPeriod() {
 
 void AutoRead::txtAutoRefresh_KeyDown() {
     if (!w_) return;
+    // The error box runs the event loop: the window may go meanwhile.
+    const QPointer<AutoRead> self(this);
+    enterRuns_ = true;
     errorTrapVoid(w_->trapSite(QStringLiteral("txtAutoRefresh_KeyDown")), [&] {
         QLineEdit* period = periodBox(*w_);
         const std::optional<double> v = typedNumber(period ? period->text() : QString());
         if (!v) throw ProcError(13, QStringLiteral("Type mismatch"));
         setPeriod(*v);
     });
+    if (self) enterRuns_ = false;
 }
 
 void AutoRead::txtAutoRefresh_LostFocus() {

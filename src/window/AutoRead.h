@@ -55,6 +55,8 @@ private:
     // A failed tick of this run has shown its box: later failures are only
     // logged until a tick reads again.
     bool failureShown_ = false;
+    // Enter in the period box is being handled (its error box may be open).
+    bool enterRuns_ = false;
 };
 
 }  // namespace trevio

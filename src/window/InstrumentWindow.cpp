@@ -338,9 +338,7 @@ QPointer<AboutPlaceholder>& aboutBox() {
 InstrumentWindow::ActionScope::ActionScope(InstrumentWindow& w) : w_(&w) { ++w.nestingDepth_; }
 
 void InstrumentWindow::showLinkInUse() {
-    ui().messageBox(QStringLiteral("The connection of this window is in use. Try again when its running "
-                                   "instrument action has ended."),
-                    vbOKOnly | vbExclamation, windowTitle());
+    ui().messageBox(fncText(915), vbOKOnly | vbExclamation, windowTitle());
 }
 
 void InstrumentWindow::ActionScope::holdCommBusy() {
@@ -756,8 +754,10 @@ void InstrumentWindow::Form_Load() {
         SSTab1_->setTabVisible(t.notes, false);
         if (boViewOnly) {
             SSTab1_->setTabVisible(t.settings, false);
-            for (const ToolbarEntry& e : toolbarTable())
+            for (const ToolbarEntry& e : toolbarTable()) {
                 if (e.groups & kInstrumentOnly) controls_.value(QString::fromLatin1(e.name))->hide();
+                if (e.groups & kDisabledViewOnly) controls_.value(QString::fromLatin1(e.name))->setEnabled(false);
+            }
             // Command8 is the first button the strip still shows: it stands at
             // the strip's left edge.
             TxtBoxNotes_->setReadOnly(true);

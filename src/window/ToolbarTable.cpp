@@ -13,7 +13,7 @@ constexpr std::array kStrip{
     ToolbarEntry{"Command3", I::PictureButton, "", C::Store, kStartsDisabled | kInstrumentOnly | kUserInterface, 0},
     ToolbarEntry{"Command8", I::PictureButton, "", C::Print, kStartsDisabled | kNeedsPrintCopy | kUserInterface, 0},
     ToolbarEntry{"Command11", I::PictureButton, "", C::Copy, kStartsDisabled | kNeedsPrintCopy | kUserInterface, 0},
-    ToolbarEntry{"Command16", I::TextButton, "BMP", C::None, kNeedsPrintCopy | kUserInterface, 40},
+    ToolbarEntry{"Command16", I::TextButton, "BMP", C::None, kNeedsPrintCopy | kUserInterface | kDisabledViewOnly, 40},
     ToolbarEntry{"", I::Gap, "", C::None, 0, 0},
     ToolbarEntry{"Command6", I::TextButton, "Read scope", C::None, kInstrumentOnly | kUserInterface | kReadSet, 60},
     ToolbarEntry{"Command7", I::TextButton, "Set scope", C::None,

@@ -43,6 +43,10 @@ enum ToolbarGroup : unsigned {
     // instrument (the wait button, the out-of-range image): the strip keeps
     // room for it, so that nothing moves out of the window when it shows.
     kRoomKept = 1u << 6,
+    // Shown but disabled in a view-only window: the command takes what it
+    // saves from the instrument (the screen picture), and a stored
+    // measurement has none.
+    kDisabledViewOnly = 1u << 7,
 };
 
 struct ToolbarEntry {

@@ -48,6 +48,9 @@ WindowActions::WindowActions(InstrumentWindow& window, WindowLink& link, Setting
 
     actions_ = std::make_unique<InstrumentActions>(link_, *readback_, *this);
     readout_ = std::make_unique<TraceReadout>(window.profile().id, link_, settings, window.parts().traces(), *this);
+    // A reply not understood is logged once, whether a read or a settings
+    // write reads it.
+    readback_->shareRepliesNotUnderstood(readout_->settingsReadback());
     bindings_ = std::make_unique<ControlBindings>(window, link.connection(), link_, *readback_, settings);
     autoRead_ = std::make_unique<AutoRead>(window, *this, link_, *readout_);
 

@@ -19,6 +19,8 @@
 #include "files/Exporter.h"
 #include "files/OutsideFile.h"
 #include "link/Connection.h"
+#include "strings/StringData.h"
+#include "strings/StringTable.h"
 #include "window/FileCommandHold.h"
 #include "window/InstrumentWindow.h"
 #include "window/WindowActions.h"
@@ -103,9 +105,13 @@ QString WindowFiles::tempPath(const QString& name) {
     // back to a name in the file system's root; refuse instead.
     if (!temp_ || !temp_->isValid()) {
         const QString base = QDir::tempPath();
-        if (base.isEmpty() || !QFileInfo(base).isDir())
-            throw ProcError(75, QStringLiteral("Path/File access error: no temporary folder (") +
-                                    QString::fromLocal8Bit(qgetenv("TMPDIR")) + QLatin1Char(')'));
+        if (base.isEmpty() || !QFileInfo(base).isDir()) {
+            // Error.log in English, the box in the user's language.
+            const QString access = QStringLiteral("Path/File access error: ");
+            const QString folder = QStringLiteral(" (") + QString::fromLocal8Bit(qgetenv("TMPDIR")) + QLatin1Char(')');
+            throw ProcError(75, access + textOfLanguage(strings::kEnglishOffset, 922) + folder,
+                            QStringLiteral("75 -> ") + access + fncText(922) + folder);
+        }
         temp_.emplace(base);
     }
     if (!temp_->isValid())

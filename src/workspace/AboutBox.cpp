@@ -7,8 +7,10 @@
 #include <QPushButton>
 
 #include "core/ErrorTrap.h"
+#include "core/Texts.h"
 #include "core/Twips.h"
 #include "core/UiServices.h"
+#include "strings/StringData.h"
 #include "strings/StringTable.h"
 #include "workspace/WindowLists.h"
 
@@ -128,8 +130,10 @@ void AboutBox::Label12_Click() {
                   [] {
                       QString address = LoadResString(10007).trimmed();
                       if (!address.contains(QStringLiteral("://"))) address.prepend(QStringLiteral("http://"));
+                      // Error.log in English, the box in the user's language.
                       if (!ui().openUrl(address))
-                          throw ProcError(429, QStringLiteral("The web browser could not be started"));
+                          throw ProcError(429, textOfLanguage(strings::kEnglishOffset, 923),
+                                          QStringLiteral("429 -> ") + fncText(923));
                   });
 }
 

@@ -10,6 +10,8 @@
 #include "files/Database.h"
 #include "files/OutsideFile.h"
 #include "model/ModelDescription.h"
+#include "strings/StringData.h"
+#include "strings/StringTable.h"
 #include "workspace/Framework.h"
 #include "workspace/WindowLists.h"
 
@@ -97,8 +99,12 @@ bool Framework::fnc_ViewMeasurement(QString& sFile, int iIndex, bool boFormVisib
         }
         // The database is expanded into a folder of its own for this open.
         PrivateTempFolder temp(QDir::tempPath());
-        if (QDir::tempPath().isEmpty() || !temp.isValid())
-            throw ProcError(75, QStringLiteral("Path/File access error: no temporary folder"));
+        if (QDir::tempPath().isEmpty() || !temp.isValid()) {
+            // Error.log in English, the box in the user's language.
+            const QString access = QStringLiteral("Path/File access error: ");
+            throw ProcError(75, access + textOfLanguage(strings::kEnglishOffset, 922),
+                            QStringLiteral("75 -> ") + access + fncText(922));
+        }
         const QString loadtemp = QDir(temp.path()).filePath(QStringLiteral("loadtemp.mdb"));
         // A damaged database or a full temporary folder is told naming sFile.
         const PrivateCopy copy(loadtemp, sFile, false, fncText(85));

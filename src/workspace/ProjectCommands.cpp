@@ -60,7 +60,7 @@ UsableRecords fncUsableRecords() {
         const QString key = e.sKey.trimmed();
         if (key.isEmpty()) continue;
         usable.meas[i] = commonOk(e, i);
-        if (!usable.meas[i]) refused << QStringLiteral("measurement %1 (%2)").arg(i).arg(key);
+        if (!usable.meas[i]) refused << fncText(918).arg(i).arg(key);
     }
     for (int i = 1; i < kListEntries; ++i) {
         const InstListEntry& e = g().InstrumentList[i];
@@ -68,11 +68,10 @@ UsableRecords fncUsableRecords() {
         if (key.isEmpty()) continue;
         usable.inst[i] = commonOk(e, i) && e.bComPort >= 1 && e.bComPort <= 16 && e.bInterfaceMode <= kInterfaceUsb &&
                          e.lIPPort >= 0 && e.lIPPort <= 65535 && e.lUSBIndex >= 0 && e.lUSBIndex < kUsbDevices;
-        if (!usable.inst[i]) refused << QStringLiteral("instrument %1 (%2)").arg(i).arg(key);
+        if (!usable.inst[i]) refused << fncText(919).arg(i).arg(key);
     }
     if (!refused.isEmpty())
-        ui().messageBox(QStringLiteral("Damaged project records were not opened: ") + refused.join(QStringLiteral(", ")),
-                        vbOKOnly | vbExclamation, fncText(86));
+        ui().messageBox(fncText(917).arg(refused.join(QStringLiteral(", "))), vbOKOnly | vbExclamation, fncText(86));
     return usable;
 }
 
@@ -148,8 +147,7 @@ bool Framework::subProSaveAs() {
         if (name.isEmpty()) return;
         if (!endsInPrd(name)) {
             if (!QFileInfo(name).suffix().isEmpty()) {
-                ui().messageBox(QStringLiteral("A project file name must end in \".prd\": ") + name,
-                                vbOKOnly | vbExclamation, fncText(81));
+                ui().messageBox(fncText(920).arg(name), vbOKOnly | vbExclamation, fncText(81));
                 return;
             }
             // The dialog's default extension: a name without one gets ".prd".
@@ -157,8 +155,7 @@ bool Framework::subProSaveAs() {
             // asked here.
             name += name.endsWith(QLatin1Char('.')) ? QStringLiteral("prd") : QStringLiteral(".prd");
             if (QFileInfo::exists(name) &&
-                ui().messageBox(name + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
-                                vbYesNo | vbExclamation, fncText(81)) != vbYes)
+                ui().messageBox(fncText(921).arg(name), vbYesNo | vbExclamation, fncText(81)) != vbYes)
                 return;
         }
         // The project takes the new name only once its file is written; a

@@ -113,6 +113,7 @@ std::vector<int> listedNumbers() {
     range(400, 409);
     for (int n : {500, 501, 600, 601, 620, 621, 630, 631, 640, 641, 650}) ns.push_back(n);
     range(900, 911);
+    range(913, 923);                                 // messages of windows and workspace told in both languages
     range(941, 956);                                 // trace and screen-picture reads that failed
     range(960, 962);                                 // files refused before they are loaded
     range(963, 964);                                 // a full temporary folder

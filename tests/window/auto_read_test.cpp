@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include "support/ModelParams.h"
 #include "support/SimWindow.h"
 #include "support/TestEnv.h"
+#include "support/When.h"
 #include "window/AutoRead.h"
 #include "window/InstrumentWindow.h"
 
@@ -391,6 +393,49 @@ TEST_P(PeriodBox, EnterAndLeavingTheBoxStoreTheBoundedPeriod) {
     EXPECT_TRUE(ui().messages().isEmpty());
 }
 
+// Enter on a period that is no number, typed into the shown box: the one
+// error box comes up as a modal box, which takes the focus from the period
+// box while it is open. The period and the box's text stay as they were,
+// and auto-read started afterwards ticks at that period.
+class PeriodBoxError : public AutoReadWindow {};
+
+TEST_P(PeriodBoxError, EnterOnATextThatIsNoNumberLeavesThePeriodBehindItsBox) {
+    w().show();
+    QApplication::setActiveWindow(&w());
+    ASSERT_NO_FATAL_FAILURE(test::chooseTab(w(), w().profile().tabs.settings));
+    period()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return period()->hasFocus(); }, 30000));
+    ASSERT_EQ(w().settings().lAutoRefreshTime, 5);
+    period()->selectAll();
+    QTest::keyClick(period(), Qt::Key_Backspace);
+    QTest::keyClicks(period(), QStringLiteral("abc"));
+
+    bool focusTaken = false;
+    test::When answer([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+                      [&] {
+                          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                          (void)QTest::qWaitFor([&] { return !period()->hasFocus(); }, 5000);
+                          focusTaken = !period()->hasFocus();
+                          QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+                      });
+    ui().showNextMessage();
+    QTest::keyClick(period(), Qt::Key_Return);
+    ASSERT_TRUE(answer.ran());
+    EXPECT_TRUE(focusTaken) << "the box did not take the focus";
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    ASSERT_EQ(ui().messages().size(), 1);
+    EXPECT_EQ(test::errorLogEntries().size(), 1);
+    EXPECT_EQ(w().settings().lAutoRefreshTime, 5);
+    EXPECT_EQ(period()->text(), QStringLiteral("abc"));
+
+    autoBox()->click();
+    ASSERT_TRUE(w().AutoReadTimer()->isActive());
+    EXPECT_EQ(w().AutoReadTimer()->interval(), 5000);
+    autoBox()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w().AutoReadTimer()->isActive(); }, 30000));
+    EXPECT_EQ(ui().messages().size(), 1);
+}
+
 // A period with a fraction is rounded to whole seconds, a half to the even
 // neighbour; "." and "," both stand for the decimal separator, whatever the
 // locale's is.
@@ -417,6 +462,8 @@ TEST_P(PeriodRounding, TypedFractionsRoundHalfToEvenWithEitherSeparator) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, PeriodBox, ::testing::Values(ModelId::QVDarvo), test::modelName);
+INSTANTIATE_TEST_SUITE_P(Models, PeriodBoxError, ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2),
+                         test::modelName);
 INSTANTIATE_TEST_SUITE_P(Models, PeriodRounding,
                          ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2, ModelId::QVFosca, ModelId::QVBorla_2),
                          test::modelName);

@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <memory>
@@ -18,6 +20,7 @@
 
 #include "SimEngine.h"
 #include "support/ErrorLogFile.h"
+#include "support/HostileFiles.h"
 #include "support/ModelParams.h"
 #include "support/SavedTables.h"
 #include "support/SimWindow.h"
@@ -100,6 +103,71 @@ TEST_P(BarSettingsTest, ABarsStepLeavesTheSavedSettingsAsTheReadLeftThem) {
     EXPECT_EQ(barValue(), movedAfterLoad);
     EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
 }
+
+// The head row of a saved file: the text of one column, read from the
+// file's own database.
+QString headText(const QString& file, const char* column) {
+    const QString db = file + ".head.sqlite";
+    test::writeFileBytes(db, test::unpackContainer(test::readFileBytes(file)));
+    QString text;
+    sqlite3* handle = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(db).constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = QByteArray("SELECT ") + column + " FROM head";
+        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(handle);
+    QFile::remove(db);
+    return text;
+}
+
+// One step of the channel-1 position bar, by a click on its upper arrow,
+// reaches the instrument over the serial link, whose opening asks the
+// instrument for its identification once more. What Save writes stays what
+// the read left: every table of the file, the head's identification
+// ("QVDARVO", as the read stores it) included.
+class BarStepSavedHead : public BarSettingsTest {};
+
+TEST_P(BarStepSavedHead, AStepOfTheBarLeavesEveryTableSaveWrites) {
+    const QString read = path("read_" + test::fileNameModel(GetParam().model) + ".mes");
+    ui().answerFile(path("read.mes"));
+    click("Command3");
+    const QStringList before = test::savedTableRows(read);
+    ASSERT_FALSE(before.isEmpty()) << test::reportedText(ui()).toStdString();
+    EXPECT_EQ(headText(read, "sInstrument").trimmed(), "QVDARVO");
+
+    w().resize(1400, 1000);
+    ASSERT_NO_FATAL_FAILURE(test::chooseTab(w(), w().profile().tabs.channels));
+    auto* bar = w().control<QScrollBar>(QStringLiteral("scCh1YPos"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    sim_->engine().clearLog();
+    const int value = bar->value();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 2));
+    EXPECT_EQ(bar->value(), value + bar->singleStep());
+    const std::vector<QByteArray> lines = sim_->engine().receivedLines();
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), QByteArray("*idn?")) != lines.end())
+        << "the step's link was not opened";
+    EXPECT_TRUE(
+        std::any_of(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith(":CHAN1:POS "); }))
+        << "the step was not sent";
+
+    const QString stepped = path("stepped_" + test::fileNameModel(GetParam().model) + ".mes");
+    ui().answerFile(path("stepped.mes"));
+    click("Command3");
+    EXPECT_EQ(headText(stepped, "sInstrument").trimmed(), "QVDARVO");
+    EXPECT_EQ(test::savedTableRows(stepped), before);
+    EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(PositionBar, BarStepSavedHead,
+                         ::testing::Values(BarCase{ModelId::QVDarvo, "scCh1YPos", ":CHAN1:POS ", "mes"}),
+                         [](const auto& info) {
+                             return test::modelTagOf(info.param.model) + "_" + std::string(info.param.bar);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Bars, BarSettingsTest,
                          ::testing::Values(BarCase{ModelId::QVDarvo, "scCh1YPos", ":CHAN1:POS ", "mes"},

@@ -550,6 +550,75 @@ TEST_P(SettingsWriteStyle, ATokenReplyThatIsNoSettingKeepsTheValueReadBefore) {
     EXPECT_EQ(std::count(wire.begin(), wire.end(), ":DISP:STYL " + before.toLatin1()), 1);
 }
 
+// A TAB inside the reply to a token query (the trigger mode) or a text
+// query (a math expression) is a control character like any other: neither
+// reply is a setting. Each setting keeps the value read before, each reply
+// is logged once, without a box, "Set scope" sends the values read before
+// and nothing of the replies, and Save writes those values. A math
+// expression with blanks inside and before it is a text the instrument
+// holds, and is taken.
+class SettingsWriteTab : public SettingsWrite {};
+
+TEST_P(SettingsWriteTab, ATabInATokenOrTextReplyIsNoSetting) {
+    sim_->engine().setSetting(":TRIG:A:MODE", "NORM");
+    sim_->engine().setSetting(":MATH:EXPR1", "CH1+CH2");
+    sim_->engine().setSetting(":MATH:EXPR2", "  CH1 * CH2");
+    c<QPushButton>("Command6")->click();
+    ASSERT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+    ASSERT_EQ(w().settings().sTrigger_A_Mode.trimmed(), "NORM");
+    ASSERT_EQ(w().settings().sMathfunction_1, "CH1+CH2");
+    EXPECT_EQ(w().settings().sMathfunction_2, "  CH1 * CH2");
+
+    const QString third = w().settings().sMathfunction_3;
+    sim_->engine().setSetting(":TRIG:A:MODE", "VE\tCT");
+    sim_->engine().setSetting(":MATH:EXPR1", "VE\tCT");
+    sim_->engine().setSetting(":MATH:EXPR3", "CH1\t");  // a text is taken as it comes, its end too
+    clearErrorLog();
+    c<QPushButton>("Command6")->click();
+    EXPECT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+    const QStringList log = errorLogEntries();
+    EXPECT_EQ(log.size(), 3) << log.join('\n').toStdString();
+    for (const char* query : {":TRIG:A:MODE?", ":MATH:EXPR1?"}) {
+        const QString line = QStringLiteral("Reply not understood to query %1 -> VE<09>CT").arg(QLatin1String(query));
+        EXPECT_EQ(log.filter(line).size(), 1) << query << "\n" << log.join('\n').toStdString();
+    }
+    EXPECT_EQ(log.filter(QStringLiteral("Reply not understood to query :MATH:EXPR3? -> CH1")).size(), 1);
+    EXPECT_EQ(w().settings().sTrigger_A_Mode.trimmed(), "NORM");
+    EXPECT_EQ(w().settings().sMathfunction_1, "CH1+CH2");
+    EXPECT_EQ(w().settings().sMathfunction_2, "  CH1 * CH2");
+    EXPECT_EQ(w().settings().sMathfunction_3, third);
+
+    sim_->engine().clearLog();
+    clickSetScope();
+    const Lines wire = lines();
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), QByteArray(":TRIG:A:MODE NORM")), 1);
+    EXPECT_GE(std::count(wire.begin(), wire.end(), QByteArray(":MATH:EXPR1 CH1+CH2")), 1);
+    EXPECT_EQ(std::count_if(wire.begin(), wire.end(), [](const QByteArray& l) { return l.contains('\t'); }), 0);
+}
+
+// A reply not understood is logged once for as long as the instrument keeps
+// giving it, whichever command reads the settings back: "Read scope" logs
+// it, the readback of the "Set scope" that follows does not. Once the
+// instrument has given a reply understood, the next reply not understood is
+// logged again.
+TEST_P(SettingsWrite, AReplyNotUnderstoodIsLoggedOnceByReadAndSetScope) {
+    const QString line = QStringLiteral("Reply not understood to query :CHAN2:PROB? -> JUNK");
+    sim_->engine().setSetting(":CHAN2:PROB", "JUNK");
+    clearErrorLog();
+    c<QPushButton>("Command6")->click();
+    clickSetScope();
+    c<QPushButton>("Command6")->click();
+    EXPECT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+    EXPECT_EQ(errorLogEntries().filter(line).size(), 1) << errorLogEntries().join('\n').toStdString();
+
+    sim_->engine().setSetting(":CHAN2:PROB", "1.000E-01");
+    clickSetScope();
+    sim_->engine().setSetting(":CHAN2:PROB", "JUNK");
+    c<QPushButton>("Command6")->click();
+    EXPECT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+    EXPECT_EQ(errorLogEntries().filter(line).size(), 2) << errorLogEntries().join('\n').toStdString();
+}
+
 // A value the instrument refuses: the write's close reads "OUT OF RANGE",
 // and its refresh shows the out-of-range image and the instrument's value
 // in the box, marked light red; the next refresh takes the mark away.
@@ -824,6 +893,8 @@ INSTANTIATE_TEST_SUITE_P(Models, SettingsWriteStyle,
                          ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2, ModelId::QVBorla, ModelId::QVBorla_2,
                                            ModelId::QVFosca),
                          modelName);
+// The reference window and its second design.
+INSTANTIATE_TEST_SUITE_P(Models, SettingsWriteTab, ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2), modelName);
 INSTANTIATE_TEST_SUITE_P(BorlaWindow, SettingsWriteBorla, ::testing::Values(ModelId::QVBorla), modelName);
 INSTANTIATE_TEST_SUITE_P(Models, SettingsWriteFull,
                          ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2, ModelId::QVFosca), modelName);

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 
@@ -119,6 +120,49 @@ TEST_F(MeasurementOpenTest, AStoredMeasurementOpensViewOnlyWithItsNode) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(g().MeasurementList[n].sKey.isEmpty());
     }
+}
+
+// The "BMP" button fetches the screen picture of the window's instrument. A
+// stored measurement opened with "Open" on the measurement root has no
+// instrument: its window shows the button disabled, and a click on it asks
+// for no file and tells nothing, also after the window's own Load. An
+// instrument window beside it keeps its button, which asks for the
+// picture's file.
+TEST_F(MeasurementOpenTest, TheViewOnlyWindowOffersNoScreenPicture) {
+    const QString file = measurement(ModelId::QVDarvo, "bench_QVDarvo.mes");
+    ui().clear();
+    ui().answerFile(file);
+    fw->menuItem(QStringLiteral("ctmOpen"))->trigger();
+    auto* w = qobject_cast<InstrumentWindow*>(g().MeasurementList[1].oWindow.data());
+    ASSERT_NE(w, nullptr) << test::reportedText(ui()).toStdString();
+    ASSERT_TRUE(w->boViewOnly);
+    auto* bmp = w->control<QPushButton>(QStringLiteral("Command16"));
+    ASSERT_NE(bmp, nullptr);
+    auto offersNothing = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(bmp->isVisibleTo(w));
+        EXPECT_EQ(bmp->text(), QStringLiteral("BMP"));
+        EXPECT_FALSE(bmp->isEnabled());
+        ui().clear();
+        QTest::mouseClick(bmp, Qt::LeftButton);
+        EXPECT_TRUE(ui().shown().isEmpty()) << test::reportedText(ui()).toStdString();
+    };
+    offersNothing("opened");
+    ui().answerFile(file);
+    w->control<QPushButton>(QStringLiteral("Command1"))->click();
+    offersNothing("loaded again");
+
+    const int i = newWindow(QStringLiteral("QVDarvo"));
+    auto* instrument = qobject_cast<InstrumentWindow*>(g().InstrumentList[size_t(i)].oWindow.data());
+    ASSERT_NE(instrument, nullptr);
+    auto* own = instrument->control<QPushButton>(QStringLiteral("Command16"));
+    ASSERT_TRUE(own->isVisibleTo(instrument));
+    ASSERT_TRUE(own->isEnabled());
+    ui().clear();
+    QTest::mouseClick(own, Qt::LeftButton);
+    ASSERT_EQ(ui().shown().size(), 1);
+    EXPECT_EQ(ui().shown()[0].kind, RecordedDialog::SaveFile);
+    EXPECT_EQ(ui().shown()[0].title, QStringLiteral("Save Hardcpoy"));
 }
 
 // "Open" of a long stored measurement keeps the workspace's event loop
