@@ -199,6 +199,12 @@ public:
     void noteReadCommitted() {
         if (boLinkOpen) readCommitted_ = true;
     }
+    // A read begins over the link: what the close that follows can say of
+    // the reads is that of this read alone. An earlier read that took the
+    // window's place over the same open link (an auto-read tick before)
+    // says nothing of it: should this one fail, its close is no close after
+    // a read taken.
+    void noteReadBegins() { readCommitted_ = false; }
     // The identification a read fills while a stage lives: the same object
     // for every read.
     InstrumentIdentity& stagedIdentity() { return staged_; }

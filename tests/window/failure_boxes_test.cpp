@@ -3,7 +3,8 @@
 // the wait for its TCP identification, the close after its read); window B,
 // on a serial port of its own, fails meanwhile: B's failing Save and B's
 // failing Read scope each show their box at once, B keeps the traces it had,
-// and a command of A that A refuses while busy says so.
+// and a command of A that A refuses while busy says so. An auto-read tick
+// that loses its link shows one box and sends nothing more on it.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -233,6 +234,51 @@ TEST_P(WaitHold, TheWindowsRefusalAndAnotherWindowsFailuresShowTheirBoxes) {
 
 INSTANTIATE_TEST_SUITE_P(Waits, WaitHold, ::testing::ValuesIn(kLateAnswers),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An auto-read tick whose link fails as the trace's data is asked for: one
+// box, which names the link and the cause; the close after it is no close
+// after a read taken (the tick before took its read, this one did not),
+// and it sends nothing on the failed link; the ticks after it add no box.
+class TickLosesItsLink : public TrevioTest, public ::testing::WithParamInterface<Interface> {};
+
+TEST_P(TickLosesItsLink, OneBoxAndNothingSentOnTheFailedLink) {
+    SimWindow sim(GetParam(), ModelId::QVDarvo, 4, folder());
+    ASSERT_TRUE(sim.ready());
+    showOnlyChannel1(sim.engine());
+    ASSERT_NO_FATAL_FAILURE(startAutoRead(sim.window()));
+    const QString place = sim.connection().transport()->linkPlace();
+    clearErrorLog();
+    replyFault(sim.engine(), sim::ReplyFault::Gone, ":TRAC:DATA?");
+    if (GetParam() == Interface::Serial) {
+        // The terminal goes with the instrument, and its name may soon serve
+        // another program's terminal: the port's link in the program folder
+        // leads nowhere from now on (the open port stays as it is).
+        const QString link = folder() + QStringLiteral("/COM%1").arg(sim.connection().entry().bComPort);
+        ASSERT_TRUE(QFile::remove(link));
+        ASSERT_TRUE(QFile::link(folder() + "/no-terminal", link));
+    }
+    ASSERT_TRUE(waitFor([&] { return !ui().messages().isEmpty(); }, 60000));
+    int ticks = 0;
+    QObject::connect(sim.window().AutoReadTimer(), &QTimer::timeout, [&] { ++ticks; });
+    ASSERT_TRUE(waitFor([&] { return ticks >= 3; }, 60000));
+    const QList<RecordedDialog> boxes = ui().messages();
+    ASSERT_EQ(boxes.size(), 1) << texts(boxes).join('\n').toStdString();
+    const QString cause = GetParam() == Interface::Serial ? "the port failed (Input/output error)"
+                                                          : "the connection was lost";
+    EXPECT_TRUE(boxes[0].text.startsWith("No trace was read from " + place + ": " + cause +
+                                         ". The traces shown so far are kept." + kLogged))
+        << boxes[0].text.toStdString();
+    const QString log = errorLogText();
+    EXPECT_FALSE(log.contains(":SYST:LOCK OFF")) << log.toStdString();
+    EXPECT_FALSE(log.contains(":ACQ:STAT RUN")) << log.toStdString();
+    sim.window().control<QCheckBox>("ckAutoRead")->click();
+    ASSERT_TRUE(waitFor([&] { return !sim.window().AutoReadTimer()->isActive(); }, 60000));
+    EXPECT_EQ(ui().messages().size(), 1) << reportedText(ui()).toStdString();
+    EXPECT_FALSE(g().boCommBusy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, TickLosesItsLink, ::testing::Values(Interface::Serial, Interface::Ethernet),
+                         [](const auto& info) { return std::string(interfaceName(info.param)); });
 
 }  // namespace
 }  // namespace trevio::test
