@@ -101,8 +101,8 @@ void Connection::dropLink() {
     Transport* t = opened_;
     if (!t) return;
     const bool closed = unlockAndClose(*t);
-    boLinkOpen = !closed;
-    if (closed) opened_ = nullptr;
+    boLinkOpen = !closed && t->stillOpen();
+    if (!boLinkOpen) opened_ = nullptr;
 }
 
 bool Connection::unlockAndClose(Transport& t) {
@@ -296,9 +296,9 @@ bool Connection::fnc_Communication_close() {
             if (boLinkOpen) {
                 Transport* t = opened_ ? opened_ : &transportOrThrow();
                 closed = t->close();
-                boLinkOpen = !closed;
-                if (closed) opened_ = nullptr;
-                else faults.add(fncText(977));
+                boLinkOpen = !closed && t->stillOpen();
+                if (!boLinkOpen) opened_ = nullptr;
+                if (!closed) faults.add(fncText(977));
             }
             hold.reset();
             if (afterRead && !faults.what.isEmpty() && !messageBoxesHeld(ownerToken()))

@@ -88,7 +88,9 @@ public:
     // so), transport close. A link whose port, device or connection failed
     // (Transport::lost()) gets no unlock, restart or error list. True when the link was not open or
     // the transport closed; False when a close of this window is already
-    // running.
+    // running, or when the transport's close failed (the link then stays
+    // open unless the transport let go of its port or device,
+    // Transport::stillOpen()).
     bool fnc_Communication_close();
     // ":SYST:LOCK ON" / ":SYST:LOCK OFF"; a failed send closes the link.
     bool fnc_SetKeyLock(bool bStatus);

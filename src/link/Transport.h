@@ -109,6 +109,12 @@ public:
     virtual bool open() = 0;
     // Closes the port, device or socket; true when it is closed.
     virtual bool close() = 0;
+    // Asked after a close that failed: true while the link still holds its
+    // port, device or socket, which a later close may try again; false when
+    // the failed close let go of it (the USB link does so for a device whose
+    // close the driver refused), so that the link counts as closed and its
+    // next use opens it afresh.
+    virtual bool stillOpen() const { return true; }
     // A query: the complete text with its terminator; returns the reply
     // without its line end, "" after any failure (logged by the transport).
     virtual QString query(const QString& text) = 0;

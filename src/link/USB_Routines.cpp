@@ -476,4 +476,13 @@ bool fnc_Com_USB_close(int32_t lDeviceIndex) {
         false);
 }
 
+bool releaseUsbDevice(int32_t lDeviceIndex, intptr_t lOwner) {
+    if (lDeviceIndex < 0 || lDeviceIndex >= kUsbDevices) return false;
+    UsbDeviceEntry& entry = g().UsbDeviceTable[static_cast<size_t>(lDeviceIndex)];
+    if (!entry.boUsed || entry.lOwnerToken != lOwner) return false;
+    entry.boUsed = false;
+    entry.lHandle = nullptr;
+    return true;
+}
+
 }  // namespace trevio
