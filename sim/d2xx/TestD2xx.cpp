@@ -323,6 +323,16 @@ D2XX_EXPORT void TrevioD2xx_FailCall(int index, int call, unsigned status, int s
     if (Device* d = device(index)) d->failures[static_cast<size_t>(call)] = f;
 }
 
+D2XX_EXPORT void TrevioD2xx_Replug(int index) {
+    std::lock_guard lock(state().mutex);
+    Device* d = device(index);
+    if (!d) return;
+    d->open = false;
+    d->gone = false;
+    d->failures = {};
+    clearQueue(*d);
+}
+
 D2XX_EXPORT void TrevioD2xx_Push(int index, const char* bytes, int len, int delayMs) {
     std::lock_guard lock(state().mutex);
     if (Device* d = device(index)) enqueue(*d, QByteArray(bytes, len), delayMs);

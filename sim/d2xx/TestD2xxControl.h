@@ -71,6 +71,11 @@ void TrevioD2xx_SetIdn(int device, const char* text, int framed);
 // The next calls of the given kind on the device fail with status: after
 // skip calls that succeed, times calls fail (-1: all further calls).
 void TrevioD2xx_FailCall(int device, int call, unsigned status, int skip, int times);
+// The device is pulled out and plugged in again: it is closed (a handle of
+// it that the program still holds is no longer valid), it is there again
+// (no longer gone) and every failure set for its calls is lifted. Its
+// instrument stays as it is.
+void TrevioD2xx_Replug(int device);
 // Queues bytes as if the device had sent them, available after delayMs.
 void TrevioD2xx_Push(int device, const char* bytes, int len, int delayMs);
 // The next reply of the device to a query is replaced by these bytes, as

@@ -110,6 +110,11 @@ QString escapeLogText(const QString& text) {
 
 void subErrorLog(const QString& sMsg, const QString& sDetail, const QString& sContext,
                  bool boShowMsgBox, const QString& sShown) {
+    subErrorLog(0, sMsg, sDetail, sContext, boShowMsgBox, sShown);
+}
+
+void subErrorLog(intptr_t link, const QString& sMsg, const QString& sDetail, const QString& sContext,
+                 bool boShowMsgBox, const QString& sShown) {
     const QString title = QLatin1String(kProgramTitle);
     QString path;
     int err = 0;
@@ -134,7 +139,7 @@ void subErrorLog(const QString& sMsg, const QString& sDetail, const QString& sCo
                             vbOKOnly, title);
             return;
         }
-        if (boShowMsgBox && !messageBoxesHeld()) {
+        if (boShowMsgBox && !messageBoxesHeld(link)) {
             ui().messageBox(messageText(sShown.isEmpty() ? sDetail : sShown) +
                                 QStringLiteral("\r\n\r\nError logged in File: ") + path,
                             vbOKOnly, title);

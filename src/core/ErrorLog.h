@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 namespace trevio {
@@ -30,6 +31,10 @@ namespace trevio {
 // the entry is lost and a box "Error <n> (<description>) in procedure
 // subErrorLog of Modul Global" is shown instead; nothing is ever thrown.
 void subErrorLog(const QString& sMsg, const QString& sDetail, const QString& sContext,
+                 bool boShowMsgBox, const QString& sShown = QString());
+// The same entry for a failure of one window's link (its owner token; see
+// HeldMessageBoxes): its box is not shown while that link's boxes are held.
+void subErrorLog(intptr_t link, const QString& sMsg, const QString& sDetail, const QString& sContext,
                  bool boShowMsgBox, const QString& sShown = QString());
 
 // Path of Error.log.

@@ -12,8 +12,8 @@ QString trapMessage(const TrapSite& site, const QString& prefix) {
 }
 
 void logTrappedError(const TrapSite& site, int number, const QString& description, const QString& shown) {
-    subErrorLog(trapMessage(site), QString::number(number) + QStringLiteral(" -> ") + description, site.context,
-                site.showBox, shown);
+    subErrorLog(site.link, trapMessage(site), QString::number(number) + QStringLiteral(" -> ") + description,
+                site.context, site.showBox, shown);
 }
 
 std::pair<int, QString> describeException(const std::exception& e) {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <new>
@@ -34,13 +35,15 @@ private:
 
 // Where a trap sits: procedure, the window ("Formular") or module ("Modul")
 // it belongs to, the context text of its log entry, and whether the entry
-// also shows a message box. Made by form() or module(); quiet() drops the box.
+// also shows a message box. Made by form() or module(); quiet() drops the box;
+// ofLink() names the window's link whose failure the trap reports.
 struct TrapSite {
     QString procedure;
     QString owner;
     bool inModule = false;
     QString context;
     bool showBox = true;
+    intptr_t link = 0;  // the link (its window's owner token); 0: none
 
     // A trap in procedure of the window formName.
     static TrapSite form(QString procedure, QString formName, QString context = {}) {
@@ -55,6 +58,15 @@ struct TrapSite {
     [[nodiscard]] TrapSite quiet(bool noBox = true) const {
         TrapSite site = *this;
         site.showBox = !noBox;
+        return site;
+    }
+
+    // The same site, reporting failures of the link of the window with that
+    // owner token: its box is held while that link's boxes are held
+    // (HeldMessageBoxes).
+    [[nodiscard]] TrapSite ofLink(intptr_t owner) const {
+        TrapSite site = *this;
+        site.link = owner;
         return site;
     }
 

@@ -18,6 +18,9 @@
 #include <QSpacerItem>
 #include <QUrl>
 
+#include <algorithm>
+#include <vector>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -32,7 +35,11 @@ std::unique_ptr<UiServices>& current() {
     return service;
 }
 
-int g_heldBoxes = 0;
+// The links whose boxes are held, once per hold.
+std::vector<intptr_t>& heldLinks() {
+    static std::vector<intptr_t> links;
+    return links;
+}
 
 // Room a window's title bar takes beside its title: the window's icon and
 // its minimise, maximise and close buttons, with their margins.
@@ -59,7 +66,8 @@ private:
     bool left_ = false;
 };
 
-// The installed service with its informing boxes written to the error log.
+// The installed service with its informing boxes written to the error log
+// (the boxes of a link whose boxes are held).
 class HeldUi final : public UiServices {
 public:
     int messageBox(const QString& text, int style, const QString& title) override {
@@ -95,17 +103,29 @@ private:
 
 UiServices& ui() {
     if (!current()) current() = std::make_unique<QtUiServices>();
-    if (g_heldBoxes > 0) {
-        static HeldUi held;
-        held.setDialogParent(current()->dialogParent());
-        return held;
-    }
     return *current();
 }
 
-HeldMessageBoxes::HeldMessageBoxes() { ++g_heldBoxes; }
-HeldMessageBoxes::~HeldMessageBoxes() { --g_heldBoxes; }
-bool messageBoxesHeld() { return g_heldBoxes > 0; }
+HeldMessageBoxes::HeldMessageBoxes(intptr_t link) : link_(link) { heldLinks().push_back(link); }
+
+HeldMessageBoxes::~HeldMessageBoxes() {
+    auto& links = heldLinks();
+    const auto it = std::find(links.begin(), links.end(), link_);
+    if (it != links.end()) links.erase(it);
+}
+
+bool messageBoxesHeld(intptr_t link) {
+    const auto& links = heldLinks();
+    return link != 0 && std::find(links.begin(), links.end(), link) != links.end();
+}
+
+UiServices& ui(intptr_t link) {
+    UiServices& service = ui();
+    if (!messageBoxesHeld(link)) return service;
+    static HeldUi held;
+    held.setDialogParent(service.dialogParent());
+    return held;
+}
 
 std::unique_ptr<UiServices> setUiServices(std::unique_ptr<UiServices> service) {
     QWidget* parent = current() ? current()->dialogParent() : nullptr;

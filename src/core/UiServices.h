@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -98,25 +99,41 @@ private:
     QWidget* parent_ = nullptr;
 };
 
-// The installed service (a Qt one unless a test installed its own). While
-// message boxes are held (below), the one returned keeps boxes that only
-// inform off the screen.
+// The installed service (a Qt one unless a test installed its own).
 UiServices& ui();
 
-// While an object of this class lives, a message box with an OK button alone
-// is not shown: its title and text go to the error log as an entry without a
-// box, and an error-log entry that would show its box only writes the entry.
-// Boxes that ask the user something are shown as ever. Auto-read holds one
-// for the ticks that follow a failure already shown, so a failing instrument
-// does not stack a box per tick.
+// A box may tell the failure of one window's link: the link is named by the
+// window's owner token (as its ports and devices record it), and 0 names no
+// link. Only the boxes of one link's failure are ever held back.
+//
+// While an object of this class lives, a box with an OK button alone told
+// for the failures of its link (through ui(link) or the entries of
+// subErrorLog for that link) is not shown: its title and text go to the
+// error log as an entry without a box, and an entry that would show its box
+// only writes the entry. Boxes that ask the user something are shown as
+// ever, and so is every box of another link or of no link, in any window:
+// a command that runs while the holder waits (another window's Save or
+// Read scope, or a click the holder's own window refuses) tells its own
+// failure at once. Auto-read holds its window's link for the ticks that
+// follow a failure already shown, so a failing instrument does not stack a
+// box per tick; the close after a read holds the boxes of its steps, which
+// it tells in one box.
 class HeldMessageBoxes {
 public:
-    HeldMessageBoxes();
+    explicit HeldMessageBoxes(intptr_t link);
     ~HeldMessageBoxes();
     HeldMessageBoxes(const HeldMessageBoxes&) = delete;
     HeldMessageBoxes& operator=(const HeldMessageBoxes&) = delete;
+
+private:
+    intptr_t link_;
 };
-bool messageBoxesHeld();
+// Whether the boxes of that link's failures are held (never for link 0).
+bool messageBoxesHeld(intptr_t link);
+// The service through which a failure of that link is told: while the
+// link's boxes are held, one that keeps its informing boxes off the screen;
+// otherwise the installed service.
+UiServices& ui(intptr_t link);
 // Installs a service; returns the one it replaced.
 std::unique_ptr<UiServices> setUiServices(std::unique_ptr<UiServices> service);
 

@@ -101,8 +101,8 @@ void Connection::dropLink() {
     Transport* t = opened_;
     if (!t) return;
     const bool closed = unlockAndClose(*t);
-    boLinkOpen = !closed;
-    if (closed) opened_ = nullptr;
+    boLinkOpen = !closed && t->stillOpen();
+    if (!boLinkOpen) opened_ = nullptr;
 }
 
 bool Connection::unlockAndClose(Transport& t) {
@@ -152,7 +152,7 @@ QString Connection::readErrorList(Transport* t, bool holdBoxes) {
     QString list;
     {
         std::optional<HeldMessageBoxes> hold;
-        if (holdBoxes) hold.emplace();
+        if (holdBoxes) hold.emplace(ownerToken());
         list = fnc_Sendcmd(query).toUpper();
     }
     if (!*alive) return {};
@@ -171,8 +171,8 @@ QString Connection::readErrorList(Transport* t, bool holdBoxes) {
     if (list.contains(QLatin1String("OUT OF RANGE"))) {
         boOutOfRange = true;
     } else if (!list.contains(QLatin1String("NO ERROR"))) {
-        subErrorLog(head, QStringLiteral("Errorlist (Instrument):") + g().sCrLf + list, identity().sInstrumentInfo,
-                    true);
+        subErrorLog(ownerToken(), head, QStringLiteral("Errorlist (Instrument):") + g().sCrLf + list,
+                    identity().sInstrumentInfo, true);
     }
     return {};
 }
@@ -220,7 +220,7 @@ template <typename F, typename R>
 R trapped(Connection& c, const QString& procedure, bool show, F&& body, R failValue,
           const std::function<void()>& cleanup = {}) {
     R result = failValue;
-    const TrapSite site = TrapSite::form(procedure, c.profile().formName).quiet(!show);
+    const TrapSite site = TrapSite::form(procedure, c.profile().formName).quiet(!show).ofLink(c.ownerToken());
     errorTrapSteps(site, [&] { result = body(); },
                    {cleanup, [&c] { return c.identity().sInstrumentInfo; }, {}});
     return result;
@@ -284,7 +284,7 @@ bool Connection::fnc_Communication_close() {
             readCommitted_ = false;
             CloseFaults faults;
             std::optional<HeldMessageBoxes> hold;
-            if (afterRead) hold.emplace();
+            if (afterRead) hold.emplace(ownerToken());
             const QString place = opened_ ? opened_->linkPlace() : QString();
             // An instrument that is gone (its port, device or connection
             // failed, and that was told) gets nothing more: each step would
@@ -302,7 +302,7 @@ bool Connection::fnc_Communication_close() {
                 hold.reset();
                 const QString failed = readErrorList(opened_, afterRead);
                 if (!failed.isEmpty()) faults.add(failed);
-                if (afterRead) hold.emplace();
+                if (afterRead) hold.emplace(ownerToken());
             }
             if (!*alive) return false;
             bool closed = true;
@@ -310,12 +310,12 @@ bool Connection::fnc_Communication_close() {
             if (boLinkOpen) {
                 Transport* t = opened_ ? opened_ : &transportOrThrow();
                 closed = t->close();
-                boLinkOpen = !closed;
-                if (closed) opened_ = nullptr;
-                else faults.add(fncText(977));
+                boLinkOpen = !closed && t->stillOpen();
+                if (!boLinkOpen) opened_ = nullptr;
+                if (!closed) faults.add(fncText(977));
             }
             hold.reset();
-            if (afterRead && !faults.what.isEmpty() && !messageBoxesHeld())
+            if (afterRead && !faults.what.isEmpty() && !messageBoxesHeld(ownerToken()))
                 ui().messageBox(fncText(970).arg(place, faults.what.join(QStringLiteral("; "))) +
                                     QStringLiteral("\r\n\r\nError logged in File: ") + errorLogPath(),
                                 vbOKOnly | vbExclamation, QLatin1String(kProgramTitle));

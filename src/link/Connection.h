@@ -88,7 +88,9 @@ public:
     // so), transport close. A link whose port, device or connection failed
     // (Transport::lost()) gets no unlock, restart or error list. True when the link was not open or
     // the transport closed; False when a close of this window is already
-    // running.
+    // running, or when the transport's close failed (the link then stays
+    // open unless the transport let go of its port or device,
+    // Transport::stillOpen()).
     bool fnc_Communication_close();
     // ":SYST:LOCK ON" / ":SYST:LOCK OFF"; a failed send closes the link.
     bool fnc_SetKeyLock(bool bStatus);
@@ -199,6 +201,12 @@ public:
     void noteReadCommitted() {
         if (boLinkOpen) readCommitted_ = true;
     }
+    // A read begins over the link: what the close that follows can say of
+    // the reads is that of this read alone. An earlier read that took the
+    // window's place over the same open link (an auto-read tick before)
+    // says nothing of it: should this one fail, its close is no close after
+    // a read taken.
+    void noteReadBegins() { readCommitted_ = false; }
     // The identification a read fills while a stage lives: the same object
     // for every read.
     InstrumentIdentity& stagedIdentity() { return staged_; }

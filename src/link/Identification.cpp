@@ -66,9 +66,9 @@ bool windowSupportsModel(const QString& sModelId, const QString& instrument) {
     return sModelId.contains(instrument.trimmed(), Qt::CaseInsensitive);
 }
 
-bool acceptSupportedInstrument(const InstrumentIdentity& id, const QString& sModelId) {
+bool acceptSupportedInstrument(const InstrumentIdentity& id, const QString& sModelId, intptr_t link) {
     if (windowSupportsModel(sModelId, id.sInstrument)) return true;
-    ui().messageBox(unsupportedInstrumentText(id, sModelId), vbOKOnly, QString());
+    ui(link).messageBox(unsupportedInstrumentText(id, sModelId), vbOKOnly, QString());
     return false;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 #include "link/InstrumentIdentity.h"
 
@@ -35,8 +36,9 @@ bool windowSupportsModel(const QString& sModelId, const QString& instrument);
 // supports the instrument that answered (id, its fields). Otherwise one box
 // (unsupportedInstrumentText) says what answered and what the window
 // supports, and false: the opening then closes its link, and the instrument
-// has got nothing but its identification query.
-bool acceptSupportedInstrument(const InstrumentIdentity& id, const QString& sModelId);
+// has got nothing but its identification query. The box tells a failure of
+// the link of the window with owner token `link` (see HeldMessageBoxes).
+bool acceptSupportedInstrument(const InstrumentIdentity& id, const QString& sModelId, intptr_t link = 0);
 
 // The message box for an instrument that the window does not support: what
 // the instrument identified itself as and what the window supports (its model

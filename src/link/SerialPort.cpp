@@ -56,11 +56,13 @@ PortIo failedIo(int bPort, int error) {
 const TrapSite kOpenSite = globalSite(QStringLiteral("fnc_Com_Sio_open"));
 const TrapSite kCloseSite = globalSite(QStringLiteral("fnc_Com_Sio_close"));
 
-void logOpen(const QString& detail) {
-    subErrorLog(trapMessage(kOpenSite), detail, kOpenSite.context, true);
+// The open and close failures of a port, told for the window (lOwner) whose
+// link opens or closes it.
+void logOpen(intptr_t lOwner, const QString& detail) {
+    subErrorLog(lOwner, trapMessage(kOpenSite), detail, kOpenSite.context, true);
 }
-void logClose(const QString& detail) {
-    subErrorLog(trapMessage(kCloseSite), detail, kCloseSite.context, true);
+void logClose(intptr_t lOwner, const QString& detail) {
+    subErrorLog(lOwner, trapMessage(kCloseSite), detail, kCloseSite.context, true);
 }
 
 // The termios speed of a baud rate; B0 when the system has none for it.
@@ -198,24 +200,24 @@ bool fnc_Com_Sio_open(intptr_t lOwner, uint8_t bPort, int32_t lBaud, uint8_t bDa
         kOpenSite,
         [&]() -> bool {
             if (bPort == 0 || bPort >= 16) {
-                logOpen(fncText(900) + QStringLiteral("( ") + name + QStringLiteral(" )"));
+                logOpen(lOwner, fncText(900) + QStringLiteral("( ") + name + QStringLiteral(" )"));
                 return false;
             }
             ComPortEntry& entry = g().ComPortTable.at(bPort);
             if (entry.boInUse) {
-                logOpen(fncText(901) + QStringLiteral("( ") + name + QStringLiteral(" )"));
+                logOpen(lOwner, fncText(901) + QStringLiteral("( ") + name + QStringLiteral(" )"));
                 return false;
             }
             const QByteArray path = QFile::encodeName(comPortDevicePath(bPort));
             fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
             if (fd < 0) {
-                logOpen(fncText(900) + QStringLiteral("( ") + name + QStringLiteral(" )"));
+                logOpen(lOwner, fncText(900) + QStringLiteral("( ") + name + QStringLiteral(" )"));
                 return false;
             }
             auto fail = [&](const QString& detail) {
                 ::close(fd);
                 fd = -1;
-                logOpen(detail);
+                logOpen(lOwner, detail);
                 return false;
             };
             // Not shared: no other open of the device while we hold it.
@@ -269,11 +271,12 @@ bool fnc_Com_Sio_close(int bPort, intptr_t lOwner) {
             if (bPort < 0 || bPort >= kComPorts) throw ProcError(9, QStringLiteral("Subscript out of range"));
             ComPortEntry& entry = g().ComPortTable[bPort];
             if (!entry.boInUse) {
-                logClose(fncText(902) + QStringLiteral("( ") + name + QStringLiteral(" closed)"));
+                logClose(lOwner, fncText(902) + QStringLiteral("( ") + name + QStringLiteral(" closed)"));
                 return false;
             }
             if (entry.lOwnerToken != lOwner) {
-                logClose(fncText(902) + QStringLiteral("( ") + name + QStringLiteral(" is used by another window)"));
+                logClose(lOwner,
+                         fncText(902) + QStringLiteral("( ") + name + QStringLiteral(" is used by another window)"));
                 return false;
             }
             const int fd = static_cast<int>(entry.lHandle);
@@ -285,7 +288,7 @@ bool fnc_Com_Sio_close(int bPort, intptr_t lOwner) {
             // (a simulator holding its side) would otherwise refuse the next open.
             (void)ioctl(fd, TIOCNXCL);
             if (::close(fd) != 0 && errno != EINTR) {
-                logClose(fncText(902) + QStringLiteral("( ") + name + QStringLiteral(" )"));
+                logClose(lOwner, fncText(902) + QStringLiteral("( ") + name + QStringLiteral(" )"));
                 return false;
             }
             entry.boInUse = false;

@@ -178,8 +178,10 @@ bool TcpTransport::fnc_ETH_open() {
                         HoldFlag hold(c_.boLinkOpen);
                         // A failed identification is logged here and told
                         // once, with its cause, should the instrument stay
-                        // out of reach.
-                        const HeldMessageBoxes told;
+                        // out of reach: the boxes of this link wait for that
+                        // (those of every other window, and of the window's
+                        // own commands, do not).
+                        const HeldMessageBoxes told(c_.ownerToken());
                         reply = c_.fnc_Sendcmd(QStringLiteral("*idn?") + g().sCr);
                     }
                     if (!self) return false;
@@ -319,7 +321,7 @@ void TcpTransport::discardInput() {
 void TcpTransport::logAndTell(const QString& procedure, const QString& detail, const QString& context,
                               const QString& told) const {
     subErrorLog(procText(procedure), detail, context, false);
-    if (!messageBoxesHeld())
+    if (!messageBoxesHeld(c_.ownerToken()))
         ui().messageBox(told + QStringLiteral("\r\n\r\nError logged in File: ") + errorLogPath(), vbOKOnly,
                         QLatin1String(kProgramTitle));
 }

@@ -10,6 +10,7 @@
 #include "core/UiServices.h"
 #include "core/Version.h"
 #include "link/Connection.h"
+#include "link/Identification.h"
 #include "link/SerialTransport.h"
 #include "link/TcpTransport.h"
 #include "link/UsbTransport.h"
@@ -177,9 +178,21 @@ QString shownCommand(const QString& stext) {
 
 QString secondsText(std::chrono::milliseconds limit) { return QString::number(limit.count() / 1000.0, 'g', 3); }
 
-void logAndShow(const QString& message, const QString& detail, const QString& context, const QString& told) {
+intptr_t Transport::linkOwner() const { return connection_ ? connection_->ownerToken() : 0; }
+
+void Transport::subErrorLog(const QString& sMsg, const QString& sDetail, const QString& sContext, bool boShowMsgBox,
+                            const QString& sShown) const {
+    trevio::subErrorLog(linkOwner(), sMsg, sDetail, sContext, boShowMsgBox, sShown);
+}
+
+bool Transport::acceptSupportedInstrument(const InstrumentIdentity& id, const QString& sModelId) const {
+    return trevio::acceptSupportedInstrument(id, sModelId, linkOwner());
+}
+
+void Transport::logAndShow(const QString& message, const QString& detail, const QString& context,
+                           const QString& told) const {
     subErrorLog(message, detail, context, false);
-    if (!messageBoxesHeld())
+    if (!messageBoxesHeld(linkOwner()))
         ui().messageBox(told + QStringLiteral("\r\n\r\nError logged in File: ") + errorLogPath(), vbOKOnly,
                         QLatin1String(kProgramTitle));
 }

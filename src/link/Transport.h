@@ -9,12 +9,14 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 namespace trevio {
 
 class Connection;
+struct InstrumentIdentity;
 enum class TransportKind;
 
 // Time limits of a transport. byteGap: the longest pause between two bytes
@@ -107,6 +109,12 @@ public:
     virtual bool open() = 0;
     // Closes the port, device or socket; true when it is closed.
     virtual bool close() = 0;
+    // Asked after a close that failed: true while the link still holds its
+    // port, device or socket, which a later close may try again; false when
+    // the failed close let go of it (the USB link does so for a device whose
+    // close the driver refused), so that the link counts as closed and its
+    // next use opens it afresh.
+    virtual bool stillOpen() const { return true; }
     // A query: the complete text with its terminator; returns the reply
     // without its line end, "" after any failure (logged by the transport).
     virtual QString query(const QString& text) = 0;
@@ -216,6 +224,21 @@ protected:
     // Writes down a text of the link's rest discard under the transport's
     // query procedure, shown in a box when `show`.
     virtual void tellRest(const QString& /*text*/, bool /*show*/) {}
+    // The link this transport serves: its window's owner token (0 for a
+    // transport made without a window).
+    intptr_t linkOwner() const;
+    // What a transport tells, it tells of its link: it writes its Error.log
+    // entries, its boxes and its model check through the three below, whose
+    // boxes are held while its link's boxes are (HeldMessageBoxes) and
+    // shown otherwise. The boxes of other windows are never held by them.
+    void subErrorLog(const QString& sMsg, const QString& sDetail, const QString& sContext, bool boShowMsgBox,
+                     const QString& sShown = QString()) const;
+    // Writes an entry to Error.log without its box and shows `told` in its
+    // place (with the log file's line).
+    void logAndShow(const QString& message, const QString& detail, const QString& context, const QString& told) const;
+    // The model check of the link's opening (see Identification.h), its box
+    // told for the link.
+    bool acceptSupportedInstrument(const InstrumentIdentity& id, const QString& sModelId) const;
     // Records how a query ended (see lastQuery()).
     void noteQueryEnd(QueryEnd end);
     // The settle step before a query: runs only after a query that timed out
@@ -278,8 +301,5 @@ std::unique_ptr<Transport> makeTransport(TransportKind kind, Connection& connect
 QString shownCommand(const QString& stext);
 // A time limit as the messages give it, in seconds ("5", "0.4").
 QString secondsText(std::chrono::milliseconds limit);
-// Writes an entry to Error.log without its box and shows `told` in its place
-// (with the log file's line), unless boxes are held.
-void logAndShow(const QString& message, const QString& detail, const QString& context, const QString& told);
 
 }  // namespace trevio

@@ -371,8 +371,9 @@ bool fnc_Com_USB_open(intptr_t lOwner, int32_t lDeviceIndex, const QString& sMod
                       QString* identification) {
     const TrapSite site = globalSite(QStringLiteral("fnc_Com_USB_open"));
     const QString passed = QStringLiteral("( ") + sDeviceSerial + QStringLiteral(" ") + sModel + QStringLiteral(" )");
-    auto report = [](const QString& message, const QString& detail, const QString& context) {
-        subErrorLog(message + projectSuffix(), detail, context, true);
+    // Told for the window whose link opens the device.
+    auto report = [lOwner](const QString& message, const QString& detail, const QString& context) {
+        subErrorLog(lOwner, message + projectSuffix(), detail, context, true);
     };
     const QString base = QStringLiteral("Error in procedure fnc_Com_USB_open of Modul ");
     return errorTrap(
@@ -461,7 +462,9 @@ bool fnc_Com_USB_close(int32_t lDeviceIndex) {
             requireDriver();
             const d2xx::Status status = entryPoints.lFT_Close(entry.lHandle);
             if (status != d2xx::kOk) {
-                subErrorLog(QStringLiteral("Error in procedure fnc_Com_USB_close of Modul USB Global Nr.:") +
+                // Told for the window whose link holds the device.
+                subErrorLog(entry.lOwnerToken,
+                            QStringLiteral("Error in procedure fnc_Com_USB_close of Modul USB Global Nr.:") +
                                 num(status) + projectSuffix(),
                             fncText(902), QStringLiteral("Global"), true);
                 return false;
@@ -471,6 +474,15 @@ bool fnc_Com_USB_close(int32_t lDeviceIndex) {
             return true;
         },
         false);
+}
+
+bool releaseUsbDevice(int32_t lDeviceIndex, intptr_t lOwner) {
+    if (lDeviceIndex < 0 || lDeviceIndex >= kUsbDevices) return false;
+    UsbDeviceEntry& entry = g().UsbDeviceTable[static_cast<size_t>(lDeviceIndex)];
+    if (!entry.boUsed || entry.lOwnerToken != lOwner) return false;
+    entry.boUsed = false;
+    entry.lHandle = nullptr;
+    return true;
 }
 
 }  // namespace trevio

@@ -74,6 +74,14 @@ bool fnc_Com_USB_open(intptr_t lOwner, int32_t lDeviceIndex, const QString& sMod
                       QString* identification = nullptr);
 // Closes the device of table entry lDeviceIndex and releases the entry.
 bool fnc_Com_USB_close(int32_t lDeviceIndex);
+// Lets go of table entry lDeviceIndex after the driver refused to close its
+// device (fnc_Com_USB_close false, the entry still used): the entry is free
+// again and its handle given up, so that the next open of the device opens
+// it afresh instead of going on with a handle whose close failed. Only the
+// window that holds the entry (owner token lOwner) lets it go; an entry of
+// another window, or one not in use, stays as it is. True when the entry was
+// lOwner's and is free now.
+bool releaseUsbDevice(int32_t lDeviceIndex, intptr_t lOwner);
 
 // True when a scanned USB device of model sInstrumentName fits a window whose
 // model identification text is sModelId: the trimmed name is not empty and is

@@ -134,7 +134,7 @@ bool UsbTransport::fnc_USB_open() {
             // of a model this window does not support (left by a window of
             // that model) gets nothing more.
             if (acceptSupportedInstrument(identificationFields(reply), c_.sModelId())) return true;
-            fnc_Com_USB_close(e.lUSBIndex);
+            closeDevice(e.lUSBIndex);
             return false;
         },
         false);
@@ -142,7 +142,24 @@ bool UsbTransport::fnc_USB_open() {
 
 bool UsbTransport::fnc_USB_close() {
     const TrapSite site = TrapSite::form(QStringLiteral("fnc_USB_close"), c_.profile().formName, info());
-    return errorTrap(site, [&] { return fnc_Com_USB_close(c_.entry().lUSBIndex); }, false);
+    return errorTrap(site, [&] { return closeDevice(c_.entry().lUSBIndex); }, false);
+}
+
+bool UsbTransport::closeDevice(int32_t index) {
+    if (fnc_Com_USB_close(index)) return true;
+    // The driver refused to close the device (a device that is gone, or a
+    // driver in trouble): its handle is not used again. The window lets go
+    // of its entry, so that the close is told once and the next open of
+    // the link opens the device afresh.
+    releaseUsbDevice(index, c_.ownerToken());
+    return false;
+}
+
+bool UsbTransport::stillOpen() const {
+    const int32_t index = c_.entry().lUSBIndex;
+    if (index < 0 || index >= kUsbDevices) return false;
+    const UsbDeviceEntry& e = g().UsbDeviceTable[static_cast<size_t>(index)];
+    return e.boUsed && e.lOwnerToken == c_.ownerToken();
 }
 
 UsbTransport::Drain UsbTransport::drain(d2xx::Handle h, d2xx::Status& status) {

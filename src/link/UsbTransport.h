@@ -29,6 +29,8 @@ public:
     ReadInto readInto(char* to, qsizetype max, std::chrono::milliseconds wait) override;
     bool broken() const override { return broken_; }
     bool lost() const override { return lost_; }
+    // False once a close the driver refused has let go of the device's entry.
+    bool stillOpen() const override;
     // "USB-ID:0".
     QString linkPlace() const override;
     int64_t slowestBytesPerSecond() const override { return kSlowestPacketRate; }
@@ -61,6 +63,9 @@ private:
     };
     // The entry's device; throws the run-time error 9 for an index outside the table.
     Device device() const;
+    // Closes the device of table entry `index`; a close the driver refused
+    // (told by fnc_Com_USB_close) lets go of the window's entry all the same.
+    bool closeDevice(int32_t index);
     Drain drain(d2xx::Handle h, d2xx::Status& status);
     ReadResult readFramed(d2xx::Handle h);
     QString head(const QString& prefix, const QString& procedure, const QString& tail = {}) const;

@@ -29,6 +29,7 @@ void ReadTransaction::begin() {
     clearStage();
     next_ = record_;
     identityStage_.emplace(connection_);
+    connection_.noteReadBegins();
     open_ = true;
 }
 

@@ -161,10 +161,12 @@ bool TraceReadout::fnc_ReadMathData(uint8_t bChannel, bool bOnlySignal) {
 }
 bool TraceReadout::fnc_ReadPOD1Data(bool bOnlySignal) { return exchange(TraceFamily::Pod, 0, bOnlySignal); }
 
+intptr_t TraceReadout::linkOwner() const { return link_.connection().ownerToken(); }
+
 bool TraceReadout::exchange(TraceFamily family, int n, bool bOnlySignal) {
     const TraceKind& kind = traceKind(family);
-    const TrapSite site =
-        TrapSite::form(kind.procedure, model_.errorName(kind.procedure), window_.instrumentInfo());
+    const TrapSite site = TrapSite::form(kind.procedure, model_.errorName(kind.procedure), window_.instrumentInfo())
+                              .ofLink(linkOwner());
     try {
         subBusyOn();
         const QString source = sourceText(family, n);
@@ -261,7 +263,8 @@ bool TraceReadout::exchange(TraceFamily family, int n, bool bOnlySignal) {
 bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
     const TraceKind& kind = traceKind(family);
     const QString& reader = kind.readers[static_cast<std::size_t>(link)];
-    const TrapSite site = TrapSite::form(reader, model_.errorName(reader), window_.instrumentInfo());
+    const TrapSite site =
+        TrapSite::form(reader, model_.errorName(reader), window_.instrumentInfo()).ofLink(linkOwner());
     try {
         SettingsRecord& record = rec();
         TraceData& data = dat();
@@ -323,10 +326,10 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
         // The user's one box of a failed read: what was not read, from where,
         // and why; the reference to the log when an entry was written.
         auto tell = [&](const QString& cause, bool logged) {
-            if (logged && messageBoxesHeld()) return;
+            if (logged && messageBoxesHeld(c.ownerToken())) return;
             QString text = fncText(screen ? 952 : 951).arg(instrumentPlace(e, link), cause);
             if (logged) text += QStringLiteral("\r\n\r\nError logged in File: ") + errorLogPath();
-            ui().messageBox(text, vbOKOnly | vbExclamation, QLatin1String(kProgramTitle));
+            ui(c.ownerToken()).messageBox(text, vbOKOnly | vbExclamation, QLatin1String(kProgramTitle));
         };
         const bool header = o.phase == BlockPhase::Header, samples = o.phase == BlockPhase::Samples;
         // A picture shorter than its own header states: the bytes it holds
@@ -360,7 +363,7 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
             if (screen) {
                 tell(fncText(942), o.end == BlockEnd::Refused);
             } else {
-                ui().messageBox(fncText(906), vbOKOnly, fncText(904));
+                ui(c.ownerToken()).messageBox(fncText(906), vbOKOnly, fncText(904));
             }
             return failEnd();
         case BlockEnd::PastLimit:
@@ -427,7 +430,8 @@ bool TraceReadout::readScreen(const QString& path, LinkKind link) {
 
 bool TraceReadout::fnc_ReadBMP(const QString& path) {
     const TrapSite site =
-        TrapSite::form(QStringLiteral("fnc_ReadBMP"), model_.errorName(QStringLiteral("fnc_ReadBMP")), QStringLiteral("-"));
+        TrapSite::form(QStringLiteral("fnc_ReadBMP"), model_.errorName(QStringLiteral("fnc_ReadBMP")), QStringLiteral("-"))
+            .ofLink(linkOwner());
     try {
         subBusyOn();
         if (!link_.fnc_Communication_open()) {
@@ -458,7 +462,8 @@ void TraceReadout::commit(ReadTransaction::Scope& read) {
 bool TraceReadout::fnc_ReadAllInstData(bool bOnlySignal) {
     const TrapSite site = TrapSite::form(QStringLiteral("fnc_ReadAllInstData"),
                                          model_.errorName(QStringLiteral("fnc_ReadAllInstData")),
-                                         window_.instrumentInfo());
+                                         window_.instrumentInfo())
+                              .ofLink(linkOwner());
     struct Reading {
         bool& flag;
         explicit Reading(bool& f) : flag(f) { flag = true; }

@@ -101,6 +101,8 @@ private:
     bool readScreen(const QString& path, LinkKind link);
     bool failEnd();
     LinkKind linkKind() const;
+    // The window's link, which the read's failures belong to (see HeldMessageBoxes).
+    intptr_t linkOwner() const;
     // The record and samples the running read fills (the window's outside a read).
     SettingsRecord& rec() { return tx_.isOpen() ? tx_.record() : record_; }
     TraceData& dat() { return tx_.isOpen() ? tx_.traces() : data_; }

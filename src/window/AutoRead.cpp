@@ -160,8 +160,10 @@ void AutoRead::AutoReadTimer_Timer() {
     if (!link_.tryBeginAction()) return;
     const TrapSite site = w.trapSite(QStringLiteral("AutoReadTimer_Timer"));
     try {
+        // The failure of the tick before has been shown: this tick's boxes
+        // of the window's link (the same failure again) go to the log alone.
         std::optional<HeldMessageBoxes> held;
-        if (failureShown_) held.emplace();
+        if (failureShown_) held.emplace(w.ownerToken());
         const bool read = readout_.fnc_ReadAllInstData(true);
         if (w.closing()) return;
         failureShown_ = !read;

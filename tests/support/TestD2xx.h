@@ -35,6 +35,7 @@ struct TestD2xx {
     decltype(&TrevioD2xx_SetDropByte) setDropByte = nullptr;
     decltype(&TrevioD2xx_SetIdn) setIdn = nullptr;
     decltype(&TrevioD2xx_FailCall) failCall = nullptr;
+    decltype(&TrevioD2xx_Replug) replug = nullptr;
     decltype(&TrevioD2xx_Push) push = nullptr;
     decltype(&TrevioD2xx_ScriptReply) scriptReply = nullptr;
     decltype(&TrevioD2xx_SetReadWaitCap) setReadWaitCap = nullptr;
@@ -78,6 +79,7 @@ struct TestD2xx {
             get(c.setDropByte, "TrevioD2xx_SetDropByte");
             get(c.setIdn, "TrevioD2xx_SetIdn");
             get(c.failCall, "TrevioD2xx_FailCall");
+            get(c.replug, "TrevioD2xx_Replug");
             get(c.push, "TrevioD2xx_Push");
             get(c.scriptReply, "TrevioD2xx_ScriptReply");
             get(c.setReadWaitCap, "TrevioD2xx_SetReadWaitCap");
