@@ -146,7 +146,7 @@ public:
     // finite number.
     static QString fncValueText(double dValue);
 
-    // ---- window state of the Parts ----------------------------------------
+    // ---- window state of the link ----------------------------------------
     bool boLinkOpen = false;
     bool boOutOfRange = false;
     bool boAcqWasStopped = false;

@@ -58,11 +58,11 @@ private:
     QString exchangeDetail(int message, int port, const QString& stext) const;
     QString receivedContext(const QByteArray& received) const;
     void log(const QString& message, const QString& detail, const QString& context, bool show) const;
-    // An exchange failure of the Part's texts: logged with its detail; the
+    // An exchange failure of the program's own texts: logged with its detail; the
     // box shows the same detail with the command without its terminator.
     void logExchange(const QString& message, int text, int port, const QString& stext, const QString& context,
                      const QString& suffix = {}) const;
-    // The port failed under an exchange: logged with the Part's detail; the
+    // The port failed under an exchange: logged with its own detail; the
     // first failure of the link is shown as `told` (990 to 992: the port,
     // the system's cause, the command), later ones are only logged.
     void portFailed(const QString& message, const QString& detail, const QString& context, int told,

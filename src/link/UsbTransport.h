@@ -77,14 +77,14 @@ private:
     // The purge of fnc_USB_Purge; `stext` is the query it goes before ("" for
     // none), named when the device fails.
     bool purgeBefore(const QString& stext);
-    // An exchange failure of the Part's texts: logged with its detail; the
+    // An exchange failure of the program's own texts: logged with its detail; the
     // box shows the same detail with the command without its terminator.
     void logExchange(const QString& message, int text, int32_t index, const QString& stext, const QString& context,
                      const QString& suffix = {}) const;
     // The device failed under an exchange (driver status `status`): logged
-    // with the Part's detail; the first failure of the link is shown as
+    // with its own detail; the first failure of the link is shown as
     // `told` (990 to 992: the device, the driver's status, the command), or
-    // with the Part's detail when there is no command; later ones are only
+    // with its own detail when there is no command; later ones are only
     // logged.
     void deviceFailed(const QString& message, const QString& detail, const QString& context, int told,
                       const QString& stext, d2xx::Status status);

@@ -42,7 +42,7 @@ public:
 
     // The five commands. Each returns true when the instrument command went
     // out and everything was read back; false when it was refused, failed or
-    // trapped an error (reported as the Parts of the link and the readback
+    // trapped an error (reported as the link and the readback
     // report it).
     bool cbAutoSet_Click();
     bool cbReadset_Click(const QString& txtSaveRecall);

@@ -45,7 +45,7 @@ protected:
         for (const auto& m : ui().messages()) out << m.text;
         return out;
     }
-    // The Part's time-out text of a query, as each transport shows it.
+    // The time-out text of a query, as each transport shows it.
     QString timeoutText(const QString& query) const {
         switch (wire) {
         case Wire::Pty: return fncText(904) + QStringLiteral("( Com:3 : ") + query;

@@ -14,7 +14,7 @@ namespace {
 struct ModeCase {
     ModelId model;
     const char* mode;  // the simulator's ":INST:SEL" state
-    int settingsQueries;  // as the Parts count them
+    int settingsQueries;  // as the instrument sees them
 };
 
 class ReadbackEveryModelAndMode : public SettingsTest, public ::testing::WithParamInterface<ModeCase> {};
@@ -100,7 +100,7 @@ TEST_P(ReadbackEveryModelAndMode, FillsTheRecordFromTheInstrumentWithTheModelsQu
     }
 }
 
-// Settings query counts of the Parts: digital, analog (and FFT), component tester.
+// Settings query counts: digital, analog (and FFT), component tester.
 INSTANTIATE_TEST_SUITE_P(
     Models, ReadbackEveryModelAndMode,
     ::testing::Values(ModeCase{ModelId::QVDarvo, "DSO", 71}, ModeCase{ModelId::QVDarvo, "AO", 72},

@@ -245,6 +245,8 @@ MemoryCeiling::~MemoryCeiling() {
 }
 
 FifoWatchdog::FifoWatchdog(QString fifo, int ms) : fifo_(std::move(fifo)) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(fifo_).constData(), &st) != 0 || !S_ISFIFO(st.st_mode)) return;
     thread_ = std::thread([this, ms] {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done_ && std::chrono::steady_clock::now() < end)
@@ -264,7 +266,7 @@ FifoWatchdog::FifoWatchdog(QString fifo, int ms) : fifo_(std::move(fifo)) {
 
 FifoWatchdog::~FifoWatchdog() {
     done_ = true;
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace trevio::test

@@ -66,7 +66,10 @@ private:
 };
 
 // Opens a FIFO for writing after a while and closes it again, so that a
-// reader blocked on it ends; fired() tells whether it had to.
+// reader blocked on it ends; fired() tells whether it had to: whether a
+// reader had the FIFO open (a writer's open that does not wait succeeds only
+// then), however long the rest took. Any other path (a device, a regular
+// file, a link to one) is nothing to watch: it never fires.
 class FifoWatchdog {
 public:
     FifoWatchdog(QString fifo, int ms);

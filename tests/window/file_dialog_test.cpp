@@ -185,7 +185,7 @@ protected:
 };
 
 TEST_P(FileDialogTest, NamesTheUserTypesOrLeaves) {
-    // The Parts' own names: "run" in a settings-only window, "run1" in the others.
+    // The program's own names: "run" in a settings-only window, "run1" in the others.
     const QString base = settingsOnly(GetParam().model) ? "run" : "run1";
     const QString caption = w().windowTitle();
 
