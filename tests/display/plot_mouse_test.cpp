@@ -163,6 +163,44 @@ TEST(PlotMouse, Movements) {
     }
 }
 
+// A cursor is taken within 20 units of the signal area (0.5 % of its 4000)
+// on either side, edge included; half a unit farther it is not. In a zoom
+// window the distance stays 20 units of the signal area.
+TEST(PlotMouse, GrabDistance) {
+    struct Case {
+        const char* name;
+        MouseWorld world;
+        float press, to;  // the press, then a held movement to x
+        QStringList pressed, moved;
+    };
+    const QStringList taken{"pointer west-east"};
+    const QStringList passed{"pointer arrow"};
+    MouseWorld zoomed = painted();
+    zoomed.lZoom_Start = 1000;
+    zoomed.lZoom_Stop = 3000;
+    zoomed.lCursorA_XPos = 2000;  // at x 2000 of the signal area
+    zoomed.lCursorB_XPos = 2500;  // at x 3000
+    for (const Case& k : std::vector<Case>{
+             {"A, 20 to the right", painted(), 120, 600, taken, {"pointer west-east", "move A to 600"}},
+             {"A, 20.5 to the right", painted(), 120.5f, 600, passed, passed},
+             {"A, 20 to the left", painted(), 80, 600, taken, {"pointer west-east", "move A to 600"}},
+             {"A, 20.5 to the left", painted(), 79.5f, 600, passed, passed},
+             {"B, 20 to the right", painted(), 320, 1000, taken, {"pointer west-east", "move B to 1000"}},
+             {"B, 20.5 to the right", painted(), 320.5f, 1000, passed, passed},
+             {"B, 20 to the left", painted(), 280, 1000, taken, {"pointer west-east", "move B to 1000"}},
+             {"B, 20.5 to the left", painted(), 279.5f, 1000, passed, passed},
+             {"zoomed A, 20 to the right", zoomed, 2020, 2400, taken, {"pointer west-east", "move A to 2200"}},
+             {"zoomed A, 20.5 to the right", zoomed, 2020.5f, 2400, passed, passed},
+             {"zoomed B, 20 to the left", zoomed, 2980, 2600, taken, {"pointer west-east", "move B to 2300"}},
+             {"zoomed B, 20.5 to the left", zoomed, 2979.5f, 2600, passed, passed},
+         }) {
+        SCOPED_TRACE(k.name);
+        PlotMouse mouse;
+        MouseWorld w = k.world;
+        run(mouse, w, {{kMouseLeft, k.press, kSignal, k.pressed}, {kMouseLeft, k.to, kSignal, k.moved}});
+    }
+}
+
 TEST(PlotMouse, TitleClickFollowsTheLastMovement) {
     PlotMouse mouse;
     MouseWorld w = painted();

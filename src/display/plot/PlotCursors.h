@@ -5,9 +5,10 @@
 // whole axis, and, while a cursor lies inside the zoom window, its line
 // through the signal area and a short mark on each trace the view shows
 // there, all with the not-xor pen (a second identical drawing gives every
-// pixel back); then the readout in the lower part of the info column. A view
-// gives what differs (CursorView): its axis, the heights of its marks, the
-// text of its readout and the names its faults are logged under.
+// pixel back); then the readout in the lower part of the info column. The
+// plot's host gives what differs, for each drawing (CursorView, beside the
+// host): the axis, the heights of the marks, the text of the readout and the
+// names its faults are logged under.
 #pragma once
 
 #include <QString>
@@ -80,7 +81,7 @@ private:
     bool open_ = false;
 };
 
-// What a view gives its cursor pair.
+// What a plot's host gives its cursor pair for one drawing.
 class CursorView {
 public:
     virtual ~CursorView() = default;

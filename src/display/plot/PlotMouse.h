@@ -15,10 +15,9 @@
 #include "core/Fault.h"
 #include "display/canvas/PaintParams.h"
 #include "display/canvas/PlotLayout.h"
+#include "display/plot/PlotPicture.h"
 
 namespace trevio {
-
-enum class PlotPointer { Arrow, TextBar, WestEast, Own };
 
 // What a movement reads of the window: the paint value of the plot box (the
 // page as the last screen paint left it, the record's zoom window now) and

@@ -10,11 +10,14 @@
 #include <QWidget>
 
 #include "display/canvas/PainterCanvas.h"
-#include "display/plot/PlotMouse.h"
 
 namespace trevio {
 
 class PlotPicture;
+
+// The pointer shapes over the plot box: the arrow, the text bar over the
+// title, the west-east arrows over a cursor, and the box's own.
+enum class PlotPointer { Arrow, TextBar, WestEast, Own };
 
 // The screen target: the canvas on the plot box's picture; output asks the
 // box for a repaint.

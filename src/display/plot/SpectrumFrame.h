@@ -11,7 +11,7 @@
 #include "display/canvas/Canvas.h"
 #include "display/canvas/PaintParams.h"
 #include "display/plot/PlotFrame.h"
-#include "display/plot/SpectrumPlot.h"
+#include "display/columns/SpectrumColumns.h"
 
 namespace trevio {
 

@@ -15,14 +15,54 @@ SpectrumHost::SpectrumHost(PlotPicture& box, SpectrumSource& source)
 
 void SpectrumHost::paint(Canvas& hZiel, bool boprint) { paintView(view_, hZiel, boprint); }
 
-void SpectrumHost::paintCursors(Canvas& hZiel, bool boprint, bool boPaintCurA, bool boPaintCurB) {
-    log(view_.paintCursors(hZiel, boprint, boPaintCurA, boPaintCurB));
+namespace {
+
+// The FFT window's cursors, for one drawing: on the bins of the paint value
+// given, marked on the drawn traces at their heights in the traces' colours,
+// the readout of frequencies and levels.
+class SpectrumCursors final : public CursorView {
+public:
+    SpectrumCursors(const SpectrumHost& host, const SpectrumParams& p) : host_(host), p_(p) {}
+
+    CursorAxis cursorAxis() const override { return {p_.lZoom_Start, p_.lZoom_Stop, SpectrumPlot::binScale(p_)}; }
+    QString cursorProcedure() const override { return QStringLiteral("subFFT_PaintCursor"); }
+    QString readoutProcedure() const override { return QStringLiteral("subPaintCursText"); }
+    CursorPens cursorPens() const override { return {.notXorOnPaper = true}; }
+    void cursorMarks(bool, int32_t bin, int32_t, ColorValue,
+                     const std::function<void(float y, ColorValue color)>& mark) override {
+        host_.view().cursorMarks(p_, bin, mark);
+    }
+    void cursorReadout(ReadoutPen& pen) override {
+        host_.view().cursorReadout(pen, p_, host_.cursors().position(false), host_.cursors().position(true));
+    }
+
+private:
+    const SpectrumHost& host_;
+    const SpectrumParams& p_;
+};
+
+}  // namespace
+
+std::vector<FaultNote> SpectrumHost::drawCursors(Canvas& c, bool boprint, bool boPaintCurA, bool boPaintCurB) {
+    const SpectrumParams p = frame_.currentParams(boprint);
+    SpectrumCursors view(*this, p);
+    return cursors().paint(c, frame_, p.print, boPaintCurA, boPaintCurB, view);
 }
 
-void SpectrumHost::paintCursorText(Canvas& hZiel) { log(view_.paintCursorText(hZiel)); }
+void SpectrumHost::paintCursors(Canvas& hZiel, bool boprint, bool boPaintCurA, bool boPaintCurB) {
+    log(drawCursors(hZiel, boprint, boPaintCurA, boPaintCurB));
+}
 
 std::vector<FaultNote> SpectrumHost::cursorsInPaint(Canvas& hZiel, bool boprint) {
-    return view_.paintCursors(hZiel, boprint, true, true);
+    return drawCursors(hZiel, boprint, true, true);
+}
+
+void SpectrumHost::paintCursorText(Canvas& hZiel) {
+    std::vector<FaultNote> notes;
+    const SpectrumParams p = frame_.currentParams(false);
+    SpectrumCursors view(*this, p);
+    cursors().paintReadout(hZiel, frame_, view, notes);
+    log(notes);
 }
 
 void SpectrumHost::mouseMove(int button, float x, float y) {

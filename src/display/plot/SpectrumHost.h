@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 #include "display/plot/PlotHost.h"
 #include "display/plot/SpectrumFrame.h"
@@ -34,8 +35,8 @@ public:
     // The cursors' readout alone.
     void paintCursorText(Canvas& hZiel);
     // The cursors' x in the signal area as their marks were last drawn.
-    int32_t screenA() const { return view_.screenA(); }
-    int32_t screenB() const { return view_.screenB(); }
+    int32_t screenA() const { return cursors().screenX(false); }
+    int32_t screenB() const { return cursors().screenX(true); }
 
     // One movement of the mouse over the plot box (button mask, position in
     // plot units): the signal area's units are bins, the zoom window the
@@ -55,9 +56,11 @@ protected:
     void zoomChosen(int32_t from, int32_t to) override;
 
 private:
+    std::vector<FaultNote> drawCursors(Canvas& hZiel, bool boprint, bool boPaintCurA, bool boPaintCurB);
+
     SpectrumFrame frame_;
     SpectrumSource& source_;
-    SpectrumPlot view_{frame_, cursors()};
+    SpectrumPlot view_{frame_};
 };
 
 }  // namespace trevio

@@ -10,6 +10,7 @@
 #include "core/ValueText.h"
 #include "core/Waits.h"
 #include "display/canvas/Canvas.h"
+#include "display/plot/PlotCursors.h"
 #include "display/plot/SpectrumFrame.h"
 
 // ---------------------------------------------------------------- the page
@@ -68,10 +69,8 @@ std::vector<DivisionLine> levelLines(const PlotRegion& r, int first, int mode) {
     return rows;
 }
 
-// The procedures of the steps: the page, the cursors' marks, their readout.
+// The procedure of the page.
 const QString kPaintProcedure = QStringLiteral("subFFTPaintGrafik");
-const QString kCursorProcedure = QStringLiteral("subFFT_PaintCursor");
-const QString kCursorTextProcedure = QStringLiteral("subPaintCursText");
 
 }  // namespace
 
@@ -84,8 +83,7 @@ float SpectrumPlot::binScale(const SpectrumParams& p) {
     return span != 0 ? float(p.half) / span : 1.0f;
 }
 
-SpectrumPlot::SpectrumPlot(SpectrumFrame& frame, PlotCursors& cursors)
-    : frame_(frame), cursors_(cursors), layout_(frame.layout()) {}
+SpectrumPlot::SpectrumPlot(SpectrumFrame& frame) : frame_(frame), layout_(frame.layout()) {}
 
 PaintResult SpectrumPlot::paint(Canvas& c, bool boprint, const PlotPhases&) {
     PaintResult result{kPaintProcedure, {}, std::nullopt};
@@ -197,40 +195,17 @@ void SpectrumPlot::infoColumn(Canvas& c, const SpectrumParams& p, const PaintSty
 
 // ---------------------------------------------------------------- cursors
 
-namespace {
-
-// The spectrum's cursors: on bins, their marks at the drawn traces' heights
-// in the traces' colours, the readout of frequencies and levels.
-class SpectrumCursors final : public CursorView {
-public:
-    SpectrumCursors(const SpectrumParams& p, const PlotFrame& frame, const PlotCursors& pair)
-        : p_(p), frame_(frame), pair_(pair) {}
-
-    CursorAxis cursorAxis() const override { return {p_.lZoom_Start, p_.lZoom_Stop, SpectrumPlot::binScale(p_)}; }
-    QString cursorProcedure() const override { return kCursorProcedure; }
-    QString readoutProcedure() const override { return kCursorTextProcedure; }
-    CursorPens cursorPens() const override { return {.notXorOnPaper = true}; }
-
-    void cursorMarks(bool, int32_t bin, int32_t, ColorValue,
-                     const std::function<void(float y, ColorValue color)>& mark) override {
-        const PlotRegion& S = frame_.layout().SignalArea;
-        for (const Drawn& t : drawnTraces(p_)) {
-            if (!t.on) continue;
-            mark(std::max(float(SpectrumPlot::traceValue(p_, t.which, bin) * p_.units + S.lTop), 0.0f),
-                 frame_.style().lColor[std::size_t(t.color)]);
-        }
+void SpectrumPlot::cursorMarks(const SpectrumParams& p, int32_t bin,
+                               const std::function<void(float y, ColorValue color)>& mark) const {
+    const PlotRegion& S = frame_.layout().SignalArea;
+    for (const Drawn& t : drawnTraces(p)) {
+        if (!t.on) continue;
+        mark(std::max(float(traceValue(p, t.which, bin) * p.units + S.lTop), 0.0f),
+             frame_.style().lColor[std::size_t(t.color)]);
     }
+}
 
-    void cursorReadout(ReadoutPen& pen) override;
-
-private:
-    const SpectrumParams& p_;
-    const PlotFrame& frame_;
-    const PlotCursors& pair_;
-};
-
-void SpectrumCursors::cursorReadout(ReadoutPen& pen) {
-    const SpectrumParams& p = p_;
+void SpectrumPlot::cursorReadout(ReadoutPen& pen, const SpectrumParams& p, int32_t binA, int32_t binB) const {
     const PaintStyle& style = frame_.style();
     const double K = p.levelDivisor;
     const double nfft = p.nfft;
@@ -267,11 +242,11 @@ void SpectrumCursors::cursorReadout(ReadoutPen& pen) {
             }
         }
     };
-    block(0, pair_.position(false));
+    block(0, binA);
     pen.colour(style.lColor[kColorCursorB]);
     pen.fontSize(style.iFontSizeInfo);
     pen.line(QString());
-    block(1, pair_.position(true));
+    block(1, binB);
     pen.colour(textColorOn(style.lColor[kColorSignalBackground]));
     pen.line(QString());
     pen.line(QStringLiteral("Cursor 1-2"));
@@ -287,27 +262,5 @@ void SpectrumCursors::cursorReadout(ReadoutPen& pen) {
     pen.line(QString());
     pen.line(QStringLiteral("df:") + fncFreqToText(f[0] - f[1]));
 }
-
-}  // namespace
-
-void SpectrumPlot::cursors(Canvas& c, const SpectrumParams& p, bool a, bool b, std::vector<FaultNote>& notes) {
-    SpectrumCursors view(p, frame_, cursors_);
-    for (FaultNote& note : cursors_.paint(c, frame_, p.print, a, b, view)) notes.push_back(std::move(note));
-}
-
-std::vector<FaultNote> SpectrumPlot::paintCursors(Canvas& c, bool boprint, bool a, bool b) {
-    std::vector<FaultNote> notes;
-    cursors(c, frame_.currentParams(boprint), a, b, notes);
-    return notes;
-}
-
-std::vector<FaultNote> SpectrumPlot::paintCursorText(Canvas& c) {
-    std::vector<FaultNote> notes;
-    const SpectrumParams p = frame_.currentParams(false);
-    SpectrumCursors view(p, frame_, cursors_);
-    cursors_.paintReadout(c, frame_, view, notes);
-    return notes;
-}
-
 
 }  // namespace trevio

@@ -1,19 +1,20 @@
 // The FFT window's plot: the spectrum view: the page (zoom strip, signal
-// area, title strip, info column) in the spectrum's frame, with the marks
-// and readout of its host's cursor pair on its bins and the zoom band, each
-// painted from the frame's paint value and giving back its faults as data.
+// area, title strip, info column) in the spectrum's frame, painted from the
+// frame's paint value and giving back its faults as data, and what the
+// cursors show on its bins: their marks on the drawn traces and their
+// readout.
 #pragma once
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
 #include "core/Global.h"
 #include "core/Fault.h"
 #include "display/canvas/PaintStyle.h"
-#include "display/plot/PlotCursors.h"
 #include "display/plot/PlotFrame.h"
 #include "display/canvas/PlotLayout.h"
 #include "display/plot/PlotView.h"
@@ -21,18 +22,14 @@
 
 namespace trevio {
 
+class ReadoutPen;
 class SpectrumFrame;
 struct SpectrumParams;
 
 class SpectrumPlot : public PlotView {
 public:
-    // A view in the frame, of the spectra of its window, with the cursor pair
-    // on its bins.
-    SpectrumPlot(SpectrumFrame& frame, PlotCursors& cursors);
-
-    // The cursors' x in the signal area as their marks were last drawn.
-    int32_t screenA() const { return cursors_.screenX(false); }
-    int32_t screenB() const { return cursors_.screenX(true); }
+    // A view in the frame, of the spectra of its window.
+    explicit SpectrumPlot(SpectrumFrame& frame);
 
     // The page on the target (subFFTPaintGrafik), opened by the frame (the
     // window's state put right, the target's style loaded, on the screen
@@ -41,11 +38,15 @@ public:
     // A failed step of the page ends the paint; the cursors' steps fail on
     // their own.
     PaintResult paint(Canvas& hZiel, bool boprint, const PlotPhases& phases) override;
-    // The marks of cursor A and/or B drawn with the not-xor pen (drawing
-    // them twice gives the pixels back), then the readout.
-    std::vector<FaultNote> paintCursors(Canvas& c, bool boprint, bool a, bool b);
-    // The cursors' readout alone.
-    std::vector<FaultNote> paintCursorText(Canvas& c);
+    // The marks of a cursor on bin, from the paint value p: one on each
+    // trace the mode draws, at its height there (never below the signal
+    // area's lower edge), in the trace's colour, each through mark(y, colour).
+    void cursorMarks(const SpectrumParams& p, int32_t bin,
+                     const std::function<void(float y, ColorValue color)>& mark) const;
+    // The cursors' readout with cursor A on bin binA and B on binB: each
+    // cursor's period and levels in its colour, then their differences and
+    // the difference of their frequencies.
+    void cursorReadout(ReadoutPen& pen, const SpectrumParams& p, int32_t binA, int32_t binB) const;
 
     // Signal-area units per bin of the zoom.
     static float binScale(const SpectrumParams& p);
@@ -54,7 +55,6 @@ public:
 
 private:
     void page(Canvas& c, const SpectrumParams& p);
-    void cursors(Canvas& c, const SpectrumParams& p, bool a, bool b, std::vector<FaultNote>& notes);
     void zoomStrip(Canvas& c, const SpectrumParams& p, const PaintStyle& style);
     void signalArea(Canvas& c, const SpectrumParams& p, const PaintStyle& style);
     void infoColumn(Canvas& c, const SpectrumParams& p, const PaintStyle& style) const;
@@ -62,7 +62,6 @@ private:
                    int32_t from, int32_t to, double x0, double s);
 
     SpectrumFrame& frame_;
-    PlotCursors& cursors_;
     PlotLayout& layout_;
     SpectrumColumnMemo memo_;  // the runs of the paint under way
 };
