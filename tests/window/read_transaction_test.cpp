@@ -131,6 +131,18 @@ void identificationNotUnderstood(sim::SimEngine& e) {
     });
 }
 
+// The instrument answers as another model, one that the window takes (the
+// window's model text names it: a QVDarvo-2 window takes a QVDarvo), and the
+// block of channel 1 then comes cut short.
+void anotherModelItTakes(sim::SimEngine& e) {
+    QByteArray reply = e.identification();
+    reply.replace("QVDarvo-2", "QVDarvo");
+    e.addCommand("*IDN?", [reply](sim::SimEngine&, const sim::SimCommand&) -> std::optional<sim::SimReply> {
+        return sim::SimReply(reply);
+    });
+    test::spoilBlocks(e, "cut=200,for=CH1,count=1");
+}
+
 // The settings the readback brings: positions, the trigger delay, channel
 // 1 at twice its volts per division.
 void changeSettings(sim::SimEngine& e) {
@@ -186,6 +198,14 @@ const FailCase kCases[] = {
     // read: the identification is the read's all the same.
     {"AnotherModelAtReset", ModelId::QVDarvo, Interface::Serial, {":CHAN1:STAT", ":CHAN2:STAT"}, Action::Reset,
      anotherModel},
+    // So does the start of auto-read, whose key lock opens the link first;
+    // also when the window takes the other model and the read fails later.
+    {"AnotherModelAtTheStartOfAutoRead", ModelId::QVDarvo, Interface::Serial, {":CHAN1:STAT", ":CHAN2:STAT"},
+     Action::AutoReadStart, anotherModel},
+    {"AnotherModelItTakesAtTheStartOfAutoRead", ModelId::QVDarvo_2, Interface::Serial,
+     {":CHAN1:STAT", ":CHAN2:STAT"}, Action::AutoReadStart, anotherModelItTakes},
+    {"AnotherModelItTakesAtReset", ModelId::QVDarvo_2, Interface::Serial, {":CHAN1:STAT", ":CHAN2:STAT"},
+     Action::Reset, anotherModelItTakes},
     {"IdentificationNotUnderstood", ModelId::QVDarvo, Interface::Serial, {":CHAN1:STAT", ":CHAN2:STAT"},
      Action::ReadScope, identificationNotUnderstood},
     {"IdentificationNotUnderstoodUsb", ModelId::QVDarvo, Interface::Usb, {":CHAN1:STAT"}, Action::AutoReadStart,
