@@ -21,7 +21,7 @@
 #include "link/Connection.h"
 #include "readout/TraceReadout.h"
 #include "settings/SettingsLink.h"
-#include "window/InstrumentWindow.h"
+#include "window/PartWindow.h"
 #include "window/WindowActions.h"
 
 namespace trevio {
@@ -30,17 +30,17 @@ namespace {
 constexpr double kLongestPeriod = 5000;  // seconds
 constexpr int kShortestTickMs = 500;     // the period 0
 
-QCheckBox* box(InstrumentWindow& w) { return w.control<QCheckBox>(QStringLiteral("ckAutoRead")); }
+QCheckBox* box(PartWindow& w) { return w.control<QCheckBox>(QStringLiteral("ckAutoRead")); }
 // The box says whether auto-read runs: once it has ended, however it ended
 // (unticked, outside digital mode, a failed start or tick), the box is clear,
 // and ticking it again starts auto-read anew. Clearing it raises no click.
-void clearBox(InstrumentWindow& w) {
+void clearBox(PartWindow& w) {
     if (QCheckBox* ck = box(w)) {
         const QSignalBlocker block(ck);
         ck->setChecked(false);
     }
 }
-QLineEdit* periodBox(InstrumentWindow& w) { return w.control<QLineEdit>(QStringLiteral("txtAutoRefresh")); }
+QLineEdit* periodBox(PartWindow& w) { return w.control<QLineEdit>(QStringLiteral("txtAutoRefresh")); }
 
 // The number of a typed text; a "." or a "," stands for the decimal
 // separator, as typed numbers do everywhere in the program. nullopt for a
@@ -56,7 +56,7 @@ std::optional<double> typedNumber(const QString& text) {
 }
 }  // namespace
 
-AutoRead::AutoRead(InstrumentWindow& window, WindowActions& actions, ConnectionLink& link, TraceReadout& readout)
+AutoRead::AutoRead(PartWindow& window, WindowActions& actions, ConnectionLink& link, TraceReadout& readout)
     : w_(&window), actions_(actions), link_(link), readout_(readout) {
     if (QCheckBox* ck = box(window)) connect(ck, &QCheckBox::clicked, this, [this] { ckAutoRead_Click(); });
     connect(window.AutoReadTimer(), &QTimer::timeout, this, [this] { AutoReadTimer_Timer(); });
@@ -84,30 +84,35 @@ int AutoRead::intervalMs(double seconds) {
 
 void AutoRead::ckAutoRead_Click() {
     if (!w_ || w_->closing()) return;
-    InstrumentWindow& w = *w_;
+    PartWindow& w = *w_;
     QCheckBox* ck = box(w);
     if (!ck) return;
     if (!ck->isChecked()) {
         // Unticking ends auto-read at once. A tick that runs now (its read
         // lets the box's click through) finishes first and ends it then.
         if (!running_ || readout_.boReading || link_.actionRunning()) return;
-        InstrumentWindow::ActionScope scope(w);
+        PartWindow::ActionScope scope(w);
         if (!link_.tryBeginAction()) return;
         end();
         link_.endAction();
         return;
     }
     if (running_) return;
-    // One action per link: while another command of the window runs, the
-    // box is refused.
-    InstrumentWindow::ActionScope scope(w);
-    if (!link_.tryBeginAction()) {
-        clearBox(w);
-        return;
-    }
-    const TrapSite site = w.trapSite(QStringLiteral("ckAutoRead_Click"));
     // The identification of the key lock's open is the first read's.
-    const auto reading = readout_.readingCommand();
+    actions_.enterRead(
+        [&](PartWindow::ActionScope&) {
+            // One action per link: while another command of the window runs,
+            // the box is refused.
+            if (link_.tryBeginAction()) return true;
+            clearBox(w);
+            return false;
+        },
+        [&](PartWindow::ActionScope&) { start(); });
+}
+
+void AutoRead::start() {
+    PartWindow& w = *w_;
+    const TrapSite site = w.trapSite(QStringLiteral("ckAutoRead_Click"));
     try {
         // A key lock that cannot be set ends the start.
         if (!link_.connection().fnc_SetKeyLock(true) || w.closing()) {
@@ -152,11 +157,11 @@ void AutoRead::ckAutoRead_Click() {
 
 void AutoRead::AutoReadTimer_Timer() {
     if (!w_ || w_->closing() || !running_) return;
-    InstrumentWindow& w = *w_;
+    PartWindow& w = *w_;
     // A tick while a read or any other command of the window runs is
     // dropped whole.
     if (readout_.boReading || link_.actionRunning()) return;
-    InstrumentWindow::ActionScope scope(w);
+    PartWindow::ActionScope scope(w);
     if (!link_.tryBeginAction()) return;
     const TrapSite site = w.trapSite(QStringLiteral("AutoReadTimer_Timer"));
     try {
@@ -170,10 +175,10 @@ void AutoRead::AutoReadTimer_Timer() {
         if (read) {
             QElapsedTimer timer;
             timer.start();
-            subDataZoomReduce(w.profile(), w.settings(), w.parts().traces(), actions_.instrumentInfo(), 1000);
+            subDataZoomReduce(w.profile(), w.settings(), w.traces(), actions_.instrumentInfo(), 1000);
             // The plot alone, not the settings overview: the X/Y plot while
             // the X/Y view is on, else the Y/T plot.
-            w.parts().plot().paintShownView();
+            w.plotHost().paintShownView();
             if (g().boDebugInfo)
                 subViewDebugInfo(QStringLiteral("****> Daten zeichnen: ") +
                                      formatNumber(double(timer.nsecsElapsed()) / 1e9, QStringLiteral("0.000")),
@@ -197,7 +202,7 @@ void AutoRead::AutoReadTimer_Timer() {
 
 void AutoRead::end() {
     if (!w_) return;
-    InstrumentWindow& w = *w_;
+    PartWindow& w = *w_;
     running_ = false;
     w.AutoReadTimer()->stop();
     clearBox(w);

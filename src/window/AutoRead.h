@@ -4,7 +4,8 @@
 // is unticked: that ends it at once, or, when a tick is reading then, as
 // soon as that tick has finished. While it runs
 // the setting tabs and the commands that would use the link are hidden, the
-// instrument's keys stay locked and the busy flag stays set.
+// instrument's keys stay locked and the busy flag stays set. The start enters
+// the read by the window actions' one road.
 #pragma once
 
 #include <QObject>
@@ -13,14 +14,14 @@
 
 namespace trevio {
 
-class InstrumentWindow;
+class PartWindow;
 class WindowActions;
 class ConnectionLink;
 class TraceReadout;
 
 class AutoRead : public QObject {
 public:
-    AutoRead(InstrumentWindow& window, WindowActions& actions, ConnectionLink& link, TraceReadout& readout);
+    AutoRead(PartWindow& window, WindowActions& actions, ConnectionLink& link, TraceReadout& readout);
 
     // The box's click by the user.
     void ckAutoRead_Click();
@@ -41,13 +42,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The start, inside the read's stages: the keys locked, the first read
+    // of everything shown and, in digital mode, the timer on.
+    void start();
     // Timer off, the user interface back, the keys unlocked, the busy flag
     // given back and the link closed.
     void end();
     void setPeriod(double seconds);
     void showPeriod();
 
-    QPointer<InstrumentWindow> w_;
+    QPointer<PartWindow> w_;
     WindowActions& actions_;
     ConnectionLink& link_;
     TraceReadout& readout_;

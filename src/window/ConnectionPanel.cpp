@@ -22,10 +22,10 @@
 #include "link/EthCommon.h"
 #include "link/EthDiscovery.h"
 #include "link/USB_Routines.h"
-#include "window/InstrumentWindow.h"
+#include "settings/SettingsLink.h"
+#include "settings/SettingsRecord.h"
+#include "window/PartWindow.h"
 #include "window/UsbDeviceChoice.h"
-#include "window/WindowActions.h"
-#include "window/WindowParts.h"
 
 namespace trevio {
 
@@ -75,16 +75,16 @@ QString comboText(const QComboBox* box) {
 // of the window starts on the same link while the Test waits.
 class PanelAction {
 public:
-    PanelAction(InstrumentWindow& w, bool usesLink) : scope_(w), w_(&w) {
+    PanelAction(PartWindow& w, bool usesLink) : scope_(w), w_(&w) {
         if (!usesLink) return;
-        if (WindowActions* a = w.parts().actions()) {
-            held_ = a->link().tryBeginTest();
+        if (SettingsLink* link = w.actionLink()) {
+            held_ = link->tryBeginTest();
             refused_ = !held_;
         }
         if (!refused_) scope_.holdCommBusy();
     }
     ~PanelAction() {
-        if (held_ && w_ && w_->parts().actions()) w_->parts().actions()->link().endAction();
+        if (held_ && w_ && w_->actionLink()) w_->actionLink()->endAction();
     }
     PanelAction(const PanelAction&) = delete;
     PanelAction& operator=(const PanelAction&) = delete;
@@ -92,8 +92,8 @@ public:
     bool refused() const { return refused_; }
 
 private:
-    InstrumentWindow::ActionScope scope_;
-    QPointer<InstrumentWindow> w_;
+    PartWindow::ActionScope scope_;
+    QPointer<PartWindow> w_;
     bool held_ = false;
     bool refused_ = false;
 };
@@ -114,9 +114,9 @@ private:
 
 // ---------------------------------------------------------------- set-up
 
-ConnectionPanel::ConnectionPanel(InstrumentWindow& window, Connection& link, EthDiscovery& discovery)
+ConnectionPanel::ConnectionPanel(PartWindow& window, Connection& link, EthDiscovery& discovery)
     : w_(&window), link_(link), discovery_(discovery) {
-    InstrumentWindow& w = window;
+    PartWindow& w = window;
     for (int i = 0; i < 3; ++i) {
         if (auto* o = w.control<QRadioButton>(QStringLiteral("Option1(%1)").arg(i)))
             connect(o, &QRadioButton::toggled, this, [this, i](bool on) { if (on) Option1_Click(i); });
@@ -235,6 +235,36 @@ void ConnectionPanel::setListText(QComboBox* box, const QString& text) {
     box->setProperty("choiceText", text);
 }
 
+void ConnectionPanel::fillUsbChoice(PartWindow& w, bool turnToUsb) {
+    InstListEntry& e = g().InstrumentList[size_t(w.iInstListIndex)];
+    auto* list = w.control<QComboBox>(QStringLiteral("CoUSBPort"));
+    list->clear();
+    const UsbDeviceChoice devices = usbDeviceChoice(w.sModelId.trimmed(), e.sSerialNo);
+    list->addItems(devices.lines);
+    list->setCurrentIndex(-1);
+    if (transportKindOf(e.bInterfaceMode) != TransportKind::Usb) {
+        // The serial number and model of the entry are those of the
+        // instrument its own interface found (the network search, the
+        // identification at a typed address); a USB device is taken into the
+        // entry only when the window uses USB.
+        setListText(list, kNone);
+        return;
+    }
+    // The entry takes the device of its serial number, else the first that
+    // fits; with none only its index goes back to 0 (a turn to USB then
+    // leaves the entry as it is).
+    if (const int k = devices.bound(); k != -1) {
+        const UsbDeviceEntry& d = g().UsbDeviceTable[size_t(k)];
+        e.lUSBIndex = k;
+        e.sSerialNo = d.sInstrumentSN;
+        e.sDeviceName = d.sInstrumentName;
+    } else if (!turnToUsb) {
+        e.lUSBIndex = 0;
+    }
+    const QString blank = w.profile().signBlankInNumbers ? QStringLiteral(" ") : QString();
+    setListText(list, usbChoiceText(blank + QString::number(e.lUSBIndex), e.sDeviceName, e.sSerialNo));
+}
+
 bool ConnectionPanel::refusedWhileLinkInUse() {
     // An action of this window that talks over its link is running: a Test
     // or a read waiting in the event loop, or the auto-read. A search of the
@@ -305,7 +335,7 @@ void ConnectionPanel::Option1_Click(int index) {
         // so that the next opening takes the instrument that answers at the
         // entry's address, or the one a network search finds.
         if (now != before && now == TransportKind::Usb) {
-            w_->fillUsbChoice(true);
+            fillUsbChoice(*w_, true);
         } else if (now != before && now == TransportKind::Ethernet && recordsUsbDevice(e)) {
             e.sDeviceName = fixedField(QString(), 40);
             e.sSerialNo = fixedField(QString(), 40);
@@ -476,7 +506,7 @@ void ConnectionPanel::Text2_LostFocus() {
 
 void ConnectionPanel::comTest(QLabel* label, const QString& formOf) {
     if (!w_ || detached_ || refusedWhileLinkInUse()) return;
-    InstrumentWindow& w = *w_;
+    PartWindow& w = *w_;
     PanelAction action(w, true);
     if (action.refused()) return w.showLinkInUse();
     const TrapSite at = siteNamed(QStringLiteral("Com Test"), formOf);
@@ -515,7 +545,7 @@ void ConnectionPanel::Command12_Click() {
 // under its own name and leaves the link closed.
 void ConnectionPanel::Command9_Click() {
     if (!w_ || detached_ || refusedWhileLinkInUse()) return;
-    InstrumentWindow& w = *w_;
+    PartWindow& w = *w_;
     PanelAction action(w, true);
     if (action.refused()) return w.showLinkInUse();
     auto* label = w.control<QLabel>(QStringLiteral("Label2"));
@@ -538,7 +568,7 @@ void ConnectionPanel::Command9_Click() {
 
 void ConnectionPanel::Command13_Click() {
     if (!w_ || detached_ || refusedWhileLinkInUse()) return;
-    InstrumentWindow& w = *w_;
+    PartWindow& w = *w_;
     PanelAction action(w, false);
     const SearchCount counted(searchesRunning_);
     errorTrapSteps(site(QStringLiteral("Command13_Click")), [&] {
@@ -580,7 +610,7 @@ void ConnectionPanel::Command13_Click() {
 
 void ConnectionPanel::Command15_Click() {
     if (!w_ || detached_ || refusedWhileLinkInUse()) return;
-    InstrumentWindow& w = *w_;
+    PartWindow& w = *w_;
     PanelAction action(w, false);
     const SearchCount counted(searchesRunning_);
     errorTrapSteps(site(QStringLiteral("Command15_Click")), [&] {

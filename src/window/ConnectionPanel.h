@@ -31,7 +31,7 @@ namespace trevio {
 
 class Connection;
 class EthDiscovery;
-class InstrumentWindow;
+class PartWindow;
 struct InstListEntry;
 struct TrapSite;
 
@@ -41,7 +41,7 @@ public:
     // window must already be bound to its list entry (subFormDataSetup ran).
     // The caller owns the panel (the window's link does) and must keep link
     // and discovery alive as long as the panel.
-    ConnectionPanel(InstrumentWindow& window, Connection& link, EthDiscovery& discovery);
+    ConnectionPanel(PartWindow& window, Connection& link, EthDiscovery& discovery);
     ~ConnectionPanel() override;
 
     // ---- interface choice and parameters --------------------------------
@@ -71,6 +71,15 @@ public:
     // Sets a list box's text line (no item picked).
     static void setListText(QComboBox* box, const QString& text);
 
+    // The panel's USB list: the devices of the last USB search that fit the
+    // window's model. An entry that uses USB is bound to the device of its
+    // serial number, else to the first that fits (with none, the set-up puts
+    // its index back to 0 and a turn to USB changes nothing); the entry of
+    // another interface keeps the instrument that interface found. The
+    // window's set-up runs it (before the window has a panel), and the panel
+    // on a turn to USB.
+    static void fillUsbChoice(PartWindow& window, bool turnToUsb = false);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -90,7 +99,7 @@ private:
     // True, after telling the user, while an action of this window uses its link.
     bool refusedWhileLinkInUse();
 
-    QPointer<InstrumentWindow> w_;
+    QPointer<PartWindow> w_;
     bool detached_ = false;
     int searchesRunning_ = 0;  // searches of this panel on the call stack
     Connection& link_;

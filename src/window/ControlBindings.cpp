@@ -17,13 +17,13 @@
 
 #include "core/Global.h"
 #include "core/ValueText.h"
+#include "display/overview/SettingsPanel.h"
 #include "link/Connection.h"
 #include "settings/SettingsFields.h"
 #include "settings/SettingsLink.h"
 #include "settings/SettingsRecord.h"
 #include "window/ControlInventory.h"
-#include "window/InstrumentWindow.h"
-#include "window/WindowParts.h"
+#include "window/PartWindow.h"
 
 namespace trevio {
 
@@ -96,7 +96,7 @@ std::vector<SingleValueBar> singleValueBars(const WritePlan& plan, const QString
     return out;
 }
 
-ControlBindings::ControlBindings(InstrumentWindow& window, Connection& connection, SettingsLink& link,
+ControlBindings::ControlBindings(PartWindow& window, Connection& connection, SettingsLink& link,
                                  SettingsReadback& readback, SettingsRecord& record)
     : w_(&window), connection_(connection), link_(link) {
     setObjectName(QStringLiteral("ControlBindings"));
@@ -245,7 +245,7 @@ void ControlBindings::barChanged(size_t index) {
     }
     // Another command of the window holds the link: the change is not sent.
     if (!link_.tryBeginAction()) return;
-    InstrumentWindow::ActionScope scope(*w_);
+    PartWindow::ActionScope scope(*w_);
     barExchange_ = true;
     std::vector<std::pair<size_t, int>> sent;  // each bar's value as it went out
     if (std::optional<int> v = sendBar(b)) sent.emplace_back(index, *v);
@@ -363,7 +363,7 @@ void ControlBindings::controlChanged() {
     // controls go back to the settings the window holds, so that none shows
     // a value the instrument does not have.
     if (refusedWhileBusy()) return;
-    InstrumentWindow::ActionScope scope(*w_);
+    PartWindow::ActionScope scope(*w_);
     writer_->fnc_SendSettings();
     instrumentInfo();  // the window keeps the latest identification reply
 }
@@ -374,8 +374,8 @@ void ControlBindings::setCommandButtonsEnabled(bool enabled) {
 
 void ControlBindings::Command7_Click() {
     if (!w_ || !writer_ || w_->closing()) return;
-    InstrumentWindow& w = *w_;
-    InstrumentWindow::ActionScope scope(w);
+    PartWindow& w = *w_;
+    PartWindow::ActionScope scope(w);
     if (!link_.tryBeginAction()) return;
     const bool wasBusy = g().boCommBusy;
     g().boCommBusy = true;
@@ -427,7 +427,7 @@ void ControlBindings::clearOutOfRange() { connection_.boOutOfRange = false; }
 void ControlBindings::refreshControls() {
     // subPaintSettings(Picture2, False): the overview and the controls from
     // the record. The bars it moves send nothing: the guard it holds covers them.
-    if (w_) w_->parts().overview().subPaintSettings();
+    if (w_) w_->overview().subPaintSettings();
 }
 
 QString ControlBindings::instrumentInfo() const {

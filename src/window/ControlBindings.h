@@ -18,7 +18,7 @@
 
 namespace trevio {
 
-class InstrumentWindow;
+class PartWindow;
 class SettingsLink;
 class SettingsReadback;
 class Connection;
@@ -61,7 +61,7 @@ class ControlBindings : public QObject, public SettingsControls, public Settings
 public:
     // Binds the window's controls; nullptr writer() when the model has no
     // write plan yet.
-    ControlBindings(InstrumentWindow& window, Connection& connection, SettingsLink& link, SettingsReadback& readback,
+    ControlBindings(PartWindow& window, Connection& connection, SettingsLink& link, SettingsReadback& readback,
                     SettingsRecord& record);
     ~ControlBindings() override;
 
@@ -126,7 +126,7 @@ private:
     // The user has moved a bar; its value change follows.
     bool userMovesBar_ = false;
     int barBefore_ = 0;  // the value of the bar the user moves, before the move
-    QPointer<InstrumentWindow> w_;
+    QPointer<PartWindow> w_;
     Connection& connection_;
     SettingsLink& link_;
     std::vector<ControlBinding> bindings_;

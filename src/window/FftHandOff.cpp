@@ -11,7 +11,7 @@
 #include "fft/FftInput.h"
 #include "fft/frmFFTchart.h"
 #include "window/FileCommandHold.h"
-#include "window/InstrumentWindow.h"
+#include "window/PartWindow.h"
 
 #include <algorithm>
 #include <optional>

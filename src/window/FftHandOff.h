@@ -19,7 +19,7 @@
 namespace trevio {
 
 class frmFFTchart;
-class InstrumentWindow;
+class PartWindow;
 
 // The window members the hand-off reads.
 struct FftHandOffWindow {
@@ -29,7 +29,7 @@ struct FftHandOffWindow {
     const SettingsRecord& record;
     const TraceData& traces;
     // The window whose commands a long transform holds; none: no hold.
-    InstrumentWindow* window = nullptr;
+    PartWindow* window = nullptr;
 };
 
 class FftHandOff : public FftSender {

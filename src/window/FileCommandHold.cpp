@@ -2,15 +2,13 @@
 
 #include "settings/SettingsLink.h"
 #include "window/ToolbarTable.h"
-#include "window/WindowActions.h"
-#include "window/WindowParts.h"
 
 namespace trevio {
 
-FileCommandHold::FileCommandHold(InstrumentWindow& window) : scope_(window), w_(&window) {
+FileCommandHold::FileCommandHold(PartWindow& window) : scope_(window), w_(&window) {
     scope_.holdCommBusy();
-    if (WindowActions* actions = window.parts().actions())
-        if (actions->link().tryBeginAction()) link_ = &actions->link();
+    if (SettingsLink* link = window.actionLink())
+        if (link->tryBeginAction()) link_ = link;
     for (const ToolbarEntry& e : toolbarTable())
         if (e.groups & kReadSet)
             if (QWidget* b = window.control(QString::fromLatin1(e.name))) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/WorkerJob.h"
-#include "window/InstrumentWindow.h"
+#include "window/PartWindow.h"
 
 namespace trevio {
 
@@ -20,14 +20,14 @@ class SettingsLink;
 
 class FileCommandHold {
 public:
-    explicit FileCommandHold(InstrumentWindow& window);
+    explicit FileCommandHold(PartWindow& window);
     ~FileCommandHold();
     FileCommandHold(const FileCommandHold&) = delete;
     FileCommandHold& operator=(const FileCommandHold&) = delete;
 
 private:
-    InstrumentWindow::ActionScope scope_;
-    QPointer<InstrumentWindow> w_;
+    PartWindow::ActionScope scope_;
+    QPointer<PartWindow> w_;
     SettingsLink* link_ = nullptr;  // the link whose action this hold took
     std::vector<std::pair<QPointer<QWidget>, bool>> buttons_;  // and whether each was enabled
     WorkerJob::OffEventLoop offLoop_;

@@ -64,7 +64,6 @@
 #include "window/PositionBar.h"
 #include "window/ShadedButton.h"
 #include "window/ToolbarTable.h"
-#include "window/UsbDeviceChoice.h"
 #include "window/WindowActions.h"
 #include "window/WindowFiles.h"
 #include "window/WindowLink.h"
@@ -333,45 +332,19 @@ QPointer<AboutPlaceholder>& aboutBox() {
 }  // namespace
 
 
-// ---------------------------------------------------------------- ActionScope
+// ---------------------------------------------------------------- action scope
 
-InstrumentWindow::ActionScope::ActionScope(InstrumentWindow& w) : w_(&w) { ++w.nestingDepth_; }
-
-void InstrumentWindow::showLinkInUse() {
-    ui().messageBox(fncText(915), vbOKOnly | vbExclamation, windowTitle());
-}
-
-void InstrumentWindow::ActionScope::holdCommBusy() {
-    if (!holdsBusy_ && !g().boCommBusy && w_) {
-        holdsBusy_ = true;
-        ++w_->commBusyHolds_;
-    }
-    g().boCommBusy = true;
-}
-
-void InstrumentWindow::ActionScope::releaseCommBusy() {
-    if (!holdsBusy_) return;
-    holdsBusy_ = false;
-    if (!w_) return;
-    --w_->commBusyHolds_;
-    // A closing window has given the flag back already; it may be another
-    // window's by now.
-    if (!w_->closing_) g().boCommBusy = false;
-}
-
-InstrumentWindow::ActionScope::~ActionScope() {
-    releaseCommBusy();
-    if (!w_) return;
-    if (--w_->nestingDepth_ != 0) return;
-    if (w_->closePending_) QTimer::singleShot(0, w_.data(), [w = w_] { if (w) w->finishDeferredClose(); });
+void InstrumentWindow::lastActionReturned() {
+    if (closePending_)
+        QTimer::singleShot(0, this, [w = QPointer<InstrumentWindow>(this)] { if (w) w->finishDeferredClose(); });
     // A zoom window chosen meanwhile is shown now.
-    else if (!w_->closing_) w_->parts_.plot().afterWindowAction();
+    else if (!closing_) parts_.plot().afterWindowAction();
 }
 
 // ---------------------------------------------------------------- window
 
 InstrumentWindow::InstrumentWindow(const ModelDescription& profile, QWidget* parent)
-    : QWidget(parent), profile_(profile) {
+    : PartWindow(profile, parent) {
     setObjectName(profile.formName);
     setAttribute(Qt::WA_DeleteOnClose);
     AutoReadTimer_ = new QTimer(this);
@@ -868,7 +841,7 @@ void InstrumentWindow::subFormDataSetup(int index) {
         option(mode)->setChecked(true);
         control<QCheckBox>(QStringLiteral("Check1"))->setChecked(e.boCtsRts);
         // 5. The USB devices of the window's model and the entry's binding.
-        fillUsbChoice();
+        ConnectionPanel::fillUsbChoice(*this);
         // 6. The Ethernet boxes show defaults without storing them.
         control<QLineEdit>(QStringLiteral("Text1"))
             ->setText(e.sIPAdress.trimmed().isEmpty() ? QStringLiteral("192.168.10.10") : e.sIPAdress);
@@ -878,37 +851,6 @@ void InstrumentWindow::subFormDataSetup(int index) {
         // over that link.
         if (index >= 1) parts_.assemble(*this);
     });
-}
-
-void InstrumentWindow::fillUsbChoice(bool turnToUsb) {
-    InstListEntry& e = g().InstrumentList[size_t(iInstListIndex)];
-    auto* list = control<QComboBox>(QStringLiteral("CoUSBPort"));
-    list->clear();
-    const UsbDeviceChoice devices = usbDeviceChoice(sModelId.trimmed(), e.sSerialNo);
-    list->addItems(devices.lines);
-    list->setCurrentIndex(-1);
-    if (transportKindOf(e.bInterfaceMode) != TransportKind::Usb) {
-        // The serial number and model of the entry are those of the
-        // instrument its own interface found (the network search, the
-        // identification at a typed address); a USB device is taken into the
-        // entry only when the window uses USB.
-        ConnectionPanel::setListText(list, QStringLiteral("   ---"));
-        return;
-    }
-    // The entry takes the device of its serial number, else the first that
-    // fits; with none only its index goes back to 0 (a turn to USB then
-    // leaves the entry as it is).
-    if (const int k = devices.bound(); k != -1) {
-        const UsbDeviceEntry& d = g().UsbDeviceTable[size_t(k)];
-        e.lUSBIndex = k;
-        e.sSerialNo = d.sInstrumentSN;
-        e.sDeviceName = d.sInstrumentName;
-    } else if (!turnToUsb) {
-        e.lUSBIndex = 0;
-    }
-    const QString blank = profile_.signBlankInNumbers ? QStringLiteral(" ") : QString();
-    ConnectionPanel::setListText(list,
-                                 usbChoiceText(blank + QString::number(e.lUSBIndex), e.sDeviceName, e.sSerialNo));
 }
 
 void InstrumentWindow::subChange_Language() {
@@ -1261,6 +1203,11 @@ bool InstrumentWindow::eventFilter(QObject* watched, QEvent* event) {
 bool InstrumentWindow::boLinkOpen() const {
     const WindowLink* link = parts_.link();
     return link && link->connection().boLinkOpen;
+}
+
+SettingsLink* InstrumentWindow::actionLink() const {
+    WindowActions* actions = parts_.actions();
+    return actions ? &actions->link() : nullptr;
 }
 
 bool InstrumentWindow::boWaitForData() const {

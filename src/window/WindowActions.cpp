@@ -18,16 +18,16 @@
 #include "link/Connection.h"
 #include "settings/InstrumentActions.h"
 #include "settings/SettingsReadback.h"
-#include "window/AutoRead.h"
+#include "display/columns/Reduction.h"
+#include "display/overview/SettingsPanel.h"
+#include "display/plot/PlotPicture.h"
 #include "window/ControlBindings.h"
 #include "window/WindowFiles.h"
-#include "window/InstrumentWindow.h"
 #include "window/WindowLink.h"
-#include "display/columns/Reduction.h"
 
 namespace trevio {
 
-WindowSettingsLink::WindowSettingsLink(Connection& connection, InstrumentWindow& window)
+WindowSettingsLink::WindowSettingsLink(Connection& connection, PartWindow& window)
     : ConnectionLink(connection), w_(&window) {}
 
 bool WindowSettingsLink::fnc_SendTxt(const QString& stext) {
@@ -39,7 +39,7 @@ bool WindowSettingsLink::fnc_SendTxt(const QString& stext) {
     return ConnectionLink::fnc_SendTxt(stext);
 }
 
-WindowActions::WindowActions(InstrumentWindow& window, WindowLink& link, SettingsRecord& settings)
+WindowActions::WindowActions(PartWindow& window, WindowLink& link, SettingsRecord& settings)
     : w_(&window), link_(link.connection(), window) {
     setObjectName(QStringLiteral("WindowActions"));
     // The identity the connection fills with the identification reply.
@@ -47,12 +47,11 @@ WindowActions::WindowActions(InstrumentWindow& window, WindowLink& link, Setting
     readback_ = std::make_unique<SettingsReadback>(link_, window.profile().id, settings, identity);
 
     actions_ = std::make_unique<InstrumentActions>(link_, *readback_, *this);
-    readout_ = std::make_unique<TraceReadout>(window.profile().id, link_, settings, window.parts().traces(), *this);
+    readout_ = std::make_unique<TraceReadout>(window.profile().id, link_, settings, window.traces(), *this);
     // A reply not understood is logged once, whether a read or a settings
     // write reads it.
     readback_->shareRepliesNotUnderstood(readout_->settingsReadback());
     bindings_ = std::make_unique<ControlBindings>(window, link.connection(), link_, *readback_, settings);
-    autoRead_ = std::make_unique<AutoRead>(window, *this, link_, *readout_);
 
     clicked("Command6", &WindowActions::Command6_Click);
     clicked("cbAutoSet", &WindowActions::cbAutoSet_Click);
@@ -122,7 +121,7 @@ bool WindowActions::readAll() {
 
 void WindowActions::Command16_Click() {
     if (!w_ || w_->closing() || w_->boViewOnly) return;
-    InstrumentWindow& w = *w_;
+    PartWindow& w = *w_;
     FileDialogRequest request;
     request.title = fncText(94);
     request.filter = fncText(95);
@@ -136,7 +135,7 @@ void WindowActions::Command16_Click() {
     // The dialog gives a name its ending and never returns a pattern.
     if (path.isEmpty() || hasWildcards(QFileInfo(path).fileName())) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".bmp");
-    InstrumentWindow::ActionScope scope(w);
+    PartWindow::ActionScope scope(w);
     // The transfer holds the link and the program: nothing else starts while
     // it runs, also while the Ethernet reader lets the event loop run.
     if (!link_.tryBeginAction()) {
@@ -158,7 +157,7 @@ void WindowActions::refusedWhileTesting() {
 }
 
 void WindowActions::subViewOnlySettings() {
-    if (w_) w_->parts().overview().subViewOnlySettings();
+    if (w_) w_->overview().subViewOnlySettings();
 }
 
 void WindowActions::clearSettingsSent() {
@@ -166,7 +165,7 @@ void WindowActions::clearSettingsSent() {
 }
 
 void WindowActions::readCommitted() {
-    if (WindowFiles* files = w_ ? w_->parts().files() : nullptr) files->fileReplaced();
+    if (WindowFiles* files = w_ ? w_->files() : nullptr) files->fileReplaced();
 }
 
 QString WindowActions::instrumentInfo() const {
@@ -178,8 +177,8 @@ void WindowActions::finishRead(int32_t lZoomSize, const QString& timingLabel) {
     if (!w_) return;
     QElapsedTimer timer;
     timer.start();
-    subDataZoomReduce(w_->profile(), w_->settings(), w_->parts().traces(), instrumentInfo(), lZoomSize);
-    w_->parts().overview().subRefreshAll();
+    subDataZoomReduce(w_->profile(), w_->settings(), w_->traces(), instrumentInfo(), lZoomSize);
+    w_->overview().subRefreshAll();
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     if (g().boDebugInfo && !timingLabel.isEmpty())
         subViewDebugInfo(timingLabel + formatNumber(seconds, QStringLiteral("0.000")), QString(), true);
@@ -187,47 +186,57 @@ void WindowActions::finishRead(int32_t lZoomSize, const QString& timingLabel) {
 
 void WindowActions::reduceAndRefresh() { finishRead(1000); }
 
-template <typename Before, typename After>
-bool WindowActions::runRead(const QString& procedure, Before before, After afterRead) {
-    if (!w_ || w_->closing()) return false;
-    InstrumentWindow& w = *w_;
-    InstrumentWindow::ActionScope scope(w);
-    // One action per link: a read does not start while Auto Set, a memory
-    // command or another read waits, and none of them starts while it runs.
-    if (!link_.tryBeginAction()) {
-        if (link_.testRunning()) refusedWhileTesting();
-        return false;
-    }
-    scope.holdCommBusy();
-    setCommandButtonsEnabled(false);
-    // The identification of the link's open before the read is the read's.
+void WindowActions::enterRead(const std::function<bool(PartWindow::ActionScope&)>& start,
+                              const std::function<void(PartWindow::ActionScope&)>& command) {
+    if (!w_ || w_->closing()) return;
+    PartWindow::ActionScope scope(*w_);
+    if (!start(scope)) return;
+    // The read's stages, opened here alone: the identification of the
+    // command's first exchange is the read's.
     const auto reading = readout_->readingCommand();
-    // Every way out closes the link and gives the buttons and the busy flag
-    // back, unless the window closed meanwhile: its close releases the link.
-    auto finish = [&] {
-        if (!w.closing()) {
-            try {
-                link_.fnc_Communication_close();
-            } catch (...) {
+    command(scope);
+}
+
+template <typename Before, typename After>
+void WindowActions::runRead(const QString& procedure, Before before, After afterRead) {
+    enterRead(
+        [this](PartWindow::ActionScope& scope) {
+            // One action per link: a read does not start while Auto Set, a
+            // memory command or another read waits, and none of them starts
+            // while it runs.
+            if (!link_.tryBeginAction()) {
+                if (link_.testRunning()) refusedWhileTesting();
+                return false;
             }
-            setCommandButtonsEnabled(true);
-            link_.endAction();
-        }
-        scope.releaseCommBusy();
-    };
-    bool shown = false;
-    try {
-        if (before() && !w.closing() && readAll() && !w.closing()) {
-            afterRead();
-            shown = true;
-        }
-        finish();
-    } catch (const std::exception& e) {
-        finish();
-        auto [number, text] = describeException(e);
-        logTrappedError(w.trapSite(procedure), number, text);
-    }
-    return shown;
+            scope.holdCommBusy();
+            setCommandButtonsEnabled(false);
+            return true;
+        },
+        [&](PartWindow::ActionScope& scope) {
+            PartWindow& w = *w_;
+            // Every way out closes the link and gives the buttons and the
+            // busy flag back, unless the window closed meanwhile: its close
+            // releases the link.
+            auto finish = [&] {
+                if (!w.closing()) {
+                    try {
+                        link_.fnc_Communication_close();
+                    } catch (...) {
+                    }
+                    setCommandButtonsEnabled(true);
+                    link_.endAction();
+                }
+                scope.releaseCommBusy();
+            };
+            try {
+                if (before() && !w.closing() && readAll() && !w.closing()) afterRead();
+                finish();
+            } catch (const std::exception& e) {
+                finish();
+                auto [number, text] = describeException(e);
+                logTrappedError(w.trapSite(procedure), number, text);
+            }
+        });
 }
 
 void WindowActions::readAgain() {
@@ -265,8 +274,8 @@ QString signedDecimal(double v) {
 
 void WindowActions::Command10_Click() {
     if (!w_ || w_->closing() || !w_->profile().frameRateTest) return;
-    InstrumentWindow& w = *w_;
-    InstrumentWindow::ActionScope scope(w);
+    PartWindow& w = *w_;
+    PartWindow::ActionScope scope(w);
     if (!link_.tryBeginAction()) return;
     QWidget* read = w.control(QStringLiteral("Command6"));
     if (read) read->setEnabled(false);
@@ -318,40 +327,35 @@ void WindowActions::Command10_Click() {
     }
 }
 
-template <typename F> void WindowActions::readingCommand(F command) {
-    if (!w_ || w_->closing()) return;
-    InstrumentWindow::ActionScope scope(*w_);
-    // The command ends in a read: the identification of the link's open
-    // before it is the read's, the window's only once the read succeeded.
-    const auto reading = readout_->readingCommand();
-    command();
+template <typename F> void WindowActions::instrumentCommand(F command) {
+    enterRead([](PartWindow::ActionScope&) { return true; }, [&](PartWindow::ActionScope&) { command(); });
 }
 
 void WindowActions::cbAutoSet_Click() {
-    readingCommand([&] { actions_->cbAutoSet_Click(); });
+    instrumentCommand([&] { actions_->cbAutoSet_Click(); });
 }
 
 namespace {
-QString boxText(InstrumentWindow& w, const char* name) {
+QString boxText(PartWindow& w, const char* name) {
     auto* box = w.control<QLineEdit>(QString::fromLatin1(name));
     return box ? box->text() : QString();
 }
 }  // namespace
 
 void WindowActions::cbReadset_Click() {
-    readingCommand([&] { actions_->cbReadset_Click(boxText(*w_, "txtSaveRecall")); });
+    instrumentCommand([&] { actions_->cbReadset_Click(boxText(*w_, "txtSaveRecall")); });
 }
 
 void WindowActions::cbSaveset_Click() {
-    readingCommand([&] { actions_->cbSaveset_Click(boxText(*w_, "txtSaveRecall")); });
+    instrumentCommand([&] { actions_->cbSaveset_Click(boxText(*w_, "txtSaveRecall")); });
 }
 
 void WindowActions::cbReadRef_Click() {
-    readingCommand([&] { actions_->cbReadRef_Click(boxText(*w_, "txtreference")); });
+    instrumentCommand([&] { actions_->cbReadRef_Click(boxText(*w_, "txtreference")); });
 }
 
 void WindowActions::cbSaveRef_Click() {
-    readingCommand([&] { actions_->cbSaveRef_Click(boxText(*w_, "txtreference")); });
+    instrumentCommand([&] { actions_->cbSaveRef_Click(boxText(*w_, "txtreference")); });
 }
 
 }  // namespace trevio

@@ -7,26 +7,27 @@
 // The actions share the window's InstrumentIdentity with its connection (the
 // identification fills it once, for the log entries of both); a read
 // command's identification is staged from its first exchange and becomes the
-// window's only with the read's commit. Every click runs inside an
-// InstrumentWindow::ActionScope, so that a window closed meanwhile is deleted
-// only after the click has returned; its waits are the window's own, which
-// its close ends.
+// window's only with the read's commit. Every click runs inside a
+// PartWindow::ActionScope, so that a window closed meanwhile is deleted only
+// after the click has returned; its waits are the window's own, which its
+// close ends. Every command that ends in the read of all instrument data
+// enters it by one road (enterRead), which opens the read's stages.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "readout/TraceReadout.h"
 #include "settings/InstrumentActions.h"
 #include "settings/SettingsLink.h"
 #include "settings/SettingsRecord.h"
+#include "window/PartWindow.h"
 
 namespace trevio {
 
-class AutoRead;
 class ControlBindings;
-class InstrumentWindow;
 class SettingsReadback;
 class WindowLink;
 
@@ -36,29 +37,41 @@ class WindowLink;
 // closed is dropped; the window's close then ends the link).
 class WindowSettingsLink : public ConnectionLink {
 public:
-    WindowSettingsLink(Connection& connection, InstrumentWindow& window);
+    WindowSettingsLink(Connection& connection, PartWindow& window);
     bool fnc_SendTxt(const QString& stext) override;
 
 private:
-    QPointer<InstrumentWindow> w_;
+    QPointer<PartWindow> w_;
 };
 
 class WindowActions : public QObject, public ActionWindow, public ReadoutWindow {
 public:
     // Made for a bound window over its link, reading back into its record;
     // the window's parts own it.
-    WindowActions(InstrumentWindow& window, WindowLink& link, SettingsRecord& settings);
+    WindowActions(PartWindow& window, WindowLink& link, SettingsRecord& settings);
     ~WindowActions() override;
 
     SettingsReadback& readback() { return *readback_; }
     InstrumentActions& actions() { return *actions_; }
     // The settings controls bound to the settings write, and "Set scope".
     ControlBindings& bindings() { return *bindings_; }
-    SettingsLink& link() { return link_; }
+    WindowSettingsLink& link() { return link_; }
     // The trace readout over the window's link, into its sample store.
     TraceReadout& readout() { return *readout_; }
-    // Auto-read: the "Auto" box, the timer and the period box.
-    AutoRead& autoRead() { return *autoRead_; }
+
+    // The one road into the read of all instrument data, which every command
+    // of the window that ends in it takes: Read scope, Reset, the return to
+    // the plot tab, Auto Set, the memory commands and the start of auto-read.
+    // For a window that is not closing, inside one action scope:
+    // start(scope) takes what the command holds (the link's one action, the
+    // busy flag) and may refuse it (false); then the read's stages open
+    // (ReadTransaction::Command: from the command's first exchange to its
+    // end, the link's close after the read included, the identification the
+    // link brings is the read's, and the window's only with the read's
+    // commit) and command(scope) runs inside them. No other window code
+    // opens them.
+    void enterRead(const std::function<bool(PartWindow::ActionScope&)>& start,
+                   const std::function<void(PartWindow::ActionScope&)>& command);
 
     // The read of all instrument data of "Read scope", Auto Set, the memory
     // commands and the return to the plot tab (fnc_ReadAllInstData with
@@ -113,25 +126,24 @@ public:
 private:
     void syncInstrumentInfo();
     template <typename F> void clicked(const char* name, F handler);
-    // One read command: one action on the link, the busy flag held and the
-    // instrument command buttons off meanwhile; before() prepares the link,
-    // then the read of all instrument data and, when it succeeded,
-    // afterRead(); every way out closes the link and gives the buttons and
-    // the flag back. True when afterRead ran.
+    // One read command, on the road into the read: one action on the link,
+    // the busy flag held and the instrument command buttons off meanwhile;
+    // before() prepares the link, then the read of all instrument data and,
+    // when it succeeded, afterRead(); every way out closes the link and gives
+    // the buttons and the flag back.
     template <typename Before, typename After>
-    bool runRead(const QString& procedure, Before before, After afterRead);
+    void runRead(const QString& procedure, Before before, After afterRead);
     // An instrument command that ends in the read of all instrument data
-    // (Auto Set, a memory command), run for a window that is not closing.
-    template <typename F> void readingCommand(F command);
+    // (Auto Set, a memory command): the command holds the link itself.
+    template <typename F> void instrumentCommand(F command);
     void bindUpDown(const char* bar, const char* box);
 
-    QPointer<InstrumentWindow> w_;
+    QPointer<PartWindow> w_;
     WindowSettingsLink link_;
     std::unique_ptr<SettingsReadback> readback_;
     std::unique_ptr<InstrumentActions> actions_;
     std::unique_ptr<TraceReadout> readout_;
     std::unique_ptr<ControlBindings> bindings_;
-    std::unique_ptr<AutoRead> autoRead_;
     long waitLimitMs_ = 1L << 30;
 };
 

@@ -11,11 +11,11 @@
 #include <QTabWidget>
 
 #include "window/ControlInventory.h"
-#include "window/InstrumentWindow.h"
+#include "window/PartWindow.h"
 
 namespace trevio {
 
-WindowControls::WindowControls(InstrumentWindow& window) : w_(&window) {}
+WindowControls::WindowControls(PartWindow& window) : w_(&window) {}
 
 bool WindowControls::has(const QString& control) const { return w_ && w_->control(control); }
 

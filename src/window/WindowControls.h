@@ -9,11 +9,11 @@
 
 namespace trevio {
 
-class InstrumentWindow;
+class PartWindow;
 
 class WindowControls : public SettingsControlTarget {
 public:
-    explicit WindowControls(InstrumentWindow& window);
+    explicit WindowControls(PartWindow& window);
 
     bool has(const QString& control) const override;
     void setVisible(const QString& control, bool visible) override;
@@ -30,7 +30,7 @@ public:
     void setTabVisible(SettingsTab tab, bool visible) override;
 
 private:
-    QPointer<InstrumentWindow> w_;
+    QPointer<PartWindow> w_;
 };
 
 }  // namespace trevio

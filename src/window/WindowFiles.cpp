@@ -15,15 +15,16 @@
 #include "core/WorkerJob.h"
 #include "display/columns/Reduction.h"
 #include "display/overview/SettingsPanel.h"
+#include "display/plot/PlotPicture.h"
 #include "files/Container.h"
 #include "files/Exporter.h"
 #include "files/OutsideFile.h"
 #include "link/Connection.h"
+#include "settings/SettingsLink.h"
 #include "strings/StringData.h"
 #include "strings/StringTable.h"
 #include "window/FileCommandHold.h"
-#include "window/InstrumentWindow.h"
-#include "window/WindowActions.h"
+#include "window/PartWindow.h"
 
 namespace trevio {
 
@@ -82,10 +83,10 @@ bool isSettingsFile(const QString& path) {
     return QFileInfo(path.trimmed()).suffix().compare(QLatin1String("set"), Qt::CaseInsensitive) == 0;
 }
 
-WindowFiles::WindowFiles(InstrumentWindow& window, const FileProfile& profile, QPlainTextEdit& TxtBoxNotes)
+WindowFiles::WindowFiles(PartWindow& window, const FileProfile& profile, QPlainTextEdit& TxtBoxNotes)
     : w_(window), profile_(profile), notes_(TxtBoxNotes) {}
 
-InstrumentIdentity& WindowFiles::identity() { return w_.parts().identity(); }
+InstrumentIdentity& WindowFiles::identity() { return w_.identity(); }
 
 QString WindowFiles::withModelSuffix(const QString& path, const QString& ext, const QString& modelName) {
     const QFileInfo info(path);
@@ -130,7 +131,7 @@ MeasurementState WindowFiles::current() {
 
 void WindowFiles::apply(MeasurementState& s) {
     w_.settings() = std::move(s.record);
-    std::swap(w_.parts().traces(), s.traces);
+    std::swap(w_.traces(), s.traces);
     InstrumentIdentity& id = identity();
     const QString info = id.sInstrumentInfo;
     id = s.identity;
@@ -165,7 +166,7 @@ bool WindowFiles::saveDatabase(const QString& target, bool withData) {
     // The window's traces are written where they are: the hold keeps every
     // command that changes them back until the save has ended.
     const MeasurementState s = current();
-    const TraceData& traces = w_.parts().traces();
+    const TraceData& traces = w_.traces();
     const QString& info = w_.sInstrumentInfo;
     // The database is built and compressed off the event loop, the window's
     // commands held meanwhile as during a read.
@@ -186,8 +187,8 @@ bool WindowFiles::refusedWhileBusy(int title) {
     // Only the window's own work holds its file commands back: an action on
     // its link, or a file command of its own that still runs. Another
     // window's work does not.
-    WindowActions* actions = w_.parts().actions();
-    const bool busy = running_ || (actions && actions->link().actionRunning());
+    const SettingsLink* link = w_.actionLink();
+    const bool busy = running_ || (link && link->actionRunning());
     if (busy) ui().messageBox(fncText(930), vbOKOnly | vbExclamation, fncText(title));
     return busy;
 }
@@ -233,7 +234,7 @@ void WindowFiles::Command3_Click() {
             // The table's own trap reports its failure; path and caption stay.
             subBusyOn();
             errorTrapVoid(w_.trapSite(QStringLiteral("subSaveTab")), [&] {
-                const CsvExporter table(profile_, w_.settings(), w_.parts().traces());
+                const CsvExporter table(profile_, w_.settings(), w_.traces());
                 // The rows are written off the event loop, a piece at a
                 // time, from the window's traces where they are: the hold
                 // keeps every command that changes them back meanwhile, as
@@ -271,14 +272,14 @@ bool WindowFiles::loadDatabase(const QString& L) {
     // The window's traces are read where they are; the loaded ones, made
     // afresh, are moved in.
     MeasurementState loaded;
-    if (!fncLoadFileDB(profile_, L, current(), w_.parts().traces(), loaded, w_.sInstrumentInfo)) return false;
+    if (!fncLoadFileDB(profile_, L, current(), w_.traces(), loaded, w_.sInstrumentInfo)) return false;
     apply(loaded);
-    subDataZoomReduce(w_.profile(), w_.settings(), w_.parts().traces(), w_.sInstrumentInfo,
+    subDataZoomReduce(w_.profile(), w_.settings(), w_.traces(), w_.sInstrumentInfo,
                       w_.settings().lZoomDatencount);
     // The traces replaced go while the window's loop runs again, before the
     // repaint.
     releaseOffLoop(std::move(loaded.traces));
-    w_.parts().overview().subRefreshAll();
+    w_.overview().subRefreshAll();
     return true;
 }
 
@@ -294,16 +295,16 @@ bool WindowFiles::loadSettings(const QString& sFile, const QString& procedure) {
     const RemovedAtEnd removed{L};
     if (!expandInto(sFile, L, procedure)) return false;
     MeasurementState loaded;
-    if (!fncLoadSettingsFileDB(profile_, L, current(), w_.parts().traces(), loaded, w_.sInstrumentInfo)) return false;
+    if (!fncLoadSettingsFileDB(profile_, L, current(), w_.traces(), loaded, w_.sInstrumentInfo)) return false;
     apply(loaded);
-    w_.parts().overview().subViewOnlySettings();
-    w_.parts().overview().subPaintSettings();
+    w_.overview().subViewOnlySettings();
+    w_.overview().subPaintSettings();
     releaseOffLoop(std::move(loaded.traces));
     return true;
 }
 
 bool WindowFiles::reloadSettings(const QString& sFile) {
-    InstrumentWindow::ActionScope scope(w_);
+    PartWindow::ActionScope scope(w_);
     scope.holdCommBusy();
     const bool loaded = errorTrap(w_.trapSite(QStringLiteral("subFormData")),
                                   [&] { return loadSettings(sFile.trimmed(), QStringLiteral("subFormData")); }, false);
@@ -318,7 +319,7 @@ bool WindowFiles::reloadSettings(const QString& sFile) {
 void WindowFiles::Command1_Click() {
     if (refusedWhileBusy(85)) return;
     const QScopedValueRollback running(running_, true);
-    InstrumentWindow::ActionScope scope(w_);
+    PartWindow::ActionScope scope(w_);
     errorTrapVoid(w_.trapSite(QStringLiteral("Command1_Click")), [&] {
         FileDialogRequest request = dialog(85, profile_.loadFilter, profile_.initialFile, kLoadFlags);
         const QString chosen = ui().getOpenFileName(request);

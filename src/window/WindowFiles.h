@@ -19,14 +19,14 @@ class QPlainTextEdit;
 
 namespace trevio {
 
-class InstrumentWindow;
+class PartWindow;
 
 // Whether a path names a settings file: its extension is "set" in any case.
 bool isSettingsFile(const QString& path);
 
 class WindowFiles {
 public:
-    WindowFiles(InstrumentWindow& window, const FileProfile& profile, QPlainTextEdit& TxtBoxNotes);
+    WindowFiles(PartWindow& window, const FileProfile& profile, QPlainTextEdit& TxtBoxNotes);
 
     // Save button: the save dialog, then the file of the chosen type.
     void Command3_Click();
@@ -86,7 +86,7 @@ private:
     // an empty text.
     QString chosenType(const QString& chosen, const QStringList& types);
 
-    InstrumentWindow& w_;
+    PartWindow& w_;
     const FileProfile& profile_;
     QPlainTextEdit& notes_;
     int16_t iLoadedDBVersion_ = 0;

@@ -5,12 +5,12 @@
 #include "link/Connection.h"
 #include "link/EthDiscovery.h"
 #include "window/ConnectionPanel.h"
-#include "window/InstrumentWindow.h"
+#include "window/PartWindow.h"
 #include "window/ShadedButton.h"
 
 namespace trevio {
 
-WindowLink::WindowLink(InstrumentWindow& window) : w_(&window), identity_(window.parts().identity()) {
+WindowLink::WindowLink(PartWindow& window) : w_(&window), identity_(window.identity()) {
     setObjectName(QStringLiteral("WindowLink"));
     const ModelDescription& p = window.profile();
     identity_.sInstrumentInfo = window.sInstrumentInfo;
@@ -39,7 +39,7 @@ WindowLink::WindowLink(InstrumentWindow& window) : w_(&window), identity_(window
     // When the window closes (or is destroyed without a close) the panel
     // lets go of its controls before they are taken down. Nothing here
     // touches the window after that.
-    connect(&window, &InstrumentWindow::unloaded, this, [this] { release(false); });
+    connect(&window, &PartWindow::unloaded, this, [this] { release(false); });
 }
 
 void WindowLink::release(bool closeLink) {

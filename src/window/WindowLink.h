@@ -15,11 +15,11 @@ namespace trevio {
 class Connection;
 class ConnectionPanel;
 class EthDiscovery;
-class InstrumentWindow;
+class PartWindow;
 
 class WindowLink : public QObject {
 public:
-    explicit WindowLink(InstrumentWindow& window);
+    explicit WindowLink(PartWindow& window);
     ~WindowLink() override;
 
     Connection& connection() { return *connection_; }
@@ -37,7 +37,7 @@ public:
     void release(bool closeLink);
 
 private:
-    QPointer<InstrumentWindow> w_;
+    QPointer<PartWindow> w_;
     bool released_ = false;  // the window has closed: its controls are not touched again
     bool closed_ = false;    // the close exchange has run
     InstrumentIdentity& identity_;

@@ -2,11 +2,12 @@
 
 #include "settings/ReadbackTables.h"
 
-#include "window/InstrumentWindow.h"
+#include "link/Connection.h"
+#include "window/AutoRead.h"
+#include "window/PartWindow.h"
+#include "window/WindowActions.h"
 #include "window/WindowControls.h"
 #include "window/WindowFiles.h"
-#include "link/Connection.h"
-#include "window/WindowActions.h"
 #include "window/WindowLink.h"
 
 namespace trevio {
@@ -14,8 +15,10 @@ namespace trevio {
 // The record holds no number read from an instrument yet.
 WindowParts::WindowParts() { markNumbersUnread(settings_); }
 
-// The actions go before the link they run over, the link before the record.
+// The auto-read goes before the actions it reads with, the actions before the
+// link they run over, the link before the record.
 WindowParts::~WindowParts() {
+    autoRead_.reset();
     actions_.reset();
     link_.reset();
     files_.reset();
@@ -25,7 +28,7 @@ WindowParts::~WindowParts() {
     controls_.reset();
 }
 
-void WindowParts::makePanel(InstrumentWindow& window, QPlainTextEdit& TxtBoxSettings, QPlainTextEdit& TxtBoxNotes,
+void WindowParts::makePanel(PartWindow& window, QPlainTextEdit& TxtBoxSettings, QPlainTextEdit& TxtBoxNotes,
                             PlotPicture& Picture2, QWidget& Image1) {
     if (panel_) return;
     controls_ = std::make_unique<WindowControls>(window);
@@ -50,10 +53,11 @@ void WindowParts::makePanel(InstrumentWindow& window, QPlainTextEdit& TxtBoxSett
 
 SettingsControlTarget& WindowParts::controls() { return *controls_; }
 
-void WindowParts::assemble(InstrumentWindow& window) {
+void WindowParts::assemble(PartWindow& window) {
     if (link_) return;
     link_ = std::make_unique<WindowLink>(window);
     actions_ = std::make_unique<WindowActions>(window, *link_, settings_);
+    autoRead_ = std::make_unique<AutoRead>(window, *actions_, actions_->link(), actions_->readout());
     panel_->setOutOfRangeFlag(&link_->connection().boOutOfRange);
 }
 

@@ -1,9 +1,11 @@
 // The parts of an instrument window, each a typed member made in one place:
 // the settings record (from the window's load on), the instrument's
 // identification and plot title, and, once the window is bound to an
-// instrument entry, its link (connection, discovery, connection panel) and
-// its actions (settings readback, Auto Set and the
-// memory commands). The window reaches its parts only through this object.
+// instrument entry, its link (connection, discovery, connection panel), its
+// actions (settings readback, Auto Set and the memory commands) and its
+// auto-read. The window reaches its parts only through this object; the parts
+// see the window, and the parts of it they use, through its face
+// (PartWindow).
 //
 // Every window, view-only too, has its settings controls as the refresh
 // sets them and its settings overview panel, made once its controls exist.
@@ -22,7 +24,8 @@
 
 namespace trevio {
 
-class InstrumentWindow;
+class AutoRead;
+class PartWindow;
 class WindowActions;
 class WindowLink;
 class WindowControls;
@@ -36,9 +39,10 @@ public:
     WindowParts& operator=(const WindowParts&) = delete;
 
     // Makes the parts of a window bound to an instrument entry: its link,
-    // then its actions over that link and the record. A window is bound once;
-    // a second call keeps the parts it has.
-    void assemble(InstrumentWindow& window);
+    // then its actions over that link and the record, then its auto-read
+    // over the actions. A window is bound once; a second call keeps the
+    // parts it has.
+    void assemble(PartWindow& window);
 
     // The instrument's settings as the window knows them.
     SettingsRecord& settings() { return settings_; }
@@ -55,14 +59,15 @@ public:
     ScopeModeTables& modeTables() { return modeTables_; }
     const ScopeModeTables& modeTables() const { return modeTables_; }
 
-    // The link and the actions; nullptr before the binding and in a
-    // view-only window.
+    // The link, the actions and the auto-read; nullptr before the binding
+    // and in a view-only window.
     WindowLink* link() const { return link_.get(); }
     WindowActions* actions() const { return actions_.get(); }
+    AutoRead* autoRead() const { return autoRead_.get(); }
 
     // Makes the settings controls and the overview panel over the window's
     // controls; the window's load calls it once they are built.
-    void makePanel(InstrumentWindow& window, QPlainTextEdit& TxtBoxSettings, QPlainTextEdit& TxtBoxNotes,
+    void makePanel(PartWindow& window, QPlainTextEdit& TxtBoxSettings, QPlainTextEdit& TxtBoxNotes,
                    PlotPicture& Picture2, QWidget& Image1);
     SettingsControlTarget& controls();
     SettingsPanel& overview() { return *panel_; }
@@ -87,6 +92,7 @@ private:
     std::unique_ptr<WindowFiles> files_;
     std::unique_ptr<WindowLink> link_;
     std::unique_ptr<WindowActions> actions_;
+    std::unique_ptr<AutoRead> autoRead_;
 };
 
 }  // namespace trevio
