@@ -119,7 +119,6 @@ ReadResult SerialTransport::readReply(int p, Limit limit, milliseconds ms) {
     QByteArray chunk;
     for (;;) {
         chunk.clear();
-        const auto began = SilenceClock::Clock::now();
         // Short polls of the port, with the event loop run between them.
         const milliseconds slice =
             std::clamp(ms - clock.since(reference) + milliseconds(1), milliseconds(0),
@@ -145,7 +144,6 @@ ReadResult SerialTransport::readReply(int p, Limit limit, milliseconds ms) {
         if (clock.since(reference) > ms) return {ReadStatus::Timeout, framer.text(), any};
         // A window closed meanwhile (or gone with its transport) ends the read.
         if (!poll.events(io == PortIo::Timeout)) return {ReadStatus::Cancelled, framer.text(), any};
-        clock.called(began, slice);
     }
 }
 

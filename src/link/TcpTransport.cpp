@@ -24,6 +24,7 @@
 #include "link/EthDiscovery.h"
 #include "link/EthSettings.h"
 #include "link/Identification.h"
+#include "link/ReadPoll.h"
 
 namespace trevio {
 
@@ -307,6 +308,14 @@ void TcpTransport::closeSocket() {
     resetSocket();
 }
 
+void TcpTransport::takeArrivedNow() {
+    takeIntoReceive();
+    // What the system holds for the socket, without running the event loop.
+    while (TCPSocket && TCPSocket->waitForReadyRead(0)) {
+    }
+    if (TCPSocket) sEthReceive_ += TCPSocket->readAll();
+}
+
 void TcpTransport::discardInput() {
     takeIntoReceive();
     sEthReceive_.clear();
@@ -407,9 +416,12 @@ QString TcpTransport::fnc_ETH_Sendcmd(const QString& stext) {
             TCPSocket->flush();
             const WaitScope scope(c_.waitOwner());
             EventPump pump;
-            QElapsedTimer clock;
-            clock.start();
+            // The limit counts the instrument's silence alone, and a reply
+            // that has arrived is taken before it is judged.
+            const SilenceClock clock;
+            const auto sent = clock.now();
             for (;;) {
+                if (clock.since(sent) > timeouts_.total) takeArrivedNow();
                 if (ethReplyEnd(sEthReceive_) >= 0) {
                     noteQueryEnd(QueryEnd::Reply);
                     return QString::fromLatin1(ethReplyText(sEthReceive_));
@@ -422,7 +434,7 @@ QString TcpTransport::fnc_ETH_Sendcmd(const QString& stext) {
                                 c_.identity().sInstrumentInfo, true);
                     return QString();
                 }
-                if (clock.elapsed() > timeouts_.total.count()) {
+                if (clock.since(sent) > timeouts_.total) {
                     noteQueryEnd(sEthReceive_.isEmpty() ? QueryEnd::Silent : QueryEnd::Incomplete);
                     logAndTell(QStringLiteral("fnc_ETH_Sendcmd"), QStringLiteral(" Timeout Error"),
                                c_.identity().sInstrumentInfo,
@@ -479,12 +491,13 @@ bool TcpTransport::purge() {
 TcpTransport::Wait TcpTransport::waitForData(std::chrono::milliseconds gap, qsizetype have) {
     QPointer<TcpTransport> self(this);
     EventPump pump;
-    QElapsedTimer clock;
-    clock.start();
+    const SilenceClock clock;
+    const auto from = clock.now();
     for (;;) {
+        if (clock.since(from) > gap) takeArrivedNow();
         if (sEthReceive_.size() > have) return Wait::Data;
         if (!connected() && (!TCPSocket || TCPSocket->bytesAvailable() == 0)) return Wait::Closed;
-        if (clock.elapsed() > gap.count()) return Wait::Timeout;
+        if (clock.since(from) > gap) return Wait::Timeout;
         pump.once();
         if (!self) return Wait::Closed;
     }

@@ -10,6 +10,7 @@
 #include "core/UiServices.h"
 #include "core/Version.h"
 #include "link/Connection.h"
+#include "link/ReadPoll.h"
 #include "link/SerialTransport.h"
 #include "link/TcpTransport.h"
 #include "link/UsbTransport.h"
@@ -61,10 +62,10 @@ ReadResult Transport::readBlock(qsizetype length, const BlockProgress& progress)
     // The bytes go straight into the result.
     result.data.resize(length);
     qsizetype got = 0;
-    auto last = std::chrono::steady_clock::now();
+    const SilenceClock clock;
+    auto last = clock.now();
     while (got < length) {
-        const auto elapsed =
-            std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - last);
+        const milliseconds elapsed = clock.since(last);
         if (elapsed > timeouts_.byteGap) {
             result.status = ReadStatus::Timeout;
             result.data.truncate(got);
@@ -75,7 +76,7 @@ ReadResult Transport::readBlock(qsizetype length, const BlockProgress& progress)
         if (part.count > 0) {
             got += part.count;
             result.partial = true;
-            last = std::chrono::steady_clock::now();
+            last = clock.now();
             if (progress) progress(got, length);
         }
         if (!part.ok()) {

@@ -311,7 +311,6 @@ QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
                 d2xx::Dword rx = 0, tx = 0, events = 0;
                 status = ft.lFT_GetStatus(d.handle, &rx, &tx, &events);
                 if (status != d2xx::kOk) return readFailure(status);
-                const auto began = SilenceClock::Clock::now();
                 if (rx == 0) {
                     if (clock.since(last) > timeouts_.byteGap) {
                         noteQueryEnd(any ? QueryEnd::Incomplete : QueryEnd::Silent);
@@ -322,7 +321,6 @@ QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
                         if (*alive) noteQueryEnd(QueryEnd::Cancelled);
                         return {};
                     }
-                    clock.called(began, std::chrono::milliseconds(ReadPoll::kTickMs));
                     continue;
                 }
                 if (c_.profile().link.usbReadTrace) trace.beforeRead();
@@ -338,7 +336,6 @@ QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
                     if (*alive) noteQueryEnd(QueryEnd::Cancelled);
                     return {};
                 }
-                clock.called(began, std::chrono::milliseconds(0));
             }
             noteQueryEnd(QueryEnd::Reply);
             return fromAnsi(framer.text());
@@ -437,11 +434,9 @@ ReadResult UsbTransport::readLine() {
                 noteRawFailure(d.handle);
                 return end(ReadStatus::Failed);
             }
-            const auto began = SilenceClock::Clock::now();
             if (rx == 0) {
                 if (clock.since(last) > timeouts_.byteGap) return end(ReadStatus::Timeout);
                 if (!poll.idle()) return end(ReadStatus::Cancelled);
-                clock.called(began, std::chrono::milliseconds(ReadPoll::kTickMs));
                 continue;
             }
             char byte = 0;
@@ -455,7 +450,6 @@ ReadResult UsbTransport::readLine() {
             last = clock.now();
             framer.feed(&byte, 1);
             if (!poll.events()) return end(ReadStatus::Cancelled);
-            clock.called(began, std::chrono::milliseconds(0));
         }
         return end(ReadStatus::Ok);
     } catch (const std::exception&) {

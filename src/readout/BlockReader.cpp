@@ -83,13 +83,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
     const WaitScope scope(rules.waitOwner);
     auto ended = [&] { return scope.cancelled() || (rules.stopRequested && rules.stopRequested()); };
     const BlockOutcome cancelled{BlockEnd::Cancelled, BlockPhase::Header};
-    // Every read call, timed on the reader's clock.
-    auto readInto = [&](char* to, int64_t max, milliseconds wait) {
-        const Clock::time_point began = Clock::now();
-        const ReadInto r = t.readInto(to, max, wait);
-        clock.called(began, wait);
-        return r;
-    };
+    auto readInto = [&](char* to, int64_t max, milliseconds wait) { return t.readInto(to, max, wait); };
     // Header: every byte but "#" joins the header text; it is complete when
     // it is one longer than its first character's digit value (a first
     // character that is no digit counts 0: count 0 at once). One byte per

@@ -1,17 +1,21 @@
 // A trace block read through "Read scope" of a real window over the serial
 // line, loopback TCP and the test D2XX library, while things happen around
-// it: a box the user keeps open meanwhile, a refused block whose rest pauses
-// or trickles. The read counts only the instrument's silence; the rest of a
-// refused block goes before anything else is asked; a long wait for that
-// rest offers the wait button; each failure shows one box.
+// it: a box the user keeps open meanwhile, a window's thread kept busy, a
+// refused block whose rest pauses or trickles. The read counts only the
+// instrument's silence; the rest of a refused block goes before anything
+// else is asked; a long wait for that rest offers the wait button; each
+// failure shows one box.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
+#include <thread>
 
 #include "core/Global.h"
 #include "link/Connection.h"
@@ -189,6 +193,74 @@ TEST_P(BlockReadLink, TheRestOfABlockLeftPartWayGoesBeforeTheNextQuestion) {
     EXPECT_TRUE(boxes().isEmpty()) << reportedText(ui()).toStdString();
     EXPECT_EQ(other->settings().lSignal_A_Datencount, kRecord / 2);
     delete other.data();
+}
+
+// A timer handler that keeps the window's thread busy for `busy` of every
+// `period`, as a slow handler or a long repaint does.
+class BusyHandler {
+public:
+    BusyHandler(std::chrono::milliseconds busy, std::chrono::milliseconds period) {
+        timer_.setInterval(period);
+        QObject::connect(&timer_, &QTimer::timeout, [busy] { std::this_thread::sleep_for(busy); });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+// The instrument answers its trigger type query once as `fault` says.
+void spoilTriggerType(sim::SimEngine& engine, sim::ReplyFault fault, int pauseMs = 0) {
+    sim::SimFaults f;
+    f.reply = fault;
+    f.pauseMs = pauseMs;
+    f.replyFaultFor = ":TRIG:A:TYPE?";
+    f.replyFaultCount = 1;
+    engine.setFaults(f);
+}
+
+// The trigger type gets no answer while a timer handler holds the window's
+// thread for 200 ms of every 250 ms: the query fails after its limit (the
+// program's own), not after several times it, with one box.
+TEST_P(BlockReadLink, ASilentQueryFailsWithinItsLimitWhileTheWindowIsBusy) {
+    spoilTriggerType(engine(), sim::ReplyFault::Silence);
+    QElapsedTimer since;
+    When asking(asked(engine(), ":TRIG:A:TYPE?"), [&] { since.start(); });
+    {
+        const BusyHandler busy(200ms, 250ms);
+        readScope();
+    }
+    ASSERT_TRUE(asking.ran());
+    const qint64 took = since.elapsed();
+    // The limit itself, less what the handler may hold back of its start,
+    // and well under twice the limit (the handler's share left out of the
+    // limit makes it five times).
+    EXPECT_GE(took, kByteGap.count() - 1000);
+    EXPECT_LT(took, 2 * kByteGap.count());
+    EXPECT_EQ(ui().messages().size(), 1) << reportedText(ui()).toStdString();
+}
+
+// The trigger type is answered 7 s after it is asked, and the user reads
+// Save's busy box for 6 s of that, longer than the limit: the instrument's
+// silence is the second after the box, and the reply is taken.
+TEST_P(BlockReadLink, AReplyThatComesAfterABoxHeldPastTheLimitIsTaken) {
+    // Save is offered once a read has filled the window.
+    readScope();
+    ASSERT_TRUE(boxes().isEmpty()) << reportedText(ui()).toStdString();
+    clearErrorLog();
+    engine().traces().setRecordLength(kRecord / 2);
+    spoilTriggerType(engine(), sim::ReplyFault::Late, int(kByteGap.count()) + 2000);
+    QElapsedTimer held;
+    When save(asked(engine(), ":TRIG:A:TYPE?"), [&] {
+        held.start();
+        ui().holdNextMessage([&] { return held.elapsed() > kByteGap.count() + 1000; });
+        QTest::mouseClick(button("Command3"), Qt::LeftButton);
+    });
+    readScope();
+    ASSERT_TRUE(save.ran());
+    EXPECT_EQ(boxes(), QStringList{kBusy});
+    EXPECT_EQ(w().settings().lSignal_A_Datencount, kRecord / 2);
+    EXPECT_TRUE(errorLogEntries().isEmpty()) << errorLogText().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Interfaces, BlockReadLink,
