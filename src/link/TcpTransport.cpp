@@ -347,43 +347,19 @@ void TcpTransport::tellRest(const QString& text, bool show) {
     subErrorLog(procText(QStringLiteral("fnc_ETH_Sendcmd")), text, c_.identity().sInstrumentInfo, show);
 }
 
-Transport::Discarded TcpTransport::discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+Transport::Look TcpTransport::takeArrived(QByteArray& to, std::chrono::milliseconds /*wait*/) {
     QPointer<TcpTransport> self(this);
-    const WaitScope scope(c_.waitOwner());
-    EventPump pump;
-    QElapsedTimer clock, silence;
-    clock.start();
-    silence.start();
-    Discarded d;
-    d.quiet = false;
     takeIntoReceive();
-    d.bytes = sEthReceive_.size();
-    sEthReceive_.clear();
-    for (;;) {
-        if (!sEthReceive_.isEmpty()) {
-            d.bytes += sEthReceive_.size();
-            sEthReceive_.clear();  // discarded
-            silence.restart();
-        }
-        if (!connected() && (!TCPSocket || TCPSocket->bytesAvailable() == 0)) {
-            d.failed = true;
-            return d;
-        }
-        if (silence.elapsed() >= quiet.count()) {
-            d.quiet = true;
-            return d;
-        }
-        if (clock.elapsed() >= limit.count()) return d;
+    if (sEthReceive_.isEmpty()) {
+        if (!connected() && (!TCPSocket || TCPSocket->bytesAvailable() == 0)) return Look::Failed;
+        // Nothing waiting: one tick of the event loop, which brings what arrives.
+        EventPump pump;
         pump.once();
-        if (!self || scope.cancelled()) {
-            d.cancelled = true;
-            return d;
-        }
-        if (drainStopped()) {
-            d.stopped = true;
-            return d;
-        }
+        if (!self) return Look::Cancelled;
     }
+    to += sEthReceive_;
+    sEthReceive_.clear();
+    return Look::Taken;
 }
 
 QString TcpTransport::fnc_ETH_Sendcmd(const QString& stext) {

@@ -74,7 +74,7 @@ public:
     int maxReconnects() const { return maxReconnects_; }
 
 protected:
-    Discarded discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) override;
+    Look takeArrived(QByteArray& to, std::chrono::milliseconds wait) override;
     void tellRest(const QString& text, bool show) override;
 
 private:

@@ -9,6 +9,7 @@
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/Version.h"
+#include "core/Waits.h"
 #include "link/Connection.h"
 #include "link/ReadPoll.h"
 #include "link/SerialTransport.h"
@@ -114,6 +115,80 @@ Transport::Discarded Transport::discardWatched(std::chrono::milliseconds quiet, 
 
 bool Transport::drainStopped() { return drainWatch_ && drainWatch_->read.stopRequested(); }
 
+void Transport::noteBlockRest(int64_t bytes, int endBytes) {
+    blockRest_ = {std::max<int64_t>(bytes, 0), std::max(endBytes, 0), std::chrono::steady_clock::now()};
+}
+
+std::chrono::milliseconds Transport::restLimit() const {
+    std::chrono::milliseconds limit = timeouts_.byteGap * kRestLimitGaps;
+    const int64_t rate = slowestBytesPerSecond();
+    if (rate > 0 && blockRest_.known())
+        limit += std::chrono::milliseconds((blockRest_.bytes + blockRest_.endBytes) * 1000 / rate + 1);
+    return limit;
+}
+
+Transport::Discarded Transport::discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+    using std::chrono::milliseconds;
+    Discarded d;
+    d.quiet = false;
+    const std::shared_ptr<bool> alive = alive_;
+    const WaitScope scope(connection_ ? connection_->waitOwner() : nullptr);
+    // The quiet counts the instrument's silence alone: a box or a dialog
+    // the user holds open meanwhile does not make the line quiet. It is
+    // judged only after a look at the line, so that what came while the box
+    // was open goes first.
+    const SilenceClock clock;
+    const auto start = clock.now();
+    if (!dropWaiting()) {
+        d.failed = true;
+        return d;
+    }
+    // A block's rest of known length goes by until all of it has come,
+    // however long the instrument pauses, for at most the rest limit after
+    // the block's last byte; the line's quiet counts from that byte. A rest
+    // the read gave up after too long a pause is waited for as one of
+    // unknown length, its quiet counted from now; it too ends once all of
+    // it has come.
+    const bool patient = blockRest_.known() && !blockRest_.timedOut;
+    const auto restEnd = patient ? blockRest_.lastByte + restLimit() : start;
+    auto last = patient ? std::min(blockRest_.lastByte, start) : start;
+    auto due = [&] { return patient && blockRest_.known() && clock.now() < restEnd; };
+    QByteArray chunk;
+    for (;;) {
+        const milliseconds wait = due() ? milliseconds(ReadPoll::kEventIntervalMs)
+                                        : std::clamp(quiet - clock.since(last), milliseconds(1),
+                                                     milliseconds(ReadPoll::kEventIntervalMs));
+        chunk.clear();
+        const Look look = takeArrived(chunk, wait);
+        if (!*alive) {
+            d.cancelled = true;
+            return d;
+        }
+        if (look == Look::Failed) {
+            d.failed = true;
+            return d;
+        }
+        if (!chunk.isEmpty()) {
+            d.bytes += chunk.size();
+            last = clock.now();
+            blockRest_.letGo(chunk.constData(), chunk.size());
+        }
+        if (look == Look::Cancelled || scope.cancelled()) {
+            d.cancelled = true;
+            return d;
+        }
+        if (blockRest_.gone() || (!due() && clock.since(last) >= quiet)) {
+            d.quiet = true;
+            return d;
+        }
+        if (clock.since(start) >= limit) return d;
+        if (drainStopped()) {
+            d.stopped = true;
+            return d;
+        }
+    }
+}
+
 bool Transport::discardRestOfBlock(std::chrono::milliseconds limit) {
     // A block may pause for up to a byte gap between two of its bytes: only
     // a line quiet for that long has ended it.
@@ -138,8 +213,11 @@ bool Transport::discardRest() {
     const std::shared_ptr<bool> alive = alive_;
     const auto start = steady_clock::now();
     // A byte of the rest may follow the one before by up to the byte gap:
-    // only a line quiet for that long has ended it.
-    const milliseconds limit = timeouts_.byteGap * kRestLimitGaps;
+    // only a line quiet for that long has ended it. A block's rest of known
+    // length is waited for as long as it may come.
+    milliseconds limit = timeouts_.byteGap * kRestLimitGaps;
+    if (blockRest_.known() && !blockRest_.timedOut)
+        limit = std::max(limit, ceil<milliseconds>(blockRest_.lastByte + restLimit() - start));
     const Discarded d = discardWatched(timeouts_.byteGap, limit);
     if (!*alive || d.cancelled) return false;
     if (d.stopped) {
@@ -154,6 +232,7 @@ bool Transport::discardRest() {
             tellRest(fncText(995).arg(linkPlace()).arg(d.bytes).arg(secondsText(took)), false);
         }
         settlePending_ = false;
+        blockRest_ = {};
         return true;
     }
     // Still sending: the next query tries again.
@@ -166,6 +245,7 @@ void Transport::resetExchangeState() {
     lastQuery_ = QueryEnd::Reply;
     outOfStep_ = false;
     settlePending_ = false;
+    blockRest_ = {};
 }
 
 QString shownCommand(const QString& stext) {

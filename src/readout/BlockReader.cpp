@@ -84,6 +84,9 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
     auto ended = [&] { return scope.cancelled() || (rules.stopRequested && rules.stopRequested()); };
     const BlockOutcome cancelled{BlockEnd::Cancelled, BlockPhase::Header};
     auto readInto = [&](char* to, int64_t max, milliseconds wait) { return t.readInto(to, max, wait); };
+    // What is due of the block once its header has given its length, for
+    // the link to let go by should the read end part-way.
+    t.forgetBlockRest();
     // Header: every byte but "#" joins the header text; it is complete when
     // it is one longer than its first character's digit value (a first
     // character that is no digit counts 0: count 0 at once). One byte per
@@ -150,6 +153,16 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
     // link stays in step for what follows.
     limitWhole(count);
     const bool taken = sink.begin(count);
+    // The reply end: the byte after the samples where it is stored, what
+    // may come before the CR, and the CR.
+    const int endBytes = rules.terminator == BlockTerminator::None
+                             ? 0
+                             : kMaxReplyEndBytes + 1 + (rules.storesByteAfterSamples ? 1 : 0);
+    auto noteRest = [&](int64_t got, int dropped) {
+        t.noteBlockRest(std::max<int64_t>(count - got, 0),
+                        endBytes - static_cast<int>(std::max<int64_t>(got - count, 0)) - dropped);
+    };
+    noteRest(0, 0);
 
     // Samples: what has arrived, at most what the block still owes, taken
     // by the transport straight into one piece of memory that stays in the
@@ -169,6 +182,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
             phase.mark();
             if (taken) sink.store(got, piece.get(), r.count);
             got += r.count;
+            noteRest(got, 0);
             held = piece[static_cast<std::size_t>(r.count - 1)];
         }
     }
@@ -177,7 +191,11 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
     // whatever else it puts there), as long as the phase's limit and the
     // read's overall limit last. More bytes than a reply end may hold are
     // more data than the header announced, and the block is not taken.
-    const BlockOutcome overlong{BlockEnd::Overlong, BlockPhase::Terminator, 0, count, got};
+    // More bytes than its header said: what follows is not known.
+    auto overlongEnd = [&] {
+        t.forgetBlockRest();
+        return BlockOutcome{BlockEnd::Overlong, BlockPhase::Terminator, 0, count, got};
+    };
     auto endFailed = [&](BlockEnd e) { return BlockOutcome{e, BlockPhase::Terminator, 0, count, got}; };
     Phase phase(rules.limit, whole);
     int dropped = 0;
@@ -192,7 +210,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
             if (ended()) return endFailed(BlockEnd::Cancelled);
             if (!r.ok()) return failed(r, BlockPhase::Terminator, count, got);
             if (r.count == 0 || b == '\r') break;
-            if (++dropped > kMaxReplyEndBytes) return overlong;
+            if (++dropped > kMaxReplyEndBytes) return overlongEnd();
         }
         break;
     }
@@ -209,11 +227,13 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
             if (!r.ok()) return failed(r, BlockPhase::Terminator, count, got);
             if (r.count == 0) continue;
             if (b == '\r') break;
-            if (++dropped > kMaxReplyEndBytes) return overlong;
+            if (++dropped > kMaxReplyEndBytes) return overlongEnd();
+            noteRest(got, dropped);
         }
         break;
     }
     out.replyEnded = true;
+    t.forgetBlockRest();
     if (!taken) out.end = BlockEnd::Silent;
     else if (!sink.complete()) out.end = BlockEnd::SinkFailed;
     return out;
