@@ -66,13 +66,8 @@ ReadResult Transport::readBlock(qsizetype length, const BlockProgress& progress)
     const SilenceClock clock;
     auto last = clock.now();
     while (got < length) {
-        const milliseconds elapsed = clock.since(last);
-        if (elapsed > timeouts_.byteGap) {
-            result.status = ReadStatus::Timeout;
-            result.data.truncate(got);
-            return result;
-        }
-        const milliseconds wait = std::min(timeouts_.byteGap - elapsed + milliseconds(1), milliseconds(10));
+        const milliseconds wait =
+            std::clamp(timeouts_.byteGap - clock.since(last) + milliseconds(1), milliseconds(0), milliseconds(10));
         const ReadInto part = readInto(result.data.data() + got, std::min<qsizetype>(length - got, 1 << 18), wait);
         if (part.count > 0) {
             got += part.count;
@@ -83,6 +78,12 @@ ReadResult Transport::readBlock(qsizetype length, const BlockProgress& progress)
         if (!part.ok()) {
             result.status = part.status;
             result.driverStatus = part.driverStatus;
+            result.data.truncate(got);
+            return result;
+        }
+        // Judged only after a look at the line: what has arrived is taken first.
+        if (part.count == 0 && clock.since(last) > timeouts_.byteGap) {
+            result.status = ReadStatus::Timeout;
             result.data.truncate(got);
             return result;
         }

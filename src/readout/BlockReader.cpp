@@ -96,12 +96,16 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
     {
         Phase phase(rules.limit, whole);
         for (;;) {
-            if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Header, 0, 0, headerBytes};
             char b = 0;
             const ReadInto r = readInto(&b, 1, phase.slice());
             if (ended()) return cancelled;
             if (!r.ok()) return failed(r, BlockPhase::Header, 0, headerBytes);
-            if (r.count == 0) continue;
+            if (r.count == 0) {
+                // Judged only after a look at the line: what has arrived
+                // (also while the window's thread was busy) is taken first.
+                if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Header, 0, 0, headerBytes};
+                continue;
+            }
             phase.mark();
             if (++headerBytes > kMaxHeaderBytes) {
                 out.end = BlockEnd::Refused;
@@ -174,16 +178,17 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         thread_local const std::unique_ptr<char[]> piece(new char[kChunk]);
         Phase phase(rules.limit, whole);
         while (got < want) {
-            if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Samples, 0, count, got};
             const ReadInto r = readInto(piece.get(), std::min(want - got, kChunk), phase.slice());
             if (ended()) return {BlockEnd::Cancelled, BlockPhase::Samples, 0, count, got};
             if (!r.ok()) return failed(r, BlockPhase::Samples, count, got);
-            if (r.count <= 0) continue;
-            phase.mark();
-            if (taken) sink.store(got, piece.get(), r.count);
-            got += r.count;
-            noteRest(got, 0);
-            held = piece[static_cast<std::size_t>(r.count - 1)];
+            if (r.count > 0) {
+                phase.mark();
+                if (taken) sink.store(got, piece.get(), r.count);
+                got += r.count;
+                noteRest(got, 0);
+                held = piece[static_cast<std::size_t>(r.count - 1)];
+            }
+            if (got < want && phase.over()) return {BlockEnd::Timeout, BlockPhase::Samples, 0, count, got};
         }
     }
 
@@ -220,12 +225,14 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         // (held); a CR there ends the block at once.
         if (rules.terminator == BlockTerminator::HeldCr && held == '\r') break;
         for (;;) {
-            if (phase.over()) return endFailed(BlockEnd::Timeout);
             char b = 0;
             const ReadInto r = readInto(&b, 1, phase.slice());
             if (ended()) return endFailed(BlockEnd::Cancelled);
             if (!r.ok()) return failed(r, BlockPhase::Terminator, count, got);
-            if (r.count == 0) continue;
+            if (r.count == 0) {
+                if (phase.over()) return endFailed(BlockEnd::Timeout);
+                continue;
+            }
             if (b == '\r') break;
             if (++dropped > kMaxReplyEndBytes) return overlongEnd();
             noteRest(got, dropped);
