@@ -201,7 +201,11 @@ int QtUiServices::messageBox(const QString& text, int style, const QString& titl
                       grid->columnCount());
     }
     const LeftWithoutAnswer leaving(box);
-    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    QMessageBox::StandardButton pressed;
+    {
+        const ModalHold open;
+        pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    }
     // A question of Yes and No left without an answer gets neither.
     if ((style & 0x7) == vbYesNo && leaving.left()) return vbCancel;
     for (const Button& b : buttons) {
@@ -213,6 +217,7 @@ int QtUiServices::messageBox(const QString& text, int style, const QString& titl
 std::optional<QString> QtUiServices::inputBox(const QString& prompt, const QString& title,
                                               const QString& defaultText) {
     bool ok = false;
+    const ModalHold open;
     QString text = QInputDialog::getText(dialogParent(), title, prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok) return std::nullopt;
     return text;
@@ -368,6 +373,7 @@ QString QtUiServices::fileDialog(const FileDialogRequest& r, bool save) {
         dialog.setDirectory(lastFolder);
     if (!r.initialFile.isEmpty())
         dialog.selectFile(r.initialDir.isEmpty() ? r.initialFile : r.initialDir + QLatin1Char('/') + r.initialFile);
+    const ModalHold open;
     for (;;) {
         dialog.clearChecked();
         if (dialog.exec() != QDialog::Accepted) return QString();
@@ -391,6 +397,7 @@ QString QtUiServices::getSaveFileName(const FileDialogRequest& r) { return fileD
 
 std::optional<int32_t> QtUiServices::getColor(int32_t initial) {
     const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
+    const ModalHold open;
     const QColor chosen = QColorDialog::getColor(start, dialogParent());
     if (!chosen.isValid()) return std::nullopt;
     return chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
@@ -398,6 +405,7 @@ std::optional<int32_t> QtUiServices::getColor(int32_t initial) {
 
 bool QtUiServices::selectPrinter(QPrinter* printer) {
     QPrintDialog dialog(printer, dialogParent());
+    const ModalHold open;
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -415,6 +423,45 @@ void QtUiServices::setBusyCursor(bool busy) {
     } else {
         while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
     }
+}
+
+namespace {
+using HeldClock = std::chrono::steady_clock;
+// The boxes open now (when each opened, the outermost first) and, per depth,
+// the time of the boxes that opened there and have closed.
+struct ModalHolds {
+    std::vector<HeldClock::time_point> open;
+    std::vector<HeldClock::duration> closed;
+};
+ModalHolds& modalHolds() {
+    static ModalHolds holds;
+    return holds;
+}
+}  // namespace
+
+ModalHold::ModalHold() {
+    ModalHolds& h = modalHolds();
+    h.open.push_back(HeldClock::now());
+    if (h.closed.size() < h.open.size()) h.closed.resize(h.open.size(), HeldClock::duration::zero());
+}
+
+ModalHold::~ModalHold() {
+    ModalHolds& h = modalHolds();
+    h.closed[h.open.size() - 1] += HeldClock::now() - h.open.back();
+    h.open.pop_back();
+}
+
+HeldTime::HeldTime()
+    : depth_(modalHolds().open.size()),
+      base_(depth_ < modalHolds().closed.size() ? modalHolds().closed[depth_] : HeldClock::duration::zero()) {}
+
+HeldClock::duration HeldTime::held() const {
+    const ModalHolds& h = modalHolds();
+    // The boxes opened inside the wait are those one deeper than the ones
+    // open when it began; boxes opened on them lie inside their time.
+    HeldClock::duration t = (depth_ < h.closed.size() ? h.closed[depth_] : HeldClock::duration::zero()) - base_;
+    if (h.open.size() > depth_) t += HeldClock::now() - h.open[depth_];
+    return t;
 }
 
 }  // namespace trevio

@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -164,6 +166,32 @@ public:
 private:
     QString fileDialog(const FileDialogRequest& request, bool save);
     bool nativeFileDialogs_ = true;
+};
+
+// The time the user holds the boxes and dialogs of this seam open. Every
+// implementation that shows one (or stands for the user who reads one)
+// keeps a ModalHold for as long as it is open; a box opened on another
+// (a question of a file dialog) lies inside that one's time.
+class ModalHold {
+public:
+    ModalHold();
+    ~ModalHold();
+    ModalHold(const ModalHold&) = delete;
+    ModalHold& operator=(const ModalHold&) = delete;
+};
+// How long the boxes and dialogs opened since this clock was made have been
+// held open, the open one among them included: a wait that runs the event
+// loop leaves that time out of its limits. A box that was open already when
+// the clock was made (the wait runs inside its event loop) does not count.
+// For the program's thread, where the boxes open.
+class HeldTime {
+public:
+    HeldTime();
+    std::chrono::steady_clock::duration held() const;
+
+private:
+    std::size_t depth_;                      // boxes open when the clock was made
+    std::chrono::steady_clock::duration base_;  // time of the boxes closed at that depth before
 };
 
 }  // namespace trevio

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 
+#include "core/UiServices.h"
 #include "core/Waits.h"
 
 class QObject;
@@ -48,30 +49,24 @@ private:
     QTimer tick_;
 };
 
-// The clock of a read's time limits: it stops while the read is held away
-// from the instrument. A read call or an event-loop run may come back long
-// after its wait when a handler run meanwhile opened a box or a dialog of its
-// own (a modal loop of the user's): the time beyond the wait is the user's,
-// not the instrument's silence, and the limits do not count it. What the
-// instrument sent meanwhile is taken by the next read.
+// The clock of a read's time limits: it stops while the user holds a box or
+// a dialog open that a handler run by the read's event loop opened (Save's
+// "This window is busy", another window's file dialog): that time is the
+// user's, not the instrument's silence, and the limits do not count it. A
+// window's thread that is only busy (a slow handler, a repaint) counts as
+// silence. What the instrument sent meanwhile is taken by the next read,
+// before a limit is judged.
 class SilenceClock {
 public:
     using Clock = std::chrono::steady_clock;
-    Clock::time_point now() const { return Clock::now() - held_; }
-    // A step that was asked to wait at most `wait` ran from `began` on.
-    void called(Clock::time_point began, std::chrono::milliseconds wait) {
-        const auto took = Clock::now() - began;
-        if (took > wait + kHeldAfter) held_ += took - wait;
-    }
+    Clock::time_point now() const { return Clock::now() - held_.held(); }
     // The time on this clock since `from` (a time point of this clock).
     std::chrono::milliseconds since(Clock::time_point from) const {
         return std::chrono::duration_cast<std::chrono::milliseconds>(now() - from);
     }
 
 private:
-    // A step that comes back this much later than its wait was held away.
-    static constexpr std::chrono::milliseconds kHeldAfter{100};
-    Clock::duration held_{0};
+    HeldTime held_;
 };
 
 }  // namespace trevio

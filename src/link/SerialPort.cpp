@@ -36,12 +36,17 @@ std::array<QByteArray, kComPorts>& pushback() {
     return buffers;
 }
 
-// The system's error number of the last failed I/O, per port.
-std::array<PortRest, kComPorts>& portRests() {
-    static std::array<PortRest, kComPorts> rests{};
+// What may still come on each port (see PortRest).
+struct PortRestState {
+    PortRest rest = PortRest::None;
+    BlockRest block;
+};
+std::array<PortRestState, kComPorts>& portRests() {
+    static std::array<PortRestState, kComPorts> rests{};
     return rests;
 }
 
+// The system's error number of the last failed I/O, per port.
 std::array<int, kComPorts>& lastErrors() {
     static std::array<int, kComPorts> errors{};
     return errors;
@@ -241,7 +246,10 @@ bool fnc_Com_Sio_open(intptr_t lOwner, uint8_t bPort, int32_t lBaud, uint8_t bDa
             // DTR and RTS on (a pseudo-terminal has no modem lines).
             int lines = TIOCM_DTR | TIOCM_RTS;
             (void)ioctl(fd, TIOCMBIS, &lines);
-            tcflush(fd, TCIOFLUSH);
+            // What came while the port was closed is kept when the rest of a
+            // reply or block may be among it: the link lets it go by, and a
+            // block's rest that came whole then needs no wait.
+            tcflush(fd, serialPortRest(bPort) == PortRest::None ? TCIOFLUSH : TCOFLUSH);
 
             entry.boInUse = true;
             entry.lOwnerToken = lOwner;
@@ -376,12 +384,17 @@ bool serialPurgeInput(int bPort) {
     return false;
 }
 
-void serialSetPortRest(int bPort, PortRest rest) {
-    if (validPort(bPort)) portRests()[static_cast<std::size_t>(bPort)] = rest;
+void serialSetPortRest(int bPort, PortRest rest, const BlockRest& block) {
+    if (validPort(bPort))
+        portRests()[static_cast<std::size_t>(bPort)] = {rest, rest == PortRest::Rest ? block : BlockRest{}};
 }
 
 PortRest serialPortRest(int bPort) {
-    return validPort(bPort) ? portRests()[static_cast<std::size_t>(bPort)] : PortRest::None;
+    return validPort(bPort) ? portRests()[static_cast<std::size_t>(bPort)].rest : PortRest::None;
+}
+
+BlockRest serialPortBlockRest(int bPort) {
+    return validPort(bPort) ? portRests()[static_cast<std::size_t>(bPort)].block : BlockRest{};
 }
 
 QString serialFailure(int bPort) {

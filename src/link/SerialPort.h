@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "link/BlockRest.h"
+
 class QObject;
 
 namespace trevio {
@@ -72,12 +74,15 @@ bool serialPurgeInput(int bPort);
 // What may still come on a port from the instrument of the link that was
 // last closed on it: nothing, the late reply to a query that got no byte in
 // time, or the rest of a reply or block that ended early (a read that was
-// stopped, cut short or left when its window closed). The next link opened
-// on the port, whichever window opens it, lets it go by before it asks
-// anything. Opening the port keeps it; each close of a link sets it anew.
+// stopped, cut short or left when its window closed), with what is known of
+// a block's rest. The next link opened on the port, whichever window opens
+// it, lets it go by before it asks anything: what arrived while the port was
+// closed is kept for it (an open drops it only where nothing may still come).
+// Opening the port keeps it; each close of a link sets it anew.
 enum class PortRest { None, LateReply, Rest };
-void serialSetPortRest(int bPort, PortRest rest);
+void serialSetPortRest(int bPort, PortRest rest, const BlockRest& block = {});
 PortRest serialPortRest(int bPort);
+BlockRest serialPortBlockRest(int bPort);
 // Why the last failed read, write or purge of the port failed, as the system
 // words it ("Input/output error"); a line that hung up counts as an I/O error.
 QString serialFailure(int bPort);

@@ -18,12 +18,7 @@ namespace trevio {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-milliseconds elapsedSince(Clock::time_point t) {
-    return std::chrono::duration_cast<milliseconds>(Clock::now() - t);
-}
 
 QString withPath(const QString& head) { return head + QStringLiteral(" - Filename: ") + g().sProjectPath; }
 
@@ -119,7 +114,6 @@ ReadResult SerialTransport::readReply(int p, Limit limit, milliseconds ms) {
     QByteArray chunk;
     for (;;) {
         chunk.clear();
-        const auto began = SilenceClock::Clock::now();
         // Short polls of the port, with the event loop run between them.
         const milliseconds slice =
             std::clamp(ms - clock.since(reference) + milliseconds(1), milliseconds(0),
@@ -145,48 +139,41 @@ ReadResult SerialTransport::readReply(int p, Limit limit, milliseconds ms) {
         if (clock.since(reference) > ms) return {ReadStatus::Timeout, framer.text(), any};
         // A window closed meanwhile (or gone with its transport) ends the read.
         if (!poll.events(io == PortIo::Timeout)) return {ReadStatus::Cancelled, framer.text(), any};
-        clock.called(began, slice);
     }
 }
 
-Transport::Discarded SerialTransport::discardUntilQuiet(milliseconds quiet, milliseconds limit) {
-    Discarded d;
+Transport::Look SerialTransport::takeArrived(QByteArray& to, milliseconds wait) {
     const int p = port();
-    d.quiet = false;
-    d.failed = true;
-    if (p < 1 || p >= 16) return d;
-    if (!serialPurgeInput(p)) return d;  // the exchange that follows tells it
-    d.failed = false;
+    if (p < 1 || p >= 16) return Look::Failed;
+    // A close of the link meanwhile leaves the rest on the way for the next one.
+    const Reading reading(*this);
     ReadPoll poll(c_.waitOwner(), aliveToken());
-    const auto start = Clock::now();
-    auto last = start;
+    const PortIo io = serialRead(p, to, wait);
+    if (io == PortIo::Error) return Look::Failed;
+    return poll.events(io == PortIo::Timeout) ? Look::Taken : Look::Cancelled;
+}
+
+void SerialTransport::letWaitingGo() {
+    const int p = port();
+    if (p < 1 || p >= 16 || !blockRest().known() || blockRest().gone()) return;
     QByteArray chunk;
     for (;;) {
-        const milliseconds silent = elapsedSince(last);
-        if (silent >= quiet) {
-            d.quiet = true;
-            return d;
-        }
-        if (elapsedSince(start) >= limit) return d;
         chunk.clear();
-        const PortIo io = serialRead(p, chunk, std::min(quiet - silent, milliseconds(ReadPoll::kEventIntervalMs)));
-        if (io == PortIo::Error) {
-            d.failed = true;
-            return d;
-        }
-        if (io == PortIo::Ok) {
-            last = Clock::now();  // discarded
-            d.bytes += chunk.size();
-        }
-        if (!poll.events(io == PortIo::Timeout)) {
-            d.cancelled = true;
-            return d;
-        }
-        if (drainStopped()) {
-            d.stopped = true;
-            return d;
-        }
+        if (serialRead(p, chunk, milliseconds(0)) != PortIo::Ok) return;
+        letGoArrived(chunk);
     }
+}
+
+bool SerialTransport::dropWaiting() {
+    const int p = port();
+    if (p < 1 || p >= 16) return false;
+    letWaitingGo();
+    return serialPurgeInput(p);
+}
+
+void SerialTransport::discardInput() {
+    letWaitingGo();
+    purge();
 }
 
 int64_t SerialTransport::slowestBytesPerSecond() const {
@@ -260,9 +247,11 @@ bool SerialTransport::fnc_Com_open() {
         // stopped or timed out, or left when its window closed), or with a
         // query that got no reply in time: the rest, or the late reply, may
         // still come, and goes before the identification. The port keeps
-        // that from the last link on it, of this window or another.
+        // that from the last link on it, of this window or another, and
+        // it alone says what may still come.
+        resetExchangeState();
         if (const PortRest rest = serialPortRest(e.bComPort); rest != PortRest::None)
-            expectRest(rest == PortRest::Rest);
+            expectRest(rest == PortRest::Rest, serialPortBlockRest(e.bComPort));
         {
             const std::shared_ptr<bool> alive = aliveToken();
             const int opened = e.bComPort;
@@ -343,7 +332,11 @@ bool SerialTransport::fnc_Com_open() {
 PortRest SerialTransport::restAtClose() const {
     // A read that runs still (the link closed from its event loop) leaves
     // the rest of its reply or block on the way.
-    if (reading_ > 0 || (restMayCome() && outOfStep())) return PortRest::Rest;
+    if (reading_ > 0) return PortRest::Rest;
+    if (restMayCome() && outOfStep()) {
+        // A block's rest that has come whole has gone by.
+        return blockRest().known() && blockRest().gone() ? PortRest::None : PortRest::Rest;
+    }
     return restMayCome() ? PortRest::LateReply : PortRest::None;
 }
 
@@ -354,10 +347,14 @@ bool SerialTransport::fnc_Com_close() {
         site,
         [&] {
             const int p = port();
-            // Kept for the next link on the port, whichever window opens it.
+            // Kept for the next link on the port, whichever window opens it;
+            // what the port holds of a block's rest goes by with it.
             if (p >= 1 && p < kComPorts) {
                 const ComPortEntry& entry = g().ComPortTable[static_cast<std::size_t>(p)];
-                if (entry.boInUse && entry.lOwnerToken == c_.ownerToken()) serialSetPortRest(p, restAtClose());
+                if (entry.boInUse && entry.lOwnerToken == c_.ownerToken()) {
+                    letWaitingGo();
+                    serialSetPortRest(p, restAtClose(), blockRest());
+                }
             }
             return fnc_Com_Sio_close(p, c_.ownerToken());
         },

@@ -21,6 +21,8 @@ public:
     QString query(const QString& text) override { return fnc_Com_Sendcmd(text); }
     bool command(const QString& text) override { return fnc_Com_Sendtxt(text); }
     bool purge() override;
+    // What has arrived goes; a block's rest among it goes by as such.
+    void discardInput() override;
     ReadResult readLine() override;
     ReadResult readSome(qsizetype max, std::chrono::milliseconds wait) override;
     ReadInto readInto(char* to, qsizetype max, std::chrono::milliseconds wait) override;
@@ -45,7 +47,8 @@ public:
     bool fnc_Com_Sendbyte(uint8_t bWert);
 
 protected:
-    Discarded discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) override;
+    Look takeArrived(QByteArray& to, std::chrono::milliseconds wait) override;
+    bool dropWaiting() override;
     void tellRest(const QString& text, bool show) override;
 
 private:
@@ -92,6 +95,9 @@ private:
     };
     // What the instrument may still send when the link closes now.
     PortRest restAtClose() const;
+    // Lets what the port holds go by as a block's rest that is due, without
+    // running the event loop.
+    void letWaitingGo();
 
     Connection& c_;
     int reading_ = 0;

@@ -24,6 +24,7 @@
 #include "link/EthDiscovery.h"
 #include "link/EthSettings.h"
 #include "link/Identification.h"
+#include "link/ReadPoll.h"
 
 namespace trevio {
 
@@ -309,6 +310,14 @@ void TcpTransport::closeSocket() {
     resetSocket();
 }
 
+void TcpTransport::takeArrivedNow() {
+    takeIntoReceive();
+    // What the system holds for the socket, without running the event loop.
+    while (TCPSocket && TCPSocket->waitForReadyRead(0)) {
+    }
+    if (TCPSocket) sEthReceive_ += TCPSocket->readAll();
+}
+
 void TcpTransport::discardInput() {
     takeIntoReceive();
     sEthReceive_.clear();
@@ -340,43 +349,19 @@ void TcpTransport::tellRest(const QString& text, bool show) {
     subErrorLog(procText(QStringLiteral("fnc_ETH_Sendcmd")), text, c_.identity().sInstrumentInfo, show);
 }
 
-Transport::Discarded TcpTransport::discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+Transport::Look TcpTransport::takeArrived(QByteArray& to, std::chrono::milliseconds /*wait*/) {
     QPointer<TcpTransport> self(this);
-    const WaitScope scope(c_.waitOwner());
-    EventPump pump;
-    QElapsedTimer clock, silence;
-    clock.start();
-    silence.start();
-    Discarded d;
-    d.quiet = false;
     takeIntoReceive();
-    d.bytes = sEthReceive_.size();
-    sEthReceive_.clear();
-    for (;;) {
-        if (!sEthReceive_.isEmpty()) {
-            d.bytes += sEthReceive_.size();
-            sEthReceive_.clear();  // discarded
-            silence.restart();
-        }
-        if (!connected() && (!TCPSocket || TCPSocket->bytesAvailable() == 0)) {
-            d.failed = true;
-            return d;
-        }
-        if (silence.elapsed() >= quiet.count()) {
-            d.quiet = true;
-            return d;
-        }
-        if (clock.elapsed() >= limit.count()) return d;
+    if (sEthReceive_.isEmpty()) {
+        if (!connected() && (!TCPSocket || TCPSocket->bytesAvailable() == 0)) return Look::Failed;
+        // Nothing waiting: one tick of the event loop, which brings what arrives.
+        EventPump pump;
         pump.once();
-        if (!self || scope.cancelled()) {
-            d.cancelled = true;
-            return d;
-        }
-        if (drainStopped()) {
-            d.stopped = true;
-            return d;
-        }
+        if (!self) return Look::Cancelled;
     }
+    to += sEthReceive_;
+    sEthReceive_.clear();
+    return Look::Taken;
 }
 
 QString TcpTransport::fnc_ETH_Sendcmd(const QString& stext) {
@@ -409,9 +394,12 @@ QString TcpTransport::fnc_ETH_Sendcmd(const QString& stext) {
             TCPSocket->flush();
             const WaitScope scope(c_.waitOwner());
             EventPump pump;
-            QElapsedTimer clock;
-            clock.start();
+            // The limit counts the instrument's silence alone, and a reply
+            // that has arrived is taken before it is judged.
+            const SilenceClock clock;
+            const auto sent = clock.now();
             for (;;) {
+                if (clock.since(sent) > timeouts_.total) takeArrivedNow();
                 if (ethReplyEnd(sEthReceive_) >= 0) {
                     noteQueryEnd(QueryEnd::Reply);
                     return QString::fromLatin1(ethReplyText(sEthReceive_));
@@ -424,7 +412,7 @@ QString TcpTransport::fnc_ETH_Sendcmd(const QString& stext) {
                                 c_.identity().sInstrumentInfo, true);
                     return QString();
                 }
-                if (clock.elapsed() > timeouts_.total.count()) {
+                if (clock.since(sent) > timeouts_.total) {
                     noteQueryEnd(sEthReceive_.isEmpty() ? QueryEnd::Silent : QueryEnd::Incomplete);
                     logAndTell(QStringLiteral("fnc_ETH_Sendcmd"), QStringLiteral(" Timeout Error"),
                                c_.identity().sInstrumentInfo,
@@ -481,12 +469,13 @@ bool TcpTransport::purge() {
 TcpTransport::Wait TcpTransport::waitForData(std::chrono::milliseconds gap, qsizetype have) {
     QPointer<TcpTransport> self(this);
     EventPump pump;
-    QElapsedTimer clock;
-    clock.start();
+    const SilenceClock clock;
+    const auto from = clock.now();
     for (;;) {
+        if (clock.since(from) > gap) takeArrivedNow();
         if (sEthReceive_.size() > have) return Wait::Data;
         if (!connected() && (!TCPSocket || TCPSocket->bytesAvailable() == 0)) return Wait::Closed;
-        if (clock.elapsed() > gap.count()) return Wait::Timeout;
+        if (clock.since(from) > gap) return Wait::Timeout;
         pump.once();
         if (!self) return Wait::Closed;
     }

@@ -74,7 +74,7 @@ public:
     int maxReconnects() const { return maxReconnects_; }
 
 protected:
-    Discarded discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) override;
+    Look takeArrived(QByteArray& to, std::chrono::milliseconds wait) override;
     void tellRest(const QString& text, bool show) override;
 
 private:
@@ -83,6 +83,9 @@ private:
     // into its caller's buffer; every other verb first moves it to the
     // receive text, which then fills as before.
     void takeIntoReceive();
+    // takeIntoReceive, and what has arrived at the system since, without
+    // running the event loop: before a limit is judged.
+    void takeArrivedNow();
     void leaveInSocket(bool on);
     // Bytes of the socket that a readInto may take now: Qt's buffer first,
     // then the system's. -1: the connection ended.

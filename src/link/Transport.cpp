@@ -9,8 +9,10 @@
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/Version.h"
+#include "core/Waits.h"
 #include "link/Connection.h"
 #include "link/Identification.h"
+#include "link/ReadPoll.h"
 #include "link/SerialTransport.h"
 #include "link/TcpTransport.h"
 #include "link/UsbTransport.h"
@@ -62,26 +64,27 @@ ReadResult Transport::readBlock(qsizetype length, const BlockProgress& progress)
     // The bytes go straight into the result.
     result.data.resize(length);
     qsizetype got = 0;
-    auto last = std::chrono::steady_clock::now();
+    const SilenceClock clock;
+    auto last = clock.now();
     while (got < length) {
-        const auto elapsed =
-            std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - last);
-        if (elapsed > timeouts_.byteGap) {
-            result.status = ReadStatus::Timeout;
-            result.data.truncate(got);
-            return result;
-        }
-        const milliseconds wait = std::min(timeouts_.byteGap - elapsed + milliseconds(1), milliseconds(10));
+        const milliseconds wait =
+            std::clamp(timeouts_.byteGap - clock.since(last) + milliseconds(1), milliseconds(0), milliseconds(10));
         const ReadInto part = readInto(result.data.data() + got, std::min<qsizetype>(length - got, 1 << 18), wait);
         if (part.count > 0) {
             got += part.count;
             result.partial = true;
-            last = std::chrono::steady_clock::now();
+            last = clock.now();
             if (progress) progress(got, length);
         }
         if (!part.ok()) {
             result.status = part.status;
             result.driverStatus = part.driverStatus;
+            result.data.truncate(got);
+            return result;
+        }
+        // Judged only after a look at the line: what has arrived is taken first.
+        if (part.count == 0 && clock.since(last) > timeouts_.byteGap) {
+            result.status = ReadStatus::Timeout;
             result.data.truncate(got);
             return result;
         }
@@ -114,6 +117,80 @@ Transport::Discarded Transport::discardWatched(std::chrono::milliseconds quiet, 
 
 bool Transport::drainStopped() { return drainWatch_ && drainWatch_->read.stopRequested(); }
 
+void Transport::noteBlockRest(int64_t bytes, int endBytes) {
+    blockRest_ = {std::max<int64_t>(bytes, 0), std::max(endBytes, 0), std::chrono::steady_clock::now()};
+}
+
+std::chrono::milliseconds Transport::restLimit() const {
+    std::chrono::milliseconds limit = timeouts_.byteGap * kRestLimitGaps;
+    const int64_t rate = slowestBytesPerSecond();
+    if (rate > 0 && blockRest_.known())
+        limit += std::chrono::milliseconds((blockRest_.bytes + blockRest_.endBytes) * 1000 / rate + 1);
+    return limit;
+}
+
+Transport::Discarded Transport::discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+    using std::chrono::milliseconds;
+    Discarded d;
+    d.quiet = false;
+    const std::shared_ptr<bool> alive = alive_;
+    const WaitScope scope(connection_ ? connection_->waitOwner() : nullptr);
+    // The quiet counts the instrument's silence alone: a box or a dialog
+    // the user holds open meanwhile does not make the line quiet. It is
+    // judged only after a look at the line, so that what came while the box
+    // was open goes first.
+    const SilenceClock clock;
+    const auto start = clock.now();
+    if (!dropWaiting()) {
+        d.failed = true;
+        return d;
+    }
+    // A block's rest of known length goes by until all of it has come,
+    // however long the instrument pauses, for at most the rest limit after
+    // the block's last byte; the line's quiet counts from that byte. A rest
+    // the read gave up after too long a pause is waited for as one of
+    // unknown length, its quiet counted from now; it too ends once all of
+    // it has come.
+    const bool patient = blockRest_.known() && !blockRest_.timedOut;
+    const auto restEnd = patient ? blockRest_.lastByte + restLimit() : start;
+    auto last = patient ? std::min(blockRest_.lastByte, start) : start;
+    auto due = [&] { return patient && blockRest_.known() && clock.now() < restEnd; };
+    QByteArray chunk;
+    for (;;) {
+        const milliseconds wait = due() ? milliseconds(ReadPoll::kEventIntervalMs)
+                                        : std::clamp(quiet - clock.since(last), milliseconds(1),
+                                                     milliseconds(ReadPoll::kEventIntervalMs));
+        chunk.clear();
+        const Look look = takeArrived(chunk, wait);
+        if (!*alive) {
+            d.cancelled = true;
+            return d;
+        }
+        if (look == Look::Failed) {
+            d.failed = true;
+            return d;
+        }
+        if (!chunk.isEmpty()) {
+            d.bytes += chunk.size();
+            last = clock.now();
+            blockRest_.letGo(chunk.constData(), chunk.size());
+        }
+        if (look == Look::Cancelled || scope.cancelled()) {
+            d.cancelled = true;
+            return d;
+        }
+        if (blockRest_.gone() || (!due() && clock.since(last) >= quiet)) {
+            d.quiet = true;
+            return d;
+        }
+        if (clock.since(start) >= limit) return d;
+        if (drainStopped()) {
+            d.stopped = true;
+            return d;
+        }
+    }
+}
+
 bool Transport::discardRestOfBlock(std::chrono::milliseconds limit) {
     // A block may pause for up to a byte gap between two of its bytes: only
     // a line quiet for that long has ended it.
@@ -138,8 +215,11 @@ bool Transport::discardRest() {
     const std::shared_ptr<bool> alive = alive_;
     const auto start = steady_clock::now();
     // A byte of the rest may follow the one before by up to the byte gap:
-    // only a line quiet for that long has ended it.
-    const milliseconds limit = timeouts_.byteGap * kRestLimitGaps;
+    // only a line quiet for that long has ended it. A block's rest of known
+    // length is waited for as long as it may come.
+    milliseconds limit = timeouts_.byteGap * kRestLimitGaps;
+    if (blockRest_.known() && !blockRest_.timedOut)
+        limit = std::max(limit, ceil<milliseconds>(blockRest_.lastByte + restLimit() - start));
     const Discarded d = discardWatched(timeouts_.byteGap, limit);
     if (!*alive || d.cancelled) return false;
     if (d.stopped) {
@@ -154,6 +234,7 @@ bool Transport::discardRest() {
             tellRest(fncText(995).arg(linkPlace()).arg(d.bytes).arg(secondsText(took)), false);
         }
         settlePending_ = false;
+        blockRest_ = {};
         return true;
     }
     // Still sending: the next query tries again.
@@ -166,6 +247,7 @@ void Transport::resetExchangeState() {
     lastQuery_ = QueryEnd::Reply;
     outOfStep_ = false;
     settlePending_ = false;
+    blockRest_ = {};
 }
 
 QString shownCommand(const QString& stext) {

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include "link/BlockRest.h"
+
 namespace trevio {
 
 class Connection;
@@ -175,22 +177,38 @@ public:
     // the line has been quiet for timeouts().settle. After a reply or block
     // that ended early (out of step) it discards until the line has been
     // quiet for a whole byte gap (the longest pause within a reply), for at
-    // most kRestLimitGaps byte gaps: bytes discarded so are written to
-    // Error.log once; an instrument still sending then is told once, and the
-    // query is not made.
+    // most kRestLimitGaps byte gaps; the rest of a block of known length that
+    // the user or a closing window left goes by until all of it has come
+    // (noteBlockRest). Bytes discarded so are written to Error.log once; an
+    // instrument still sending then is told once, and the query is not made.
     QueryEnd lastQuery() const { return lastQuery_; }
     // Out of step until the link is opened again.
     bool outOfStep() const { return outOfStep_; }
     // A block reader's read that ended before the block did (a time-out, a
     // failed read, a closed window): the rest may still come, so the link is
-    // out of step as after an incomplete reply.
-    void noteBlockBroken(bool cancelled) { noteQueryEnd(cancelled ? QueryEnd::Cancelled : QueryEnd::Incomplete); }
+    // out of step as after an incomplete reply. A read given up by its limit
+    // (not cancelled) waits for the block's rest no longer than for a rest
+    // of unknown length: a quiet byte gap ends that wait.
+    void noteBlockBroken(bool cancelled) {
+        if (!cancelled) blockRest_.timedOut = true;
+        noteQueryEnd(cancelled ? QueryEnd::Cancelled : QueryEnd::Incomplete);
+    }
     // After a block that was refused or not taken whole: what is still
     // arriving of it is discarded until the line has been quiet for a whole
     // byte gap (a block may pause that long between two of its bytes), at
     // most for `limit`. True when the line went quiet (the link is in step
     // again); false leaves the link out of step.
     bool discardRestOfBlock(std::chrono::milliseconds limit);
+    // The block reader says, as it goes, what is still due of the block it
+    // reads: `bytes` more bytes, then its reply end of at most `endBytes`
+    // bytes up to a CR (see BlockRest). The rest of a block left part-way
+    // then goes by before the next exchange until all of it has come,
+    // whatever its pauses, for at most restLimit() after its last byte. A
+    // block read to its end, or one whose rest cannot be told, leaves
+    // nothing known.
+    void noteBlockRest(int64_t bytes, int endBytes);
+    void forgetBlockRest() { blockRest_ = {}; }
+    const BlockRest& blockRest() const { return blockRest_; }
     // The slowest rate the link may deliver a reply at, in bytes per second
     // (0: none known); it bounds a block read as a whole.
     virtual int64_t slowestBytesPerSecond() const { return 0; }
@@ -204,7 +222,7 @@ public:
 
 protected:
     struct Discarded {
-        bool quiet = true;        // no byte came for the quiet time
+        bool quiet = true;        // no byte came for the quiet time, or all of a block's rest came
         bool cancelled = false;   // the window closed (or went away) first
         bool failed = false;      // the port, device or connection failed first
         bool stopped = false;     // the user ended the discard with the wait button
@@ -212,11 +230,31 @@ protected:
     };
     // Discards everything that has arrived and that arrives until no byte has
     // come for `quiet`, at most for `limit` in all; asks drainStopped() after
-    // every step and ends (stopped) when it says true. A transport without
-    // input of its own is always quiet.
-    virtual Discarded discardUntilQuiet(std::chrono::milliseconds /*quiet*/, std::chrono::milliseconds /*limit*/) {
-        return {};
-    }
+    // every step and ends (stopped) when it says true. The quiet counts the
+    // instrument's silence alone (a box the user holds open meanwhile does
+    // not make the line quiet), and it is judged only after a look at the
+    // line. While a block's rest of known length is due (blockRest()), a
+    // pause does not end it: it ends once all of the rest has come.
+    Discarded discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
+    // One look at the line for a discard: appends to `to` what has arrived,
+    // waiting at most `wait` for it, and lets the event loop run. Failed when
+    // the port, device or connection failed (nothing is told: the exchange
+    // that follows tells it), Cancelled when the window closed or the
+    // transport went away. A transport without input of its own cannot look.
+    enum class Look { Taken, Failed, Cancelled };
+    virtual Look takeArrived(QByteArray& /*to*/, std::chrono::milliseconds /*wait*/) { return Look::Failed; }
+    // Before a discard: drops what has arrived already, where the transport
+    // does not count it among the discarded bytes (a block's rest among it
+    // still goes by as such); false when the port, device or connection
+    // failed.
+    virtual bool dropWaiting() { return true; }
+    // Lets bytes that the transport drops without a discard go by as the
+    // block's rest (what a close of the link finds waiting).
+    void letGoArrived(const QByteArray& bytes) { blockRest_.letGo(bytes.constData(), bytes.size()); }
+    // How long after its last byte a block's rest may still come: the rest
+    // limit of kRestLimitGaps byte gaps, and the time its bytes take at the
+    // link's slowest rate.
+    std::chrono::milliseconds restLimit() const;
     // Asked by discardUntilQuiet between its steps: true once the user
     // pressed the window's wait button, which a discard shows, like a block
     // read, once it has run for a while.
@@ -256,11 +294,13 @@ protected:
     // ended before its reply did: the settle step has not run since.
     bool restMayCome() const { return settlePending_; }
     // A link opened where an earlier link left a late reply (restOfReply
-    // false) or the rest of a reply or block (true) on the way: the settle
-    // step runs before the first query, as after such an exchange of its own.
-    void expectRest(bool restOfReply) {
+    // false) or the rest of a reply or block (true, with what is known of a
+    // block's rest) on the way: the settle step runs before the first query,
+    // as after such an exchange of its own.
+    void expectRest(bool restOfReply, const BlockRest& block = {}) {
         settlePending_ = true;
         outOfStep_ = outOfStep_ || restOfReply;
+        blockRest_ = block;
     }
     // False once the transport is destroyed: a read that lets the event loop
     // run learns from it that its window (and the transport) went away.
@@ -280,6 +320,7 @@ private:
     QueryEnd lastQuery_ = QueryEnd::Reply;
     bool outOfStep_ = false;
     bool settlePending_ = false;
+    BlockRest blockRest_;
 };
 
 // Interface kinds, by the list entry's bInterfaceMode: 0 serial, 1 Ethernet,

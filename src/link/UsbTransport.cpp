@@ -328,7 +328,6 @@ QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
                 d2xx::Dword rx = 0, tx = 0, events = 0;
                 status = ft.lFT_GetStatus(d.handle, &rx, &tx, &events);
                 if (status != d2xx::kOk) return readFailure(status);
-                const auto began = SilenceClock::Clock::now();
                 if (rx == 0) {
                     if (clock.since(last) > timeouts_.byteGap) {
                         noteQueryEnd(any ? QueryEnd::Incomplete : QueryEnd::Silent);
@@ -339,7 +338,6 @@ QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
                         if (*alive) noteQueryEnd(QueryEnd::Cancelled);
                         return {};
                     }
-                    clock.called(began, std::chrono::milliseconds(ReadPoll::kTickMs));
                     continue;
                 }
                 if (c_.profile().link.usbReadTrace) trace.beforeRead();
@@ -355,7 +353,6 @@ QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
                     if (*alive) noteQueryEnd(QueryEnd::Cancelled);
                     return {};
                 }
-                clock.called(began, std::chrono::milliseconds(0));
             }
             noteQueryEnd(QueryEnd::Reply);
             return fromAnsi(framer.text());
@@ -363,57 +360,24 @@ QString UsbTransport::fnc_USB_Sendcmd(const QString& stext) {
         QString());
 }
 
-Transport::Discarded UsbTransport::discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
-    Discarded r;
-    r.quiet = false;
-    r.failed = true;
+Transport::Look UsbTransport::takeArrived(QByteArray& to, std::chrono::milliseconds /*wait*/) {
     try {
         const Device d = device();
-        if (!d.owned) return r;
-        r.failed = false;
+        if (!d.owned) return Look::Failed;
         const D2xxEntryPoints& ft = d2xxEntryPoints();
         ReadPoll poll(c_.waitOwner(), aliveToken());
-        QElapsedTimer clock, silence;
-        clock.start();
-        silence.start();
-        QByteArray chunk(4096, '\0');
-        // The exchange that follows tells a failure of the device.
-        auto failed = [&] {
-            r.failed = true;
-            return r;
-        };
-        for (;;) {
-            if (silence.elapsed() >= quiet.count()) {
-                r.quiet = true;
-                return r;
-            }
-            if (clock.elapsed() >= limit.count()) return r;
-            d2xx::Dword rx = 0, tx = 0, events = 0;
-            if (ft.lFT_GetStatus(d.handle, &rx, &tx, &events) != d2xx::kOk) return failed();
-            if (rx > 0) {
-                d2xx::Dword got = 0;
-                const auto want = static_cast<d2xx::Dword>(std::min<qsizetype>(chunk.size(), rx));
-                if (ft.lFT_Read(d.handle, chunk.data(), want, &got) != d2xx::kOk) return failed();
-                if (got > 0) {
-                    silence.restart();  // discarded
-                    r.bytes += std::min<qsizetype>(got, want);
-                }
-                if (!poll.events()) {
-                    r.cancelled = true;
-                    return r;
-                }
-            } else if (!poll.idle()) {
-                r.cancelled = true;
-                return r;
-            }
-            if (drainStopped()) {
-                r.stopped = true;
-                return r;
-            }
-        }
+        d2xx::Dword rx = 0, tx = 0, events = 0;
+        if (ft.lFT_GetStatus(d.handle, &rx, &tx, &events) != d2xx::kOk) return Look::Failed;
+        // Nothing waiting: one tick of the event loop.
+        if (rx == 0) return poll.idle() ? Look::Taken : Look::Cancelled;
+        QByteArray chunk(static_cast<qsizetype>(std::min<d2xx::Dword>(rx, 4096)), Qt::Uninitialized);
+        d2xx::Dword got = 0;
+        if (ft.lFT_Read(d.handle, chunk.data(), static_cast<d2xx::Dword>(chunk.size()), &got) != d2xx::kOk)
+            return Look::Failed;
+        to.append(chunk.constData(), std::min<qsizetype>(got, chunk.size()));
+        return poll.events() ? Look::Taken : Look::Cancelled;
     } catch (const std::exception&) {
-        r.failed = true;
-        return r;
+        return Look::Failed;
     }
 }
 
@@ -454,11 +418,9 @@ ReadResult UsbTransport::readLine() {
                 noteRawFailure(d.handle);
                 return end(ReadStatus::Failed);
             }
-            const auto began = SilenceClock::Clock::now();
             if (rx == 0) {
                 if (clock.since(last) > timeouts_.byteGap) return end(ReadStatus::Timeout);
                 if (!poll.idle()) return end(ReadStatus::Cancelled);
-                clock.called(began, std::chrono::milliseconds(ReadPoll::kTickMs));
                 continue;
             }
             char byte = 0;
@@ -472,7 +434,6 @@ ReadResult UsbTransport::readLine() {
             last = clock.now();
             framer.feed(&byte, 1);
             if (!poll.events()) return end(ReadStatus::Cancelled);
-            clock.called(began, std::chrono::milliseconds(0));
         }
         return end(ReadStatus::Ok);
     } catch (const std::exception&) {

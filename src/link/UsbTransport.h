@@ -49,7 +49,7 @@ public:
     bool fnc_USB_Sendtxt(const QString& stext);
 
 protected:
-    Discarded discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) override;
+    Look takeArrived(QByteArray& to, std::chrono::milliseconds wait) override;
     void tellRest(const QString& text, bool show) override;
 
 private:

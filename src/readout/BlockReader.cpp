@@ -83,13 +83,10 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
     const WaitScope scope(rules.waitOwner);
     auto ended = [&] { return scope.cancelled() || (rules.stopRequested && rules.stopRequested()); };
     const BlockOutcome cancelled{BlockEnd::Cancelled, BlockPhase::Header};
-    // Every read call, timed on the reader's clock.
-    auto readInto = [&](char* to, int64_t max, milliseconds wait) {
-        const Clock::time_point began = Clock::now();
-        const ReadInto r = t.readInto(to, max, wait);
-        clock.called(began, wait);
-        return r;
-    };
+    auto readInto = [&](char* to, int64_t max, milliseconds wait) { return t.readInto(to, max, wait); };
+    // What is due of the block once its header has given its length, for
+    // the link to let go by should the read end part-way.
+    t.forgetBlockRest();
     // Header: every byte but "#" joins the header text; it is complete when
     // it is one longer than its first character's digit value (a first
     // character that is no digit counts 0: count 0 at once). One byte per
@@ -99,12 +96,16 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
     {
         Phase phase(rules.limit, whole);
         for (;;) {
-            if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Header, 0, 0, headerBytes};
             char b = 0;
             const ReadInto r = readInto(&b, 1, phase.slice());
             if (ended()) return cancelled;
             if (!r.ok()) return failed(r, BlockPhase::Header, 0, headerBytes);
-            if (r.count == 0) continue;
+            if (r.count == 0) {
+                // Judged only after a look at the line: what has arrived
+                // (also while the window's thread was busy) is taken first.
+                if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Header, 0, 0, headerBytes};
+                continue;
+            }
             phase.mark();
             if (++headerBytes > kMaxHeaderBytes) {
                 out.end = BlockEnd::Refused;
@@ -156,6 +157,16 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
     // link stays in step for what follows.
     limitWhole(count);
     const bool taken = sink.begin(count);
+    // The reply end: the byte after the samples where it is stored, what
+    // may come before the CR, and the CR.
+    const int endBytes = rules.terminator == BlockTerminator::None
+                             ? 0
+                             : kMaxReplyEndBytes + 1 + (rules.storesByteAfterSamples ? 1 : 0);
+    auto noteRest = [&](int64_t got, int dropped) {
+        t.noteBlockRest(std::max<int64_t>(count - got, 0),
+                        endBytes - static_cast<int>(std::max<int64_t>(got - count, 0)) - dropped);
+    };
+    noteRest(0, 0);
 
     // Samples: what has arrived, at most what the block still owes, taken
     // by the transport straight into one piece of memory that stays in the
@@ -167,15 +178,17 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         thread_local const std::unique_ptr<char[]> piece(new char[kChunk]);
         Phase phase(rules.limit, whole);
         while (got < want) {
-            if (phase.over()) return {BlockEnd::Timeout, BlockPhase::Samples, 0, count, got};
             const ReadInto r = readInto(piece.get(), std::min(want - got, kChunk), phase.slice());
             if (ended()) return {BlockEnd::Cancelled, BlockPhase::Samples, 0, count, got};
             if (!r.ok()) return failed(r, BlockPhase::Samples, count, got);
-            if (r.count <= 0) continue;
-            phase.mark();
-            if (taken) sink.store(got, piece.get(), r.count);
-            got += r.count;
-            held = piece[static_cast<std::size_t>(r.count - 1)];
+            if (r.count > 0) {
+                phase.mark();
+                if (taken) sink.store(got, piece.get(), r.count);
+                got += r.count;
+                noteRest(got, 0);
+                held = piece[static_cast<std::size_t>(r.count - 1)];
+            }
+            if (got < want && phase.over()) return {BlockEnd::Timeout, BlockPhase::Samples, 0, count, got};
         }
     }
 
@@ -183,7 +196,11 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
     // whatever else it puts there), as long as the phase's limit and the
     // read's overall limit last. More bytes than a reply end may hold are
     // more data than the header announced, and the block is not taken.
-    const BlockOutcome overlong{BlockEnd::Overlong, BlockPhase::Terminator, 0, count, got};
+    // More bytes than its header said: what follows is not known.
+    auto overlongEnd = [&] {
+        t.forgetBlockRest();
+        return BlockOutcome{BlockEnd::Overlong, BlockPhase::Terminator, 0, count, got};
+    };
     auto endFailed = [&](BlockEnd e) { return BlockOutcome{e, BlockPhase::Terminator, 0, count, got}; };
     Phase phase(rules.limit, whole);
     int dropped = 0;
@@ -198,7 +215,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
             if (ended()) return endFailed(BlockEnd::Cancelled);
             if (!r.ok()) return failed(r, BlockPhase::Terminator, count, got);
             if (r.count == 0 || b == '\r') break;
-            if (++dropped > kMaxReplyEndBytes) return overlong;
+            if (++dropped > kMaxReplyEndBytes) return overlongEnd();
         }
         break;
     }
@@ -208,18 +225,22 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         // (held); a CR there ends the block at once.
         if (rules.terminator == BlockTerminator::HeldCr && held == '\r') break;
         for (;;) {
-            if (phase.over()) return endFailed(BlockEnd::Timeout);
             char b = 0;
             const ReadInto r = readInto(&b, 1, phase.slice());
             if (ended()) return endFailed(BlockEnd::Cancelled);
             if (!r.ok()) return failed(r, BlockPhase::Terminator, count, got);
-            if (r.count == 0) continue;
+            if (r.count == 0) {
+                if (phase.over()) return endFailed(BlockEnd::Timeout);
+                continue;
+            }
             if (b == '\r') break;
-            if (++dropped > kMaxReplyEndBytes) return overlong;
+            if (++dropped > kMaxReplyEndBytes) return overlongEnd();
+            noteRest(got, dropped);
         }
         break;
     }
     out.replyEnded = true;
+    t.forgetBlockRest();
     if (!taken) out.end = BlockEnd::Silent;
     else if (!sink.complete()) out.end = BlockEnd::SinkFailed;
     return out;

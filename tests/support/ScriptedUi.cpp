@@ -33,6 +33,7 @@ int ScriptedUi::messageBox(const QString& text, int style, const QString& title)
             if (closeWhen()) open.quit();
         });
         poll.start();
+        const ModalHold held;
         open.exec();
     }
     if (auto answer = take(messageAnswers_)) return *answer;

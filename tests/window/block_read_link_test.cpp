@@ -1,17 +1,22 @@
 // A trace block read through "Read scope" of a real window over the serial
 // line, loopback TCP and the test D2XX library, while things happen around
-// it: a box the user keeps open meanwhile, a refused block whose rest pauses
-// or trickles. The read counts only the instrument's silence; the rest of a
-// refused block goes before anything else is asked; a long wait for that
-// rest offers the wait button; each failure shows one box.
+// it: a box the user keeps open meanwhile, a window's thread kept busy, a
+// refused block whose rest pauses or trickles, a block left part-way inside
+// a pause longer than the byte gap. The read counts only the instrument's
+// silence; the rest of a refused block goes before anything else is asked;
+// a long wait for that rest offers the wait button; each failure shows one
+// box.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
+#include <thread>
 
 #include "core/Global.h"
 #include "link/Connection.h"
@@ -191,8 +196,216 @@ TEST_P(BlockReadLink, TheRestOfABlockLeftPartWayGoesBeforeTheNextQuestion) {
     delete other.data();
 }
 
+// A timer handler that keeps the window's thread busy for `busy` of every
+// `period`, as a slow handler or a long repaint does.
+class BusyHandler {
+public:
+    BusyHandler(std::chrono::milliseconds busy, std::chrono::milliseconds period) {
+        timer_.setInterval(period);
+        QObject::connect(&timer_, &QTimer::timeout, [busy] { std::this_thread::sleep_for(busy); });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+// The instrument answers its trigger type query once as `fault` says.
+void spoilTriggerType(sim::SimEngine& engine, sim::ReplyFault fault, int pauseMs = 0) {
+    sim::SimFaults f;
+    f.reply = fault;
+    f.pauseMs = pauseMs;
+    f.replyFaultFor = ":TRIG:A:TYPE?";
+    f.replyFaultCount = 1;
+    engine.setFaults(f);
+}
+
+// The trigger type gets no answer while a timer handler holds the window's
+// thread for 200 ms of every 250 ms: the query fails after its limit (the
+// program's own), not after several times it, with one box.
+TEST_P(BlockReadLink, ASilentQueryFailsWithinItsLimitWhileTheWindowIsBusy) {
+    spoilTriggerType(engine(), sim::ReplyFault::Silence);
+    QElapsedTimer since;
+    When asking(asked(engine(), ":TRIG:A:TYPE?"), [&] { since.start(); });
+    {
+        const BusyHandler busy(200ms, 250ms);
+        readScope();
+    }
+    ASSERT_TRUE(asking.ran());
+    const qint64 took = since.elapsed();
+    // The limit itself, less what the handler may hold back of its start,
+    // and well under twice the limit (the handler's share left out of the
+    // limit makes it five times).
+    EXPECT_GE(took, kByteGap.count() - 1000);
+    EXPECT_LT(took, 2 * kByteGap.count());
+    EXPECT_EQ(ui().messages().size(), 1) << reportedText(ui()).toStdString();
+}
+
+// The trigger type is answered 7 s after it is asked, and the user reads
+// Save's busy box for 6 s of that, longer than the limit: the instrument's
+// silence is the second after the box, and the reply is taken.
+TEST_P(BlockReadLink, AReplyThatComesAfterABoxHeldPastTheLimitIsTaken) {
+    // Save is offered once a read has filled the window.
+    readScope();
+    ASSERT_TRUE(boxes().isEmpty()) << reportedText(ui()).toStdString();
+    clearErrorLog();
+    engine().traces().setRecordLength(kRecord / 2);
+    spoilTriggerType(engine(), sim::ReplyFault::Late, int(kByteGap.count()) + 2000);
+    QElapsedTimer held;
+    When save(asked(engine(), ":TRIG:A:TYPE?"), [&] {
+        held.start();
+        ui().holdNextMessage([&] { return held.elapsed() > kByteGap.count() + 1000; });
+        QTest::mouseClick(button("Command3"), Qt::LeftButton);
+    });
+    readScope();
+    ASSERT_TRUE(save.ran());
+    EXPECT_EQ(boxes(), QStringList{kBusy});
+    EXPECT_EQ(w().settings().lSignal_A_Datencount, kRecord / 2);
+    EXPECT_TRUE(errorLogEntries().isEmpty()) << errorLogText().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Interfaces, BlockReadLink,
                          ::testing::Values(Interface::Serial, Interface::Ethernet, Interface::Usb),
+                         [](const auto& info) { return std::string(interfaceName(info.param)); });
+
+// The rest of a block left on the serial line, with the program's own
+// limits (a byte gap of 5 s): the user ends the wait inside a pause of the
+// block longer than the byte gap, and reads again. The rest goes by before
+// anything else is asked, however long the pause; a box or another window's
+// dialog held open meanwhile does not make the line quiet; a rest that has
+// come already needs no wait; a block the instrument cut off costs the next
+// read no more than the byte gap.
+class SerialBlockRest : public BlockReadLink {
+protected:
+    // "Read scope" whose block pauses as `faults` say; the user ends the
+    // wait with the wait button once it shows (half a second into the read).
+    void stopInsideThePause(const QByteArray& faults) {
+        spoilBlocks(engine(), faults);
+        auto* waitButton = button("buWaitfortrigger");
+        const auto blockAsked = asked(engine(), ":TRAC:DATA?");
+        When stop([&] { return blockAsked() && waitButton->isVisible(); },
+                  [&] { QTest::mouseClick(waitButton, Qt::LeftButton); });
+        readScope();
+        ASSERT_TRUE(stop.ran());
+        ASSERT_FALSE(connection().boLinkOpen);
+        engine().setBlockFaults({});
+        ui().clear();
+    }
+    // The next read is whole, of a record of its own length.
+    void expectTheNextReadWhole(const QStringList& shown = {}) {
+        EXPECT_EQ(boxes(), shown) << reportedText(ui()).toStdString();
+        EXPECT_EQ(w().settings().lSignal_A_Datencount, kRecord / 2);
+        EXPECT_FALSE(connection().boLinkOpen);
+    }
+};
+
+// A pause of 8 s after the first 1000 bytes, the wait ended in it, and
+// "Read scope" again at once: the line is quiet for longer than the byte
+// gap before the rest comes, and only the rest's end lets the
+// identification go out.
+TEST_P(SerialBlockRest, TheRestGoesByWhateverThePause) {
+    ASSERT_NO_FATAL_FAILURE(stopInsideThePause("pause=1000:8000,for=CH1,count=1"));
+    engine().traces().setRecordLength(kRecord / 2);
+    readScope();
+    expectTheNextReadWhole();
+}
+
+// The same wait for a rest whose length the read did not learn (the pause
+// comes inside the block's header, so a line quiet for a byte gap ends it),
+// while the user holds a box open for longer than the byte gap and the rest
+// arrives meanwhile: Save's busy box of the waiting window, or the file
+// dialog of another window's Load.
+TEST_P(SerialBlockRest, ABoxHeldOpenDuringTheWaitForTheRestDoesNotEndIt) {
+    constexpr int kOther = kSlot + 1;
+    g().InstrumentList[kOther] = g().InstrumentList[kSlot];
+    QPointer<InstrumentWindow> other(new InstrumentWindow(model(ModelId::QVDarvo)));
+    other->subFormDataSetup(kOther);
+    other->show();
+    // Save is offered once a read has filled the window.
+    readScope();
+    ASSERT_TRUE(boxes().isEmpty()) << reportedText(ui()).toStdString();
+
+    struct Case {
+        const char* name;
+        int heldMs;
+        std::function<void(QElapsedTimer&)> open;  // opens the box, held until heldMs have passed
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"Save's busy box", 8700,
+         [&](QElapsedTimer& held) {
+             ui().holdNextMessage([&] { return held.elapsed() > 8700; });
+             QTest::mouseClick(button("Command3"), Qt::LeftButton);
+         },
+         {kBusy}},
+        {"another window's file dialog", 9000,
+         [&](QElapsedTimer&) {
+             ui().showFileDialogs(true);
+             QTest::mouseClick(other->control<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
+             ui().showFileDialogs(false);
+         },
+         {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        engine().traces().setRecordLength(kRecord);
+        ASSERT_NO_FATAL_FAILURE(stopInsideThePause("pause=3:8000,for=CH1,count=1"));
+        engine().traces().setRecordLength(kRecord / 2);
+        // The wait for the rest shows the wait button before the
+        // identification goes out: the box opens then.
+        auto* waitButton = button("buWaitfortrigger");
+        const auto identified = asked(engine(), "*idn?");
+        QElapsedTimer held;
+        When open([&] { return waitButton->isVisible() && !identified(); },
+                  [&] {
+                      held.start();
+                      k.open(held);
+                  });
+        // The file dialog is Qt's own, closed with Escape.
+        When close([&] { return held.isValid() && held.elapsed() > k.heldMs && QApplication::activeModalWidget(); },
+                   [&] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+        readScope();
+        ASSERT_TRUE(open.ran());
+        expectTheNextReadWhole(k.shown);
+    }
+    delete other.data();
+}
+
+// The rest has come whole while the port was closed (the instrument takes
+// the close's unlock only once it has sent it): the next read lets it go
+// by and asks the instrument at once, without the wait button.
+TEST_P(SerialBlockRest, ARestThatHasComeNeedsNoWait) {
+    const auto unlocked = asked(engine(), ":SYST:LOCK OFF");
+    ASSERT_NO_FATAL_FAILURE(stopInsideThePause("pause=1000:1500,for=CH1,count=1"));
+    ASSERT_TRUE(waitFor(unlocked));
+    engine().traces().setRecordLength(kRecord / 2);
+    auto* waitButton = button("buWaitfortrigger");
+    const auto identified = asked(engine(), "*idn?");
+    When waited([&] { return waitButton->isVisible() && !identified(); }, [] {});
+    readScope();
+    EXPECT_FALSE(waited.ran()) << "the wait button showed before the identification";
+    expectTheNextReadWhole();
+}
+
+// A block the instrument cut off: the read times out after the byte gap
+// with one box, and the rest that never comes keeps the next read waiting
+// for no more than a quiet byte gap, not for the longest a rest may take.
+TEST_P(SerialBlockRest, ABlockCutOffCostsTheNextReadOneByteGap) {
+    spoilBlocks(engine(), "cut=1006,for=CH1,count=1");
+    readScope();
+    EXPECT_EQ(ui().messages().size(), 1) << reportedText(ui()).toStdString();
+    ASSERT_FALSE(connection().boLinkOpen);
+    engine().setBlockFaults({});
+    ui().clear();
+    engine().traces().setRecordLength(kRecord / 2);
+    QElapsedTimer next;
+    next.start();
+    readScope();
+    expectTheNextReadWhole();
+    EXPECT_LT(next.elapsed(), kByteGap.count() * kRestLimitGaps / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Serial, SerialBlockRest, ::testing::Values(Interface::Serial),
                          [](const auto& info) { return std::string(interfaceName(info.param)); });
 
 // The close that follows a read the window took fails: the error list gets
