@@ -124,8 +124,7 @@ class HeldMessageBoxes {
 public:
     explicit HeldMessageBoxes(intptr_t link);
     ~HeldMessageBoxes();
-    HeldMessageBoxes(const HeldMessageBoxes&) = delete;
-    HeldMessageBoxes& operator=(const HeldMessageBoxes&) = delete;
+    Q_DISABLE_COPY(HeldMessageBoxes)
 
 private:
     intptr_t link_;
