@@ -117,7 +117,9 @@ PrivateTempFolder::PrivateTempFolder(const QString& base) {
                 continue;
             case Hold::Failed:
                 error_ = QString::fromLocal8Bit(std::strerror(failure)) + QStringLiteral(": ") + path;
-                QDir(path).removeRecursively();
+                // The folder just made, which got no lock file: it goes only
+                // while it is empty.
+                (void)::rmdir(nativePath(path).constData());
                 return;
         }
     }

@@ -83,7 +83,6 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
     const WaitScope scope(rules.waitOwner);
     auto ended = [&] { return scope.cancelled() || (rules.stopRequested && rules.stopRequested()); };
     const BlockOutcome cancelled{BlockEnd::Cancelled, BlockPhase::Header};
-    auto readInto = [&](char* to, int64_t max, milliseconds wait) { return t.readInto(to, max, wait); };
     // What is due of the block once its header has given its length, for
     // the link to let go by should the read end part-way.
     t.forgetBlockRest();
@@ -97,7 +96,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         Phase phase(rules.limit, whole);
         for (;;) {
             char b = 0;
-            const ReadInto r = readInto(&b, 1, phase.slice());
+            const ReadInto r = t.readInto(&b, 1, phase.slice());
             if (ended()) return cancelled;
             if (!r.ok()) return failed(r, BlockPhase::Header, 0, headerBytes);
             if (r.count == 0) {
@@ -138,7 +137,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         const milliseconds look = std::min(rules.limit, milliseconds(100));
         for (int dropped = 0; dropped <= kMaxReplyEndBytes; ++dropped) {
             char b = 0;
-            const ReadInto r = readInto(&b, 1, look);
+            const ReadInto r = t.readInto(&b, 1, look);
             if (ended()) return cancelled;
             if (!r.ok() || r.count == 0) break;
             if (b == '\r') {
@@ -178,7 +177,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         thread_local const std::unique_ptr<char[]> piece(new char[kChunk]);
         Phase phase(rules.limit, whole);
         while (got < want) {
-            const ReadInto r = readInto(piece.get(), std::min(want - got, kChunk), phase.slice());
+            const ReadInto r = t.readInto(piece.get(), std::min(want - got, kChunk), phase.slice());
             if (ended()) return {BlockEnd::Cancelled, BlockPhase::Samples, 0, count, got};
             if (!r.ok()) return failed(r, BlockPhase::Samples, count, got);
             if (r.count > 0) {
@@ -211,7 +210,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         if (rules.storesByteAfterSamples && held == '\r') break;
         for (;;) {
             char b = 0;
-            const ReadInto r = readInto(&b, 1, look);
+            const ReadInto r = t.readInto(&b, 1, look);
             if (ended()) return endFailed(BlockEnd::Cancelled);
             if (!r.ok()) return failed(r, BlockPhase::Terminator, count, got);
             if (r.count == 0 || b == '\r') break;
@@ -226,7 +225,7 @@ BlockOutcome readDefiniteBlock(Transport& t, const BlockRules& rules, BlockSink&
         if (rules.terminator == BlockTerminator::HeldCr && held == '\r') break;
         for (;;) {
             char b = 0;
-            const ReadInto r = readInto(&b, 1, phase.slice());
+            const ReadInto r = t.readInto(&b, 1, phase.slice());
             if (ended()) return endFailed(BlockEnd::Cancelled);
             if (!r.ok()) return failed(r, BlockPhase::Terminator, count, got);
             if (r.count == 0) {

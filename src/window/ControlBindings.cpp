@@ -382,14 +382,7 @@ void ControlBindings::Command7_Click() {
     setCommandButtonsEnabled(false);
     writer_->fnc_SendSettings();
     instrumentInfo();
-    if (!w.closing()) {
-        try {
-            link_.fnc_Communication_close();
-        } catch (...) {
-        }
-        setCommandButtonsEnabled(true);
-        link_.endAction();
-    }
+    w.endLinkCommand(link_);
     g().boCommBusy = wasBusy;
 }
 

@@ -3,11 +3,22 @@
 #include "core/Global.h"
 #include "core/Texts.h"
 #include "core/UiServices.h"
+#include "settings/SettingsLink.h"
 
 namespace trevio {
 
 void PartWindow::showLinkInUse() {
     ui().messageBox(fncText(915), vbOKOnly | vbExclamation, windowTitle());
+}
+
+void PartWindow::endLinkCommand(SettingsLink& link) {
+    if (closing_) return;
+    try {
+        link.fnc_Communication_close();
+    } catch (...) {
+    }
+    setInstrumentCommandsEnabled(true);
+    link.endAction();
 }
 
 PartWindow::ActionScope::ActionScope(PartWindow& w) : w_(&w) { ++w.nestingDepth_; }

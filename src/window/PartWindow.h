@@ -73,6 +73,10 @@ public:
     // Tells the user that an action of this window holds its link (a command
     // clicked while it runs is refused).
     void showLinkInUse();
+    // The end of a command that held the link's one action: unless the
+    // window is closing (its close releases the link), the link is closed,
+    // the instrument command buttons come back and the action ends.
+    void endLinkCommand(SettingsLink& link);
     // The window's list entry (in MeasurementList while it is view-only, in
     // InstrumentList otherwise); null while it is bound to none and once the
     // window has unloaded.

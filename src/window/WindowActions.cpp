@@ -218,14 +218,7 @@ void WindowActions::runRead(const QString& procedure, Before before, After after
             // busy flag back, unless the window closed meanwhile: its close
             // releases the link.
             auto finish = [&] {
-                if (!w.closing()) {
-                    try {
-                        link_.fnc_Communication_close();
-                    } catch (...) {
-                    }
-                    setCommandButtonsEnabled(true);
-                    link_.endAction();
-                }
+                w.endLinkCommand(link_);
                 scope.releaseCommBusy();
             };
             try {
