@@ -134,6 +134,7 @@ bool PtyFrontend::writeAll(const char* data, qsizetype size) {
         const ssize_t n = ::write(master_, data + done, static_cast<size_t>(size - done));
         if (n > 0) {
             done += n;
+            lastWrite_ = std::chrono::steady_clock::now().time_since_epoch().count();
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) {

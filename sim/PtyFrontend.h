@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace trevio::sim {
@@ -43,6 +44,12 @@ public:
 
     QString errorString() const { return error_; }
 
+    // When the last reply byte was handed to the terminal (the program's
+    // side has it from then on); the clock's zero before the first.
+    std::chrono::steady_clock::time_point lastByteWritten() const {
+        return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(lastWrite_.load()));
+    }
+
 private:
     void run();
     bool writeAll(const char* data, qsizetype size);
@@ -56,6 +63,7 @@ private:
     StopSignal stop_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
+    std::atomic<std::chrono::steady_clock::rep> lastWrite_{0};
     QString slavePath_;
     QString linkPath_;
     QString error_;

@@ -3,7 +3,9 @@
 // block's header said how long it is, so the bytes still due are known, and
 // after them comes the block's reply end (every byte up to a CR, a few at
 // most). Letting the line's bytes go by as the rest's tells when all of it
-// has gone, whatever the instrument's pauses.
+// has gone; a line quiet for a byte gap since the last of them tells that the
+// instrument has stopped, whatever the count still says (the line may have
+// dropped bytes of it).
 #pragma once
 
 #include <QtGlobal>
@@ -20,12 +22,12 @@ struct BlockRest {
     // Then its reply end: at most this many bytes, the last of them a CR
     // (0: the block has no reply end of its own).
     int endBytes = 0;
-    // When the last byte of the block came.
+    // When the last byte of the block came (or was last found waiting).
     std::chrono::steady_clock::time_point lastByte{};
     // The read gave the block up after a pause longer than its limit
-    // allows, not the user or a closing window: the instrument is then not
-    // waited for through further pauses, and a line quiet for a byte gap
-    // ends the wait for the rest as for a rest of unknown length.
+    // allows, not the user or a closing window: the line has been quiet for
+    // a byte gap already, and the wait for the rest counts a further quiet
+    // byte gap from its own start, as for a rest of unknown length.
     bool timedOut = false;
 
     bool known() const { return bytes >= 0; }

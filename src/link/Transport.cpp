@@ -145,21 +145,19 @@ Transport::Discarded Transport::discardUntilQuiet(std::chrono::milliseconds quie
         d.failed = true;
         return d;
     }
-    // A block's rest of known length goes by until all of it has come,
-    // however long the instrument pauses, for at most the rest limit after
-    // the block's last byte; the line's quiet counts from that byte. A rest
-    // the read gave up after too long a pause is waited for as one of
-    // unknown length, its quiet counted from now; it too ends once all of
-    // it has come.
-    const bool patient = blockRest_.known() && !blockRest_.timedOut;
-    const auto restEnd = patient ? blockRest_.lastByte + restLimit() : start;
-    auto last = patient ? std::min(blockRest_.lastByte, start) : start;
-    auto due = [&] { return patient && blockRest_.known() && clock.now() < restEnd; };
+    // A block's rest of known length goes by while it keeps coming, and all
+    // of it come ends the wait at once; once the instrument has sent nothing
+    // for `quiet` it is given up (the line may have dropped some of it, or
+    // the instrument stopped sending), whatever its header still announced.
+    // Its quiet counts from the block's last byte. A rest the read gave up
+    // after too long a pause is waited for as one of unknown length, its
+    // quiet counted from now.
+    const bool fromLastByte = blockRest_.known() && !blockRest_.timedOut;
+    auto last = fromLastByte ? std::min(blockRest_.lastByte, start) : start;
     QByteArray chunk;
     for (;;) {
-        const milliseconds wait = due() ? milliseconds(ReadPoll::kEventIntervalMs)
-                                        : std::clamp(quiet - clock.since(last), milliseconds(1),
-                                                     milliseconds(ReadPoll::kEventIntervalMs));
+        const milliseconds wait =
+            std::clamp(quiet - clock.since(last), milliseconds(1), milliseconds(ReadPoll::kEventIntervalMs));
         chunk.clear();
         const Look look = takeArrived(chunk, wait);
         if (!*alive) {
@@ -179,8 +177,10 @@ Transport::Discarded Transport::discardUntilQuiet(std::chrono::milliseconds quie
             d.cancelled = true;
             return d;
         }
-        if (blockRest_.gone() || (!due() && clock.since(last) >= quiet)) {
+        if (blockRest_.gone() || clock.since(last) >= quiet) {
             d.quiet = true;
+            // A read that timed out has told its failure already.
+            if (fromLastByte && blockRest_.known() && blockRest_.bytes > 0) d.givenUp = blockRest_.bytes;
             return d;
         }
         if (clock.since(start) >= limit) return d;
@@ -216,7 +216,7 @@ bool Transport::discardRest() {
     const auto start = steady_clock::now();
     // A byte of the rest may follow the one before by up to the byte gap:
     // only a line quiet for that long has ended it. A block's rest of known
-    // length is waited for as long as it may come.
+    // length that keeps coming goes by for as long as its bytes take.
     milliseconds limit = timeouts_.byteGap * kRestLimitGaps;
     if (blockRest_.known() && !blockRest_.timedOut)
         limit = std::max(limit, ceil<milliseconds>(blockRest_.lastByte + restLimit() - start));
@@ -229,7 +229,15 @@ bool Transport::discardRest() {
     }
     if (d.failed) return true;
     if (d.quiet) {
-        if (d.bytes > 0) {
+        // Written down once, with what went by: a rest given up, or the
+        // bytes discarded.
+        if (d.givenUp > 0) {
+            tellRest(fncText(997)
+                         .arg(linkPlace(), secondsText(timeouts_.byteGap))
+                         .arg(d.givenUp)
+                         .arg(d.bytes),
+                     false);
+        } else if (d.bytes > 0) {
             const auto took = duration_cast<milliseconds>(steady_clock::now() - start);
             tellRest(fncText(995).arg(linkPlace()).arg(d.bytes).arg(secondsText(took)), false);
         }

@@ -178,9 +178,11 @@ public:
     // that ended early (out of step) it discards until the line has been
     // quiet for a whole byte gap (the longest pause within a reply), for at
     // most kRestLimitGaps byte gaps; the rest of a block of known length that
-    // the user or a closing window left goes by until all of it has come
-    // (noteBlockRest). Bytes discarded so are written to Error.log once; an
-    // instrument still sending then is told once, and the query is not made.
+    // the user or a closing window left (noteBlockRest) goes by while it
+    // keeps coming, its quiet counted from the block's last byte, and all of
+    // it come ends the wait at once. A rest given up, or the bytes discarded,
+    // are written to Error.log once; an instrument still sending then is told
+    // once, and the query is not made.
     QueryEnd lastQuery() const { return lastQuery_; }
     // Out of step until the link is opened again.
     bool outOfStep() const { return outOfStep_; }
@@ -202,10 +204,10 @@ public:
     // The block reader says, as it goes, what is still due of the block it
     // reads: `bytes` more bytes, then its reply end of at most `endBytes`
     // bytes up to a CR (see BlockRest). The rest of a block left part-way
-    // then goes by before the next exchange until all of it has come,
-    // whatever its pauses, for at most restLimit() after its last byte. A
-    // block read to its end, or one whose rest cannot be told, leaves
-    // nothing known.
+    // then goes by before the next exchange while it keeps coming, for at
+    // most restLimit() after its last byte, and is given up once the line
+    // has been quiet for a byte gap since that byte. A block read to its
+    // end, or one whose rest cannot be told, leaves nothing known.
     void noteBlockRest(int64_t bytes, int endBytes);
     void forgetBlockRest() { blockRest_ = {}; }
     const BlockRest& blockRest() const { return blockRest_; }
@@ -227,14 +229,17 @@ protected:
         bool failed = false;      // the port, device or connection failed first
         bool stopped = false;     // the user ended the discard with the wait button
         qsizetype bytes = 0;      // how many bytes were discarded
+        int64_t givenUp = 0;      // bytes still due of a rest the user or a closing window left, when the line went quiet
     };
     // Discards everything that has arrived and that arrives until no byte has
     // come for `quiet`, at most for `limit` in all; asks drainStopped() after
     // every step and ends (stopped) when it says true. The quiet counts the
     // instrument's silence alone (a box the user holds open meanwhile does
     // not make the line quiet), and it is judged only after a look at the
-    // line. While a block's rest of known length is due (blockRest()), a
-    // pause does not end it: it ends once all of the rest has come.
+    // line. While a block's rest of known length is due (blockRest()), the
+    // quiet counts from the block's last byte, and the discard ends at once
+    // when all of the rest has come; a quiet line gives up what is still due
+    // of it (givenUp).
     Discarded discardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
     // One look at the line for a discard: appends to `to` what has arrived,
     // waiting at most `wait` for it, and lets the event loop run. Failed when
@@ -250,10 +255,15 @@ protected:
     virtual bool dropWaiting() { return true; }
     // Lets bytes that the transport drops without a discard go by as the
     // block's rest (what a close of the link finds waiting).
-    void letGoArrived(const QByteArray& bytes) { blockRest_.letGo(bytes.constData(), bytes.size()); }
-    // How long after its last byte a block's rest may still come: the rest
-    // limit of kRestLimitGaps byte gaps, and the time its bytes take at the
-    // link's slowest rate.
+    // They came no later than now.
+    void letGoArrived(const QByteArray& bytes) {
+        if (bytes.isEmpty() || !blockRest_.known()) return;
+        blockRest_.letGo(bytes.constData(), bytes.size());
+        blockRest_.lastByte = std::chrono::steady_clock::now();
+    }
+    // How long after its last byte a block's rest that keeps coming may go
+    // on: the rest limit of kRestLimitGaps byte gaps, and the time its bytes
+    // take at the link's slowest rate.
     std::chrono::milliseconds restLimit() const;
     // Asked by discardUntilQuiet between its steps: true once the user
     // pressed the window's wait button, which a discard shows, like a block

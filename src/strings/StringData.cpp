@@ -352,6 +352,10 @@ constexpr LanguageText kLanguageTexts[] = {
      u8"The instrument on %1 kept sending after a reply or block had ended early: %2 bytes were discarded in %3 s before the next exchange."},
     {996, u8"Das Gerät an %1 sendet weiter, nachdem eine Antwort oder ein Datenblock vorzeitig beendet worden war, und hat innerhalb von %2 s nicht aufgehört. Es wird nichts weiter gefragt; bitte versuchen Sie es noch einmal, wenn es nicht mehr sendet.",
      u8"The instrument on %1 keeps sending after a reply or block had ended early, and did not stop within %2 s. Nothing more is asked of it; please try again once it has stopped sending."},
+    // The rest of a block left part-way that stopped coming (%1 the port,
+    // device or address, %2 seconds, %3 and %4 bytes).
+    {997, u8"Das Gerät an %1 sandte den Rest eines vorzeitig beendeten Datenblocks nicht weiter: %2 s lang kam nichts, und die letzten %3 Bytes, die sein Kopf angekündigt hatte, wurden aufgegeben (%4 Bytes wurden vor dem nächsten Austausch verworfen).",
+     u8"The instrument on %1 stopped sending the rest of a block that had ended early: nothing came for %2 s, and the last %3 bytes its header announced were given up (%4 bytes were discarded before the next exchange)."},
 };
 
 constexpr ConstantText kConstantTexts[] = {

@@ -122,7 +122,7 @@ std::vector<int> listedNumbers() {
     range(965, 969);                                 // an identification not understood or of another model
     range(980, 986);                                 // the Ethernet instrument that was not reached
     range(990, 993);                                 // a serial or USB link whose port failed
-    range(995, 996);                                 // an instrument that went on sending
+    range(995, 997);                                 // an instrument that went on sending, or stopped
     range(970, 974);                                 // a read taken whose close failed, and why
     range(977, 978);
     return ns;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <ostream>
 
@@ -41,6 +42,9 @@ public:
     // The instrument sees its link open (TCP, USB); the serial line: false.
     bool linkOpen() const;
     int usbDevice() const { return device_; }
+    // When the serial instrument last handed a byte to its terminal (the
+    // program's port has it from then on); other interfaces: the clock's zero.
+    std::chrono::steady_clock::time_point lastByteSent() const;
 
 private:
     Interface iface_;

@@ -56,6 +56,7 @@ public:
     InstrumentWindow& window() { return *window_; }
     Connection& connection();
     sim::SimEngine& engine() { return instrument_->engine(); }
+    InterfaceInstrument& instrument() { return *instrument_; }
 
 private:
     std::unique_ptr<InterfaceInstrument> instrument_;

@@ -40,6 +40,19 @@ constexpr int kRecord = 3000;
 
 const QString kBusy = QStringLiteral("This window is busy. Please wait until its running command has ended, then try again.");
 
+// The instrument answers `query` once as `fault` says.
+void spoilReply(sim::SimEngine& engine, const char* query, sim::ReplyFault fault, int pauseMs = 0) {
+    sim::SimFaults f;
+    f.reply = fault;
+    f.pauseMs = pauseMs;
+    f.replyFaultFor = query;
+    f.replyFaultCount = 1;
+    engine.setFaults(f);
+}
+void spoilTriggerType(sim::SimEngine& engine, sim::ReplyFault fault, int pauseMs = 0) {
+    spoilReply(engine, ":TRIG:A:TYPE?", fault, pauseMs);
+}
+
 class BlockReadLink : public SimWindowTest {
 protected:
     BlockReadLink() : SimWindowTest(kSlot) {}
@@ -73,15 +86,7 @@ TEST_P(BlockReadLink, ABoxHeldOpenDuringTheReadLeavesTheReadWhole) {
     };
     const Case cases[] = {
         {":TRAC:DATA?", [&] { spoilBlocks(engine(), "pause=1000:200,for=CH1,count=1"); }},
-        {":TRIG:A:TYPE?",
-         [&] {
-             sim::SimFaults late;
-             late.reply = sim::ReplyFault::Late;
-             late.pauseMs = 80;
-             late.replyFaultFor = ":TRIG:A:TYPE?";
-             late.replyFaultCount = 1;
-             engine().setFaults(late);
-         }},
+        {":TRIG:A:TYPE?", [&] { spoilTriggerType(engine(), sim::ReplyFault::Late, 80); }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.asked);
@@ -210,16 +215,6 @@ private:
     QTimer timer_;
 };
 
-// The instrument answers its trigger type query once as `fault` says.
-void spoilTriggerType(sim::SimEngine& engine, sim::ReplyFault fault, int pauseMs = 0) {
-    sim::SimFaults f;
-    f.reply = fault;
-    f.pauseMs = pauseMs;
-    f.replyFaultFor = ":TRIG:A:TYPE?";
-    f.replyFaultCount = 1;
-    engine.setFaults(f);
-}
-
 // The trigger type gets no answer while a timer handler holds the window's
 // thread for 200 ms of every 250 ms: the query fails after its limit (the
 // program's own), not after several times it, with one box.
@@ -270,20 +265,25 @@ INSTANTIATE_TEST_SUITE_P(Interfaces, BlockReadLink,
 
 // The rest of a block left on the serial line, with the program's own
 // limits (a byte gap of 5 s): the user ends the wait inside a pause of the
-// block longer than the byte gap, and reads again. The rest goes by before
-// anything else is asked, however long the pause; a box or another window's
+// block longer than the byte gap, or once the block has stopped coming, or
+// a window closes inside its block; then "Read scope" again. The rest goes
+// by while it keeps coming and is given up once the instrument has sent
+// nothing for a byte gap, so the next read asks within two byte gaps of the
+// last byte that came, however long the record; a box or another window's
 // dialog held open meanwhile does not make the line quiet; a rest that has
 // come already needs no wait; a block the instrument cut off costs the next
 // read no more than the byte gap.
 class SerialBlockRest : public BlockReadLink {
 protected:
-    // "Read scope" whose block pauses as `faults` say; the user ends the
-    // wait with the wait button once it shows (half a second into the read).
-    void stopInsideThePause(const QByteArray& faults) {
+    // "Read scope" whose block pauses or stops as `faults` say; the user
+    // ends the wait with the wait button once it shows, `after` into the
+    // block's exchange.
+    void stopInsideThePause(const QByteArray& faults, std::chrono::milliseconds after = {}) {
         spoilBlocks(engine(), faults);
         auto* waitButton = button("buWaitfortrigger");
-        const auto blockAsked = asked(engine(), ":TRAC:DATA?");
-        When stop([&] { return blockAsked() && waitButton->isVisible(); },
+        QElapsedTimer sinceAsked;
+        When block(asked(engine(), ":TRAC:DATA?"), [&] { sinceAsked.start(); });
+        When stop([&] { return sinceAsked.isValid() && sinceAsked.elapsed() >= after.count() && waitButton->isVisible(); },
                   [&] { QTest::mouseClick(waitButton, Qt::LeftButton); });
         readScope();
         ASSERT_TRUE(stop.ran());
@@ -297,17 +297,97 @@ protected:
         EXPECT_EQ(w().settings().lSignal_A_Datencount, kRecord / 2);
         EXPECT_FALSE(connection().boLinkOpen);
     }
+    // "Read scope" of `window`, which asks the instrument within two byte
+    // gaps of the last byte the instrument sent before it. The instrument
+    // answers that first question 2 s late, so that the last byte is still
+    // the one before it when the question is seen.
+    void readScopeAsksWithinTwoByteGaps(InstrumentWindow& window) {
+        spoilReply(engine(), "*idn?", sim::ReplyFault::Late, 2000);
+        std::chrono::steady_clock::time_point identified{}, lastByte{};
+        When idn(asked(engine(), "*idn?"), [&] {
+            identified = std::chrono::steady_clock::now();
+            lastByte = sim_->instrument().lastByteSent();
+        });
+        QTest::mouseClick(window.control<QPushButton>(QStringLiteral("Command6")), Qt::LeftButton);
+        ASSERT_TRUE(idn.ran());
+        EXPECT_LT(identified - lastByte, 2 * kByteGap)
+            << "the identification went out "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(identified - lastByte).count()
+            << " ms after the instrument's last byte";
+    }
+    // Error.log's notes of the rest that went by before the next exchange.
+    static QStringList restNotes() {
+        QStringList notes = errorLogEntries().filter(QStringLiteral("had ended early"));
+        return notes;
+    }
 };
 
+// The block stops coming after its first 100,000 bytes, of a record of
+// 2 x 1,000,000 and of 2 x 4,000,000 samples; the user ends the wait 1.5 s
+// into the block and reads again at once: nothing more comes, and after a
+// byte gap of quiet the rest is given up (noted once in Error.log) and the
+// read goes on, without a box.
+TEST_P(SerialBlockRest, ARestThatStopsComingIsGivenUpAfterAByteGap) {
+    engine().setSetting(":CHAN2:STAT", "ON");
+    for (const int record : {1000000, 4000000}) {
+        SCOPED_TRACE(record);
+        engine().traces().setRecordLength(record);
+        clearErrorLog();
+        ASSERT_NO_FATAL_FAILURE(stopInsideThePause("cut=100000,for=CH1,count=1", 1500ms));
+        engine().traces().setRecordLength(kRecord / 2);
+        ASSERT_NO_FATAL_FAILURE(readScopeAsksWithinTwoByteGaps(w()));
+        expectTheNextReadWhole();
+        const QStringList notes = restNotes();
+        ASSERT_EQ(notes.size(), 1) << errorLogText().toStdString();
+        EXPECT_TRUE(notes.front().contains(QStringLiteral("stopped sending the rest of a block"))) << notes.front().toStdString();
+    }
+}
+
 // A pause of 8 s after the first 1000 bytes, the wait ended in it, and
-// "Read scope" again at once: the line is quiet for longer than the byte
-// gap before the rest comes, and only the rest's end lets the
-// identification go out.
-TEST_P(SerialBlockRest, TheRestGoesByWhateverThePause) {
+// "Read scope" again at once: the line is quiet for a byte gap, the rest is
+// given up and the identification goes out without waiting out the pause;
+// the rest then comes inside that read, which fails with one box, and the
+// read after it is whole.
+TEST_P(SerialBlockRest, ARestThatPausesPastTheByteGapMeetsTheNextReadOnce) {
+    clearErrorLog();
     ASSERT_NO_FATAL_FAILURE(stopInsideThePause("pause=1000:8000,for=CH1,count=1"));
     engine().traces().setRecordLength(kRecord / 2);
     readScope();
+    const auto m = ui().messages();
+    ASSERT_EQ(m.size(), 1) << reportedText(ui()).toStdString();
+    EXPECT_TRUE(m.front().text.contains(QStringLiteral("*idn?"))) << m.front().text.toStdString();
+    EXPECT_EQ(restNotes().size(), 1) << errorLogText().toStdString();
+    EXPECT_FALSE(connection().boLinkOpen);
+    ui().clear();
+    readScope();
     expectTheNextReadWhole();
+}
+
+// A window closes 20 ms into a block of 4,000,000 samples, and a second
+// window on the same port reads: what the instrument still sends goes by,
+// and the second window asks within two byte gaps of its last byte, reads
+// whole and notes the rest once.
+TEST_P(SerialBlockRest, AWindowClosedInsideALongBlockCostsTheNextWindowOneByteGap) {
+    constexpr int kOther = kSlot + 1;
+    g().InstrumentList[kOther] = g().InstrumentList[kSlot];
+    engine().setSetting(":CHAN2:STAT", "ON");
+    engine().traces().setRecordLength(4000000);
+    clearErrorLog();
+    QPointer<InstrumentWindow> first(&w());
+    QElapsedTimer sinceAsked;
+    When block(asked(engine(), ":TRAC:DATA?"), [&] { sinceAsked.start(); });
+    When close([&] { return sinceAsked.isValid() && sinceAsked.elapsed() >= 20; }, [&] { first->close(); });
+    readScope();
+    ASSERT_TRUE(close.ran());
+    engine().traces().setRecordLength(kRecord / 2);
+    QPointer<InstrumentWindow> other(new InstrumentWindow(model(ModelId::QVDarvo)));
+    other->subFormDataSetup(kOther);
+    other->show();
+    ASSERT_NO_FATAL_FAILURE(readScopeAsksWithinTwoByteGaps(*other));
+    EXPECT_TRUE(boxes().isEmpty()) << reportedText(ui()).toStdString();
+    EXPECT_EQ(other->settings().lSignal_A_Datencount, kRecord / 2);
+    EXPECT_EQ(restNotes().size(), 1) << errorLogText().toStdString();
+    delete other.data();
 }
 
 // The same wait for a rest whose length the read did not learn (the pause
