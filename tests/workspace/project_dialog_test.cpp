@@ -62,6 +62,14 @@ protected:
             dir += QLatin1Char('/') + QString::fromLatin1(part);
         return dir;
     }
+    // What a reader of a fixed path field alone gets of a path: its first
+    // 250 characters without the blanks that end them (a blank at the cut
+    // is one of them, wherever the test's folder puts it).
+    static QString heldInField(const QString& path) {
+        QString held = path.left(250);
+        while (held.endsWith(QLatin1Char(' '))) held.chop(1);
+        return held;
+    }
     QStringList boxes() {
         QStringList out;
         for (const auto& m : ui().messages()) out << m.text;
@@ -123,7 +131,10 @@ TEST_F(ProjectDialogTest, SaveAsAndExitKeepTheUsersCopiesBesideTheirFiles) {
     ui().clear();
     ui().answerMessage(vbNo);
     fw->mnuproexit_Click();
-    ASSERT_EQ(test::readFileBytes(fncIniFilePath()).size(), 2938);
+    // The fixed image, with the recent project's whole path beside it only
+    // when the test's folder makes that path longer than its field.
+    const qsizetype iniSize = test::readFileBytes(fncIniFilePath()).size();
+    ASSERT_TRUE(lab.size() <= 250 ? iniSize == 2938 : iniSize > 2938) << iniSize;
     for (const QString& copy : copies) EXPECT_EQ(test::readFileBytes(copy), copy.toUtf8()) << copy.toStdString();
 }
 
@@ -188,6 +199,11 @@ TEST_F(ProjectDialogTest, PathsInAnyScriptComeBackAsTheDialogsGaveThem) {
         // folder the dialog shows from the case before.
         const QString setName = QStringLiteral("bench%1_QVDarvo.set").arg(k);
         const QString projectName = QStringLiteral("lab%1").arg(k);
+        // The fixed fields, and whether the file needs nothing beside its
+        // image (a long temporary folder can make a path longer than its
+        // field).
+        const QByteArray setField = base + c.stored + '/' + setName.toLatin1();
+        const QByteArray projectField = base + c.stored + '/' + projectName.toLatin1() + ".prd";
         const bool fits = !c.stored.contains('?');
         const QString dir = folder() + QLatin1Char('/') + c.name;
         ASSERT_TRUE(QDir().mkpath(dir));
@@ -218,16 +234,16 @@ TEST_F(ProjectDialogTest, PathsInAnyScriptComeBackAsTheDialogsGaveThem) {
         // The window's file in instrument record 1 (from byte 13429), its
         // path field at 120.
         const QByteArray prd = test::readFileBytes(project);
-        EXPECT_EQ(prd.size() == 30549, fits) << prd.size();
-        EXPECT_EQ(prd.mid(13429 + 120, 250), (base + c.stored + '/' + setName.toLatin1()).leftJustified(250, ' '));
+        EXPECT_EQ(prd.size() == 30549, fits && setField.size() <= 250) << prd.size();
+        EXPECT_EQ(prd.mid(13429 + 120, 250), setField.leftJustified(250, ' ', true));
 
         // Exit, not saving again: the project goes to the head of the list,
         // Trevio.ini holds it at byte 10.
         ui().answerMessage(vbNo);
         fw->mnuproexit_Click();
         const QByteArray ini = test::readFileBytes(fncIniFilePath());
-        EXPECT_EQ(ini.size() == 2938, fits) << ini.size();
-        EXPECT_EQ(ini.mid(10, 250), (base + c.stored + '/' + projectName.toLatin1() + ".prd").leftJustified(250, ' '));
+        EXPECT_EQ(ini.size() == 2938, fits && projectField.size() <= 250) << ini.size();
+        EXPECT_EQ(ini.mid(10, 250), projectField.leftJustified(250, ' ', true));
 
         fw.reset();
         flush();
@@ -338,8 +354,8 @@ TEST_F(ProjectDialogTest, RecentProjectsLongerThanTheirFieldOpen) {
     EXPECT_EQ(image.mid(510, 250), QByteArray(250, ' '));
     Global older;
     EXPECT_TRUE(fncIniFromBytes(image, older).complete);
-    EXPECT_EQ(older.HistoryList[0], labB.left(250));
-    EXPECT_EQ(older.HistoryList[1], labA.left(250));
+    EXPECT_EQ(older.HistoryList[0], heldInField(labB));
+    EXPECT_EQ(older.HistoryList[1], heldInField(labA));
 
     fw.reset();
     flush();
