@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "files/FixedRecord.h"
@@ -343,13 +344,34 @@ QByteArray fncProjectToBytes(const ProjectData& data) {
     return w.fileBytes();
 }
 
+namespace {
+
+// The fixed image a project file of a version announces: the header, then
+// each count and the records it counts (at most 20), up to where the read
+// of the records ends (a negative count). Bytes too short for it have no
+// whole image.
+qsizetype projectImageSize(QByteArrayView bytes, int version) {
+    FixedRecordReader r(bytes);
+    r.skip(kProjectHeaderSize);
+    for (const qsizetype record : {projectMeasRecordSize(version), projectInstRecordSize(version)}) {
+        int16_t count = 0;
+        if (!r.int16(count)) return r.pos() + 2;
+        if (count < 0) return r.pos();
+        const qsizetype records = std::min<int>(count, kProjectRecords) * record;
+        if (!r.skip(records)) return r.pos() + records;
+    }
+    return r.pos();
+}
+
+}  // namespace
+
 ProjectReadResult fncProjectFromBytes(QByteArrayView bytes) {
     ProjectReadResult result;
-    FixedRecordReader r(bytes);
-    QByteArray header;
-    if (!r.raw(header, kProjectHeaderSize)) return result;
-    const int version = fncProjectHeaderVersion(header);
+    if (bytes.size() < kProjectHeaderSize) return result;
+    const int version = fncProjectHeaderVersion(bytes.first(kProjectHeaderSize));
     if (version == 0) return result;
+    FixedRecordReader r(bytes, projectImageSize(bytes, std::min(version, kProjectVersion)));
+    r.skip(kProjectHeaderSize);
     ProjectData& data = result.data;
     data.version = std::min(version, kProjectVersion);
     result.status = ProjectReadResult::Ok;
