@@ -185,12 +185,14 @@ void subHistoryRefresh() {
 }
 
 bool mnuhistory_Click(int Index) {
-    return errorTrap(frameworkSite("mnuhistory_Click"), [&] {
+    const TrapSite site = frameworkSite("mnuhistory_Click");
+    return errorTrap(site, [&] {
         if (Index < 0 || Index >= kHistoryEntries) return false;
         const QString path = g().HistoryList[Index].trimmed();
-        // A project that cannot be opened (gone, unreadable, no project) is
-        // told before anything is closed: the open project stays.
-        checkProjectOpenable(path);
+        // A project that cannot be opened (gone, unreadable, no regular
+        // file, no project) is told before anything is closed: the open
+        // project stays.
+        if (!checkProjectOpenable(path, site)) return false;
         // A project the user keeps open (the save question left without an
         // answer) stays, and nothing is loaded.
         if (!g().sProjectPath.trimmed().isEmpty() && workspaceHooks().subProClose && !workspaceHooks().subProClose())

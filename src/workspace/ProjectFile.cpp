@@ -1,6 +1,7 @@
 #include "workspace/ProjectFile.h"
 #include "core/ErrorTrap.h"
 #include "core/SafeFile.h"
+#include "core/Texts.h"
 #include "core/Waits.h"
 #include "workspace/WindowLists.h"
 
@@ -14,6 +15,7 @@
 #include <cmath>
 
 #include "files/FixedRecord.h"
+#include "files/OutsideFile.h"
 
 namespace trevio {
 
@@ -480,29 +482,31 @@ bool subProSave(const QString& path) {
 
 namespace {
 
+// Something to read at path: a folder, or nothing, is no project file.
 bool isProjectFile(const QString& path) {
     const QFileInfo info(path);
-    return !path.isEmpty() && info.exists() && info.isFile();
+    return !path.isEmpty() && info.exists() && !info.isDir();
 }
 
-// The bytes of a project file as its reader takes them: a version-4 project
-// is 30549 bytes and its appendix of texts at most ten times that; nothing
-// past it is read. A failure's description ends in suffix.
-QByteArray readProjectBytes(const QString& path, const QString& suffix) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw ProcError(75, QStringLiteral("Path/File access error") + suffix);
-    const QByteArray bytes = file.read(fixedFileReadLimit(kProjectFileSize));
-    if (file.error() != QFileDevice::NoError) throw ProcError(57, QStringLiteral("Device I/O error") + suffix);
-    return bytes;
+// The bytes of a project file as its reader takes them, by the road of
+// every file the user chooses: a version-4 project is 30549 bytes and its
+// appendix of texts at most ten times that; nothing past it is read. A file
+// that is no regular file (a device, a pipe) is refused in one box naming
+// it, logged at site, and gives nullopt.
+std::optional<QByteArray> readProjectBytes(const QString& path, const TrapSite& site) {
+    return readOutsideFile(path, fixedFileReadLimit(kProjectFileSize), fncText(86), site);
 }
 
 }  // namespace
 
-void checkProjectOpenable(const QString& path) {
+bool checkProjectOpenable(const QString& path, const TrapSite& site) {
     const QString suffix = QStringLiteral(": ") + path;
     if (!isProjectFile(path)) throw ProcError(53, QStringLiteral("File not found") + suffix);
-    if (fncProjectFromBytes(readProjectBytes(path, suffix)).status == ProjectReadResult::NotAProject)
+    const std::optional<QByteArray> bytes = readProjectBytes(path, site);
+    if (!bytes) return false;
+    if (fncProjectFromBytes(*bytes).status == ProjectReadResult::NotAProject)
         throw ProcError(321, QStringLiteral("Invalid file format") + suffix);
+    return true;
 }
 
 void subProLoad() {
@@ -514,9 +518,15 @@ void subProLoad() {
     subBusyOn();
     const TrapSite site = frameworkSite("subProLoad");
     errorTrapVoid(site, [&] {
+        const std::optional<QByteArray> bytes = readProjectBytes(path, site);
+        if (!bytes) {
+            // Told in its box; no project is open afterwards.
+            g().sProjectPath = QString();
+            return;
+        }
         if (workspaceHooks().subTreeStructClear) workspaceHooks().subTreeStructClear();
         else resetLists();
-        const ProjectReadResult result = fncProjectFromBytes(readProjectBytes(path, QString()));
+        const ProjectReadResult result = fncProjectFromBytes(*bytes);
         if (result.status == ProjectReadResult::NotAProject) {
             // Reported like a failed read, naming the file, so the user
             // learns why nothing opened; no project is open afterwards.
