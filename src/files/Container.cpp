@@ -4,11 +4,8 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cmath>
-#include <fcntl.h>
 #include <new>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -17,6 +14,7 @@
 #include "core/Waits.h"
 #include "core/WorkerJob.h"
 #include "files/FixedRecord.h"
+#include "files/SourceFile.h"
 
 namespace trevio {
 
@@ -49,32 +47,6 @@ void throwFor(ContainerStatus status) {
     case ContainerStatus::TooShort: throw ProcError(9, QStringLiteral("Subscript out of range"));
     case ContainerStatus::BadLength: throw ProcError(6, QStringLiteral("Overflow"));
     default: break;
-    }
-}
-
-// A source file opened for reading, closed when it goes.
-class SourceFile {
-public:
-    explicit SourceFile(const QString& path) {
-        const QByteArray name = QFile::encodeName(path);
-        fd_ = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd_ < 0 && errno == ENOENT) throw ProcError(53, QStringLiteral("File not found: ") + path);
-        if (fd_ < 0) throwFileFailure(errno, QStringLiteral(": ") + path);
-    }
-    ~SourceFile() { ::close(fd_); }
-    SourceFile(const SourceFile&) = delete;
-    SourceFile& operator=(const SourceFile&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_ = -1;
-};
-
-// Reads up to size bytes; the count read, 0 at the end, -1 after a failure.
-qint64 readSome(int fd, char* to, qint64 size) {
-    for (;;) {
-        const ssize_t n = ::read(fd, to, std::size_t(size));
-        if (n >= 0 || errno != EINTR) return n;
     }
 }
 
@@ -151,16 +123,14 @@ ContainerStatus expandContainerFile(const QString& sSource, const QString& sTarg
                                     ExpandedContent content, qint64* inflated) {
     if (inflated) *inflated = 0;
     SourceFile source(sSource);
-    struct stat info {};
-    if (::fstat(source.fd(), &info) != 0) throwFileFailure(errno, QStringLiteral(": ") + sSource);
-    if (!S_ISREG(info.st_mode)) return ContainerStatus::NotRegularFile;
-    const qint64 m = info.st_size;
+    if (!source.regular()) return ContainerStatus::NotRegularFile;
+    const qint64 m = source.size();
     if (m <= 4) return ContainerStatus::TooShort;
     // No stream of a file within the limit, at any level, is longer than this.
     if (m - 4 > qint64(compressBound(uLong(limit))) + 64) return ContainerStatus::TooLarge;
 
     char head[4];
-    if (readSome(source.fd(), head, 4) != 4) throwFileFailure(EIO, QStringLiteral(": ") + sSource);
+    if (source.read(head, 4) != 4) throwFileFailure(EIO, QStringLiteral(": ") + sSource);
     int32_t stored = 0;
     FixedRecordReader reader(QByteArrayView(head, 4));
     reader.int32(stored);
@@ -193,7 +163,7 @@ ContainerStatus expandContainerFile(const QString& sSource, const QString& sTarg
     while (rc != Z_STREAM_END) {
         if (z.avail_in == 0) {
             if (left == 0) return ContainerStatus::DamagedStream;
-            const qint64 n = readSome(source.fd(), in.data(), std::min(left, kPiece));
+            const qint64 n = source.read(in.data(), std::min(left, kPiece));
             if (n < 0) throwFileFailure(errno, QStringLiteral(": ") + sSource);
             if (n == 0) return ContainerStatus::DamagedStream;
             left -= n;
@@ -290,10 +260,8 @@ namespace {
 // file. False when zlib refuses (nothing is written then).
 bool compressFileStreaming(const QString& sSource, const QString& sTarget) {
     SourceFile source(sSource);
-    struct stat info {};
-    if (::fstat(source.fd(), &info) != 0) throwFileFailure(errno, QStringLiteral(": ") + sSource);
-    if (!S_ISREG(info.st_mode)) throw ProcError(53, QStringLiteral("File not found: ") + sSource);
-    const qint64 n = info.st_size;
+    if (!source.regular()) throw ProcError(53, QStringLiteral("File not found: ") + sSource);
+    const qint64 n = source.size();
     if (n <= 0) throwFor(ContainerStatus::EmptySource);
     if (n > kContainerMaxLength) throwFor(ContainerStatus::SourceTooLarge);
 
@@ -318,7 +286,7 @@ bool compressFileStreaming(const QString& sSource, const QString& sTarget) {
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
         if (z.avail_in == 0 && left > 0) {
-            const qint64 got = readSome(source.fd(), in.data(), std::min(left, kPiece));
+            const qint64 got = source.read(in.data(), std::min(left, kPiece));
             if (got < 0) throwFileFailure(errno, QStringLiteral(": ") + sSource);
             if (got == 0) throwFileFailure(EIO, QStringLiteral(": ") + sSource);  // the file shrank meanwhile
             left -= got;

@@ -140,14 +140,16 @@ QByteArray FixedRecordWriter::fileBytes() const {
     return out;
 }
 
-FixedRecordReader::FixedRecordReader(QByteArrayView data) : data_(data) {
-    // An appendix that is not whole and sound is no appendix: the bytes are
-    // then all image, as they were for every reader before.
+FixedRecordReader::FixedRecordReader(QByteArrayView data, qsizetype imageSize) : data_(data) {
+    // An appendix that is not whole and sound, or that would begin inside
+    // the image, is no appendix: the bytes are then all image, as they were
+    // for every reader before.
     const qsizetype size = data.size();
-    if (size < kAppendixTrailerSize || data.last(kAppendixMarkSize) != QByteArrayView(kAppendixMark, kAppendixMarkSize))
+    if (size - kAppendixTrailerSize < imageSize ||
+        data.last(kAppendixMarkSize) != QByteArrayView(kAppendixMark, kAppendixMarkSize))
         return;
     const qsizetype length = readLe(data, size - kAppendixTrailerSize, 4);
-    if (length > size - kAppendixTrailerSize) return;
+    if (length > size - kAppendixTrailerSize - imageSize) return;
     const qsizetype image = size - kAppendixTrailerSize - length;
     QHash<qsizetype, QString> texts;
     for (qsizetype at = image; at < image + length;) {

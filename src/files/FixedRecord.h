@@ -10,7 +10,9 @@
 // The appendix: for each such text the offset of its field in the image
 // (32-bit), the length of the text in bytes (16-bit) and the text in UTF-8;
 // then the length of those entries (32-bit) and the 8 bytes "TRVTEXT1". An
-// image whose texts all fit has no appendix.
+// image whose texts all fit has no appendix. A reader looks for an appendix
+// only behind the whole image, so that fields whose last bytes read as the
+// mark stay fields.
 #pragma once
 
 #include <QByteArray>
@@ -78,9 +80,14 @@ constexpr qsizetype fixedFileReadLimit(qsizetype imageSize) { return 11 * imageS
 // needs reads nothing, leaves its output unchanged and returns false.
 class FixedRecordReader {
 public:
-    // data is a file's bytes: a valid appendix at its end is taken apart from
-    // the image; the fields are read from the image.
-    explicit FixedRecordReader(QByteArrayView data);
+    // data is a file's bytes whose fixed image (as its header and counts
+    // announce it) is imageSize bytes: a valid appendix at its end that
+    // begins no earlier than the image's end is taken apart from the image;
+    // the fields are read from the image. Bytes shorter than imageSize have
+    // no appendix.
+    FixedRecordReader(QByteArrayView data, qsizetype imageSize);
+    // data holds no appendix: all of it is image.
+    explicit FixedRecordReader(QByteArrayView data) : data_(data) {}
 
     bool has(qsizetype count) const { return count >= 0 && remaining() >= count; }
     qsizetype pos() const { return pos_; }

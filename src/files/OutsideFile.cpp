@@ -19,6 +19,7 @@
 #include "files/Container.h"
 #include "files/Database.h"
 #include "files/FileSchema.h"
+#include "files/SourceFile.h"
 #include "readout/TraceKinds.h"
 
 namespace trevio {
@@ -91,6 +92,25 @@ void refuseOutsideFile(const QString& sFile, Refusal why, const QString& title, 
     subErrorLog(trapMessage(site), QString::number(number) + QStringLiteral(" -> ") + fncText(text) +
                     QStringLiteral(": ") + shown, site.context, false);
     ui().messageBox(fncText(text) + QStringLiteral(":\n") + shown, vbOKOnly | vbExclamation, title);
+}
+
+std::optional<QByteArray> readOutsideFile(const QString& sFile, qint64 limit, const QString& title,
+                                          const TrapSite& site) {
+    SourceFile source(sFile);
+    if (!source.regular()) {
+        refuseOutsideFile(sFile, Refusal::NotRegularFile, title, site);
+        return std::nullopt;
+    }
+    QByteArray bytes(qsizetype(std::clamp<qint64>(source.size(), 0, limit)), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const qint64 n = source.read(bytes.data() + got, bytes.size() - got);
+        if (n < 0) throwFileFailure(errno, QStringLiteral(": ") + sFile);
+        if (n == 0) break;  // the file shrank meanwhile
+        got += qsizetype(n);
+    }
+    bytes.truncate(got);
+    return bytes;
 }
 
 PrivateCopy::PrivateCopy(const QString& database, const QString& userFile, bool saving, const QString& title)

@@ -1,13 +1,17 @@
-// A measurement or settings file chosen by the user, taken in before any
-// loader reads it: expanded with bounded memory into a private database file
-// and checked to be a measurement database of this program. A file refused
-// here gets one message that names it, and nothing else happens.
+// A file chosen by the user, taken in before any loader reads it: a
+// measurement or settings file expanded with bounded memory into a private
+// database file and checked to be a measurement database of this program, a
+// project file read up to the most bytes such a file holds. Each is opened
+// as a SourceFile, and only a regular file is read. A file refused here gets
+// one message that names it, and nothing else happens.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 #include "core/ErrorTrap.h"
 
@@ -44,6 +48,13 @@ void refuseOutsideFile(const QString& sFile, Refusal why, const QString& title, 
 // cannot be opened, or a target that cannot be written for another cause,
 // raises its error.
 bool fncExpandOutsideFile(const QString& sFile, const QString& target, const QString& title, const TrapSite& site);
+
+// The bytes of the file sFile, at most limit of them. A file that is no
+// regular file (a device, a pipe) is refused (refuseOutsideFile) and gives
+// nullopt, without a byte read. A file that cannot be opened or read raises
+// its error, naming sFile.
+std::optional<QByteArray> readOutsideFile(const QString& sFile, qint64 limit, const QString& title,
+                                          const TrapSite& site);
 
 // While it lives, the database file at database (in the program's private
 // temporary folder) is the copy of the user's file userFile that a Save

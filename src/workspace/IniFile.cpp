@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "core/ErrorTrap.h"
 #include "core/ProgramFolder.h"
@@ -19,6 +20,24 @@ constexpr qsizetype kIniHeaderSize = 8;
 constexpr int kSchemeNameLength = 40;
 constexpr int kFirstUserScheme = 3;
 constexpr int kRepeatedSlot = 16;
+// The record of the first user scheme, behind the numbers of the highest
+// scheme and of the current one.
+constexpr qsizetype kSchemesAt =
+    kIniFileSize - (kIniHighestScheme - kFirstUserScheme + 1) * kIniSchemeRecordSize;  // 1274
+constexpr qsizetype kHighestAt = kSchemesAt - 4;
+// Behind the header, the language, the recent projects and the print options.
+static_assert(kHighestAt == kIniHeaderSize + 2 + kHistoryEntries * kHistoryPathLength + 10);
+
+// The fixed image a settings file announces: everything up to the user
+// schemes, then the records of the schemes up to the highest it names (at
+// most the highest written). Bytes too short to name it have no whole image.
+qsizetype iniImageSize(QByteArrayView bytes) {
+    FixedRecordReader r(bytes);
+    int16_t highest = 0;
+    if (!r.skip(kHighestAt) || !r.int16(highest)) return kSchemesAt;
+    const int schemes = std::max(0, std::min<int>(highest, kIniHighestScheme) - kFirstUserScheme + 1);
+    return kSchemesAt + schemes * kIniSchemeRecordSize;
+}
 
 void writeColors(FixedRecordWriter& w, const std::array<ColorValue, 20>& colors) {
     for (ColorValue c : colors) w.int32(c);
@@ -61,7 +80,7 @@ QByteArray fncIniToBytes(const Global& s) {
 
 IniReadResult fncIniFromBytes(QByteArrayView bytes, Global& s) {
     IniReadResult result;
-    FixedRecordReader r(bytes);
+    FixedRecordReader r(bytes, iniImageSize(bytes));
     QByteArray header;
     if (!r.raw(header, kIniHeaderSize) || header != kIniHeader) return result;
     result.headerOk = true;
@@ -166,12 +185,14 @@ void subHistoryRefresh() {
 }
 
 bool mnuhistory_Click(int Index) {
-    return errorTrap(frameworkSite("mnuhistory_Click"), [&] {
+    const TrapSite site = frameworkSite("mnuhistory_Click");
+    return errorTrap(site, [&] {
         if (Index < 0 || Index >= kHistoryEntries) return false;
         const QString path = g().HistoryList[Index].trimmed();
-        // A project that cannot be opened (gone, unreadable, no project) is
-        // told before anything is closed: the open project stays.
-        checkProjectOpenable(path);
+        // A project that cannot be opened (gone, unreadable, no regular
+        // file, no project) is told before anything is closed: the open
+        // project stays.
+        if (!checkProjectOpenable(path, site)) return false;
         // A project the user keeps open (the save question left without an
         // answer) stays, and nothing is loaded.
         if (!g().sProjectPath.trimmed().isEmpty() && workspaceHooks().subProClose && !workspaceHooks().subProClose())

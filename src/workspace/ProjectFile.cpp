@@ -1,6 +1,7 @@
 #include "workspace/ProjectFile.h"
 #include "core/ErrorTrap.h"
 #include "core/SafeFile.h"
+#include "core/Texts.h"
 #include "core/Waits.h"
 #include "workspace/WindowLists.h"
 
@@ -10,9 +11,11 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "files/FixedRecord.h"
+#include "files/OutsideFile.h"
 
 namespace trevio {
 
@@ -343,13 +346,34 @@ QByteArray fncProjectToBytes(const ProjectData& data) {
     return w.fileBytes();
 }
 
+namespace {
+
+// The fixed image a project file of a version announces: the header, then
+// each count and the records it counts (at most 20), up to where the read
+// of the records ends (a negative count). Bytes too short for it have no
+// whole image.
+qsizetype projectImageSize(QByteArrayView bytes, int version) {
+    FixedRecordReader r(bytes);
+    r.skip(kProjectHeaderSize);
+    for (const qsizetype record : {projectMeasRecordSize(version), projectInstRecordSize(version)}) {
+        int16_t count = 0;
+        if (!r.int16(count)) return r.pos() + 2;
+        if (count < 0) return r.pos();
+        const qsizetype records = std::min<int>(count, kProjectRecords) * record;
+        if (!r.skip(records)) return r.pos() + records;
+    }
+    return r.pos();
+}
+
+}  // namespace
+
 ProjectReadResult fncProjectFromBytes(QByteArrayView bytes) {
     ProjectReadResult result;
-    FixedRecordReader r(bytes);
-    QByteArray header;
-    if (!r.raw(header, kProjectHeaderSize)) return result;
-    const int version = fncProjectHeaderVersion(header);
+    if (bytes.size() < kProjectHeaderSize) return result;
+    const int version = fncProjectHeaderVersion(bytes.first(kProjectHeaderSize));
     if (version == 0) return result;
+    FixedRecordReader r(bytes, projectImageSize(bytes, std::min(version, kProjectVersion)));
+    r.skip(kProjectHeaderSize);
     ProjectData& data = result.data;
     data.version = std::min(version, kProjectVersion);
     result.status = ProjectReadResult::Ok;
@@ -458,29 +482,31 @@ bool subProSave(const QString& path) {
 
 namespace {
 
+// Something to read at path: a folder, or nothing, is no project file.
 bool isProjectFile(const QString& path) {
     const QFileInfo info(path);
-    return !path.isEmpty() && info.exists() && info.isFile();
+    return !path.isEmpty() && info.exists() && !info.isDir();
 }
 
-// The bytes of a project file as its reader takes them: a version-4 project
-// is 30549 bytes and its appendix of texts at most ten times that; nothing
-// past it is read. A failure's description ends in suffix.
-QByteArray readProjectBytes(const QString& path, const QString& suffix) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw ProcError(75, QStringLiteral("Path/File access error") + suffix);
-    const QByteArray bytes = file.read(fixedFileReadLimit(kProjectFileSize));
-    if (file.error() != QFileDevice::NoError) throw ProcError(57, QStringLiteral("Device I/O error") + suffix);
-    return bytes;
+// The bytes of a project file as its reader takes them, by the road of
+// every file the user chooses: a version-4 project is 30549 bytes and its
+// appendix of texts at most ten times that; nothing past it is read. A file
+// that is no regular file (a device, a pipe) is refused in one box naming
+// it, logged at site, and gives nullopt.
+std::optional<QByteArray> readProjectBytes(const QString& path, const TrapSite& site) {
+    return readOutsideFile(path, fixedFileReadLimit(kProjectFileSize), fncText(86), site);
 }
 
 }  // namespace
 
-void checkProjectOpenable(const QString& path) {
+bool checkProjectOpenable(const QString& path, const TrapSite& site) {
     const QString suffix = QStringLiteral(": ") + path;
     if (!isProjectFile(path)) throw ProcError(53, QStringLiteral("File not found") + suffix);
-    if (fncProjectFromBytes(readProjectBytes(path, suffix)).status == ProjectReadResult::NotAProject)
+    const std::optional<QByteArray> bytes = readProjectBytes(path, site);
+    if (!bytes) return false;
+    if (fncProjectFromBytes(*bytes).status == ProjectReadResult::NotAProject)
         throw ProcError(321, QStringLiteral("Invalid file format") + suffix);
+    return true;
 }
 
 void subProLoad() {
@@ -492,9 +518,15 @@ void subProLoad() {
     subBusyOn();
     const TrapSite site = frameworkSite("subProLoad");
     errorTrapVoid(site, [&] {
+        const std::optional<QByteArray> bytes = readProjectBytes(path, site);
+        if (!bytes) {
+            // Told in its box; no project is open afterwards.
+            g().sProjectPath = QString();
+            return;
+        }
         if (workspaceHooks().subTreeStructClear) workspaceHooks().subTreeStructClear();
         else resetLists();
-        const ProjectReadResult result = fncProjectFromBytes(readProjectBytes(path, QString()));
+        const ProjectReadResult result = fncProjectFromBytes(*bytes);
         if (result.status == ProjectReadResult::NotAProject) {
             // Reported like a failed read, naming the file, so the user
             // learns why nothing opened; no project is open afterwards.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/ErrorTrap.h"
 #include "core/Global.h"
 
 class QWidget;
@@ -120,8 +121,10 @@ bool subProSave();
 bool subProSave(const QString& path);
 // Reads the file sProjectPath into both lists, re-creates the windows of
 // the records read (subProSetup) and, when the file was read whole, enters
-// the project-open state (subProOpened). A missing file clears sProjectPath
-// silently; a file that is no project (header of version 0) is logged and
+// the project-open state (subProOpened). A missing file (or a folder)
+// clears sProjectPath silently; one that is no regular file (a device, a
+// pipe) is refused in one box naming it and clears sProjectPath, nothing
+// else changed; a file that is no project (header of version 0) is logged and
 // shown as a failed read and clears sProjectPath; a damaged file keeps what
 // was read whole, logs the fault once and leaves the menus as they were, so
 // that only a Save as writes the file again.
@@ -129,7 +132,9 @@ void subProLoad();
 // Raises the failure that keeps the file path from being opened as a
 // project, naming the path: 53 "File not found" for a path that names no
 // file, the failure of a file that cannot be read, 321 "Invalid file format"
-// for one whose header gives no version.
-void checkProjectOpenable(const QString& path);
+// for one whose header gives no version. A file that is no regular file (a
+// device, a pipe) is refused in one box naming it, logged at site, and gives
+// false; true when the file opens as a project.
+bool checkProjectOpenable(const QString& path, const TrapSite& site);
 
 }  // namespace trevio

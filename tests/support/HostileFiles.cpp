@@ -176,23 +176,28 @@ QByteArray jetDatabase() {
     return page;
 }
 
-QList<HostileFile> makeHostileFiles(const QString& folder) {
-    const QString damaged =
-        QStringLiteral("The file is damaged or is not a measurement file that this program can read");
-    const QString tooLarge = QStringLiteral("The file is larger than any measurement file that this program writes");
+QList<HostileFile> makeNonRegularFiles(const QString& folder, const QString& ending) {
     const QString notRegular = QStringLiteral("This is not a regular file");
-    const auto at = [&](const char* name) { return QDir(folder).filePath(QString::fromLatin1(name)); };
     QList<HostileFile> files;
 
-    const QString zero = at("zero.mes");
+    const QString zero = QDir(folder).filePath(QStringLiteral("zero") + ending);
     QFile::remove(zero);
     EXPECT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
     files.append({"a link to /dev/zero", zero, notRegular});
 
-    const QString fifo = at("fifo.mes");
+    const QString fifo = QDir(folder).filePath(QStringLiteral("fifo") + ending);
     QFile::remove(fifo);
     EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     files.append({"a FIFO", fifo, notRegular});
+    return files;
+}
+
+QList<HostileFile> makeHostileFiles(const QString& folder) {
+    const QString damaged =
+        QStringLiteral("The file is damaged or is not a measurement file that this program can read");
+    const QString tooLarge = QStringLiteral("The file is larger than any measurement file that this program writes");
+    const auto at = [&](const char* name) { return QDir(folder).filePath(QString::fromLatin1(name)); };
+    QList<HostileFile> files = makeNonRegularFiles(folder, QStringLiteral(".mes"));
 
     const QString sparse = at("sparse.mes");
     {

@@ -1,4 +1,4 @@
-// Files a user may hand to Load or Open that no measurement file is: a link
+// Files a user may hand to Load or Open that no measurement or project file is: a link
 // to /dev/zero, a FIFO, a sparse file of gigabytes, a container whose stream
 // expands to a gigabyte, another program's database in a sound container.
 // Also the container itself, packed and unpacked by zlib directly, and a
@@ -49,6 +49,9 @@ struct HostileFile {
 };
 // Makes the hostile files in folder, with names ending in ".mes".
 QList<HostileFile> makeHostileFiles(const QString& folder);
+// Makes the two of them that are no regular file, a link to /dev/zero and
+// a FIFO, with names ending in ending (".mes", ".prd").
+QList<HostileFile> makeNonRegularFiles(const QString& folder, const QString& ending);
 
 // While it lives, the process may not grow its data by more than bytes (not
 // under a sanitizer, which reserves its own memory), so that a reader that

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <memory>
 
 #include "core/Global.h"
 #include "core/ProgramFolder.h"
@@ -260,6 +261,65 @@ TEST_F(IniFileTest, BadFilesKeepTheDefaultsOfWhatIsInvalid) {
     const QByteArray rewritten = readFileBytes(iniPath());
     EXPECT_EQ(rewritten.size(), 2938);
     EXPECT_TRUE(rewritten.startsWith("iniver01\xD0\x07"));
+}
+
+// The colours of scheme n as the file's bytes hold them: screen slots
+// 0..19 from byte 40 of its record, printer slots from byte 124, each list
+// followed by a second copy of slot 16, which wins.
+std::array<ColorValue, 20> coloursIn(const QByteArray& file, int n, bool printer) {
+    const qsizetype at = schemeAt(n) + (printer ? 124 : 40);
+    const auto le32 = [&](qsizetype i) {
+        uint32_t v = 0;
+        for (int b = 0; b < 4; ++b) v |= uint32_t(uint8_t(file[i + b])) << (8 * b);
+        return ColorValue(v);
+    };
+    std::array<ColorValue, 20> colours{};
+    for (int slot = 0; slot < 20; ++slot) colours[slot] = le32(at + 4 * slot);
+    colours[16] = le32(at + 80);
+    return colours;
+}
+
+// Colours whose last bytes in the file read as the end of a text appendix
+// (a length of 0 and "TRVTEXT1") are colours all the same: the file read,
+// written and read again keeps every scheme, and is written as the fixed
+// image alone. A file whose last scheme ends so, and a damaged file whose
+// colours came to end so once it was written.
+TEST_F(IniFileTest, ColoursThatReadAsTheAppendixMarkStayColours) {
+    Image ending = expectedIni();
+    // Printer slots 18 and 19 of scheme 10, then its second copy of slot 16:
+    // the image's last 12 bytes.
+    ending.raw(schemeAt(10) + 124 + 18 * 4, QByteArray("\0\0\0\0TRVT", 8)).raw(schemeAt(10) + 204, "EXT1");
+    const QByteArray damaged = readFileBytes(QStringLiteral(TREVIO_TEST_DATA "/fuzz/fuzz_ini/mark-inside-image.ini"));
+    ASSERT_EQ(damaged.size(), 2962);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    for (const Case& c : {Case{"last scheme ends in the mark", ending.bytes}, Case{"damaged file", damaged}}) {
+        SCOPED_TRACE(c.name);
+        resetGlobal();
+        subBuildColorSchemes();
+        writeFileBytes(iniPath(), c.bytes);
+        const auto expectSchemes = [&](const char* when) {
+            SCOPED_TRACE(when);
+            for (int n = 3; n <= 10; ++n) {
+                EXPECT_EQ(g().ColorSchemeTable[n].lScreenColor, coloursIn(c.bytes, n, false)) << n;
+                EXPECT_EQ(g().ColorSchemeTable[n].lPrinterColor, coloursIn(c.bytes, n, true)) << n;
+            }
+        };
+        subIniLoad();
+        expectSchemes("read");
+        subIniSave();
+        const QByteArray written = readFileBytes(iniPath());
+        EXPECT_EQ(written.size(), 2938);
+        EXPECT_EQ(written.right(12), QByteArray("\0\0\0\0TRVTEXT1", 12));
+        resetGlobal();
+        subBuildColorSchemes();
+        subIniLoad();
+        expectSchemes("read again");
+        EXPECT_TRUE(fncIniFromBytes(written, *std::make_unique<Global>()).complete);
+        EXPECT_TRUE(ui().messages().isEmpty());
+    }
 }
 
 TEST_F(IniFileTest, HistoryMovesAPathToTheHead) {

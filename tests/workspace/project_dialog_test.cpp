@@ -3,7 +3,8 @@
 // once, in the program's language; No keeps the dialog open and the file.
 // Qt's own dialog and the buttons of the program's boxes speak the
 // interface's language. Paths in any script read back as the dialogs gave
-// them.
+// them. Project > Open and a recent project refuse a file that is no regular
+// file in one box that names it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,6 +19,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -27,6 +29,7 @@
 #include "core/UiServices.h"
 #include "support/ErrorLogFile.h"
 #include "support/FileDialogDriver.h"
+#include "support/HostileFiles.h"
 #include "window/InstrumentWindow.h"
 #include "workspace/IniFile.h"
 #include "FileSizeLimit.h"
@@ -61,6 +64,14 @@ protected:
                                  "Wiederholung nach Austausch der Spannungsversorgung und erneuter Kalibrierung"})
             dir += QLatin1Char('/') + QString::fromLatin1(part);
         return dir;
+    }
+    // What a reader of a fixed path field alone gets of a path: its first
+    // 250 characters without the blanks that end them (a blank at the cut
+    // is one of them, wherever the test's folder puts it).
+    static QString heldInField(const QString& path) {
+        QString held = path.left(250);
+        while (held.endsWith(QLatin1Char(' '))) held.chop(1);
+        return held;
     }
     QStringList boxes() {
         QStringList out;
@@ -123,7 +134,10 @@ TEST_F(ProjectDialogTest, SaveAsAndExitKeepTheUsersCopiesBesideTheirFiles) {
     ui().clear();
     ui().answerMessage(vbNo);
     fw->mnuproexit_Click();
-    ASSERT_EQ(test::readFileBytes(fncIniFilePath()).size(), 2938);
+    // The fixed image, with the recent project's whole path beside it only
+    // when the test's folder makes that path longer than its field.
+    const qsizetype iniSize = test::readFileBytes(fncIniFilePath()).size();
+    ASSERT_TRUE(lab.size() <= 250 ? iniSize == 2938 : iniSize > 2938) << iniSize;
     for (const QString& copy : copies) EXPECT_EQ(test::readFileBytes(copy), copy.toUtf8()) << copy.toStdString();
 }
 
@@ -188,6 +202,11 @@ TEST_F(ProjectDialogTest, PathsInAnyScriptComeBackAsTheDialogsGaveThem) {
         // folder the dialog shows from the case before.
         const QString setName = QStringLiteral("bench%1_QVDarvo.set").arg(k);
         const QString projectName = QStringLiteral("lab%1").arg(k);
+        // The fixed fields, and whether the file needs nothing beside its
+        // image (a long temporary folder can make a path longer than its
+        // field).
+        const QByteArray setField = base + c.stored + '/' + setName.toLatin1();
+        const QByteArray projectField = base + c.stored + '/' + projectName.toLatin1() + ".prd";
         const bool fits = !c.stored.contains('?');
         const QString dir = folder() + QLatin1Char('/') + c.name;
         ASSERT_TRUE(QDir().mkpath(dir));
@@ -218,16 +237,16 @@ TEST_F(ProjectDialogTest, PathsInAnyScriptComeBackAsTheDialogsGaveThem) {
         // The window's file in instrument record 1 (from byte 13429), its
         // path field at 120.
         const QByteArray prd = test::readFileBytes(project);
-        EXPECT_EQ(prd.size() == 30549, fits) << prd.size();
-        EXPECT_EQ(prd.mid(13429 + 120, 250), (base + c.stored + '/' + setName.toLatin1()).leftJustified(250, ' '));
+        EXPECT_EQ(prd.size() == 30549, fits && setField.size() <= 250) << prd.size();
+        EXPECT_EQ(prd.mid(13429 + 120, 250), setField.leftJustified(250, ' ', true));
 
         // Exit, not saving again: the project goes to the head of the list,
         // Trevio.ini holds it at byte 10.
         ui().answerMessage(vbNo);
         fw->mnuproexit_Click();
         const QByteArray ini = test::readFileBytes(fncIniFilePath());
-        EXPECT_EQ(ini.size() == 2938, fits) << ini.size();
-        EXPECT_EQ(ini.mid(10, 250), (base + c.stored + '/' + projectName.toLatin1() + ".prd").leftJustified(250, ' '));
+        EXPECT_EQ(ini.size() == 2938, fits && projectField.size() <= 250) << ini.size();
+        EXPECT_EQ(ini.mid(10, 250), projectField.leftJustified(250, ' ', true));
 
         fw.reset();
         flush();
@@ -338,8 +357,8 @@ TEST_F(ProjectDialogTest, RecentProjectsLongerThanTheirFieldOpen) {
     EXPECT_EQ(image.mid(510, 250), QByteArray(250, ' '));
     Global older;
     EXPECT_TRUE(fncIniFromBytes(image, older).complete);
-    EXPECT_EQ(older.HistoryList[0], labB.left(250));
-    EXPECT_EQ(older.HistoryList[1], labA.left(250));
+    EXPECT_EQ(older.HistoryList[0], heldInField(labB));
+    EXPECT_EQ(older.HistoryList[1], heldInField(labA));
 
     fw.reset();
     flush();
@@ -365,6 +384,72 @@ TEST_F(ProjectDialogTest, RecentProjectsLongerThanTheirFieldOpen) {
         EXPECT_EQ(g().InstrumentList[1].sKey.trimmed(), QLatin1String(pick.key));
         EXPECT_NE(g().InstrumentList[1].oWindow.data(), nullptr);
         flush();
+    }
+}
+
+// Project > Open of a file that is no regular file (a link to /dev/zero, a
+// FIFO no program writes to), its name typed into Qt's own dialog: one box
+// names the file and says why, the refusal is logged, the open does not wait
+// on the FIFO, and no project is open afterwards. A project file chosen the
+// same way opens; a recent project that is such a file is told the same way
+// in one box before anything is closed, and the open project stays.
+TEST_F(ProjectDialogTest, FilesThatAreNoRegularFileGetOneBoxNamingThem) {
+    const QString good = folder() + QStringLiteral("/good.prd");
+    ASSERT_EQ(newWindow(QStringLiteral("QVDarvo")), 1);
+    ASSERT_TRUE(saveAs(folder() + QStringLiteral("/good")).shown);
+    ASSERT_EQ(g().sProjectPath, good) << boxes().join('\n').toStdString();
+    ui().answerMessage(vbNo);
+    fw->mnuproclose_Click();
+    ASSERT_TRUE(g().sProjectPath.isEmpty());
+    QAction* open = fw->menuItem(QStringLiteral("mnuproopen"));
+    const QList<test::HostileFile> files = test::makeNonRegularFiles(folder(), QStringLiteral(".prd"));
+    const auto expectRefused = [&](const test::HostileFile& f, const test::FifoWatchdog& watchdog) {
+        EXPECT_FALSE(watchdog.fired()) << "the open waited on the FIFO";
+        ASSERT_EQ(ui().messages().size(), 1) << boxes().join('\n').toStdString();
+        EXPECT_EQ(ui().messages()[0].text, f.reason + QStringLiteral(":\n") + f.path);
+        EXPECT_EQ(ui().messages()[0].title, QStringLiteral("Load project settings"));
+        EXPECT_TRUE(test::errorLogText().contains(QStringLiteral("75 -> ") + f.reason + QStringLiteral(": ") + f.path))
+            << test::errorLogText().toStdString();
+        EXPECT_FALSE(ui().busy());
+    };
+    for (const test::HostileFile& f : files) {
+        SCOPED_TRACE(f.what);
+        ui().clear();
+        test::clearErrorLog();
+        test::FifoWatchdog watchdog(f.path, 5000);
+        const test::DialogRun run = test::driveFileDialog([&] { open->trigger(); }, f.path);
+        ASSERT_TRUE(run.shown);
+        EXPECT_FALSE(run.stayedOpen);
+        expectRefused(f, watchdog);
+        EXPECT_TRUE(g().sProjectPath.isEmpty());
+        EXPECT_FALSE(fw->menuItem(QStringLiteral("mnuprosave"))->isEnabled());
+        EXPECT_FALSE(fw->menuItem(QStringLiteral("mnuproclose"))->isEnabled());
+        EXPECT_TRUE(g().InstrumentList[1].sKey.trimmed().isEmpty());
+    }
+
+    ui().clear();
+    const test::DialogRun opened = test::driveFileDialog([&] { open->trigger(); }, good);
+    ASSERT_TRUE(opened.shown);
+    EXPECT_FALSE(opened.stayedOpen);
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    ASSERT_EQ(g().sProjectPath, good);
+    EXPECT_TRUE(fw->menuItem(QStringLiteral("mnuprosave"))->isEnabled());
+    const QPointer<QWidget> window = g().InstrumentList[1].oWindow.data();
+    ASSERT_TRUE(window);
+
+    for (const test::HostileFile& f : files) {
+        SCOPED_TRACE(QStringLiteral("recent: ").toStdString() + f.what);
+        subHistoryNew(f.path);
+        QAction* recent = fw->menuItem(QStringLiteral("mnuhistory0"));
+        ASSERT_EQ(recent->text(), QStringLiteral("&1 ") + f.path);
+        ui().clear();
+        test::clearErrorLog();
+        test::FifoWatchdog watchdog(f.path, 5000);
+        recent->trigger();
+        expectRefused(f, watchdog);
+        EXPECT_EQ(g().sProjectPath, good);
+        EXPECT_EQ(g().InstrumentList[1].oWindow.data(), window.data());
+        EXPECT_TRUE(fw->menuItem(QStringLiteral("mnuprosave"))->isEnabled());
     }
 }
 

@@ -299,6 +299,47 @@ TEST_F(ProjectFileTest, TruncatedAndDamagedFilesKeepWhatIsValid) {
     }
 }
 
+// A project whose last record ends in bytes that read as the end of a text
+// appendix (a length of 0 and "TRVTEXT1") holds no appendix: it opens whole,
+// is written as it was and opens whole again; so does a damaged copy with a
+// byte behind the image.
+TEST_F(ProjectFileTest, ARecordEndingAsTheAppendixMarkStaysARecord) {
+    std::vector<Rec> meas(20, measFree()), inst;
+    for (int i = 1; i <= 20; ++i) inst.push_back(instSample(QByteArray::number(i) + "instQVBorla"));
+    // Instrument 20's reserve slot: the upper half of its top, its width
+    // and height, then the FFT options: the image's last 12 bytes.
+    inst[19].b.replace(844, 12, QByteArray("\0\0\0\0TRVTEXT1", 12));
+    const QByteArray file = projectFile("ver04", meas, inst, 4);
+    ASSERT_EQ(file.size(), kProjectFileSize);
+    const auto expectWhole = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(ui().messages().isEmpty());
+        EXPECT_EQ(opened, 1);
+        const InstListEntry& e = g().InstrumentList[20];
+        EXPECT_EQ(e.sKey, "20instQVBorla");
+        EXPECT_EQ(e.ReserveWindowSlot.lTop, 0);
+        EXPECT_EQ(e.ReserveWindowSlot.lWidth, 0x52540000);   // 00 00 'T' 'R'
+        EXPECT_EQ(e.ReserveWindowSlot.lHeight, 0x58455456);  // 'V' 'T' 'E' 'X'
+        EXPECT_EQ(e.bFftWindowFunction, 'T');
+        EXPECT_EQ(e.bFftOption, '1');
+    };
+    for (const QByteArray& bytes : {file, file + '\0'}) {
+        SCOPED_TRACE(bytes.size());
+        resetGlobal();
+        ui().clear();
+        opened = 0;
+        load(bytes);
+        expectWhole("opened");
+        subProSave();
+        EXPECT_EQ(readFileBytes(path), file);
+        resetGlobal();
+        ui().clear();
+        opened = 0;
+        load(readFileBytes(path));
+        expectWhole("opened again");
+    }
+}
+
 TEST_F(ProjectFileTest, SaveRefreshesTheGeometryOfOpenWindows) {
     QWidget normal, maximised, fft, reserve;
     std::map<QWidget*, WindowGeometry> geometry = {
