@@ -4,8 +4,9 @@
 // is unticked: that ends it at once, or, when a tick is reading then, as
 // soon as that tick has finished. While it runs
 // the setting tabs and the commands that would use the link are hidden, the
-// instrument's keys stay locked and the busy flag stays set. The start enters
-// the read by the window actions' one road.
+// instrument's keys stay locked and the busy flag stays set. The box's click
+// (ckAutoRead_Click) enters the read by the window actions' one road; the
+// start runs inside it as its command.
 #pragma once
 
 #include <QObject>

@@ -61,7 +61,8 @@ public:
 
     // The one road into the read of all instrument data, which every command
     // of the window that ends in it takes: Read scope, Reset, the return to
-    // the plot tab, Auto Set, the memory commands and the start of auto-read.
+    // the plot tab, Auto Set, the memory commands and the "Auto" box's click
+    // (AutoRead::ckAutoRead_Click, whose command is auto-read's start).
     // For a window that is not closing, inside one action scope:
     // start(scope) takes what the command holds (the link's one action, the
     // busy flag) and may refuse it (false); then the read's stages open

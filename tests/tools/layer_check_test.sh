@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The layer check passes on the source tree and fails, naming the line, on a
-# copy of it with an upward include planted in a lower folder.
+# copy of it with an upward include planted in a lower folder, room or floor.
 set -euo pipefail
 root=$1
 tmp=$(mktemp -d)
@@ -23,6 +23,14 @@ expect_failure() {  # file, planted line
   cp "$tmp/saved" "$tmp/src/$file"
 }
 
+expect_pass() {  # file, planted line
+  local file=$1 line=$2
+  cp "$tmp/src/$file" "$tmp/saved"
+  printf '%s\n' "$line" >>"$tmp/src/$file"
+  "$root/tools/check-layers" "$tmp/src" >"$tmp/out" || { echo "refused: $line in $file"; cat "$tmp/out"; exit 1; }
+  cp "$tmp/saved" "$tmp/src/$file"
+}
+
 # A file of display/ outside its rooms is refused by name.
 echo "// loose" >"$tmp/src/display/Loose.cpp"
 if "$root/tools/check-layers" "$tmp/src" >"$tmp/out"; then echo "not refused: display/Loose.cpp"; exit 1; fi
@@ -42,4 +50,27 @@ expect_failure display/canvas/Canvas.cpp '#include "display/plot/PlotHost.h"'
 expect_failure display/columns/Reduction.cpp '#include "display/overview/OverviewText.h"'
 expect_failure display/overview/OverviewText.cpp '#include "display/plot/PlotFrame.h"'
 expect_failure display/columns/Reduction.cpp '#include "display/Canvas.h"'
+# Inside window/, a file includes only files of the floors below its own
+# (src/README.md: PartWindow and ShadedButton on floor 1, ConnectionPanel on
+# 2, WindowLink and WindowFiles on 3, WindowActions on 4, AutoRead on 5, the
+# window itself on 7); a .cpp file stands on its header's floor.
+expect_failure window/WindowLink.cpp '#include "window/InstrumentWindow.h"'
+expect_failure window/WindowLink.h '#include "window/InstrumentWindow.h"'
+expect_failure window/ConnectionPanel.h '#include "window/WindowActions.h"'
+expect_failure window/ConnectionPanel.cpp '#include "window/WindowLink.h"  // the link.h'
+expect_failure window/WindowLink.cpp '#include "window/WindowFiles.h"'
+expect_failure window/PartWindow.h '#include "window/ShadedButton.h"'
+expect_pass window/AutoRead.cpp '#include "window/WindowLink.h"'
+expect_pass window/WindowActions.h '#include "window/ConnectionPanel.h"'
+expect_pass window/InstrumentWindow.cpp '#include "window/AutoRead.h"'
+
+# A file of window/ that the map does not name is refused by name, and
+# passes once the map gives it a floor.
+echo '#include "window/PartWindow.h"' >"$tmp/src/window/Loose.cpp"
+if "$root/tools/check-layers" "$tmp/src" >"$tmp/out"; then echo "not refused: window/Loose.cpp"; exit 1; fi
+grep -qF "window/Loose.cpp" "$tmp/out" || { echo "refusal does not name window/Loose.cpp:"; cat "$tmp/out"; exit 1; }
+sed -i 's/^| 2 | /| 2 | `Loose`, /' "$tmp/src/README.md"
+"$root/tools/check-layers" "$tmp/src" >"$tmp/out" || { echo "refused with its floor in the map:"; cat "$tmp/out"; exit 1; }
+expect_failure window/Loose.cpp '#include "window/WindowLink.h"'
+rm "$tmp/src/window/Loose.cpp"
 echo ok
