@@ -66,6 +66,8 @@ struct Device {
     // Unplugged (the instrument went away): every call on it fails as the
     // driver's do for a device that is no longer there; only the close works.
     bool gone = false;
+    // The status of the write at which the instrument goes (kOk: taken).
+    Status goneWriteStatus = kOk;
     int dropPosition = TREVIO_D2XX_NO_DROP;
     std::deque<QByteArray> scripted;
     // Replies queued for reading, each with the moment it arrives; bytes of
@@ -168,31 +170,33 @@ QByteArray dropped(QByteArray reply, int position) {
     return reply;
 }
 
-// Hands what the program wrote to the instrument and queues its reply.
-void deliver(Device& d, const QByteArray& bytes) {
+// Hands what the program wrote to the instrument and queues its reply;
+// false when the instrument went away as the bytes arrived.
+bool deliver(Device& d, const QByteArray& bytes) {
     d.written.append(bytes);
     trevio::sim::ReplyChunks chunks = d.engine->feed(bytes);
     if (std::any_of(chunks.begin(), chunks.end(), [](const auto& c) { return c.cut; })) {
         d.gone = true;
         clearQueue(d);
-        return;
+        return false;
     }
-    if (d.silent) return;
+    if (d.silent) return true;
     // A scripted reply stands in for the instrument's answer to a query.
     const bool lineEnded = bytes.contains('\r') || bytes.contains('\n');
     if (lineEnded && !d.scripted.empty() && (!chunks.empty() || bytes.contains('?'))) {
         enqueue(d, d.scripted.front(), 0);
         d.scripted.pop_front();
-        return;
+        return true;
     }
-    if (chunks.empty()) return;
+    if (chunks.empty()) return true;
     if (d.dropPosition != TREVIO_D2XX_NO_DROP) {
         QByteArray reply;
         for (const auto& c : chunks) reply.append(c.bytes);
         enqueue(d, dropped(reply, d.dropPosition), chunks.front().delayMs);
-        return;
+        return true;
     }
     for (const auto& chunk : chunks) enqueue(d, chunk.bytes, chunk.delayMs, chunk.usbStatus);
+    return true;
 }
 
 size_t availableNow(const Device& d) {
@@ -323,6 +327,11 @@ D2XX_EXPORT void TrevioD2xx_FailCall(int index, int call, unsigned status, int s
     if (Device* d = device(index)) d->failures[static_cast<size_t>(call)] = f;
 }
 
+D2XX_EXPORT void TrevioD2xx_FailGoneWrite(int index, unsigned status) {
+    std::lock_guard lock(state().mutex);
+    if (Device* d = device(index)) d->goneWriteStatus = status;
+}
+
 D2XX_EXPORT void TrevioD2xx_Replug(int index) {
     std::lock_guard lock(state().mutex);
     Device* d = device(index);
@@ -330,6 +339,7 @@ D2XX_EXPORT void TrevioD2xx_Replug(int index) {
     d->open = false;
     d->gone = false;
     d->failures = {};
+    d->goneWriteStatus = kOk;
     clearQueue(*d);
 }
 
@@ -546,7 +556,9 @@ D2XX_EXPORT Status FT_Write(void* h, void* buffer, Dword toWrite, Dword* written
     if (!buffer || !written) return kInvalidParameter;
     *written = 0;
     if (Status st = injected(*d, TREVIO_D2XX_WRITE); st != kOk) return st;
-    deliver(*d, QByteArray(static_cast<const char*>(buffer), static_cast<qsizetype>(toWrite)));
+    if (!deliver(*d, QByteArray(static_cast<const char*>(buffer), static_cast<qsizetype>(toWrite))) &&
+        d->goneWriteStatus != kOk)
+        return d->goneWriteStatus;
     *written = toWrite;
     return kOk;
 }

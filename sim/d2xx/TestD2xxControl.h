@@ -7,8 +7,8 @@
 // lists, and behind it a simulated instrument of one of the eight models
 // (the simulator engine) that answers what the program writes. A device can
 // be told to misbehave: stay silent, drop a byte of every reply, answer the
-// identification with a text of the test's choosing, or fail a given driver
-// call with a given status.
+// identification with a text of the test's choosing, fail a given driver
+// call with a given status, or fail the write at which its instrument goes.
 //
 // The environment file holds one device per line, "model;serial;description"
 // or "model;serial;description;block faults" (the faults as
@@ -71,9 +71,17 @@ void TrevioD2xx_SetIdn(int device, const char* text, int framed);
 // The next calls of the given kind on the device fail with status: after
 // skip calls that succeed, times calls fail (-1: all further calls).
 void TrevioD2xx_FailCall(int device, int call, unsigned status, int skip, int times);
+// The write that carries the line at which the device's instrument goes
+// away (the simulator's "gone" reply fault) fails with status, as a write
+// does on a device pulled out under it: the line has reached the instrument
+// and is among the bytes written, the write reports status and nothing, and
+// every call after it fails as on a device that is gone. 0 (the default):
+// that write is taken, and the calls after it fail.
+void TrevioD2xx_FailGoneWrite(int device, unsigned status);
 // The device is pulled out and plugged in again: it is closed (a handle of
 // it that the program still holds is no longer valid), it is there again
-// (no longer gone) and every failure set for its calls is lifted. Its
+// (no longer gone) and every failure set for its calls is lifted (that of
+// the write at which it goes too). Its
 // instrument stays as it is.
 void TrevioD2xx_Replug(int device);
 // Queues bytes as if the device had sent them, available after delayMs.

@@ -119,7 +119,8 @@ UiServices& ui();
 // failure at once. Auto-read holds its window's link for the ticks that
 // follow a failure already shown, so a failing instrument does not stack a
 // box per tick; the close after a read holds the boxes of its steps, which
-// it tells in one box.
+// it tells in one box; the close of a lost link holds the box of its own
+// failure, after the box that told the loss.
 class HeldMessageBoxes {
 public:
     explicit HeldMessageBoxes(intptr_t link);

@@ -105,9 +105,15 @@ void Connection::dropLink() {
     if (!boLinkOpen) opened_ = nullptr;
 }
 
+bool Connection::closeTransport(Transport& t) {
+    std::optional<HeldMessageBoxes> hold;
+    if (t.lost()) hold.emplace(ownerToken());
+    return t.close();
+}
+
 bool Connection::unlockAndClose(Transport& t) {
     // An instrument that is gone gets nothing more.
-    if (t.lost()) return t.close();
+    if (t.lost()) return closeTransport(t);
     // The instrument's keys are never left locked: what is still arriving is
     // dropped and the unlock, which needs no reply, goes out before the close.
     t.discardInput();
@@ -116,7 +122,7 @@ bool Connection::unlockAndClose(Transport& t) {
         trace(QStringLiteral("SND: "), kUnlock + g().sCr);
         trace(QStringLiteral("Satus: ") + (sent ? QStringLiteral("True") : QStringLiteral("False")), QString());
     }
-    return t.close();
+    return closeTransport(t);
 }
 
 bool Connection::lastQueryFailed() const { return lastQueryEnd_ != QueryEnd::Reply; }
@@ -309,7 +315,7 @@ bool Connection::fnc_Communication_close() {
             // Given up on the way (a reply that never ended): already closed.
             if (boLinkOpen) {
                 Transport* t = opened_ ? opened_ : &transportOrThrow();
-                closed = t->close();
+                closed = closeTransport(*t);
                 boLinkOpen = !closed && t->stillOpen();
                 if (!boLinkOpen) opened_ = nullptr;
                 if (!closed) faults.add(fncText(977));

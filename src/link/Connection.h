@@ -86,11 +86,12 @@ public:
     // boOutOfRange; on a link out of step, or when the instrument did not
     // answer the last query, the list is not asked for, and Error.log says
     // so), transport close. A link whose port, device or connection failed
-    // (Transport::lost()) gets no unlock, restart or error list. True when the link was not open or
-    // the transport closed; False when a close of this window is already
-    // running, or when the transport's close failed (the link then stays
-    // open unless the transport let go of its port or device,
-    // Transport::stillOpen()).
+    // (Transport::lost()) gets no unlock, restart or error list, and a
+    // failure of its transport's close is logged without a box (the loss was
+    // told in one). True when the link was not open or the transport closed;
+    // False when a close of this window is already running, or when the
+    // transport's close failed (the link then stays open unless the
+    // transport let go of its port or device, Transport::stillOpen()).
     bool fnc_Communication_close();
     // ":SYST:LOCK ON" / ":SYST:LOCK OFF"; a failed send closes the link.
     bool fnc_SetKeyLock(bool bStatus);
@@ -229,6 +230,10 @@ private:
     // The end of every close of an open link: pending input discarded, the
     // unlock sent (it needs no reply), the transport closed; true when closed.
     bool unlockAndClose(Transport& t);
+    // The transport's close. A lost link has told its loss in the box that
+    // names it; should its close fail as well (a driver that refuses to
+    // close a device that went away), that failure is logged without a box.
+    bool closeTransport(Transport& t);
     // The close's error-list step. With holdBoxes its query's failure is
     // logged without a box (the instrument's own list is shown as ever).
     // Returns what made the list's query fail, in the words of the box after

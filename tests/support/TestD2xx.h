@@ -35,6 +35,7 @@ struct TestD2xx {
     decltype(&TrevioD2xx_SetDropByte) setDropByte = nullptr;
     decltype(&TrevioD2xx_SetIdn) setIdn = nullptr;
     decltype(&TrevioD2xx_FailCall) failCall = nullptr;
+    decltype(&TrevioD2xx_FailGoneWrite) failGoneWrite = nullptr;
     decltype(&TrevioD2xx_Replug) replug = nullptr;
     decltype(&TrevioD2xx_Push) push = nullptr;
     decltype(&TrevioD2xx_ScriptReply) scriptReply = nullptr;
@@ -79,6 +80,7 @@ struct TestD2xx {
             get(c.setDropByte, "TrevioD2xx_SetDropByte");
             get(c.setIdn, "TrevioD2xx_SetIdn");
             get(c.failCall, "TrevioD2xx_FailCall");
+            get(c.failGoneWrite, "TrevioD2xx_FailGoneWrite");
             get(c.replug, "TrevioD2xx_Replug");
             get(c.push, "TrevioD2xx_Push");
             get(c.scriptReply, "TrevioD2xx_ScriptReply");
