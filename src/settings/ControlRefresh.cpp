@@ -101,10 +101,27 @@ private:
 };
 
 void Refresh::run(const RefreshStep& s) {
-    // A number that holds no value read shows none: an empty box, a list
+    // A setting that holds no value read shows none: an empty box, a list
     // without a choice, a bar left where it is; nothing is computed from it.
     if (isUnread(r_, s.field)) {
         switch (s.op) {
+        case Op::TokenList:
+            if (w_.has(s.control)) w_.fillList(s.control, tokens(t_, s.list));
+            return;
+        case Op::TriggerSourceList:
+            if (w_.has(s.control)) w_.fillList(s.control, t_.TriggerSourceList.offered(digital()));
+            return;
+        case Op::VideoFieldList:
+            if (w_.has(s.control)) w_.fillList(s.control, t_.VideoFieldList.offered());
+            return;
+        case Op::MarkExpression:
+            mark(s.control, false);
+            w_.setText(s.control, QString());
+            return;
+        case Op::LogicPattern:
+            for (const QString& c : s.controls)
+                if (w_.has(c)) w_.fillList(c, hlx());
+            return;
         case Op::PositionBar:
             w_.setText(s.control2, QString());
             return;

@@ -236,12 +236,11 @@ const ReadbackProfile& readbackProfile(ModelId model) {
     return profiles[static_cast<std::size_t>(model)];
 }
 
-void markNumbersUnread(SettingsRecord& record) {
-    record.unreadNumbers.clear();
+void markUnread(SettingsRecord& record) {
+    record.unreadFields.clear();
     for (ModelId m : kAllModels) {
         for (const ReadbackQuery& q : readbackProfile(m).sequence) {
-            const bool number = q.rule == ReadRule::Number || q.rule == ReadRule::Int16 || q.rule == ReadRule::Int32;
-            if (number && !isUnread(record, q.field)) record.unreadNumbers.push_back(q.field);
+            if (holdsReadValue(q.rule) && !isUnread(record, q.field)) record.unreadFields.push_back(q.field);
         }
     }
 }

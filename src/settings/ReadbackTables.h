@@ -15,8 +15,9 @@
 namespace trevio {
 
 // The three number rules store nothing for a reply that does not begin with
-// a number: the field keeps its value (or stays unread), and the reply is
-// logged as not understood.
+// a number, nor the token and text rules for a reply that is no setting at
+// all: the field keeps its value (or stays unread), and the reply is logged
+// as not understood.
 enum class ReadRule {
     Number,         // leading number, stored as a double
     Int16,          // that number rounded half to even; outside 16 bits a run-time error
@@ -33,6 +34,23 @@ enum class ReadRule {
     FiftyOhm,       // flag: the trimmed reply's number is exactly 50
     Visibility,     // the trace-visibility step (catalogue or channel states)
 };
+
+// The rules that store a reply only when it is understood (a number, a
+// token, a text): their field holds no value until one such reply came.
+inline bool holdsReadValue(ReadRule rule) {
+    switch (rule) {
+    case ReadRule::Number:
+    case ReadRule::Int16:
+    case ReadRule::Int32:
+    case ReadRule::Token:
+    case ReadRule::TokenUpper:
+    case ReadRule::Text:
+    case ReadRule::ZoomState:
+        return true;
+    default:
+        return false;
+    }
+}
 
 struct ReadbackQuery {
     QString query;       // sent as it stands (the Visibility step sends its own)
@@ -59,9 +77,10 @@ struct ReadbackProfile {
 
 const ReadbackProfile& readbackProfile(ModelId model);
 
-// Marks every field that a readback of any model fills with a number as
-// holding no value read yet; an instrument window's record starts so.
-void markNumbersUnread(SettingsRecord& record);
+// Marks every field that a readback of any model fills with a number, a
+// token or a text as holding no value read yet; an instrument window's
+// record starts so.
+void markUnread(SettingsRecord& record);
 
 // The queries of the trace-visibility step.
 inline const QString kCatalogueQuery = QStringLiteral(":TRAC:SOUR:CAT?");

@@ -17,7 +17,7 @@ public:
     // The text a control shows: a list's chosen entry, a text box's text, a
     // scroll bar's position as digits. nullopt when the window has no such
     // control or the list has no choice: the write then takes the setting
-    // from the settings record (a number the record holds no read value of
+    // from the settings record (a setting the record holds no read value of
     // is then left out).
     virtual std::optional<QString> text(const QString& control) const = 0;
     // A check box: ticked or not; nullopt when the window has none.

@@ -299,7 +299,7 @@ void SettingsReadback::apply(const ReadbackQuery& q, const QString& reply) {
         if (s_.sHorizontal_Zoom_State.trimmed() == QLatin1String("ONLY")) {
             s_.dTimebase_A = s_.dTimebase_B;
             if (isUnread(s_, &R::dTimebase_B)) {
-                if (!isUnread(s_, &R::dTimebase_A)) s_.unreadNumbers.push_back(&R::dTimebase_A);
+                if (!isUnread(s_, &R::dTimebase_A)) s_.unreadFields.push_back(&R::dTimebase_A);
             } else {
                 setRead(s_, &R::dTimebase_A);
             }
@@ -323,7 +323,7 @@ void SettingsReadback::apply(const ReadbackQuery& q, const QString& reply) {
     case ReadRule::Visibility:
         break;
     }
-    if (numberRule) setRead(s_, q.field);
+    if (holdsReadValue(q.rule)) setRead(s_, q.field);
 }
 
 }  // namespace trevio

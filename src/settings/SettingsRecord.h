@@ -178,21 +178,21 @@ struct SettingsRecord {
     // asked for; saved with the settings and handed back to it after a load.
     int32_t lZoomDatencount = 0;
 
-    // The numeric fields that hold no value read from the instrument: an
-    // instrument window's record starts with every field a readback fills
-    // with a number (markNumbersUnread); a reply with a number takes its
-    // field off, a reply without one leaves the field as it was. Such a
+    // The fields that hold no value read from the instrument: an instrument
+    // window's record starts with every field a readback fills with a
+    // number, a token or a text (markUnread); a reply understood takes its
+    // field off, a reply not understood leaves the field as it was. Such a
     // field shows no value in its control, and a settings write sends it
     // only when the user gave its control one. A record that a file filled
     // has none.
-    std::vector<FieldRef> unreadNumbers;
+    std::vector<FieldRef> unreadFields;
 };
 
 inline bool isUnread(const SettingsRecord& r, const FieldRef& f) {
-    return std::find(r.unreadNumbers.begin(), r.unreadNumbers.end(), f) != r.unreadNumbers.end();
+    return std::find(r.unreadFields.begin(), r.unreadFields.end(), f) != r.unreadFields.end();
 }
 inline void setRead(SettingsRecord& r, const FieldRef& f) {
-    r.unreadNumbers.erase(std::remove(r.unreadNumbers.begin(), r.unreadNumbers.end(), f), r.unreadNumbers.end());
+    r.unreadFields.erase(std::remove(r.unreadFields.begin(), r.unreadFields.end(), f), r.unreadFields.end());
 }
 
 #undef TREVIO_CHANNEL_FIELDS

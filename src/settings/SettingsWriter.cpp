@@ -1,6 +1,7 @@
 #include "settings/SettingsWriter.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 #include "core/ErrorTrap.h"
@@ -51,10 +52,6 @@ QString recordText(const R& s, const SettingsField& row) {
         return s.**p ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     }
     return QString();
-}
-bool isNumberField(const FieldRef& f) {
-    return std::holds_alternative<double R::*>(f) || std::holds_alternative<int16_t R::*>(f) ||
-           std::holds_alternative<int32_t R::*>(f);
 }
 bool recordFlag(const R& s, const FieldRef& f) {
     if (auto p = std::get_if<bool R::*>(&f)) return s.**p;
@@ -142,22 +139,31 @@ void SettingsWriter::appendCommands(const WriteStep& step, std::vector<QString>&
         out.push_back(valueCommand(row.header, t ? convert(*t) : recordNumber(s_, row.field)));
     };
 
-    // A number the program has not read goes out only as the user gave it:
-    // while its control shows no value (an empty box, a list without a
-    // choice) the row sends nothing.
-    if (isNumberField(row.field) && isUnread(s_, row.field)) {
+    // A setting the program has not read (a number, a token, a text) goes
+    // out only as the user gave it: while its control shows no value (an
+    // empty box, a list without a choice) the row sends nothing, and the
+    // logic pattern none while one of its level boxes has no choice. The
+    // other rows go as ever.
+    if (isUnread(s_, row.field)) {
+        auto showsNone = [&](const QString& c) {
+            const auto t = controls_.text(c);
+            return !t || t->trimmed().isEmpty();
+        };
         switch (rule) {
         case W::Token:
         case W::VideoField:
+        case W::MathExpression:
         case W::Time:
         case W::Volt:
         case W::Number:
         case W::Reciprocal:
-        case W::HoldOff: {
-            const auto t = controls_.text(control);
-            if (!t || t->trimmed().isEmpty()) return;
+        case W::HoldOff:
+            if (showsNone(control)) return;
             break;
-        }
+        case W::LogicPattern:
+        case W::LevelPattern:
+            if (std::any_of(more.begin(), more.end(), showsNone)) return;
+            break;
         default:
             break;
         }

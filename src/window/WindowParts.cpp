@@ -12,8 +12,8 @@
 
 namespace trevio {
 
-// The record holds no number read from an instrument yet.
-WindowParts::WindowParts() { markNumbersUnread(settings_); }
+// The record holds no setting read from an instrument yet.
+WindowParts::WindowParts() { markUnread(settings_); }
 
 // The auto-read goes before the actions it reads with, the actions before the
 // link they run over, the link before the record.

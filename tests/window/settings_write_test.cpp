@@ -248,12 +248,7 @@ protected:
         gold_ = golden(GetParam());
         sim_ = std::make_unique<sim::SimSerialInstrument>(simTag(GetParam()), folder(), kPort);
         ASSERT_TRUE(sim_->isReady()) << sim_->errorString().toStdString();
-        auto* w = new InstrumentWindow(model(GetParam()));
-        window_ = w;
-        w->subFormDataSetup(kSlot);
-        w->show();
-        ASSERT_NE(w->parts().link(), nullptr);
-        connection().setPollIntervalMs(10);
+        openWindow();
         closeExchange_ = {":SYST:LOCK OFF"};
         if (connection().profile().link.restartOnClose) closeExchange_.push_back(":ACQ:STAT RUN");
         closeExchange_.push_back(":SYST:ELIST?");
@@ -267,6 +262,17 @@ protected:
         g().boCommBusy = false;
         setSerialSettleMs(300);
         TrevioTest::TearDown();
+    }
+
+    // A new window of the model on the fixture's port, in place of the one before.
+    void openWindow() {
+        delete window_.data();
+        auto* w = new InstrumentWindow(model(GetParam()));
+        window_ = w;
+        w->subFormDataSetup(kSlot);
+        w->show();
+        ASSERT_NE(w->parts().link(), nullptr);
+        connection().setPollIntervalMs(10);
     }
 
     InstrumentWindow& w() { return *window_; }
@@ -619,6 +625,133 @@ TEST_P(SettingsWrite, AReplyNotUnderstoodIsLoggedOnceByReadAndSetScope) {
     EXPECT_EQ(errorLogEntries().filter(line).size(), 2) << errorLogEntries().join('\n').toStdString();
 }
 
+// A new window whose first reply to a token or text query is no setting
+// (garbage bytes) holds no value of that setting. "Set scope" leaves that
+// setting's row out and sends every other row in the model's order, and the
+// instrument refuses nothing; the row stays out while the instrument goes
+// on giving such replies, the write's own readback included. Once a reply
+// understood came, the row goes out with that value, and a later reply not
+// understood leaves the value read to go out.
+class SettingsWriteNeverRead : public SettingsWrite {
+protected:
+    // The command part of the wire of one write started on a closed link:
+    // after the opening and the write's error-list query, up to the
+    // readback's first query.
+    Lines writeCommands() const {
+        const Lines wire = lines();
+        const std::size_t from = kLinkOpenLines.size() + (gold_.ownErrorList ? 1 : 0);
+        Lines out;
+        for (std::size_t i = from; i < wire.size() && wire[i].toLower() != "*idn?"; ++i) out.push_back(wire[i]);
+        return out;
+    }
+    static QByteArray headerOf(const QByteArray& command) {
+        const qsizetype blank = command.indexOf(' ');
+        return blank < 0 ? command : command.left(blank);
+    }
+    static Lines headersOf(const Lines& commands, const QByteArray& without = {}) {
+        Lines out;
+        for (const QByteArray& c : commands)
+            if (headerOf(c) != without) out.push_back(headerOf(c));
+        return out;
+    }
+};
+
+TEST_P(SettingsWriteNeverRead, ASettingNeverReadIsLeftOutUntilAReplyIsUnderstood) {
+    struct Case {
+        const char* query;    // the readback's query of the setting
+        const char* command;  // its row's set command, up to the value
+        const char* value;    // a value the instrument holds later
+    };
+    const Case cases[] = {
+        {":hor:b:state?", ":hor:b:stat ", "SEAR"},
+        {":hor:zoom:state?", ":hor:zoom:stat ", "SEAR"},
+        {":CHAN1:COUP?", ":CHAN1:COUP ", "GND"},
+        {":CHAN2:COUP?", ":CHAN2:COUP ", "GND"},
+        {":LOG1:SIZE?", ":LOG1:SIZE ", "LARG"},
+        {":LOG1:THR?", ":LOG1:THR ", "ECL"},
+        {":LOG2:SIZE?", ":LOG2:SIZE ", "SMAL"},
+        {":LOG2:THR?", ":LOG2:THR ", "ECL"},
+        {":TRIG:A:MODE?", ":TRIG:A:MODE ", "NORM"},
+        {":TRIG:A:EDGE:SOUR?", ":TRIG:A:EDGE:SOUR ", "CH2"},
+        {":TRIG:A:EDGE:SLOP?", ":TRIG:A:EDGE:SLOP ", "NEG"},
+        {":TRIG:A:EDGE:COUP?", ":TRIG:A:EDGE:COUP ", "HF"},
+        {":TRIG:A:VID:SOUR?", ":TRIG:A:VID:SOUR ", "EXT"},
+        {":TRIG:A:VID:FIELD?", ":TRIG:A:VID:FIELD ", "ODD"},
+        {":TRIG:A:VID:STAN?", ":TRIG:A:VID:STAN ", "NTSC"},
+        {":TRIG:A:VID:POL?", ":TRIG:A:VID:POL ", "POS"},
+        {":TRIG:A:LOG:FUNC?", ":TRIG:A:LOG:FUNC ", "AND"},
+        {":TRIG:A:LOG:SOUR?", ":TRIG:A:LOG:SOUR ", "\"LXHX\""},
+        {":TRIG:B:SLOP?", ":TRIG:B:SLOP ", "POS"},
+        {":DISP:STYL?", ":DISP:STYL ", "DOTS"},
+        {":ACQ:TYPE?", ":ACQ:TYPE ", "ENV"},
+        {":MATH:EXPR1?", ":MATH:EXPR1 ", "CH2-CH1"},
+        {":MATH:EXPR2?", ":MATH:EXPR2 ", "CH1*CH1"},
+        {":MATH:EXPR3?", ":MATH:EXPR3 ", "-CH2"},
+        {":MATH:EXPR4?", ":MATH:EXPR4 ", "CH1+CH1"},
+        {":MATH:EXPR5?", ":MATH:EXPR5 ", "INT(CH2)"},
+    };
+    int tried = 0;
+    for (const Case& k : cases) {
+        const QByteArray query(k.query), command(k.command), header = headerOf(command);
+        const auto rows = std::count_if(gold_.commands.begin(), gold_.commands.end(),
+                                        [&](const QByteArray& c) { return c.startsWith(command); });
+        if (rows == 0 || std::count(gold_.readback.begin(), gold_.readback.end(), query) == 0) continue;
+        SCOPED_TRACE(k.query);
+        ++tried;
+        openWindow();
+        sim::SimFaults garbage;
+        garbage.reply = sim::ReplyFault::Garbage;
+        garbage.replyFaultFor = query.toUpper();
+        auto readScope = [&](int garbageReplies) {
+            garbage.replyFaultCount = garbageReplies;
+            sim_->engine().setFaults(garbage);
+            clearErrorLog();
+            c<QPushButton>("Command6")->click();
+            EXPECT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+            // The one reply not understood is all the log holds.
+            const QStringList log = errorLogEntries();
+            ASSERT_EQ(log.size(), 1) << log.join('\n').toStdString();
+            EXPECT_TRUE(log.front().contains(QStringLiteral("Reply not understood to query ") +
+                                             QString::fromLatin1(query) + QStringLiteral(" -> ")))
+                << log.front().toStdString();
+            clearErrorLog();
+        };
+        auto setScope = [&] {
+            sim_->engine().clearLog();
+            clickSetScope();
+            EXPECT_TRUE(ui().messages().isEmpty()) << ui().messages().front().text.toStdString();
+            EXPECT_TRUE(c<QWidget>("imOutOfRange")->isHidden()) << "the instrument refused a value";
+            return writeCommands();
+        };
+        auto expectLeftOut = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const Lines sent = setScope();
+            EXPECT_EQ(headersOf(sent), headersOf(gold_.commands, header));
+            EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [&](const QByteArray& l) { return headerOf(l) == header; }),
+                      0);
+        };
+        auto expectSent = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const Lines sent = setScope();
+            EXPECT_EQ(headersOf(sent), headersOf(gold_.commands));
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), command + k.value), rows);
+        };
+
+        // The first reply and the write's readback after it are garbage.
+        readScope(2);
+        expectLeftOut("never read");
+        EXPECT_TRUE(errorLogEntries().isEmpty()) << errorLogEntries().join('\n').toStdString();
+        sim_->engine().setSetting(header.toUpper(), k.value);
+        expectLeftOut("its readback not understood either");
+        // That write's readback was understood.
+        expectSent("read by the write before");
+        // Understood once, then not: the value read goes out.
+        readScope(1);
+        expectSent("read before a reply not understood");
+    }
+    EXPECT_GT(tried, 0);
+}
+
 // A value the instrument refuses: the write's close reads "OUT OF RANGE",
 // and its refresh shows the out-of-range image and the instrument's value
 // in the box, marked light red; the next refresh takes the mark away.
@@ -901,6 +1034,10 @@ INSTANTIATE_TEST_SUITE_P(Models, SettingsWriteFull,
 INSTANTIATE_TEST_SUITE_P(ReferenceDesign, SettingsWriteReference,
                          ::testing::Values(ModelId::QVDarvo, ModelId::QVDarvo_2), modelName);
 INSTANTIATE_TEST_SUITE_P(FoscaWindow, SettingsWriteFosca, ::testing::Values(ModelId::QVFosca), modelName);
+// The reference window and one window of each other design.
+INSTANTIATE_TEST_SUITE_P(Designs, SettingsWriteNeverRead,
+                         ::testing::Values(ModelId::QVDarvo, ModelId::QVFosca, ModelId::QVBorla, ModelId::QVArlen_2),
+                         modelName);
 
 // ---------------------------------------------------------------- typed keys and the channel frame
 
