@@ -13,12 +13,26 @@
 // ViewFft: "View FFT" of a record read over loopback TCP, in a running
 // workspace (fft_gap_ms), the transform's time beside it (fft_ms), and the
 // repaints of the spectrum that two clicks on its display modes (A − B, then
-// A and B) make (fft_repaint_gap_ms); the close of the FFT window that shows
-// the spectra, until it is gone (fft_close_gap_ms); "View FFT" once more in a
-// new FFT window, closed as soon as its transform runs (fft_close_running_gap_ms),
-// with the time from that close until "View FFT" has ended and the window's
-// commands are back (fft_close_running_ms) and the most the resident size
-// grows meanwhile (fft_close_running_peak_MB).
+// A and B) make (fft_repaint_gap_ms); other window functions chosen on the
+// FFT window's settings tab, each shown when its spectrum tab comes to the
+// front (fft_function_gap_ms, fft_function_ms per change); the close of the
+// FFT window that shows the spectra, until it is gone (fft_close_gap_ms);
+// "View FFT" once more in a new FFT window, closed as soon as its transform
+// runs (fft_close_running_gap_ms), with the time from that close until "View
+// FFT" has ended and the window's commands are back (fft_close_running_ms)
+// and the most the resident size grows meanwhile (fft_close_running_peak_MB).
+//
+// FftClose: the close of an FFT window that shows the spectra of two
+// channels of 16 M samples (the short mode: 1 M), 40 times (the short mode:
+// twice), each after a "View FFT" of its own; the heartbeat runs from each
+// close until the memory the window held has gone back to the system, the
+// window's thread mapping and unmapping a paint buffer of the workspace's
+// size at every tick meanwhile, as the paint of a large picture does (each a
+// wait for the kernel's lock on the address space). The longest gap over
+// all closes (fft_close_gap_ms) and the closes with a gap over the goal
+// (closes_over_goal), against the longest gap of the same heartbeat, paint
+// buffers and all, over as long a time in which the window does nothing
+// (fft_idle_gap_ms): close_over_idle.
 //
 // SaveLoad: the Save and the Load of a record read over loopback TCP, through
 // the window's Save and Load buttons (save_gap_ms, load_gap_ms), and the Save
@@ -39,14 +53,21 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/Global.h"
+#include "core/OffThreadRelease.h"
 #include "core/ProgramFolder.h"
 #include "core/WindowPlacement.h"
 #include "fft/frmFFTchart.h"
@@ -83,6 +104,8 @@ public:
         timer_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
     }
+    // Also runs eachTick at every tick (none: nothing).
+    void setEachTick(std::function<void()> eachTick) { eachTick_ = std::move(eachTick); }
     // Runs work with the heartbeat going; the longest gap in ms.
     double during(const std::function<void()>& work, double* tookMs) {
         clock_.start();
@@ -101,8 +124,10 @@ private:
         const qint64 now = clock_.nsecsElapsed();
         longest_ = std::max(longest_, now - last_);
         last_ = now;
+        if (eachTick_) eachTick_();
     }
     QTimer timer_;
+    std::function<void()> eachTick_;
     QElapsedTimer clock_;
     qint64 last_ = 0, longest_ = 0;
 };
@@ -220,87 +245,206 @@ void closeFftWindow(frmFFTchart* f) {
     if (open) loop.exec();
 }
 
-void ViewFft(benchmark::State& state) {
-    const int samples = int(state.range(0));
+// Runs the event loop until the release thread has given back all it was
+// handed.
+void untilReleased() {
+    QEventLoop loop;
+    std::thread waiter([&loop] {
+        waitForReleases();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    waiter.join();
+}
+
+// Runs work on the instrument window of the entry over loopback TCP in a
+// running workspace, with its tree node, after a "Read scope" of two
+// channels of the given length; then closes the window and ends the
+// workspace. True when the read brought both traces, the work did its part
+// and no message was shown; else the benchmark is skipped with failure.
+bool inWorkspace(benchmark::State& state, int samples, const char* failure,
+                 const std::function<bool(InstrumentWindow&)>& work) {
     ScriptedUi* ui = freshProgram();
     std::unique_ptr<Framework> fw = runningWorkspace(state);
-    if (!fw) return;
-    double gap = 0, took = 0, repaintGap = 0, closeGap = 0, runningGap = 0, runningMs = 0;
-    qint64 runningPeak = -1;
-    bool ok = true;
+    if (!fw) return false;
+    bool ok = false;
     {
-        // The instrument over loopback TCP: the transform is what is measured.
         test::SimWindow scope(test::Interface::Ethernet, kModel, kEntry, programFolder());
         if (!scope.ready()) {
             state.SkipWithError("the window does not reach the simulator over TCP");
-            return;
+            return false;
         }
         scope.connection().setTimeouts({60000ms, 60000ms});
         const QString key = QStringLiteral("%1inst%2").arg(kEntry).arg(model(kModel).tag);
         g().InstrumentList[kEntry].sKey = key;
         fw->addTreeNode(kInstrumentRootKey, key, QStringLiteral("%1 scope").arg(kEntry), kPicWindow);
-        sim::SimEngine& e = scope.engine();
-        twoChannels(e, samples);
+        twoChannels(scope.engine(), samples);
         InstrumentWindow& w = scope.window();
         w.control<QPushButton>(QStringLiteral("Command6"))->click();
         ok = w.settings().lSignal_A_Datencount == samples && w.settings().lSignal_B_Datencount == samples;
-        Heartbeat beat;
-        for (auto _ : state) {
-            double ms = 0;
-            gap = std::max(gap, beat.during([&] { w.control<QPushButton>(QStringLiteral("Command14"))->click(); }, &ms));
-            took += ms;
-            auto* f = qobject_cast<frmFFTchart*>(g().InstrumentList[kEntry].FftWindowSlot.oWindow.data());
-            ok = ok && f && f->boFftComputed && f->lFftValueQuantity == samples - 1 && f->dFftPeakA > 0;
-            if (f) {
-                repaintGap = std::max(repaintGap, beat.during([&] {
-                    f->Option1[3]->click();
-                    f->Option1[2]->click();
-                }, nullptr));
-                closeGap = std::max(closeGap, beat.during([&] { closeFftWindow(f); }, nullptr));
-            }
-            // A new FFT window closed as soon as its transform runs.
-            QElapsedTimer sinceClose;
-            QPointer<frmFFTchart> closed;
-            QTimer closer;
-            closer.setInterval(1);
-            QObject::connect(&closer, &QTimer::timeout, [&] {
-                auto* running = qobject_cast<frmFFTchart*>(g().InstrumentList[kEntry].FftWindowSlot.oWindow.data());
-                if (!running || !running->computing()) return;
-                closer.stop();
-                closed = running;
-                sinceClose.start();
-                if (QWidget* frame = windowFrame(running)) frame->close();
-            });
-            runningPeak = std::max(runningPeak, bench::addedPeakBytes([&] {
-                runningGap = std::max(runningGap, beat.during([&] {
-                    closer.start();
-                    w.control<QPushButton>(QStringLiteral("Command14"))->click();
-                    if (sinceClose.isValid()) runningMs += double(sinceClose.nsecsElapsed()) / 1e6;
-                    if (closed) closeFftWindow(closed);
-                }, nullptr));
-            }));
-            ok = ok && sinceClose.isValid() && !closed && w.control<QPushButton>(QStringLiteral("Command6"))->isEnabled();
-        }
-        ok = ok && ui->messages().isEmpty();
+        ok = work(w) && ok && ui->messages().isEmpty();
         w.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     test::endWorkspace(fw);
-    if (!ok) {
-        state.SkipWithError("View FFT did not show the spectra, reported a failure, or a closed FFT window stayed");
-        return;
-    }
+    if (!ok) state.SkipWithError(failure);
+    return ok;
+}
+
+// "View FFT" in the window; its FFT window when it shows the spectra of
+// records of that length, else nullptr.
+frmFFTchart* viewFft(InstrumentWindow& w, int samples) {
+    w.control<QPushButton>(QStringLiteral("Command14"))->click();
+    auto* f = qobject_cast<frmFFTchart*>(g().InstrumentList[kEntry].FftWindowSlot.oWindow.data());
+    return f && f->boFftComputed && f->lFftValueQuantity == samples - 1 && f->dFftPeakA > 0 ? f : nullptr;
+}
+
+void clickTab(frmFFTchart& f, int index) {
+    QTabBar* bar = f.SSTab1->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
+
+// Another window function chosen on the FFT window's settings tab, then its
+// spectrum tab brought to the front, until the spectra of that function are
+// shown; false when they are not.
+bool chooseWindowFunction(frmFFTchart& f, const InstrumentWindow& w, int index) {
+    clickTab(f, 1);
+    QTest::mouseClick(f.fenster[std::size_t(index)], Qt::LeftButton);
+    clickTab(f, 0);
+    return test::waitFor([&] { return f.showsSpectraOf(w.settings(), w.parts().traces(), false, kEntry); }, 600000) &&
+           int(f.windowFunction()) == index;
+}
+
+void ViewFft(benchmark::State& state) {
+    const int samples = int(state.range(0));
+    double gap = 0, took = 0, repaintGap = 0, functionGap = 0, functionMs = 0, closeGap = 0, runningGap = 0,
+           runningMs = 0;
+    int changes = 0;
+    qint64 runningPeak = -1;
+    // The instrument over loopback TCP: the transform is what is measured.
+    const bool done = inWorkspace(
+        state, samples, "View FFT did not show the spectra, reported a failure, or a closed FFT window stayed",
+        [&](InstrumentWindow& w) {
+            bool ok = true;
+            Heartbeat beat;
+            for (auto _ : state) {
+                double ms = 0;
+                frmFFTchart* f = nullptr;
+                gap = std::max(gap, beat.during([&] { f = viewFft(w, samples); }, &ms));
+                took += ms;
+                ok = ok && f;
+                if (f) {
+                    repaintGap = std::max(repaintGap, beat.during([&] {
+                        f->Option1[3]->click();
+                        f->Option1[2]->click();
+                    }, nullptr));
+                    // Welch, Blackman, the rectangle and Hanning again (the
+                    // short mode: Welch alone).
+                    for (const int function : {2, 3, 0, 1}) {
+                        if (changes > 0 && bench::shortMode()) break;
+                        functionGap = std::max(functionGap, beat.during([&] {
+                            ok = chooseWindowFunction(*f, w, function) && ok;
+                        }, &ms));
+                        functionMs += ms;
+                        ++changes;
+                    }
+                    closeGap = std::max(closeGap, beat.during([&] { closeFftWindow(f); }, nullptr));
+                }
+                // A new FFT window closed as soon as its transform runs.
+                QElapsedTimer sinceClose;
+                QPointer<frmFFTchart> closed;
+                QTimer closer;
+                closer.setInterval(1);
+                QObject::connect(&closer, &QTimer::timeout, [&] {
+                    auto* running = qobject_cast<frmFFTchart*>(g().InstrumentList[kEntry].FftWindowSlot.oWindow.data());
+                    if (!running || !running->computing()) return;
+                    closer.stop();
+                    closed = running;
+                    sinceClose.start();
+                    if (QWidget* frame = windowFrame(running)) frame->close();
+                });
+                runningPeak = std::max(runningPeak, bench::addedPeakBytes([&] {
+                    runningGap = std::max(runningGap, beat.during([&] {
+                        closer.start();
+                        w.control<QPushButton>(QStringLiteral("Command14"))->click();
+                        if (sinceClose.isValid()) runningMs += double(sinceClose.nsecsElapsed()) / 1e6;
+                        if (closed) closeFftWindow(closed);
+                    }, nullptr));
+                }));
+                ok = ok && sinceClose.isValid() && !closed && w.control<QPushButton>(QStringLiteral("Command6"))->isEnabled();
+            }
+            return ok;
+        });
+    if (!done) return;
     state.counters["fft_gap_ms"] = gap;
     state.counters["fft_ms"] = took / double(state.iterations());
     state.counters["fft_repaint_gap_ms"] = repaintGap;
+    state.counters["fft_function_gap_ms"] = functionGap;
+    state.counters["fft_function_ms"] = changes > 0 ? functionMs / changes : 0;
     state.counters["fft_close_gap_ms"] = closeGap;
     state.counters["fft_close_running_gap_ms"] = runningGap;
     state.counters["fft_close_running_ms"] = runningMs / double(state.iterations());
     if (runningPeak >= 0) state.counters["fft_close_running_peak_MB"] = double(runningPeak) / 1e6;
-    state.counters["gap_over_goal"] = std::max({gap, repaintGap, closeGap, runningGap}) / kGoalMs;
+    state.counters["gap_over_goal"] = std::max({gap, repaintGap, functionGap, closeGap, runningGap}) / kGoalMs;
 }
 BENCHMARK(ViewFft)
     ->Apply(recordSizes)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A paint buffer of the workspace's size (1200 x 900 pixels of 4 bytes),
+// mapped, written and unmapped as a large picture's is.
+void paintBuffer() {
+    constexpr std::size_t bytes = std::size_t(1200) * 900 * 4;
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return;
+    static_cast<volatile char*>(p)[0] = 1;
+    ::munmap(p, bytes);
+}
+
+void FftClose(benchmark::State& state) {
+    const int samples = int(state.range(0));
+    const int closes = bench::sized(40, 2);
+    double longest = 0, idle = 0, closing = 0;
+    int overGoal = 0;
+    const bool done =
+        inWorkspace(state, samples, "View FFT did not show the spectra, or reported a failure", [&](InstrumentWindow& w) {
+            Heartbeat beat;
+            beat.setEachTick(paintBuffer);
+            for (auto _ : state) {
+                for (int i = 0; i < closes; ++i) {
+                    frmFFTchart* f = viewFft(w, samples);
+                    if (!f) return false;
+                    untilReleased();
+                    double ms = 0;
+                    const double gap = beat.during([&] {
+                        closeFftWindow(f);
+                        untilReleased();
+                    }, &ms);
+                    closing += ms;
+                    longest = std::max(longest, gap);
+                    overGoal += gap > kGoalMs;
+                }
+                // As long again with nothing to do.
+                idle = beat.during([&] {
+                    QEventLoop loop;
+                    QTimer::singleShot(std::max(1, int(closing)), &loop, &QEventLoop::quit);
+                    loop.exec();
+                }, nullptr);
+            }
+            return true;
+        });
+    if (!done) return;
+    state.counters["closes"] = closes;
+    state.counters["fft_close_gap_ms"] = longest;
+    state.counters["closes_over_goal"] = overGoal;
+    state.counters["fft_idle_gap_ms"] = idle;
+    state.counters["close_over_idle"] = idle > 0 ? longest / idle : 0;
+    state.counters["gap_over_goal"] = longest / kGoalMs;
+}
+BENCHMARK(FftClose)
+    ->Arg(bench::sized(1 << 24, 1 << 20))
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,7 +1,8 @@
 // Long file work (building, reading and compressing a measurement database)
 // done on a worker thread while the window's event loop keeps running.
-// Whoever holds the commands for the work (a window's busy state, the
-// workspace while it opens a stored measurement) opens an OffEventLoop scope
+// Whoever holds the commands for the work (a window's busy state, the FFT
+// window while it applies another window function, the workspace while it
+// opens a stored measurement) opens an OffEventLoop scope
 // on the GUI thread; inside it the steps
 // that call WorkerJob::run hand their work to a worker thread and run the
 // event loop until it has ended; the result, and any exception the work

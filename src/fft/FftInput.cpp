@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/OffThreadRelease.h"
 #include "readout/TraceRow.h"
 
 namespace trevio::fft {
@@ -109,6 +110,11 @@ std::optional<FftInput> buildFftInput(const SettingsRecord& r, const TraceData& 
     }
     in.source = FftSource{boViewOnly, iInstListIndex, N, p->dTimestep, placeOf(p->placeA), placeOf(p->placeB)};
     return in;
+}
+
+void releasePages(FftInput& in) {
+    trevio::releasePages(in.dSignalA);
+    trevio::releasePages(in.dSignalB);
 }
 
 bool madeOf(const FftSource& source, const SettingsRecord& r, const TraceData& t, bool boViewOnly,

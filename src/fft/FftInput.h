@@ -51,6 +51,9 @@ struct FftInput {
     // What the values were made of (buildFftInput); left empty, nothing.
     FftSource source;
 };
+// Gives the pages of long records back in slices (core/OffThreadRelease),
+// before they are freed.
+void releasePages(FftInput& in);
 
 // Records handed over hold 3 .. 2^24 samples (the record limit).
 inline constexpr int32_t kMinFftSamples = 3;

@@ -77,6 +77,11 @@ void bitReversedCopy(uint8_t bits, const double* reIn, const double* imIn, doubl
 struct Twiddles {
     std::size_t size = 0;
     std::vector<double> re, im;
+    // A long table's last owner gives its pages back in slices.
+    ~Twiddles() {
+        trevio::releasePages(re);
+        trevio::releasePages(im);
+    }
 };
 
 // A table for transforms up to n points; none when stop is set meanwhile.
@@ -547,26 +552,41 @@ bool applyWindowFunctionAndFft(WindowFunction function, std::span<const double> 
     if (stopAsked(stop)) return false;
     const std::size_t n = std::size_t(nfft);
     std::vector<double> windowed(n, 0.0);
-    const int32_t L = int32_t(signal.size()) - 1;
-    const std::span<double> head(windowed.data(), signal.size());
-    switch (function) {
-    case WindowFunction::Hanning: subHanning(L, signal, dc, head); break;
-    case WindowFunction::Welch: subWelch(L, signal, dc, head); break;
-    case WindowFunction::Blackman: subBlackman(L, signal, dc, head); break;
-    case WindowFunction::Rectangle: std::copy(signal.begin(), signal.end(), windowed.begin()); break;
-    }
-    if (stopAsked(stop)) return false;
     Spectrum s;
-    s.magnitude.assign(n, 0.0);
-    s.realOut.assign(n, 0.0);
-    s.imagOut.assign(n, 0.0);
-    // The imaginary input is all zeros, as the output is before the
-    // transform: the one array serves as both (a zero moved is a zero).
-    if (!runTransform(nfft, windowed, s.imagOut, s.realOut, s.imagOut, s.magnitude, s.peak, s.peakBin, false, stop))
+    const bool done = [&] {
+        const int32_t L = int32_t(signal.size()) - 1;
+        const std::span<double> head(windowed.data(), signal.size());
+        switch (function) {
+        case WindowFunction::Hanning: subHanning(L, signal, dc, head); break;
+        case WindowFunction::Welch: subWelch(L, signal, dc, head); break;
+        case WindowFunction::Blackman: subBlackman(L, signal, dc, head); break;
+        case WindowFunction::Rectangle: std::copy(signal.begin(), signal.end(), windowed.begin()); break;
+        }
+        if (stopAsked(stop)) return false;
+        s.magnitude.assign(n, 0.0);
+        s.realOut.assign(n, 0.0);
+        s.imagOut.assign(n, 0.0);
+        // The imaginary input is all zeros, as the output is before the
+        // transform: the one array serves as both (a zero moved is a zero).
+        return runTransform(nfft, windowed, s.imagOut, s.realOut, s.imagOut, s.magnitude, s.peak, s.peakBin, false,
+                            stop);
+    }();
+    // What the work made and leaves goes back in slices, here on the
+    // thread that transforms.
+    freeInSlices(windowed);
+    if (!done) {
+        freeInSlices(s);
         return false;
+    }
     s.magnitude[0] = 0;
     out = std::move(s);
     return true;
+}
+
+void releasePages(Spectrum& s) {
+    trevio::releasePages(s.magnitude);
+    trevio::releasePages(s.realOut);
+    trevio::releasePages(s.imagOut);
 }
 
 }  // namespace trevio::fft

@@ -17,8 +17,9 @@ inline constexpr double kTwoPi = 6.28318530717958;
 // The longest transform: 2^24 points, the longest record a trace holds.
 inline constexpr int32_t kMaxTransformLength = 1 << 24;
 // From this transform length on the FFT window computes its spectra off the
-// event loop when its owner lets it (WorkerJob): shorter ones take no time
-// worth a worker thread.
+// event loop when the command that asks for them lets it (WorkerJob: its
+// owner's hand-off, its own spectrum tab): shorter ones take no time worth a
+// worker thread.
 inline constexpr int32_t kOffEventLoopLength = 1 << 18;
 
 // The window functions of the window-function buttons (the entry's
@@ -89,6 +90,9 @@ struct Spectrum {
     double peak = 0;
     int32_t peakBin = 0;
 };
+// Gives the pages of a long spectrum's blocks back in slices
+// (core/OffThreadRelease), before it is freed.
+void releasePages(Spectrum& s);
 
 // Weights the N samples of signal (mean dc) with the window function, pads
 // them with zeros to nfft and transforms them. False, with the spectrum

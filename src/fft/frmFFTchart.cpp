@@ -270,14 +270,17 @@ void frmFFTchart::subGetSignalData(fft::FftInput in) {
         return;
     }
     const QPointer<frmFFTchart> self(this);
-    std::optional<fft::FftInput> next(std::move(in));
-    while (next) {
-        fft::FftInput now = std::move(*next);
-        next.reset();
-        takeSignalData(std::move(now));
-        // Closed while the transform ran: the window is gone or going.
-        if (!self || unloaded_) return;
-        next = std::exchange(queued_, std::nullopt);
+    takeSignalData(std::move(in));
+    if (self) takeQueued();
+}
+
+void frmFFTchart::takeQueued() {
+    const QPointer<frmFFTchart> self(this);
+    // Closed while a transform ran: the window is gone or going.
+    while (self && !unloaded_ && !computing_ && queued_) {
+        fft::FftInput next = std::move(*queued_);
+        queued_.reset();
+        takeSignalData(std::move(next));
     }
 }
 
@@ -370,21 +373,22 @@ void frmFFTchart::subApplyWindowFunctionAndFFT() {
         const auto stop = std::make_shared<std::atomic<bool>>(false);
         stopTransform_ = stop;
         for (;;) {
+            // Whatever the work frees goes back to the system in slices.
             const auto work = [&] {
-                spent.clear();
+                freeInSlices(spent);
                 if (doA) okA = fft::applyWindowFunctionAndFft(f, signalA, dcA, nfft, a, stop.get());
                 if (okA && doB) okB = fft::applyWindowFunctionAndFft(f, signalB, dcB, nfft, b, stop.get());
                 if (stop->load()) {
-                    a = {};
-                    b = {};
-                    std::vector<double>().swap(signalA);
-                    std::vector<double>().swap(signalB);
+                    freeInSlices(a);
+                    freeInSlices(b);
+                    freeInSlices(signalA);
+                    freeInSlices(signalB);
                     return;
                 }
                 // The window keeps the complex spectrum of the last trace.
                 if (doA && doB && okB) {
-                    std::vector<double>().swap(a.realOut);
-                    std::vector<double>().swap(a.imagOut);
+                    freeInSlices(a.realOut);
+                    freeInSlices(a.imagOut);
                 }
             };
             if (nfft < fft::kOffEventLoopLength) {
@@ -455,8 +459,30 @@ void frmFFTchart::SSTab1_Click() {
         subFFT_paint_win();
         return;
     }
-    if (boFftComputed) subApplyWindowFunctionAndFFT();
-    paintScreen();
+    // A long transform of another window function starts from an event of
+    // the window's own, once the tab bar's click has ended: the window may
+    // close while it runs.
+    if (boFftComputed && !computing_ && lFftMaxIndex + 1 >= fft::kOffEventLoopLength &&
+        spectraWith_ != windowFunction()) {
+        QMetaObject::invokeMethod(this, [this] { applyChosenWindowFunction(); }, Qt::QueuedConnection);
+        return;
+    }
+    applyChosenWindowFunction();
+}
+
+void frmFFTchart::applyChosenWindowFunction() {
+    if (SSTab1->currentIndex() != 0) return;
+    const QPointer<frmFFTchart> self(this);
+    {
+        // The window function chosen is applied by the same road as traces
+        // handed over: a long transform off the event loop, the window
+        // answering meanwhile; traces handed over while it runs are taken
+        // up after it, by the same road.
+        const WorkerJob::OffEventLoop offLoop;
+        if (boFftComputed) subApplyWindowFunctionAndFFT();
+        if (self) takeQueued();
+    }
+    if (self && !unloaded_) paintScreen();
 }
 
 void frmFFTchart::Command8_Click() {

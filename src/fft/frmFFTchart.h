@@ -159,6 +159,11 @@ private:
     void Form_Unload();
     // subGetSignalData of one input.
     void takeSignalData(fft::FftInput in);
+    // Takes up the traces handed over while a transform ran, once none runs.
+    void takeQueued();
+    // The spectrum tab's half of SSTab1_Click: the spectra made again with
+    // the window function chosen, then painted.
+    void applyChosenWindowFunction();
     void paintScreen();
     // SpectrumSource: the zoom and the full scale put right, the modes the
     // present traces offer; what the plot paints from; the zoomed bins the

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 
 #include <cmath>
 #include <memory>
@@ -53,6 +56,13 @@ inline fft::FftInput handOff(std::vector<double> a, std::vector<double> b, doubl
     in.boViewSignalA = hasA;
     in.boViewSignalB = hasB;
     return in;
+}
+
+// Brings the FFT window's tab `index` to the front (0: the spectrum, 1: the
+// settings) with a click on its tab bar.
+inline void clickFftTab(frmFFTchart& f, int index) {
+    QTabBar* bar = f.SSTab1->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
 }
 
 class FftChartTest : public TrevioTest {

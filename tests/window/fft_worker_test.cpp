@@ -5,13 +5,19 @@
 // second click are taken up after it. Afterwards the spectrum is the
 // one the transform gives in place. Closing the FFT window or the instrument
 // window while it runs leaves no box, no error and no window behind; closed
-// while it runs, the FFT window's transform stops.
+// while it runs, the FFT window's transform stops. Another window function
+// chosen in the FFT window is transformed in the same way when its spectrum
+// tab comes to the front: with the workspace going on and the busy pointer
+// on, the instrument window's commands free; another function chosen
+// meanwhile is the one shown, a read meanwhile is transformed after it, and
+// the FFT window closed meanwhile is gone without a box or an error.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <cmath>
@@ -21,6 +27,7 @@
 
 #include "core/Global.h"
 #include "core/WindowPlacement.h"
+#include "fft/FftChartFixture.h"
 #include "fft/Transform.h"
 #include "fft/frmFFTchart.h"
 #include "SimEngine.h"
@@ -218,6 +225,122 @@ TEST_F(FftCloseTest, AClosedFftWindowsTransformStops) {
     EXPECT_GT(engine().receivedLineCount(), 0u);
     EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
 }
+
+enum class WhileChanging { Nothing, AnotherFunction, FftWindowClosed, NewRead };
+
+// The record the instrument gives a read made meanwhile: past 2^20 samples
+// too, of another length.
+constexpr int kNewLength = 1200000;
+
+class FftFunctionChangeTest : public FftWorkerFixture, public ::testing::WithParamInterface<WhileChanging> {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(open(kLength));
+        button("Command14")->click();
+        ASSERT_NE(fft(), nullptr);
+        ASSERT_TRUE(fft()->boFftComputed);
+        ASSERT_EQ(fft()->windowFunction(), fft::WindowFunction::Hanning);
+        engine().clearLog();
+    }
+};
+
+// Blackman chosen on the FFT window's settings tab, then its spectrum tab
+// brought to the front: on the first tick of a timer that finds the window
+// computing, what the user sees is noted and then runs.
+TEST_P(FftFunctionChangeTest, ANewWindowFunctionIsTransformedWithTheEventLoop) {
+    const QPointer<frmFFTchart> f = fft();
+    test::clickFftTab(*f, 1);
+    QTest::mouseClick(f->fenster[3], Qt::LeftButton);
+    ASSERT_EQ(f->windowFunction(), fft::WindowFunction::Blackman);
+    SeenWhileComputing seen;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (seen.seen || !f || !f->computing()) return;
+        seen.seen = true;
+        seen.busyPointer = ui().busy();
+        seen.commBusy = g().boCommBusy;
+        seen.readEnabled = button("Command6")->isEnabled();
+        switch (GetParam()) {
+        case WhileChanging::Nothing: break;
+        case WhileChanging::AnotherFunction:
+            test::clickFftTab(*f, 1);
+            QTest::mouseClick(f->fenster[2], Qt::LeftButton);
+            test::clickFftTab(*f, 0);
+            break;
+        case WhileChanging::FftWindowClosed:
+            if (QWidget* frame = windowFrame(f)) frame->close();
+            break;
+        case WhileChanging::NewRead:
+            engine().traces().setRecordLength(kNewLength);
+            button("Command6")->click();
+            break;
+        }
+    });
+    timer.start();
+    test::clickFftTab(*f, 0);
+    // Until the window has gone, or shows the spectra of the traces its
+    // instrument window holds under the function chosen last.
+    const bool ended = test::waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return f.isNull() || f->showsSpectraOf(window_->settings(), window_->parts().traces(), false, kSlot);
+    });
+    timer.stop();
+
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(seen.seen);
+    EXPECT_TRUE(seen.busyPointer);
+    EXPECT_FALSE(seen.commBusy);
+    EXPECT_TRUE(seen.readEnabled);
+    EXPECT_TRUE(ui().messages().isEmpty()) << test::reportedText(ui()).toStdString();
+    EXPECT_TRUE(test::errorLogEntries().isEmpty()) << test::errorLogText().toStdString();
+    EXPECT_FALSE(ui().busy());
+    if (GetParam() == WhileChanging::FftWindowClosed) {
+        EXPECT_TRUE(f.isNull());
+        EXPECT_TRUE(slot().sKey.isEmpty());
+        EXPECT_FALSE(fw_->findNode(QStringLiteral("%1 FFT-Inst").arg(kSlot)));
+        return;
+    }
+    ASSERT_FALSE(f.isNull());
+    EXPECT_EQ(f->SSTab1->currentIndex(), 0);
+    ASSERT_TRUE(f->boFftComputed);
+    EXPECT_FALSE(f->computing());
+    const fft::WindowFunction shown =
+        GetParam() == WhileChanging::AnotherFunction ? fft::WindowFunction::Welch : fft::WindowFunction::Blackman;
+    EXPECT_EQ(f->windowFunction(), shown);
+    if (GetParam() == WhileChanging::NewRead) {
+        EXPECT_GT(engine().receivedLineCount(), 0u);
+        ASSERT_EQ(window_->settings().lSignal_A_Datencount, kNewLength);
+        EXPECT_EQ(f->lFftValueQuantity, kNewLength - 1);
+    }
+    // The spectra the transform gives in place, bin for bin.
+    ASSERT_EQ(f->lFftMaxIndex + 1, 1 << 21);
+    fft::Spectrum a, b;
+    ASSERT_TRUE(fft::applyWindowFunctionAndFft(shown, f->dFftSignalA, f->dFftSignalA_DC, f->lFftMaxIndex + 1, a));
+    ASSERT_TRUE(fft::applyWindowFunctionAndFft(shown, f->dFftSignalB, f->dFftSignalB_DC, f->lFftMaxIndex + 1, b));
+    EXPECT_TRUE(f->dFftSpectrumA == a.magnitude);
+    EXPECT_TRUE(f->dFftSpectrumB == b.magnitude);
+    EXPECT_EQ(f->dFftPeakA, a.peak);
+    EXPECT_EQ(f->lFftPeakBinA, a.peakBin);
+    EXPECT_GT(f->dFftPeakA, 0);
+    // The spectrum shown is the one painted now.
+    const QImage shownPicture = f->Picture1->picture().copy();
+    f->subFFT_PaintGrafik(f->Picture1->canvas(), false);
+    EXPECT_TRUE(shownPicture == f->Picture1->picture());
+}
+
+INSTANTIATE_TEST_SUITE_P(Meanwhile, FftFunctionChangeTest,
+                         ::testing::Values(WhileChanging::Nothing, WhileChanging::AnotherFunction,
+                                           WhileChanging::FftWindowClosed, WhileChanging::NewRead),
+                         [](const ::testing::TestParamInfo<WhileChanging>& p) {
+                             switch (p.param) {
+                             case WhileChanging::Nothing: return std::string("NothingElse");
+                             case WhileChanging::AnotherFunction: return std::string("AnotherFunctionChosen");
+                             case WhileChanging::FftWindowClosed: return std::string("FftWindowClosed");
+                             case WhileChanging::NewRead: return std::string("ReadScopeClicked");
+                             }
+                             return std::string();
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Meanwhile, FftWorkerTest,
                          ::testing::Values(Meanwhile::ClickAgain, Meanwhile::CloseFftWindow,
