@@ -18,7 +18,6 @@ public:
     SourceFile(const SourceFile&) = delete;
     SourceFile& operator=(const SourceFile&) = delete;
 
-    int fd() const { return fd_; }
     // A regular file (not a device, a pipe, a socket or a folder).
     bool regular() const { return regular_; }
     // Its size when opened.

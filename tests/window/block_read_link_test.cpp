@@ -316,10 +316,7 @@ protected:
             << " ms after the instrument's last byte";
     }
     // Error.log's notes of the rest that went by before the next exchange.
-    static QStringList restNotes() {
-        QStringList notes = errorLogEntries().filter(QStringLiteral("had ended early"));
-        return notes;
-    }
+    static QStringList restNotes() { return errorLogEntries().filter(QStringLiteral("had ended early")); }
 };
 
 // The block stops coming after its first 100,000 bytes, of a record of
