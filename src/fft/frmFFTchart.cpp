@@ -393,7 +393,7 @@ void frmFFTchart::subApplyWindowFunctionAndFFT() {
             };
             if (nfft < fft::kOffEventLoopLength) {
                 // A short transform runs here: long records or spectra it
-                // replaces go to a pool thread first.
+                // replaces go to the release thread first.
                 if (std::any_of(spent.begin(), spent.end(), isLong)) releaseOffThread(std::move(spent));
                 work();
                 break;

@@ -224,9 +224,9 @@ TEST_F(ReleaseRunnerTest, AJobThatRunsFirstDestroysTheValuesItself) {
     EXPECT_NE(destroyedBy, std::this_thread::get_id());
 }
 
-// The program's own road, on the global pool: the values are destroyed there
-// once it has run the job, never left behind.
-TEST(OffThreadRelease, ThePoolDestroysTheValues) {
+// The program's own road, on its one release thread: the values are
+// destroyed there once it has run the job, never left behind.
+TEST(OffThreadRelease, TheReleaseThreadDestroysTheValues) {
     std::thread::id destroyedBy;
     releaseOffThread(Owner(&destroyedBy));
     waitForReleases();

@@ -61,6 +61,20 @@ expect_failure window/ConnectionPanel.cpp '#include "window/WindowLink.h"  // th
 expect_failure window/WindowLink.cpp '#include "window/WindowFiles.h"'
 expect_failure window/PartWindow.h '#include "window/ShadedButton.h"'
 expect_pass window/AutoRead.cpp '#include "window/WindowLink.h"'
+# Every spelling the compiler takes is checked: a name beside the including
+# file, a path through its folder's parent, and the angle form.
+expect_failure window/WindowLink.cpp '#include "InstrumentWindow.h"'
+expect_failure window/ConnectionPanel.h '#include "../window/WindowActions.h"'
+expect_failure window/WindowLink.cpp '#include <window/InstrumentWindow.h>'
+expect_failure link/Connection.cpp '#include <window/InstrumentWindow.h>'
+expect_failure core/Global.h '#include "../settings/SettingsRecord.h"'
+expect_failure display/canvas/Canvas.cpp '#include "../plot/PlotHost.h"'
+expect_failure display/columns/Reduction.cpp '#include <display/overview/OverviewText.h>'
+expect_pass window/AutoRead.cpp '#include "WindowLink.h"'
+expect_pass window/AutoRead.cpp '#include <window/WindowLink.h>'
+expect_pass display/plot/PlotHost.cpp '#include "../canvas/Canvas.h"'
+expect_pass link/Connection.cpp '#include <QString>'
+expect_pass link/Connection.cpp '#include <sys/stat.h>'
 expect_pass window/WindowActions.h '#include "window/ConnectionPanel.h"'
 expect_pass window/InstrumentWindow.cpp '#include "window/AutoRead.h"'
 
