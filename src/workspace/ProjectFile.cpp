@@ -511,40 +511,46 @@ bool checkProjectOpenable(const QString& path, const TrapSite& site) {
 
 void subProLoad() {
     const QString path = g().sProjectPath;
-    if (!isProjectFile(path)) {
-        g().sProjectPath = QString();
-        return;
+    // The project is open once the file's records are in the lists, whole or
+    // as far as they were read whole. Every other end of the load (no file,
+    // a file that cannot be opened or read, no regular file, no project, any
+    // failure before the records are in) leaves none open: a path kept
+    // without its project would be asked about at the next close, proposed
+    // to its save dialog, where Yes writes an empty project over the file,
+    // and added to the recent projects.
+    bool recordsRead = false;
+    if (isProjectFile(path)) {
+        subBusyOn();
+        const TrapSite site = frameworkSite("subProLoad");
+        errorTrapVoid(site, [&] {
+            // A file that is no regular file is told in its box.
+            const std::optional<QByteArray> bytes = readProjectBytes(path, site);
+            if (!bytes) return;
+            if (workspaceHooks().subTreeStructClear) workspaceHooks().subTreeStructClear();
+            else resetLists();
+            const ProjectReadResult result = fncProjectFromBytes(*bytes);
+            if (result.status == ProjectReadResult::NotAProject) {
+                // Reported like a failed read, naming the file, so the user
+                // learns why nothing opened.
+                logTrappedError(site, 321, QStringLiteral("Invalid file format"));
+                return;
+            }
+            subProjectDataToLists(result.data);
+            recordsRead = true;
+            // A file cut short or with a bad record count is reported once;
+            // the records read whole before the fault still get their
+            // windows, but the project is not entered as open: Save stays
+            // off, so the file is rewritten only when the user chooses it
+            // again with Save as.
+            const bool whole = result.status == ProjectReadResult::Ok;
+            if (!whole) logTrappedError(site, result.errorNumber, result.errorText);
+            if (workspaceHooks().subProSetup) workspaceHooks().subProSetup();
+            if (whole && workspaceHooks().subProOpened) workspaceHooks().subProOpened();
+        });
+        subBusyOff();
     }
-    subBusyOn();
-    const TrapSite site = frameworkSite("subProLoad");
-    errorTrapVoid(site, [&] {
-        const std::optional<QByteArray> bytes = readProjectBytes(path, site);
-        if (!bytes) {
-            // Told in its box; no project is open afterwards.
-            g().sProjectPath = QString();
-            return;
-        }
-        if (workspaceHooks().subTreeStructClear) workspaceHooks().subTreeStructClear();
-        else resetLists();
-        const ProjectReadResult result = fncProjectFromBytes(*bytes);
-        if (result.status == ProjectReadResult::NotAProject) {
-            // Reported like a failed read, naming the file, so the user
-            // learns why nothing opened; no project is open afterwards.
-            logTrappedError(site, 321, QStringLiteral("Invalid file format"));
-            g().sProjectPath = QString();
-            return;
-        }
-        subProjectDataToLists(result.data);
-        // A file cut short or with a bad record count is reported once; the
-        // records read whole before the fault still get their windows, but
-        // the project is not entered as open: Save stays off, so the file is
-        // rewritten only when the user chooses it again with Save as.
-        const bool whole = result.status == ProjectReadResult::Ok;
-        if (!whole) logTrappedError(site, result.errorNumber, result.errorText);
-        if (workspaceHooks().subProSetup) workspaceHooks().subProSetup();
-        if (whole && workspaceHooks().subProOpened) workspaceHooks().subProOpened();
-    });
-    subBusyOff();
+    // After the failure's entry, which names the file.
+    if (!recordsRead) g().sProjectPath = QString();
 }
 
 }  // namespace trevio

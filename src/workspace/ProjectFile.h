@@ -121,13 +121,15 @@ bool subProSave();
 bool subProSave(const QString& path);
 // Reads the file sProjectPath into both lists, re-creates the windows of
 // the records read (subProSetup) and, when the file was read whole, enters
-// the project-open state (subProOpened). A missing file (or a folder)
-// clears sProjectPath silently; one that is no regular file (a device, a
-// pipe) is refused in one box naming it and clears sProjectPath, nothing
-// else changed; a file that is no project (header of version 0) is logged and
-// shown as a failed read and clears sProjectPath; a damaged file keeps what
-// was read whole, logs the fault once and leaves the menus as they were, so
-// that only a Save as writes the file again.
+// the project-open state (subProOpened). sProjectPath stays set only once
+// the file's records are in the lists; every other end clears it, so that
+// no project is open: a missing file (or a folder) silently; one that is
+// no regular file (a device, a pipe) refused in one box naming it, nothing
+// else changed; a file that cannot be opened or read, or any other failure
+// before its records are in, logged and shown once; a file that is no
+// project (header of version 0) logged and shown as a failed read. A
+// damaged file keeps what was read whole, logs the fault once and leaves
+// the menus as they were, so that only a Save as writes the file again.
 void subProLoad();
 // Raises the failure that keeps the file path from being opened as a
 // project, naming the path: 53 "File not found" for a path that names no

@@ -24,14 +24,20 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include "core/Global.h"
+#include "core/SafeFile.h"
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "support/ErrorLogFile.h"
 #include "support/FileDialogDriver.h"
+#include "support/FileSystems.h"
 #include "support/HostileFiles.h"
 #include "window/InstrumentWindow.h"
 #include "workspace/IniFile.h"
+#include "workspace/ProjectFile.h"
 #include "FileSizeLimit.h"
 #include "SettingsFiles.h"
 #include "WorkspaceFixture.h"
@@ -77,6 +83,47 @@ protected:
         QStringList out;
         for (const auto& m : ui().messages()) out << m.text;
         return out;
+    }
+    // A project of one window of model, saved as folder/name.prd in Qt's
+    // own dialog and closed; its path.
+    QString closedProject(const char* model, const QString& name) {
+        const QString path = folder() + QLatin1Char('/') + name + QStringLiteral(".prd");
+        EXPECT_EQ(newWindow(QLatin1String(model)), 1);
+        EXPECT_TRUE(saveAs(folder() + QLatin1Char('/') + name).shown);
+        EXPECT_EQ(g().sProjectPath, path) << boxes().join('\n').toStdString();
+        ui().answerMessage(vbNo);
+        fw->mnuproclose_Click();
+        return path;
+    }
+    // The boxes and file dialogs that came up, each as its kind and its
+    // first line (a file dialog's: the name it proposed).
+    QStringList seen() {
+        QStringList out;
+        for (const RecordedDialog& d : ui().shown())
+            out << (d.kind == RecordedDialog::Message    ? QStringLiteral("box: ")
+                    : d.kind == RecordedDialog::OpenFile ? QStringLiteral("open: ")
+                                                         : QStringLiteral("save: ")) +
+                       QString(d.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).section('\n', 0, 0);
+        return out;
+    }
+    // The recent projects the menu shows, in order.
+    QStringList recent() const {
+        QStringList out;
+        for (int k = 0; k < kHistoryEntries; ++k)
+            if (QAction* item = fw->menuItem(QStringLiteral("mnuhistory%1").arg(k)); item->isVisible())
+                out << item->text().section(QLatin1Char(' '), 1);
+        return out;
+    }
+    // Runs command while every project load fails once the file's bytes are
+    // read, as a read that fails does, naming path: the workspace's reset of
+    // its lists, the load's next step, raises the failure.
+    static void whileLoadsFail(const QString& path, const std::function<void()>& command) {
+        const WorkspaceHooks kept = workspaceHooks();
+        WorkspaceHooks failing = kept;
+        failing.subTreeStructClear = [path] { throwFileFailure(EIO, QStringLiteral(": ") + path); };
+        setWorkspaceHooks(failing);
+        command();
+        setWorkspaceHooks(kept);
     }
 };
 
@@ -394,12 +441,8 @@ TEST_F(ProjectDialogTest, RecentProjectsLongerThanTheirFieldOpen) {
 // same way opens; a recent project that is such a file is told the same way
 // in one box before anything is closed, and the open project stays.
 TEST_F(ProjectDialogTest, FilesThatAreNoRegularFileGetOneBoxNamingThem) {
-    const QString good = folder() + QStringLiteral("/good.prd");
-    ASSERT_EQ(newWindow(QStringLiteral("QVDarvo")), 1);
-    ASSERT_TRUE(saveAs(folder() + QStringLiteral("/good")).shown);
-    ASSERT_EQ(g().sProjectPath, good) << boxes().join('\n').toStdString();
-    ui().answerMessage(vbNo);
-    fw->mnuproclose_Click();
+    const QString good = closedProject("QVDarvo", QStringLiteral("good"));
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(g().sProjectPath.isEmpty());
     QAction* open = fw->menuItem(QStringLiteral("mnuproopen"));
     const QList<test::HostileFile> files = test::makeNonRegularFiles(folder(), QStringLiteral(".prd"));
@@ -451,6 +494,182 @@ TEST_F(ProjectDialogTest, FilesThatAreNoRegularFileGetOneBoxNamingThem) {
         EXPECT_EQ(g().InstrumentList[1].oWindow.data(), window.data());
         EXPECT_TRUE(fw->menuItem(QStringLiteral("mnuprosave"))->isEnabled());
     }
+}
+
+// Project > Open of a file that cannot be opened or read, chosen in Qt's
+// own dialog while another project is open: a file without read rights
+// (opened under another user id), a link to a device node no driver answers,
+// and a file whose load fails once its bytes are read (the workspace's reset
+// of its lists fails). The open project closes as the command closes it,
+// the failure is told in one box, and no project is open afterwards: the
+// next New, Open or Exit asks nothing, proposes the file to no save dialog
+// and adds it to no recent project, and the file stays as it was, Yes and
+// the replace question answered Yes if they came. A project that opens is
+// asked about, proposed, written and remembered by the same script.
+TEST_F(ProjectDialogTest, AnOpenThatFailsLeavesNoProjectToAskAboutProposeOrRemember) {
+    const QString before = closedProject("QVDarvo", QStringLiteral("before"));
+    const QString good = closedProject("QVFosca", QStringLiteral("good"));
+    ASSERT_FALSE(HasFailure());
+    const QByteArray project = test::readFileBytes(good);
+    ASSERT_EQ(project.mid(13429, 12), QByteArray("1instQVFosca"));
+
+    struct Failure {
+        const char* what;
+        QString path;
+        QString told;            // the first line of its box; empty: it opens
+        bool otherUser = false;  // the open runs under another user id
+        bool loadFails = false;  // the load fails once the bytes are read
+    };
+    std::vector<Failure> failures;
+    if (test::canRunAsOtherUser()) {
+        const QString locked = folder() + QStringLiteral("/locked.prd");
+        test::writeFileBytes(locked, project);
+        ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+        failures.push_back({"a file without read rights", locked, QStringLiteral("70 -> Permission denied: ") + locked,
+                            true});
+    }
+    // Character device 0, 0 belongs to no driver: its open fails.
+    const QString device = folder() + QStringLiteral("/no-driver");
+    const QString link = folder() + QStringLiteral("/device.prd");
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(0, 0)) == 0) {
+        EXPECT_TRUE(QFile::link(device, link));
+        failures.push_back({"a link to a device node whose open fails", link,
+                            QStringLiteral("75 -> Path/File access error: ") + link});
+    }
+    const QString unloadable = folder() + QStringLiteral("/unloadable.prd");
+    test::writeFileBytes(unloadable, project);
+    failures.push_back({"a file whose load fails after its read", unloadable,
+                        QStringLiteral("57 -> Device I/O error: ") + unloadable, false, true});
+    failures.push_back({"a project that opens", good, QString()});
+
+    // What the user can see of a path: the file's bytes, or for the link
+    // where it leads and what kind of node is there.
+    const auto state = [](const QString& path) {
+        struct stat info {};
+        if (QFileInfo(path).isSymLink() && ::stat(QFile::encodeName(path).constData(), &info) == 0)
+            return QFile::symLinkTarget(path).toUtf8() + (S_ISCHR(info.st_mode) ? " device " : " other ") +
+                   QByteArray::number(quint64(info.st_rdev));
+        return test::readFileBytes(path);
+    };
+    const QString ask = QStringLiteral("box: Save project settings");
+    enum class Next { New, Open, Exit };
+    for (const Failure& f : failures) {
+        for (const Next next : {Next::New, Next::Open, Next::Exit}) {
+            SCOPED_TRACE(std::string(f.what) + (next == Next::New    ? ", then New"
+                                                : next == Next::Open ? ", then Open"
+                                                                     : ", then Exit"));
+            const bool opens = f.told.isEmpty();
+            QAction* open = fw->menuItem(QStringLiteral("mnuproopen"));
+            ui().clear();
+            ui().answerMessage(vbNo);
+            ASSERT_EQ(test::answerFileDialogs([&] { open->trigger(); }, {before}).size(), 1);
+            ASSERT_EQ(g().sProjectPath, before) << boxes().join('\n').toStdString();
+            const QByteArray was = state(f.path);
+
+            // Open: the open project's question answered No, the file typed
+            // into the dialog.
+            ui().clear();
+            test::clearErrorLog();
+            ui().answerMessage(vbNo);
+            const auto openIt = [&] { return test::answerFileDialogs([&] { open->trigger(); }, {f.path}).size(); };
+            std::size_t shownDialogs = 0;
+            if (f.otherUser) {
+                const QString report = test::runAsOtherUser({folder()}, [&] {
+                    shownDialogs = openIt();
+                    return QString();
+                });
+                ASSERT_FALSE(report.startsWith(QStringLiteral("failed: "))) << report.toStdString();
+            } else if (f.loadFails) {
+                whileLoadsFail(f.path, [&] { shownDialogs = openIt(); });
+            } else {
+                shownDialogs = openIt();
+            }
+            EXPECT_EQ(shownDialogs, 1u);
+            QStringList told{ask, QStringLiteral("open: *.prd")};
+            if (!opens) told << QStringLiteral("box: ") + f.told;
+            EXPECT_EQ(seen(), told);
+            EXPECT_EQ(fw->windowTitle(), QStringLiteral("Trevio - V1.08 - ") + (opens ? f.path : QString()));
+            EXPECT_EQ(fw->menuItem(QStringLiteral("mnuprosave"))->isEnabled(), opens);
+            EXPECT_EQ(fw->menuItem(QStringLiteral("mnuproclose"))->isEnabled(), opens);
+            EXPECT_EQ(node(QStringLiteral("1instQVDarvo")), nullptr);
+            EXPECT_EQ(node(QStringLiteral("1instQVFosca")) != nullptr, opens);
+            EXPECT_EQ(recent().value(0), before);
+            EXPECT_FALSE(ui().busy());
+
+            // The next command; any question answered as the user who lost
+            // the file answered it: Yes, the file, Yes to replacing it; No
+            // before Open, whose dialog is cancelled.
+            ui().clear();
+            QStringList expected;
+            if (next == Next::Open) {
+                ui().answerMessage(vbNo);
+                test::answerFileDialogs([&] { open->trigger(); }, {std::nullopt});
+                if (opens) expected << ask;
+                expected << QStringLiteral("open: *.prd");
+            } else {
+                ui().answerMessage(vbYes);
+                ui().answerMessage(vbYes);
+                QAction* item =
+                    fw->menuItem(next == Next::New ? QStringLiteral("mnupronew") : QStringLiteral("mnuproexit"));
+                test::answerFileDialogs([&] { item->trigger(); }, {f.path});
+                if (opens)
+                    expected << ask << QStringLiteral("save: ") + f.path
+                             << QStringLiteral("box: \"%1\" already exists.").arg(f.path);
+            }
+            EXPECT_EQ(seen(), expected);
+            if (opens && next != Next::Open) {
+                const QByteArray saved = test::readFileBytes(f.path);
+                EXPECT_EQ(saved.size(), kProjectFileSize);
+                EXPECT_EQ(saved.mid(13429, 12), QByteArray("1instQVFosca"));
+            } else {
+                EXPECT_EQ(state(f.path), was);
+            }
+            if (next == Next::Exit) {
+                EXPECT_FALSE(fw->isVisible());
+                fw.reset();
+                flush();
+                ASSERT_EQ(start(), StartResult::Running);
+                fw->show();
+            }
+            const QStringList remembered = recent();
+            EXPECT_EQ(remembered.contains(f.path), opens) << remembered.join('\n').toStdString();
+            if (opens) {
+                EXPECT_EQ(remembered.value(0), f.path) << remembered.join('\n').toStdString();
+            }
+            flush();
+        }
+    }
+}
+
+// A recent project whose load fails once its file is read (before the open
+// project closed, the file was found a project): one box, the open project
+// closed, and no project open afterwards: New asks nothing, proposes
+// nothing and leaves the file and the recent projects as they were.
+TEST_F(ProjectDialogTest, ARecentProjectWhoseLoadFailsLeavesNoProjectOpen) {
+    const QString lab = closedProject("QVDarvo", QStringLiteral("lab"));
+    ASSERT_FALSE(HasFailure());
+    const QByteArray bytes = test::readFileBytes(lab);
+    fw->menuItem(QStringLiteral("mnupronew"))->trigger();
+    ui().clear();
+    ui().answerMessage(vbNo);
+    QAction* item = fw->menuItem(QStringLiteral("mnuhistory0"));
+    ASSERT_EQ(item->text(), QStringLiteral("&1 ") + lab);
+    whileLoadsFail(lab, [&] { item->trigger(); });
+    EXPECT_EQ(seen(), (QStringList{QStringLiteral("box: Save project settings"),
+                                   QStringLiteral("box: 57 -> Device I/O error: ") + lab}));
+    EXPECT_EQ(fw->windowTitle(), QStringLiteral("Trevio - V1.08 - "));
+    EXPECT_FALSE(fw->menuItem(QStringLiteral("mnuproclose"))->isEnabled());
+    const QStringList remembered = recent();
+    EXPECT_EQ(remembered, (QStringList{QStringLiteral("New_Project"), lab}));
+
+    ui().clear();
+    ui().answerMessage(vbYes);
+    ui().answerMessage(vbYes);
+    test::answerFileDialogs([&] { fw->menuItem(QStringLiteral("mnupronew"))->trigger(); }, {lab});
+    EXPECT_TRUE(seen().isEmpty()) << seen().join('\n').toStdString();
+    EXPECT_EQ(fw->windowTitle(), QStringLiteral("Trevio - V1.08 - New_Project"));
+    EXPECT_EQ(test::readFileBytes(lab), bytes);
+    EXPECT_EQ(recent(), remembered);
 }
 
 // The labels and buttons a file dialog and a Yes/No box show, read while
