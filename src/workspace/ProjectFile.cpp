@@ -497,6 +497,15 @@ std::optional<QByteArray> readProjectBytes(const QString& path, const TrapSite& 
     return readOutsideFile(path, fixedFileReadLimit(kProjectFileSize), fncText(86), site);
 }
 
+// Whether the records read hold an instrument or a measurement.
+bool anyRecordInUse(const ProjectData& data) {
+    for (int i = 1; i <= std::min(data.measCount, kProjectRecords); ++i)
+        if (!isBlank(data.MeasurementList[i].sKey)) return true;
+    for (int i = 1; i <= std::min(data.instCount, kProjectRecords); ++i)
+        if (!isBlank(data.InstrumentList[i].sKey)) return true;
+    return false;
+}
+
 }  // namespace
 
 bool checkProjectOpenable(const QString& path, const TrapSite& site) {
@@ -512,7 +521,7 @@ bool checkProjectOpenable(const QString& path, const TrapSite& site) {
 void subProLoad() {
     const QString path = g().sProjectPath;
     // The project is open once the file's records are in the lists, whole or
-    // as far as they were read whole. Every other end of the load (no file,
+    // as far as they were read whole with a record in use. Every other end of the load (no file,
     // a file that cannot be opened or read, no regular file, no project, any
     // failure before the records are in) leaves none open: a path kept
     // without its project would be asked about at the next close, proposed
@@ -536,13 +545,14 @@ void subProLoad() {
                 return;
             }
             subProjectDataToLists(result.data);
-            recordsRead = true;
             // A file cut short or with a bad record count is reported once;
             // the records read whole before the fault still get their
             // windows, but the project is not entered as open: Save stays
             // off, so the file is rewritten only when the user chooses it
-            // again with Save as.
+            // again with Save as. A damaged file that gave no record in use
+            // opened nothing, and is left like a file that could not be read.
             const bool whole = result.status == ProjectReadResult::Ok;
+            recordsRead = whole || anyRecordInUse(result.data);
             if (!whole) logTrappedError(site, result.errorNumber, result.errorText);
             if (workspaceHooks().subProSetup) workspaceHooks().subProSetup();
             if (whole && workspaceHooks().subProOpened) workspaceHooks().subProOpened();

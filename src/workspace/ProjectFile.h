@@ -129,7 +129,8 @@ bool subProSave(const QString& path);
 // before its records are in, logged and shown once; a file that is no
 // project (header of version 0) logged and shown as a failed read. A
 // damaged file keeps what was read whole, logs the fault once and leaves
-// the menus as they were, so that only a Save as writes the file again.
+// the menus as they were, so that only a Save as writes the file again;
+// one that gave no record in use is logged once and leaves none open.
 void subProLoad();
 // Raises the failure that keeps the file path from being opened as a
 // project, naming the path: 53 "File not found" for a path that names no

@@ -540,6 +540,10 @@ TEST_F(ProjectDialogTest, AnOpenThatFailsLeavesNoProjectToAskAboutProposeOrRemem
     test::writeFileBytes(unloadable, project);
     failures.push_back({"a file whose load fails after its read", unloadable,
                         QStringLiteral("57 -> Device I/O error: ") + unloadable, false, true});
+    // A bad measurement count (-1) before any record: nothing read whole.
+    const QString damaged = folder() + QStringLiteral("/damaged.prd");
+    test::writeFileBytes(damaged, QByteArray(project).replace(5, 2, QByteArray("\xff\xff", 2)));
+    failures.push_back({"a damaged file that gives no record", damaged, QStringLiteral("63 -> Bad record number")});
     failures.push_back({"a project that opens", good, QString()});
 
     // What the user can see of a path: the file's bytes, or for the link

@@ -294,7 +294,10 @@ TEST_F(ProjectFileTest, TruncatedAndDamagedFilesKeepWhatIsValid) {
         // damaged, but only a file read whole opens the project.
         EXPECT_EQ(setups, 1);
         EXPECT_EQ(opened, c.damaged ? 0 : 1);
-        EXPECT_EQ(g().sProjectPath, path);
+        // A damaged file that gave no record opened nothing: no project
+        // stays open to be asked about or written over it.
+        const bool nothingRead = c.damaged && c.measRead == 0 && c.instRead == 0;
+        EXPECT_EQ(g().sProjectPath, nothingRead ? QString() : path);
         EXPECT_FALSE(ui().busy());
     }
 }
