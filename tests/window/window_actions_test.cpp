@@ -33,6 +33,7 @@
 #include "support/SimPort.h"
 #include "support/TestD2xx.h"
 #include "support/TestEnv.h"
+#include "support/When.h"
 #include "support/WindowSetup.h"
 #include "window/ConnectionPanel.h"
 #include "window/WindowLink.h"
@@ -67,6 +68,9 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         setSerialSettleMs(300);
+        // What a close that cut a reply noted for the port (its next link
+        // lets the rest go by first) is not the next test's.
+        serialSetPortRest(kPort, PortRest::None);
         TrevioTest::TearDown();
     }
 
@@ -638,28 +642,72 @@ TEST_F(ActionWindowTest, CloseDuringTheOpensSettleWaitSendsNoCommandAndClosesThe
     EXPECT_FALSE(ui().busy());
 }
 
+// A close during the wait for the trigger ends the wait at once; the window
+// goes, the acquisition runs again and the keys are unlocked, wherever in
+// the wait the close comes. Between two polls of the acquisition state (the
+// wait button has taken its blink colour) the close exchange reads the error
+// list as ever. While the instrument has not yet answered a poll, the list is
+// not asked for: that reply may still come and would be taken for it, and
+// Error.log says so.
 TEST_F(ActionWindowTest, CloseDuringTheWaitForDataEndsItAndRestartsTheAcquisition) {
-    startSim(sim::ModelTag::QVFosca);
-    sim_->engine().setStopPollsBeforeComplete(-1);  // the trigger never comes
-    open(QStringLiteral("QVFosca"));
-    bool stopped = true;
-    QTimer closer;
-    closeOnLine(closer, ":ACQ:STAT STOP");
-    {
-        // The trace read holds the window as every action does.
-        InstrumentWindow::ActionScope action(w());
-        stopped = connection().fnc_SetInstStop();
+    const QColor waitRed(255, 100, 100);
+    const QString notRead = QStringLiteral("Errorlist (Instrument) not read: ");
+    const struct {
+        const char* when;
+        bool replyDue;
+        std::vector<QByteArray> afterLastPoll;
+    } cases[] = {
+        {"between two polls", false, {":SYST:LOCK OFF", ":ACQ:STAT RUN", ":SYST:ELIST?"}},
+        {"while a poll's reply is due", true, {":SYST:LOCK OFF", ":ACQ:STAT RUN"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.when);
+        sim_.reset();
+        startSim(sim::ModelTag::QVFosca);
+        sim_->engine().setStopPollsBeforeComplete(-1);  // the trigger never comes
+        if (k.replyDue) {
+            // Once stopped, the instrument leaves the state query unanswered.
+            sim_->engine().addCommand(":ACQuire:STATe?", [](sim::SimEngine& e, const sim::SimCommand&) {
+                return e.acquisition() == sim::AcqState::Run ? std::optional<sim::SimReply>("RUN") : std::nullopt;
+            });
+        }
+        open(QStringLiteral("QVFosca"));
+        connection().setTimeouts({60000ms, 60000ms});  // the unanswered poll ends by the close alone
+        auto* button = c<ShadedButton>("buWaitfortrigger");
+        ASSERT_TRUE(button);
+        const long logged = errorLogText().count(notRead);
+        When closer(
+            [&] {
+                if (!contains(lines(), ":ACQ:STAT STOP")) return false;
+                if (k.replyDue) return count(lines(), ":ACQ:STAT?") == 2;  // the poll after the stop
+                return button->face() == waitRed;  // a poll answered, the next not yet asked
+            },
+            [&] {
+                sinceClose_.start();
+                window_->close();
+            });
+        bool stopped = true;
+        {
+            // The trace read holds the window as every action does.
+            InstrumentWindow::ActionScope action(w());
+            stopped = connection().fnc_SetInstStop();
+        }
+        ASSERT_TRUE(closer.ran());
+        EXPECT_FALSE(stopped);
+        EXPECT_LT(sinceClose_.elapsed(), 2000);
+        ASSERT_TRUE(waitUntilDeleted());
+        // The restart needs no reply: the instrument takes it in its own time.
+        ASSERT_TRUE(waitFor([&] { return contains(after(lines(), ":ACQ:STAT STOP"), ":ACQ:STAT RUN"); }, 60000));
+        const auto wire = lines();
+        const auto lastPoll = std::find(wire.rbegin(), wire.rend(), QByteArray(":ACQ:STAT?")).base();
+        EXPECT_EQ(std::vector<QByteArray>(lastPoll, wire.end()), k.afterLastPoll);
+        EXPECT_EQ(errorLogText().count(notRead) - logged, k.replyDue ? 1 : 0);
+        EXPECT_EQ(sim_->engine().acquisition(), sim::AcqState::Run);
+        EXPECT_FALSE(sim_->engine().keysLocked());
+        EXPECT_FALSE(g().ComPortTable[kPort].boInUse);
+        EXPECT_FALSE(g().boCommBusy);
+        EXPECT_TRUE(ui().messages().isEmpty());
     }
-    EXPECT_FALSE(stopped);
-    ASSERT_TRUE(sinceClose_.isValid());
-    EXPECT_LT(sinceClose_.elapsed(), 2000);
-    ASSERT_TRUE(waitUntilDeleted());
-    const auto wire = lines();
-    EXPECT_EQ(tail(wire, closeExchange().size()), (std::vector<QByteArray>{":SYST:LOCK OFF", ":ACQ:STAT RUN", ":SYST:ELIST?"}));
-    EXPECT_EQ(sim_->engine().acquisition(), sim::AcqState::Run);
-    EXPECT_FALSE(sim_->engine().keysLocked());
-    EXPECT_FALSE(g().ComPortTable[kPort].boInUse);
-    EXPECT_FALSE(g().boCommBusy);
 }
 
 TEST_F(ActionWindowTest, TheWaitButtonShowsWhileTheReadWaitsForTheTriggerAndItsClickEndsTheWait) {
