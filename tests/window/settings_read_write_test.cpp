@@ -7,7 +7,6 @@
 // out as typed. Real windows against the simulator over a pseudo-terminal.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QLocale>
@@ -111,8 +110,8 @@ protected:
     }
 };
 
-// The lines of the wire that set what command sets (its header up to the
-// last blank).
+// The lines of the wire that set the setting `command` sets (those that
+// begin with its header, up to its last blank).
 Lines linesOf(const Lines& wire, const QByteArray& command) {
     const QByteArray header = command.left(command.lastIndexOf(' ') + 1);
     Lines out;
