@@ -28,6 +28,14 @@ QString token(const SettingsRecord& r, const FieldRef& f) {
     return QString();
 }
 
+// A plain number in a box (a position in divisions): the pattern's decimals,
+// then as many further ones as the value has (thirteen at most). The write
+// sends the box's number, so a value the instrument gave goes back to it as
+// it came, however small.
+QString numberText(double value, const QString& pattern) {
+    return formatNumber(value, pattern + QString(13, QLatin1Char('#')));
+}
+
 const QStringList& hlx() {
     static const QStringList l = {QStringLiteral("H"), QStringLiteral("L"), QStringLiteral("X")};
     return l;
@@ -127,6 +135,7 @@ void Refresh::run(const RefreshStep& s) {
             return;
         case Op::MarkVolt:
         case Op::MarkTime:
+        case Op::TimeText:
         case Op::MarkLine:
         case Op::PatternText:
             mark(s.control, false);
@@ -194,7 +203,7 @@ void Refresh::run(const RefreshStep& s) {
     case Op::PositionBar: {
         const double v = number(r_, s.field);
         bar(s.control, std::floor(v * 1000));
-        w_.setText(s.control2, formatNumber(v, QStringLiteral("#0.00")));
+        w_.setText(s.control2, numberText(v, QStringLiteral("#0.00")));
         break;
     }
     case Op::MarkVolt: {
@@ -209,6 +218,9 @@ void Refresh::run(const RefreshStep& s) {
         w_.setText(s.control, fncTimeToText(v));
         break;
     }
+    case Op::TimeText:
+        w_.setText(s.control, fncTimeToText(number(r_, s.field)));
+        break;
     case Op::MarkLine: {
         const double v = number(r_, s.field);
         mark(s.control, fncVoltTextToDouble(w_.text(s.control)) != v);
@@ -264,7 +276,7 @@ void Refresh::run(const RefreshStep& s) {
         w_.setChecked(s.control, r_.Math[static_cast<std::size_t>(s.variant)].boViewSignal);
         break;
     case Op::PatternText:
-        w_.setText(s.control, formatNumber(number(r_, s.field), s.pattern).trimmed());
+        w_.setText(s.control, numberText(number(r_, s.field), s.pattern).trimmed());
         break;
     case Op::IntensityBar:
         bar(s.control, std::floor(number(r_, s.field)));

@@ -167,9 +167,8 @@ void addTimebase(Plan& p, bool zoom, const char* delayKey) {
     p.push_back(b);
     if (zoom) {
         p.push_back(row(Op::TokenList, ":hor:zoom:stat", L::ZoomState));
-        RefreshStep pos = row(Op::PatternText, ":hor:zoom:pos");
-        pos.pattern = S("#0.0000");
-        p.push_back(pos);
+        // The position is a time, written as the write reads it back.
+        p.push_back(row(Op::TimeText, ":hor:zoom:pos"));
         RefreshStep scale = row(Op::TimeDivList, ":hor:zoom:scal");
         scale.variant = 1;
         p.push_back(scale);

@@ -20,9 +20,10 @@ enum class RefreshOp {
     ShowFrames,         // the frames of `controls` made visible
     AutoRefreshPeriod,  // lAutoRefreshTime raised to its minimum, shown in `control`
     ScopeMode,          // the mode option of `control`, the overlays lbAnalogMode / lbCTMode
-    PositionBar,        // bar `control` := ⌊position × 1000⌋, text `control2` "#0.00"
+    PositionBar,        // bar `control` := ⌊position × 1000⌋, text `control2` "#0.00" and every further decimal
     MarkVolt,           // mark, then write a voltage text
     MarkTime,           // mark, then write a time text
+    TimeText,           // write a time text
     MarkLine,           // mark, then write the video line number
     MarkExpression,     // mark by text, then write the trimmed expression
     TokenList,          // list `control` from the token list `list`, the trimmed token selected
@@ -33,7 +34,7 @@ enum class RefreshOp {
     LogicWhenList,      // "TRUE" / "FALSE" by the flag
     AverageList,        // 2 .. 2^AverageExponentMax, the count selected
     Tick,               // box ticked by the flag (`variant` 1: by its opposite)
-    PatternText,        // the number in the format `pattern`
+    PatternText,        // the number in the format `pattern`, with every further decimal it has
     IntensityBar,       // bar := ⌊value⌋
     HoldOffBar,         // bar := value rounded half to even
     EdgeFilter,         // option 1 low-pass, 2 noise reject, else 0

@@ -140,10 +140,14 @@ TEST_F(ControlRefresh, AValidRecordSelectsAnEntryInEveryListOfEveryModel) {
     }
 }
 
-TEST_F(ControlRefresh, PositionsGoToTheBarsInThousandthsRoundedDownAndToTheBoxesWithTwoDecimals) {
+// A box shows two decimals at least and every further one of the position,
+// so that the write, which sends the box's number, gives the position back
+// as it came.
+TEST_F(ControlRefresh, PositionsGoToTheBarsInThousandthsRoundedDownAndToTheBoxesWithEveryDecimal) {
     struct Case { double pos; int bar; const char* text; };
-    for (const Case& k : {Case{1.2345, 1234, "1.23"}, Case{-1.2345, -1235, "-1.23"}, Case{1.5, 1500, "1.50"},
-                          Case{0.0015, 1, "0.00"}, Case{-0.0015, -2, "-0.00"}, Case{-0.0005, -1, "-0.00"}}) {
+    for (const Case& k : {Case{1.2345, 1234, "1.2345"}, Case{-1.2345, -1235, "-1.2345"}, Case{1.5, 1500, "1.50"},
+                          Case{0.0015, 1, "0.0015"}, Case{-0.0015, -2, "-0.0015"}, Case{-0.0005, -1, "-0.0005"},
+                          Case{0, 0, "0.00"}}) {
         SCOPED_TRACE(k.pos);
         SettingsRecord r = validRecord();
         r.dSignal_A_YPos_Div = k.pos;

@@ -11,4 +11,8 @@ namespace trevio::test {
 
 QStringList savedTableRows(const QString& file);
 
+// The text of one column in the first row of one table of a saved file, as
+// the file's database gives it; empty when the file has no such row.
+QString savedValue(const QString& file, const QString& table, const QString& column);
+
 }  // namespace trevio::test

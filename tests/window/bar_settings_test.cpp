@@ -7,12 +7,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <memory>
@@ -20,7 +18,6 @@
 
 #include "SimEngine.h"
 #include "support/ErrorLogFile.h"
-#include "support/HostileFiles.h"
 #include "support/ModelParams.h"
 #include "support/SavedTables.h"
 #include "support/SimWindow.h"
@@ -107,21 +104,7 @@ TEST_P(BarSettingsTest, ABarsStepLeavesTheSavedSettingsAsTheReadLeftThem) {
 // The head row of a saved file: the text of one column, read from the
 // file's own database.
 QString headText(const QString& file, const char* column) {
-    const QString db = file + ".head.sqlite";
-    test::writeFileBytes(db, test::unpackContainer(test::readFileBytes(file)));
-    QString text;
-    sqlite3* handle = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(db).constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        const QByteArray sql = QByteArray("SELECT ") + column + " FROM head";
-        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(handle);
-    QFile::remove(db);
-    return text;
+    return test::savedValue(file, QStringLiteral("head"), QString::fromLatin1(column));
 }
 
 // One step of the channel-1 position bar, by a click on its upper arrow,
