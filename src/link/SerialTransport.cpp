@@ -130,8 +130,11 @@ ReadResult SerialTransport::readReply(int p, Limit limit, milliseconds ms) {
             }
             if (framer.text().size() > kMaxReplyBytes) {
                 // A reply that does not end: what follows cannot be told apart
-                // from it, so the link is given up.
+                // from it, so the link is given up. It ended no more than a
+                // reply cut short: the rest may still be coming, and the next
+                // link on the port lets it go by first.
                 broken_ = true;
+                noteQueryEnd(QueryEnd::Incomplete);
                 serialPurgeInput(p);
                 return {ReadStatus::Overflow, framer.text().left(kMaxReplyBytes), any};
             }
