@@ -292,6 +292,10 @@ bool SerialTransport::fnc_Com_open() {
                 fnc_Com_close();
                 return false;
             case ReadStatus::Timeout:
+                // A reply begun and not ended: its rest may still be coming
+                // (a slow line), and the next link on the port lets it go by
+                // first.
+                if (r.partial) noteQueryEnd(QueryEnd::Incomplete);
                 logExchange(head(QStringLiteral("Timeout Error "), sendcmd), 904, p, query, before);
                 fnc_Com_close();
                 return false;

@@ -330,21 +330,21 @@ protected:
     // Error.log's notes of the rest that went by before the next exchange.
     static QStringList restNotes() { return errorLogEntries().filter(QStringLiteral("had ended early")); }
     // The rest of channel 1's block, which the read before gave up, comes
-    // into the next read's identification: more than 32,768 bytes without a
-    // line end, that read's one box. A second later, while the instrument
+    // into the next read's identification, which does not end: that read's
+    // one box says why (`failure`: more than 32,768 bytes without a line
+    // end, or no end within the limit). A second later, while the instrument
     // still sends the rest, "Read scope" again lets it go by until the line
     // has been quiet for a byte gap, asks the instrument within two byte gaps
     // of its last byte (the failed read's identification, which the
     // instrument reads after the rest, answered before), and is whole. The
     // wire from the block's question on: the close of the read that asked
     // it, each read's identification once, and the opening of the last.
-    void theRestFailsTheNextReadAlone() {
+    void theRestFailsTheNextReadAlone(const QString& failure) {
         readScope();
         const auto m = ui().messages();
         ASSERT_EQ(m.size(), 1) << reportedText(ui()).toStdString();
-        EXPECT_TRUE(m.front().text.startsWith(QStringLiteral("No valid data received( Com:2 : *idn? ) Reply longer than 32768 bytes")))
-            << m.front().text.toStdString();
-        EXPECT_EQ(errorLogEntries().filter(QStringLiteral("Reply longer than 32768 bytes")).size(), 1);
+        EXPECT_TRUE(m.front().text.startsWith(failure + QStringLiteral("\r\n"))) << m.front().text.toStdString();
+        EXPECT_EQ(errorLogEntries().filter(QStringLiteral("( Com:2 : *idn?")).size(), 1) << errorLogText().toStdString();
         EXPECT_FALSE(connection().boLinkOpen);
         ui().clear();
         // The user's next click, a second later: the instrument still sends
@@ -529,27 +529,43 @@ TEST_P(SerialBlockRest, ABlockCutOffCostsTheNextReadOneByteGap) {
     EXPECT_LT(next.elapsed(), kByteGap.count() * kRestLimitGaps / 2);
 }
 
-// Records of 2 x 1,000,000 samples; channel 1's block (header "#71000000",
-// 9 bytes) pauses 6 s or 8 s after its first 100,000 bytes, and the user ends
-// the wait in the pause. The next "Read scope" gives up the last 900,009
-// samples after a byte gap of quiet (noted) and asks the instrument; the rest
-// comes into that read alone, and the read after it notes what went by.
-TEST_P(SerialBlockRest, ARestThatPausesPastTheByteGapInALongRecordFailsOneReadAlone) {
+const QString kIdnOverflow = QStringLiteral("No valid data received( Com:2 : *idn? ) Reply longer than 32768 bytes");
+const QString kIdnTimeout = QStringLiteral("No valid data received( Com:2 : *idn? )");
+
+// Channel 1's block pauses longer than the byte gap, and the user ends the
+// wait in the pause: records of 2 x 1,000,000 samples (header "#71000000",
+// 9 bytes) whose block pauses 6 s or 8 s after its first 100,000 bytes, and
+// one of 2 x 3000 samples (header "#43000", 6 bytes) whose block pauses 8 s
+// after 1000 bytes and then trickles, a byte every 2 ms, as over a slow
+// line. The next "Read scope" gives up the rest after a byte gap of quiet
+// (noted) and asks the instrument; the rest comes into that read alone, and
+// the read after it notes what went by.
+TEST_P(SerialBlockRest, ARestThatPausesPastTheByteGapFailsTheOneReadItMeets) {
     engine().setSetting(":CHAN2:STAT", "ON");
-    for (const int pause : {6000, 8000}) {
-        SCOPED_TRACE(pause);
-        engine().traces().setRecordLength(1000000);
+    struct Case {
+        const char* faults;
+        int record;
+        const QString& failure;
+        int givenUp;  // the samples its header announced that had not come
+    };
+    const Case cases[] = {
+        {"pause=100000:6000,for=CH1,count=1", 1000000, kIdnOverflow, 900009},
+        {"pause=100000:8000,for=CH1,count=1", 1000000, kIdnOverflow, 900009},
+        {"pause=1000:8000,trickle=1000:2,for=CH1,count=1", 3000, kIdnTimeout, 2006},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.faults);
+        engine().traces().setRecordLength(k.record);
         clearErrorLog();
         engine().clearLog();
-        ASSERT_NO_FATAL_FAILURE(
-            stopInsideThePause("pause=100000:" + QByteArray::number(pause) + ",for=CH1,count=1", {}, true));
+        ASSERT_NO_FATAL_FAILURE(stopInsideThePause(k.faults, {}, true));
         engine().traces().setRecordLength(kRecord / 2);
-        ASSERT_NO_FATAL_FAILURE(theRestFailsTheNextReadAlone());
+        ASSERT_NO_FATAL_FAILURE(theRestFailsTheNextReadAlone(k.failure));
         const QStringList notes = restNotes();
         ASSERT_EQ(notes.size(), 2) << errorLogText().toStdString();
         EXPECT_TRUE(notes[0].contains(QStringLiteral(
             "The instrument on COM2 stopped sending the rest of a block that had ended early: nothing came for 5 s, "
-            "and the last 900009 bytes its header announced were given up")))
+            "and the last %1 bytes its header announced were given up").arg(k.givenUp)))
             << notes[0].toStdString();
         EXPECT_TRUE(notes[1].contains(QStringLiteral(
             "The instrument on COM2 kept sending after a reply or block had ended early: ")))
@@ -557,11 +573,11 @@ TEST_P(SerialBlockRest, ARestThatPausesPastTheByteGapInALongRecordFailsOneReadAl
     }
 }
 
-// The same block pausing 12 s, and nobody clicks: the read times out by
-// itself a byte gap after the last byte, with its box; "Read scope" again at
-// once waits a quiet byte gap for the rest and asks the instrument, and the
-// rest comes into that read alone.
-TEST_P(SerialBlockRest, ARestAfterAPauseThatTimedTheReadOutFailsOneReadAlone) {
+// The same block of 2 x 1,000,000 samples pausing 12 s, and nobody clicks:
+// the read times out by itself a byte gap after the last byte, with its box;
+// "Read scope" again at once waits a quiet byte gap for the rest and asks the
+// instrument, and the rest comes into that read alone.
+TEST_P(SerialBlockRest, ARestAfterAPauseThatTimedTheReadOutFailsTheOneReadItMeets) {
     engine().setSetting(":CHAN2:STAT", "ON");
     engine().traces().setRecordLength(1000000);
     clearErrorLog();
@@ -574,8 +590,9 @@ TEST_P(SerialBlockRest, ARestAfterAPauseThatTimedTheReadOutFailsOneReadAlone) {
     ASSERT_FALSE(connection().boLinkOpen);
     engine().setBlockFaults({});
     ui().clear();
+    clearErrorLog();
     engine().traces().setRecordLength(kRecord / 2);
-    ASSERT_NO_FATAL_FAILURE(theRestFailsTheNextReadAlone());
+    ASSERT_NO_FATAL_FAILURE(theRestFailsTheNextReadAlone(kIdnOverflow));
     const QStringList notes = restNotes();
     ASSERT_EQ(notes.size(), 1) << errorLogText().toStdString();
     EXPECT_TRUE(notes[0].contains(QStringLiteral(
