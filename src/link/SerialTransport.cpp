@@ -130,9 +130,9 @@ ReadResult SerialTransport::readReply(int p, Limit limit, milliseconds ms) {
             }
             if (framer.text().size() > kMaxReplyBytes) {
                 // A reply that does not end: what follows cannot be told apart
-                // from it, so the link is given up. It ended no more than a
-                // reply cut short: the rest may still be coming, and the next
-                // link on the port lets it go by first.
+                // from it, so the link is given up. Like a reply cut short it
+                // did not end: its rest may still be coming, and the next link
+                // on the port lets it go by first.
                 broken_ = true;
                 noteQueryEnd(QueryEnd::Incomplete);
                 serialPurgeInput(p);

@@ -58,7 +58,8 @@ enum class ReadStatus {
 enum class QueryEnd {
     Reply,       // a complete reply (its text may be empty)
     Silent,      // not one byte came within the time limit
-    Incomplete,  // bytes came, but the reply did not end within the limit (serial: nor within kMaxReplyBytes)
+    Incomplete,  // bytes came, but the reply did not end within the limit
+                 // (serial: nor within kMaxReplyBytes)
     Failed,      // the port, device or socket failed, or (USB, TCP) the reply never ended
     Cancelled,   // the window closed or went away during the wait
 };

@@ -356,13 +356,17 @@ protected:
         ASSERT_TRUE(sim_->instrument().replying()) << "the instrument no longer sends the rest";
         ASSERT_NO_FATAL_FAILURE(readScopeAsksWithinTwoByteGaps(w(), 1));
         expectTheNextReadWhole();
-        const std::vector<QByteArray> lines = engine().receivedLines();
-        const auto block = std::find(lines.begin(), lines.end(), QByteArray(":TRAC:DATA?"));
-        ASSERT_NE(block, lines.end());
-        const auto opened = std::find(block, lines.end(), QByteArray(":SYST:LOCK ON"));
-        ASSERT_NE(opened, lines.end());
-        EXPECT_EQ(std::vector<QByteArray>(block + 1, opened + 1),
+        EXPECT_EQ(linesAfterTheBlock(),
                   (std::vector<QByteArray>{":SYST:LOCK OFF", ":ACQ:STAT RUN", "*idn?", "*idn?", ":SYST:LOCK ON"}));
+    }
+    // The lines the instrument received after the first block question in
+    // its log, up to the next link's lock.
+    std::vector<QByteArray> linesAfterTheBlock() const {
+        const std::vector<QByteArray> lines = sim_->engine().receivedLines();
+        const auto block = std::find(lines.begin(), lines.end(), QByteArray(":TRAC:DATA?"));
+        if (block == lines.end()) return {};
+        const auto locked = std::find(block, lines.end(), QByteArray(":SYST:LOCK ON"));
+        return {block + 1, locked == lines.end() ? locked : locked + 1};
     }
 };
 
@@ -586,7 +590,10 @@ TEST_P(SerialBlockRest, ARestAfterAPauseThatTimedTheReadOutFailsTheOneReadItMeet
     readScope();
     const auto m = ui().messages();
     ASSERT_EQ(m.size(), 1) << reportedText(ui()).toStdString();
-    EXPECT_TRUE(m.front().text.startsWith(QStringLiteral("No trace was read from COM2: "))) << m.front().text.toStdString();
+    EXPECT_TRUE(m.front().text.startsWith(QStringLiteral(
+        "No trace was read from COM2: the transfer was cut off after 99991 of 1000000 bytes. The traces shown so far "
+        "are kept.\r\n")))
+        << m.front().text.toStdString();
     ASSERT_FALSE(connection().boLinkOpen);
     engine().setBlockFaults({});
     ui().clear();
@@ -609,6 +616,7 @@ TEST_P(SerialBlockRest, ARestAfterAPauseThatTimedTheReadOutFailsTheOneReadItMeet
 // rest given up after a quiet byte gap.
 TEST_P(SerialBlockRest, AWaitForTheRestThatTheUserEndedLeavesTheNextOneTheLastByteThatCame) {
     clearErrorLog();
+    engine().clearLog();
     // Header "#43000" (6 bytes), 3000 samples, LF CR.
     ASSERT_NO_FATAL_FAILURE(stopInsideThePause("trickle=2996:1000,for=CH1,count=1", {}, true));
     QElapsedTimer sinceStop;
@@ -624,6 +632,8 @@ TEST_P(SerialBlockRest, AWaitForTheRestThatTheUserEndedLeavesTheNextOneTheLastBy
     engine().traces().setRecordLength(kRecord / 2);
     readScope();
     expectTheNextReadWhole();
+    // The wait the user ended asked nothing.
+    EXPECT_EQ(linesAfterTheBlock(), (std::vector<QByteArray>{":SYST:LOCK OFF", ":ACQ:STAT RUN", "*idn?", ":SYST:LOCK ON"}));
     const QStringList notes = restNotes();
     ASSERT_EQ(notes.size(), 1) << errorLogText().toStdString();
     EXPECT_TRUE(notes[0].contains(QStringLiteral(
