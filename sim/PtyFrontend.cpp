@@ -176,9 +176,15 @@ void PtyFrontend::run() {
             continue;
         }
         const ReplyChunks chunks = engine_.feed(QByteArray(buf, static_cast<qsizetype>(n)));
+        replying_ = !chunks.empty();
         for (const ReplyChunk& c : chunks) {
-            if (c.delayMs > 0 && waitForStop(c.delayMs)) {
-                return;
+            if (c.delayMs > 0) {
+                pausing_ = true;
+                const bool stopped = waitForStop(c.delayMs);
+                pausing_ = false;
+                if (stopped) {
+                    return;
+                }
             }
             if (c.cut) {
                 // Gone, as a killed simulator: both sides close, and the
@@ -191,6 +197,7 @@ void PtyFrontend::run() {
                 break;
             }
         }
+        replying_ = false;
     }
 }
 

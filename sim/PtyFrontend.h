@@ -49,6 +49,14 @@ public:
     std::chrono::steady_clock::time_point lastByteWritten() const {
         return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(lastWrite_.load()));
     }
+    // True while the instrument has bytes of its replies still to hand to
+    // the terminal (a terminal whose input queue is full holds them back
+    // until the program reads).
+    bool replying() const { return replying_.load(); }
+    // True while the instrument holds its next reply chunk back for the
+    // chunk's delay (a pause inside a reply, a late reply): everything before
+    // it has been handed to the terminal.
+    bool pausing() const { return pausing_.load(); }
 
 private:
     void run();
@@ -64,6 +72,8 @@ private:
     std::thread thread_;
     std::atomic<bool> stopping_{false};
     std::atomic<std::chrono::steady_clock::rep> lastWrite_{0};
+    std::atomic<bool> replying_{false};
+    std::atomic<bool> pausing_{false};
     QString slavePath_;
     QString linkPath_;
     QString error_;

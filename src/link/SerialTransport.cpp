@@ -130,8 +130,11 @@ ReadResult SerialTransport::readReply(int p, Limit limit, milliseconds ms) {
             }
             if (framer.text().size() > kMaxReplyBytes) {
                 // A reply that does not end: what follows cannot be told apart
-                // from it, so the link is given up.
+                // from it, so the link is given up. Like a reply cut short it
+                // did not end: its rest may still be coming, and the next link
+                // on the port lets it go by first.
                 broken_ = true;
+                noteQueryEnd(QueryEnd::Incomplete);
                 serialPurgeInput(p);
                 return {ReadStatus::Overflow, framer.text().left(kMaxReplyBytes), any};
             }
@@ -289,6 +292,10 @@ bool SerialTransport::fnc_Com_open() {
                 fnc_Com_close();
                 return false;
             case ReadStatus::Timeout:
+                // A reply begun and not ended: its rest may still be coming
+                // (a slow line), and the next link on the port lets it go by
+                // first.
+                if (r.partial) noteQueryEnd(QueryEnd::Incomplete);
                 logExchange(head(QStringLiteral("Timeout Error "), sendcmd), 904, p, query, before);
                 fnc_Com_close();
                 return false;

@@ -171,7 +171,10 @@ Transport::Discarded Transport::discardUntilQuiet(std::chrono::milliseconds quie
         if (!chunk.isEmpty()) {
             d.bytes += chunk.size();
             last = clock.now();
-            blockRest_.letGo(chunk.constData(), chunk.size());
+            // The block's last byte is this one: a discard that ends before
+            // the rest has (the user, its limit, a closing window) leaves the
+            // next one its quiet counted from here.
+            letGoArrived(chunk);
         }
         if (look == Look::Cancelled || scope.cancelled()) {
             d.cancelled = true;

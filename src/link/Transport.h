@@ -59,7 +59,8 @@ enum class QueryEnd {
     Reply,       // a complete reply (its text may be empty)
     Silent,      // not one byte came within the time limit
     Incomplete,  // bytes came, but the reply did not end within the limit
-    Failed,      // the port, device or socket failed, or the reply never ended
+                 // (serial: nor within kMaxReplyBytes)
+    Failed,      // the port, device or socket failed, or (USB, TCP) the reply never ended
     Cancelled,   // the window closed or went away during the wait
 };
 
@@ -253,9 +254,10 @@ protected:
     // still goes by as such); false when the port, device or connection
     // failed.
     virtual bool dropWaiting() { return true; }
-    // Lets bytes that the transport drops without a discard go by as the
-    // block's rest (what a close of the link finds waiting).
-    // They came no later than now.
+    // Lets bytes of the line go by as the block's rest: those a discard
+    // takes, and those the transport drops without one (what a close of the
+    // link finds waiting). They came no later than now, which becomes the
+    // block's last byte.
     void letGoArrived(const QByteArray& bytes) {
         if (bytes.isEmpty() || !blockRest_.known()) return;
         blockRest_.letGo(bytes.constData(), bytes.size());

@@ -106,6 +106,10 @@ std::chrono::steady_clock::time_point InterfaceInstrument::lastByteSent() const 
     return serial_ ? serial_->pty().lastByteWritten() : std::chrono::steady_clock::time_point{};
 }
 
+bool InterfaceInstrument::replying() const { return serial_ && serial_->pty().replying(); }
+
+bool InterfaceInstrument::pausing() const { return serial_ && serial_->pty().pausing(); }
+
 bool InterfaceInstrument::linkOpen() const {
     if (tcp_) return tcp_->connectionsOpen() > 0;
     if (iface_ == Interface::Usb) return TestD2xx::instance().info(device_, TREVIO_D2XX_INFO_OPEN) == 1;

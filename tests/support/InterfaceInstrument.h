@@ -45,6 +45,11 @@ public:
     // When the serial instrument last handed a byte to its terminal (the
     // program's port has it from then on); other interfaces: the clock's zero.
     std::chrono::steady_clock::time_point lastByteSent() const;
+    // True while the serial instrument has bytes of a reply still to send
+    // (pausing() too: it holds back the next part of its reply, a pause
+    // inside a block); other interfaces: false.
+    bool replying() const;
+    bool pausing() const;
 
 private:
     Interface iface_;

@@ -15,8 +15,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "core/Global.h"
 #include "link/Connection.h"
@@ -272,18 +274,23 @@ INSTANTIATE_TEST_SUITE_P(Interfaces, BlockReadLink,
 // last byte that came, however long the record; a box or another window's
 // dialog held open meanwhile does not make the line quiet; a rest that has
 // come already needs no wait; a block the instrument cut off costs the next
-// read no more than the byte gap.
+// read no more than the byte gap; a rest that comes after it was given up
+// fails the one read it meets, however long; a wait for the rest that the
+// user ends leaves the next one its quiet counted from the last byte that
+// came.
 class SerialBlockRest : public BlockReadLink {
 protected:
     // "Read scope" whose block pauses or stops as `faults` say; the user
     // ends the wait with the wait button once it shows, `after` into the
-    // block's exchange.
-    void stopInsideThePause(const QByteArray& faults, std::chrono::milliseconds after = {}) {
+    // block's exchange, and with inPause once the instrument holds its block
+    // back (everything before the pause has been sent).
+    void stopInsideThePause(const QByteArray& faults, std::chrono::milliseconds after = {}, bool inPause = false) {
         spoilBlocks(engine(), faults);
         auto* waitButton = button("buWaitfortrigger");
         QElapsedTimer sinceAsked;
         When block(asked(engine(), ":TRAC:DATA?"), [&] { sinceAsked.start(); });
-        When stop([&] { return sinceAsked.isValid() && sinceAsked.elapsed() >= after.count() && waitButton->isVisible(); },
+        When stop([&] { return sinceAsked.isValid() && sinceAsked.elapsed() >= after.count() && waitButton->isVisible() &&
+                               (!inPause || sim_->instrument().pausing()); },
                   [&] { QTest::mouseClick(waitButton, Qt::LeftButton); });
         readScope();
         ASSERT_TRUE(stop.ran());
@@ -300,11 +307,16 @@ protected:
     // "Read scope" of `window`, which asks the instrument within two byte
     // gaps of the last byte the instrument sent before it. The instrument
     // answers that first question 2 s late, so that the last byte is still
-    // the one before it when the question is seen.
-    void readScopeAsksWithinTwoByteGaps(InstrumentWindow& window) {
-        spoilReply(engine(), "*idn?", sim::ReplyFault::Late, 2000);
+    // the one before it when the question is seen; `queued`: questions for
+    // its identification that a read before left on the way, which it
+    // answers first, at once.
+    void readScopeAsksWithinTwoByteGaps(InstrumentWindow& window, int queued = 0) {
+        const int before = timesAsked(engine(), "*idn?") + queued;
+        auto spoil = [&] { spoilReply(engine(), "*idn?", sim::ReplyFault::Late, 2000); };
+        if (queued == 0) spoil();
+        When answered([&] { return queued > 0 && timesAsked(engine(), "*idn?") >= before; }, spoil);
         std::chrono::steady_clock::time_point identified{}, lastByte{};
-        When idn(asked(engine(), "*idn?"), [&] {
+        When idn([&] { return timesAsked(engine(), "*idn?") > before; }, [&] {
             identified = std::chrono::steady_clock::now();
             lastByte = sim_->instrument().lastByteSent();
         });
@@ -317,6 +329,45 @@ protected:
     }
     // Error.log's notes of the rest that went by before the next exchange.
     static QStringList restNotes() { return errorLogEntries().filter(QStringLiteral("had ended early")); }
+    // The rest of channel 1's block, which the read before gave up, comes
+    // into the next read's identification, which does not end: that read's
+    // one box says why (`failure`: more than 32,768 bytes without a line
+    // end, or no end within the limit). A second later, while the instrument
+    // still sends the rest, "Read scope" again lets it go by until the line
+    // has been quiet for a byte gap, asks the instrument within two byte gaps
+    // of its last byte (the failed read's identification, which the
+    // instrument reads after the rest, answered before), and is whole. The
+    // wire from the block's question on: the close of the read that asked
+    // it, each read's identification once, and the opening of the last.
+    void theRestFailsTheNextReadAlone(const QString& failure) {
+        readScope();
+        const auto m = ui().messages();
+        ASSERT_EQ(m.size(), 1) << reportedText(ui()).toStdString();
+        EXPECT_TRUE(m.front().text.startsWith(failure + QStringLiteral("\r\n"))) << m.front().text.toStdString();
+        EXPECT_EQ(errorLogEntries().filter(QStringLiteral("( Com:2 : *idn?")).size(), 1) << errorLogText().toStdString();
+        EXPECT_FALSE(connection().boLinkOpen);
+        ui().clear();
+        // The user's next click, a second later: the instrument still sends
+        // the rest then, however long the failed read took (the port's queue
+        // holds the rest back while the port is closed).
+        QElapsedTimer apart;
+        apart.start();
+        ASSERT_TRUE(waitFor([&] { return apart.elapsed() >= 1000; }));
+        ASSERT_TRUE(sim_->instrument().replying()) << "the instrument no longer sends the rest";
+        ASSERT_NO_FATAL_FAILURE(readScopeAsksWithinTwoByteGaps(w(), 1));
+        expectTheNextReadWhole();
+        EXPECT_EQ(linesAfterTheBlock(),
+                  (std::vector<QByteArray>{":SYST:LOCK OFF", ":ACQ:STAT RUN", "*idn?", "*idn?", ":SYST:LOCK ON"}));
+    }
+    // The lines the instrument received after the first block question in
+    // its log, up to the next link's lock.
+    std::vector<QByteArray> linesAfterTheBlock() const {
+        const std::vector<QByteArray> lines = sim_->engine().receivedLines();
+        const auto block = std::find(lines.begin(), lines.end(), QByteArray(":TRAC:DATA?"));
+        if (block == lines.end()) return {};
+        const auto locked = std::find(block, lines.end(), QByteArray(":SYST:LOCK ON"));
+        return {block + 1, locked == lines.end() ? locked : locked + 1};
+    }
 };
 
 // The block stops coming after its first 100,000 bytes, of a record of
@@ -480,6 +531,114 @@ TEST_P(SerialBlockRest, ABlockCutOffCostsTheNextReadOneByteGap) {
     readScope();
     expectTheNextReadWhole();
     EXPECT_LT(next.elapsed(), kByteGap.count() * kRestLimitGaps / 2);
+}
+
+const QString kIdnOverflow = QStringLiteral("No valid data received( Com:2 : *idn? ) Reply longer than 32768 bytes");
+const QString kIdnTimeout = QStringLiteral("No valid data received( Com:2 : *idn? )");
+
+// Channel 1's block pauses longer than the byte gap, and the user ends the
+// wait in the pause: records of 2 x 1,000,000 samples (header "#71000000",
+// 9 bytes) whose block pauses 6 s or 8 s after its first 100,000 bytes, and
+// one of 2 x 3000 samples (header "#43000", 6 bytes) whose block pauses 8 s
+// after 1000 bytes and then trickles, a byte every 2 ms, as over a slow
+// line. The next "Read scope" gives up the rest after a byte gap of quiet
+// (noted) and asks the instrument; the rest comes into that read alone, and
+// the read after it notes what went by.
+TEST_P(SerialBlockRest, ARestThatPausesPastTheByteGapFailsTheOneReadItMeets) {
+    engine().setSetting(":CHAN2:STAT", "ON");
+    struct Case {
+        const char* faults;
+        int record;
+        const QString& failure;
+        int givenUp;  // the samples its header announced that had not come
+    };
+    const Case cases[] = {
+        {"pause=100000:6000,for=CH1,count=1", 1000000, kIdnOverflow, 900009},
+        {"pause=100000:8000,for=CH1,count=1", 1000000, kIdnOverflow, 900009},
+        {"pause=1000:8000,trickle=1000:2,for=CH1,count=1", 3000, kIdnTimeout, 2006},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.faults);
+        engine().traces().setRecordLength(k.record);
+        clearErrorLog();
+        engine().clearLog();
+        ASSERT_NO_FATAL_FAILURE(stopInsideThePause(k.faults, {}, true));
+        engine().traces().setRecordLength(kRecord / 2);
+        ASSERT_NO_FATAL_FAILURE(theRestFailsTheNextReadAlone(k.failure));
+        const QStringList notes = restNotes();
+        ASSERT_EQ(notes.size(), 2) << errorLogText().toStdString();
+        EXPECT_TRUE(notes[0].contains(QStringLiteral(
+            "The instrument on COM2 stopped sending the rest of a block that had ended early: nothing came for 5 s, "
+            "and the last %1 bytes its header announced were given up").arg(k.givenUp)))
+            << notes[0].toStdString();
+        EXPECT_TRUE(notes[1].contains(QStringLiteral(
+            "The instrument on COM2 kept sending after a reply or block had ended early: ")))
+            << notes[1].toStdString();
+    }
+}
+
+// The same block of 2 x 1,000,000 samples pausing 12 s, and nobody clicks:
+// the read times out by itself a byte gap after the last byte, with its box;
+// "Read scope" again at once waits a quiet byte gap for the rest and asks the
+// instrument, and the rest comes into that read alone.
+TEST_P(SerialBlockRest, ARestAfterAPauseThatTimedTheReadOutFailsTheOneReadItMeets) {
+    engine().setSetting(":CHAN2:STAT", "ON");
+    engine().traces().setRecordLength(1000000);
+    clearErrorLog();
+    engine().clearLog();
+    spoilBlocks(engine(), "pause=100000:12000,for=CH1,count=1");
+    readScope();
+    const auto m = ui().messages();
+    ASSERT_EQ(m.size(), 1) << reportedText(ui()).toStdString();
+    EXPECT_TRUE(m.front().text.startsWith(QStringLiteral(
+        "No trace was read from COM2: the transfer was cut off after 99991 of 1000000 bytes. The traces shown so far "
+        "are kept.\r\n")))
+        << m.front().text.toStdString();
+    ASSERT_FALSE(connection().boLinkOpen);
+    engine().setBlockFaults({});
+    ui().clear();
+    clearErrorLog();
+    engine().traces().setRecordLength(kRecord / 2);
+    ASSERT_NO_FATAL_FAILURE(theRestFailsTheNextReadAlone(kIdnOverflow));
+    const QStringList notes = restNotes();
+    ASSERT_EQ(notes.size(), 1) << errorLogText().toStdString();
+    EXPECT_TRUE(notes[0].contains(QStringLiteral(
+        "The instrument on COM2 kept sending after a reply or block had ended early: ")))
+        << notes[0].toStdString();
+}
+
+// The last 12 bytes of channel 1's block trickle, one a second; the user
+// ends the read in them, and ends the wait for the rest that the next
+// "Read scope" shows once more than a byte gap has passed since the byte the
+// read saw last, the instrument still sending. "Read scope" again at once
+// waits for the rest while it keeps coming, its quiet counted from the last
+// byte that came, and is whole; Error.log notes the bytes that went by, not a
+// rest given up after a quiet byte gap.
+TEST_P(SerialBlockRest, AWaitForTheRestThatTheUserEndedLeavesTheNextOneTheLastByteThatCame) {
+    clearErrorLog();
+    engine().clearLog();
+    // Header "#43000" (6 bytes), 3000 samples, LF CR.
+    ASSERT_NO_FATAL_FAILURE(stopInsideThePause("trickle=2996:1000,for=CH1,count=1", {}, true));
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    auto* waitButton = button("buWaitfortrigger");
+    When stop([&] { return waitButton->isVisible() && sinceStop.elapsed() > kByteGap.count() + 500; },
+              [&] { QTest::mouseClick(waitButton, Qt::LeftButton); });
+    readScope();
+    ASSERT_TRUE(stop.ran());
+    ASSERT_FALSE(connection().boLinkOpen);
+    EXPECT_TRUE(restNotes().isEmpty()) << errorLogText().toStdString();
+    ui().clear();
+    engine().traces().setRecordLength(kRecord / 2);
+    readScope();
+    expectTheNextReadWhole();
+    // The wait the user ended asked nothing.
+    EXPECT_EQ(linesAfterTheBlock(), (std::vector<QByteArray>{":SYST:LOCK OFF", ":ACQ:STAT RUN", "*idn?", ":SYST:LOCK ON"}));
+    const QStringList notes = restNotes();
+    ASSERT_EQ(notes.size(), 1) << errorLogText().toStdString();
+    EXPECT_TRUE(notes[0].contains(QStringLiteral(
+        "The instrument on COM2 kept sending after a reply or block had ended early: ")))
+        << notes[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Serial, SerialBlockRest, ::testing::Values(Interface::Serial),
