@@ -6,7 +6,8 @@
 // the node stay as they were, nothing waits on the FIFO or is written into
 // it, and Exit still ends the program. A link to a regular file is still
 // written where it leads; a link to a file not there yet and a new name are
-// created.
+// created. The shared writer of these saves looks at its target again just
+// before its rename.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -16,6 +17,7 @@
 
 #include "core/ErrorLog.h"
 #include "core/Global.h"
+#include "core/SafeFile.h"
 #include "support/ErrorLogFile.h"
 #include "support/FileDialogDriver.h"
 #include "support/SaveTargets.h"
@@ -158,6 +160,27 @@ TEST_F(SaveOntoNoRegularFileTest, ProjectSaveOntoAFileReplacedSinceItOpened) {
         save->trigger();
         expectSaved(t, {}, QStringLiteral("subProSave"), kProjectBytes);
         EXPECT_EQ(g().sProjectPath, project);
+    }
+}
+
+// The shared writer of every save, its target's place taken by a file that
+// is no regular file after open() found a regular file there: commit()
+// looks again before its rename and leaves that file and its link as they
+// are.
+TEST_F(SaveOntoNoRegularFileTest, TheWriterLooksAgainJustBeforeItsRename) {
+    for (const SaveTarget::Kind kind : SaveTarget::refusedKinds()) {
+        const QString target = path(SaveTarget::tagOf(kind) + QStringLiteral(".db"));
+        test::writeFileBytes(target, SaveTarget::olderBytes());
+        SafeFileWriter file(target);
+        ASSERT_TRUE(file.open());
+        ASSERT_TRUE(file.write("new records"));
+        SaveTarget t(kind, target);
+        SCOPED_TRACE(t.what());
+        EXPECT_FALSE(file.commit());
+        EXPECT_EQ(file.error(), kNotRegularFile);
+        EXPECT_TRUE(t.unchanged());
+        EXPECT_EQ(t.arrived(), QByteArray());
+        EXPECT_EQ(test::partialFiles(folder()), QStringList());
     }
 }
 
