@@ -23,7 +23,9 @@ public:
           what_(description_.toUtf8()) {}
     int number() const { return number_; }
     const QString& description() const { return description_; }
-    const QString& shown() const { return shown_; }
+    // Made when the box shows it: a failure may make it in the language of
+    // that moment.
+    virtual QString shown() const { return shown_; }
     const char* what() const noexcept override { return what_.constData(); }
 
 private:

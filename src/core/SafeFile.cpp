@@ -14,6 +14,9 @@
 
 #include "core/CheckedName.h"
 #include "core/ErrorTrap.h"
+#include "core/Texts.h"
+#include "strings/StringData.h"
+#include "strings/StringTable.h"
 
 namespace trevio {
 
@@ -75,6 +78,17 @@ void syncFolderOf(const QString& path) {
 constexpr CheckedNameKind kPartialName{".trevio-", "Trevio new file of\n"};
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Text 962, "This is not a regular file".
+constexpr int kTextNotRegularFile = 962;
+
+// Why a new file may not take the place of the existing file st: a folder
+// (EISDIR) or anything else that is no regular file (kNotRegularFile); 0
+// for a regular file.
+int refusedTarget(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    return S_ISREG(st.st_mode) ? 0 : kNotRegularFile;
+}
 
 // A writer holds its new file locked for as long as the file has a name,
 // until it is renamed or removed. New files of the target that nobody holds
@@ -159,6 +173,9 @@ bool holdNewFile(int fd, const QString& name) {
 
 std::pair<int, QString> fileFailure(int err) {
     switch (err) {
+        case kNotRegularFile:
+            // In English, as the log's other file failures, whatever thread asks.
+            return {75, textOfLanguage(strings::kEnglishOffset, kTextNotRegularFile)};
         case ENOENT: case ENOTDIR: case ENAMETOOLONG: case ELOOP:
             return {76, QStringLiteral("Path not found")};
         case EACCES: case EPERM: case EROFS:
@@ -181,6 +198,19 @@ void throwFileFailure(int err, const QString& suffix) {
     throw ProcError(number, description + suffix);
 }
 
+NotRegularFileError::NotRegularFileError(const QString& path)
+    : ProcError(fileFailure(kNotRegularFile).first, fileFailure(kNotRegularFile).second + QStringLiteral(": ") + path),
+      path_(path) {}
+
+QString NotRegularFileError::shown() const {
+    return fncText(kTextNotRegularFile) + QStringLiteral(":\n") + QDir::toNativeSeparators(path_);
+}
+
+void throwWriteFailure(int err, const QString& path) {
+    if (err == kNotRegularFile) throw NotRegularFileError(path);
+    throwFileFailure(err, QStringLiteral(": ") + path);
+}
+
 SafeFileWriter::SafeFileWriter(QString target) : target_(std::move(target)) {}
 
 SafeFileWriter::~SafeFileWriter() { cancel(); }
@@ -195,9 +225,12 @@ bool SafeFileWriter::open() {
     if (fd_ >= 0 || error_ != 0) return fail(EINVAL);
     unnamed_ = false;
     target_ = resolvedTarget(target_);
+    // What the target is comes from its entry, never from opening it: a
+    // FIFO's open would wait for a reader, a device's may act.
     struct stat existing {};
     const bool exists = ::stat(nativePath(target_).constData(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) return fail(EISDIR);
+    if (exists)
+        if (const int refused = refusedTarget(existing)) return fail(refused);
     // The new file would be renamed over a file the user may not change:
     // the write permission of the target itself decides, not the folder's.
     if (exists && ::faccessat(AT_FDCWD, nativePath(target_).constData(), W_OK, AT_EACCESS) != 0) return fail(errno);
@@ -257,6 +290,14 @@ bool SafeFileWriter::commit() {
     const int fd = fd_;
     fd_ = holder;
     if (const int err = closeFile(fd)) return fail(err);
+    // The rename replaces whatever the name holds when it runs: the target
+    // is looked at again just before, so that a device or FIFO put in its
+    // place since open() stays too. Only one who may change the folder could
+    // put one there in the moment left, and he could replace the name
+    // himself as well.
+    struct stat now {};
+    if (::stat(nativePath(target_).constData(), &now) == 0)
+        if (const int refused = refusedTarget(now)) return fail(refused);
     if (::rename(nativePath(temp_).constData(), nativePath(target_).constData()) != 0) return fail(errno);
     temp_.clear();
     ::close(fd_);
@@ -297,23 +338,46 @@ int writeWholeFile(const QString& path, QByteArrayView bytes) {
 }
 
 void writeWholeFileOrThrow(const QString& path, QByteArrayView bytes) {
-    if (const int err = writeWholeFile(path, bytes)) throwFileFailure(err, QStringLiteral(": ") + path);
+    if (const int err = writeWholeFile(path, bytes)) throwWriteFailure(err, path);
 }
 
+namespace {
+
+// Whether st is a file that takes no entries: a FIFO (whose open could wait
+// for a reader), a socket, a block device. A regular file takes them, and so
+// does a character device, as a stream; a folder fails its open.
+bool takesNoEntries(const struct stat& st) {
+    return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISBLK(st.st_mode);
+}
+
+}  // namespace
+
 int appendWhole(const QString& path, QByteArrayView bytes) {
-    const int fd = ::open(nativePath(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const QByteArray name = nativePath(path);
+    struct stat named {};
+    if (::stat(name.constData(), &named) == 0 && takesNoEntries(named)) return kNotRegularFile;
+    // Without waiting: a FIFO put there since holds no open, and the file
+    // never becomes the program's terminal.
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) return errno;
     struct stat before {};
-    if (::fstat(fd, &before) != 0) {
-        const int err = errno;
+    int err = ::fstat(fd, &before) != 0 ? errno : takesNoEntries(before) ? kNotRegularFile : 0;
+    // A device takes the bytes as it did without the flag.
+    if (err == 0 && S_ISCHR(before.st_mode)) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) err = errno;
+    }
+    if (err != 0) {
         ::close(fd);
         return err;
     }
-    int err = writeAll(fd, bytes);
-    if (err == 0) err = syncFile(fd);
+    const bool regular = S_ISREG(before.st_mode);
+    err = writeAll(fd, bytes);
+    // Only a file on disk has anything to flush or to cut back.
+    if (err == 0 && regular) err = syncFile(fd);
     if (err != 0) {
         // Cut off what part of the bytes did arrive; shrinking needs no room.
-        while (::ftruncate(fd, before.st_size) != 0 && errno == EINTR) {
+        while (regular && ::ftruncate(fd, before.st_size) != 0 && errno == EINTR) {
         }
         ::close(fd);
         return err;

@@ -278,10 +278,10 @@ bool compressFileStreaming(const QString& sSource, const QString& sTarget) {
     std::vector<char> in(kPiece), out(kPiece);
     const QString name = targetName(sTarget);
     SafeFileWriter target(name);
-    if (!target.open()) throwFileFailure(target.error(), QStringLiteral(": ") + name);
+    if (!target.open()) throwWriteFailure(target.error(), name);
     FixedRecordWriter head;
     head.int32(static_cast<int32_t>(n - 1));
-    if (!target.write(head.bytes())) throwFileFailure(target.error(), QStringLiteral(": ") + name);
+    if (!target.write(head.bytes())) throwWriteFailure(target.error(), name);
     qint64 left = n;  // the file as it was when opened, never more
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
@@ -300,9 +300,9 @@ bool compressFileStreaming(const QString& sSource, const QString& sTarget) {
         if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return false;
         const qint64 produced = kPiece - qint64(z.avail_out);
         if (produced > 0 && !target.write(QByteArrayView(out.data(), produced)))
-            throwFileFailure(target.error(), QStringLiteral(": ") + name);
+            throwWriteFailure(target.error(), name);
     }
-    if (!target.commit()) throwFileFailure(target.error(), QStringLiteral(": ") + name);
+    if (!target.commit()) throwWriteFailure(target.error(), name);
     return true;
 }
 

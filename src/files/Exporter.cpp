@@ -165,7 +165,7 @@ void CsvExporter::write(const QString& sFile) const {
     // The file takes its name only when the whole table is on disk; the
     // first failure ends the table, an older file staying as it was.
     SafeFileWriter file(sFile);
-    const auto failed = [&] { throwFileFailure(file.error(), QStringLiteral(": ") + sFile); };
+    const auto failed = [&] { throwWriteFailure(file.error(), sFile); };
     if (!file.open()) failed();
     produce([&](QByteArrayView piece) {
         if (!file.write(piece)) failed();

@@ -86,11 +86,10 @@ public:
         if (statedLength() > count_) return std::pair{count_, statedLength()};
         return std::nullopt;
     }
-    // The failure's number and description; number 0 while none.
-    std::pair<int, QString> error() const {
-        if (file_.error() == 0) return {0, QString()};
-        const auto [number, description] = fileFailure(file_.error());
-        return {number, description + QStringLiteral(": ") + path_};
+    // Raises the file's failure as any write's failure is raised; nothing
+    // while there is none.
+    void raiseFailure() const {
+        if (file_.error() != 0) throwWriteFailure(file_.error(), path_);
     }
 
 private:
@@ -404,12 +403,9 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
                 tell(fncText(953).arg(shortOf.first).arg(shortOf.second), true);
                 return failEnd();
             }
-            if (const auto [number, text] = screen ? screen->error() : std::pair<int, QString>{}; number != 0) {
-                // The file could not be written: the old one stays.
-                failEnd();
-                logTrappedError(site, number, text);
-                return false;
-            }
+            // The file could not be written (the old one stays): reported
+            // below, as every failure the read raises.
+            if (screen) screen->raiseFailure();
             return failEnd();
         case BlockEnd::Cancelled:
             return failEnd();
@@ -418,7 +414,7 @@ bool TraceReadout::readBlock(TraceFamily family, int n, LinkKind link) {
     } catch (const std::exception& e) {
         auto [number, text] = describeException(e);
         failEnd();
-        logTrappedError(site, number, text);
+        logTrappedError(site, number, text, shownTextOf(e));
         return false;
     }
 }

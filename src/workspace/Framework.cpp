@@ -765,6 +765,10 @@ void Framework::unloadWindow(QWidget* window) {
     if (!window) return;
     loaded_.removeAll(window);
     loaded_.removeAll(QPointer<QWidget>());
+    // Out of the list, the window no longer reports its end to it: a closed
+    // frame goes when the event loop next runs, which may be after the
+    // workspace and its list are gone.
+    disconnect(window, &QObject::destroyed, this, nullptr);
     if (QMdiSubWindow* frame = frameOf(window)) frame->close();
     else window->close();
 }

@@ -146,8 +146,14 @@ void subIniSave() {
     subBusyOn();
     errorTrapVoid(frameworkSite("subIniSave"), [] {
         const QByteArray bytes = fncIniToBytes(g());
-        // A failed write leaves the older file as it was.
-        if (const int err = writeWholeFile(fncIniFilePath(), bytes)) throwFileFailure(err);
+        // A failed write leaves the older file as it was. A file that is no
+        // regular file is refused naming it; the other failures are told
+        // without the path, as they always were.
+        const QString path = fncIniFilePath();
+        if (const int err = writeWholeFile(path, bytes)) {
+            if (err == kNotRegularFile) throwWriteFailure(err, path);
+            throwFileFailure(err);
+        }
     });
     subBusyOff();
 }

@@ -473,7 +473,7 @@ bool subProSave(const QString& path) {
         const QByteArray bytes = fncProjectToBytes(fncProjectDataFromLists());
         // Written beside the target and renamed over it when complete, so a
         // failed save leaves the older project file as it was.
-        if (const int err = writeWholeFile(path, bytes)) throwFileFailure(err, QStringLiteral(": ") + path);
+        writeWholeFileOrThrow(path, bytes);
         return true;
     }, false);
     subBusyOff();

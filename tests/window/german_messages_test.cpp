@@ -7,12 +7,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <chrono>
 #include <memory>
+#include <sys/stat.h>
 
 #include "core/Global.h"
 #include "link/Connection.h"
@@ -125,6 +128,22 @@ TEST_F(GermanMessages, ASaveWithoutATemporaryFolder) {
         << shownText().toStdString();
     EXPECT_TRUE(test::errorLogText().contains("75 -> Path/File access error: no temporary folder (" + missing + ")"))
         << test::errorLogText().toStdString();
+}
+
+// A measurement saved onto a FIFO, its file written off the window's
+// thread: the refusal is told in German, as Load tells it, and logged in
+// English.
+TEST_F(GermanMessages, ASaveOntoAFifo) {
+    click("Command6");
+    const QString fifo = path("fifo_QVDarvo.mes");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ui().answerFile(fifo);
+    click("Command3");
+    EXPECT_TRUE(shownText().startsWith(QString::fromUtf8(u8"Die Datei ist keine gewöhnliche Datei:\n") + fifo + "\r\n"))
+        << shownText().toStdString();
+    EXPECT_TRUE(test::errorLogText().contains("\t75 -> This is not a regular file: " + fifo + "\t"))
+        << test::errorLogText().toStdString();
+    EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
 }
 
 }  // namespace

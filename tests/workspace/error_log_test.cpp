@@ -19,6 +19,7 @@
 #include "core/Waits.h"
 #include "FileSizeLimit.h"
 #include "support/ErrorLogFile.h"
+#include "support/SaveTargets.h"
 #include "support/TestEnv.h"
 #include "workspace/InfoBox.h"
 
@@ -205,6 +206,36 @@ TEST_F(ErrorLogTest, UnwritableLogIsReportedNotThrown) {
         EXPECT_EQ(shown[0].title, QStringLiteral("Trevio"));
     }
     EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/missing")));
+}
+
+// Error.log that is no regular file. A FIFO, or a link to one, takes no
+// entry and never holds the program, read or not (the test reads it, so that
+// a write that reached it shows); the box says why. A link to a character
+// device (the null device's numbers, a node in the test's folder, when the
+// test runs as root) takes the entry as a device does, and the box is the
+// entry's own. A link to a regular file appends where it leads; a link to a
+// file not there yet and a missing log are created.
+TEST_F(ErrorLogTest, ALogThatIsNoRegularFile) {
+    const QByteArray entry = "15.12.26\tError in procedure x" + kVersions + "\r\n14:03:07\t5 -> y\tz\r\n\r\n";
+    for (const test::SaveTarget::Kind kind : test::SaveTarget::kinds()) {
+        test::SaveTarget t(kind, logFile());
+        SCOPED_TRACE(t.what());
+        ui().clear();
+        subErrorLog(QStringLiteral("Error in procedure x"), QStringLiteral("5 -> y"), QStringLiteral("z"), true);
+        const bool fifo = kind == test::SaveTarget::Fifo || kind == test::SaveTarget::LinkToFifo;
+        const auto shown = ui().messages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].text, fifo ? QStringLiteral("Error 75 (This is not a regular file) in procedure subErrorLog "
+                                                       "of Modul Global")
+                                      : QStringLiteral("5 -> y\r\n\r\nError logged in File: ") + logFile());
+        if (t.refused()) {
+            EXPECT_TRUE(t.unchanged());
+            EXPECT_EQ(t.arrived(), QByteArray());
+        } else {
+            EXPECT_EQ(t.written(), (kind == test::SaveTarget::LinkToFile ? t.olderBytes() : QByteArray()) + entry);
+        }
+        EXPECT_TRUE(t.linkKept());
+    }
 }
 
 TEST_F(ErrorLogTest, ErrorTrapLogsSiteNumberAndDescription) {

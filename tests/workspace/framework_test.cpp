@@ -389,6 +389,23 @@ TEST_F(TreeTest, CloseCommandsUnloadTheWindowOfTheSelectedNode) {
     EXPECT_EQ(newWindow(QStringLiteral("QVDarvo")), entry);
 }
 
+// A window closed through the tree goes when the event loop next runs; a
+// workspace that ends before then (the program's end right after a close),
+// another window still open, takes both windows with it, and their going
+// touches nothing the workspace held.
+TEST_F(TreeTest, TheWorkspaceEndsBeforeAClosedWindowHasGone) {
+    const int entry = newWindow(QStringLiteral("QVBorla"));
+    const QPointer<QWidget> closed = g().InstrumentList[entry].oWindow.data();
+    const QPointer<QWidget> open = g().InstrumentList[newWindow(QStringLiteral("QVDarvo"))].oWindow.data();
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(fw->selectNode(g().InstrumentList[entry].sKey));
+    fw->ctmInstClose_Click();
+    ASSERT_FALSE(closed.isNull());
+    fw.reset();
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_TRUE(open.isNull());
+}
+
 TEST_F(TreeTest, RealInstrumentWindowOpensAndClosesThroughTheTree) {
     registerInstrumentWindows();
     fw->show();
