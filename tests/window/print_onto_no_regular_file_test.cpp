@@ -142,6 +142,7 @@ TEST_P(PrintOntoNoRegularFile, IsRefusedInOneBoxAndLeavesTheFileAsItWas) {
         if (t.refused()) {
             expectRefused(asked, t);
             EXPECT_TRUE(t.unchanged());
+            // Nothing came into the FIFO (of what came, its start tells).
             EXPECT_EQ(t.arrived().left(8), QByteArray());
         } else {
             EXPECT_EQ(boxes(), asked);
