@@ -12,7 +12,6 @@
 #include <QLocale>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <QPrinter>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
@@ -490,13 +489,13 @@ void frmFFTchart::Command8_Click() {
     errorTrapVoid(fftSite(QStringLiteral("Command8_Click")), [&] {
         // A PDF file is offered under the name of the measurement shown.
         const ListEntryCommon* e = entry();
-        std::unique_ptr<QPrinter> own;
-        QPrinter* target = choosePrintTarget(
-            own, pdfNameFor(e ? e->shownFile() : QString(), QStringLiteral("FFT"), QDateTime::currentDateTime()));
+        PrintTarget target = choosePrintTarget(
+            pdfNameFor(e ? e->shownFile() : QString(), QStringLiteral("FFT"), QDateTime::currentDateTime()));
         if (!target) return;
-        PrinterCanvas printer(*target);
+        // A PDF file takes the pages only when they ended whole.
+        PrinterCanvas printer(target.printer());
         subFFT_PaintGrafik(printer, true);
-        printer.finish();
+        if (printer.finish()) target.commit();
     });
 }
 

@@ -17,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -772,15 +771,15 @@ void InstrumentWindow::Command8_Click() {
         // A PDF file is offered under the name of the file the window shows.
         const ListEntryCommon* e = listEntry();
         const QString shown = e ? e->shownFile() : QString();
-        std::unique_ptr<QPrinter> own;
-        QPrinter* target =
-            choosePrintTarget(own, pdfNameFor(shown, fncText(profile_.captionText), QDateTime::currentDateTime()));
+        PrintTarget target =
+            choosePrintTarget(pdfNameFor(shown, fncText(profile_.captionText), QDateTime::currentDateTime()));
         if (!target) return;
         // The Y/T plot prints itself, the settings block and the notes, and
-        // ends the document; it prints also while the X/Y view is shown.
-        PrinterCanvas printer(*target);
+        // ends the document; it prints also while the X/Y view is shown. A
+        // PDF file takes the pages only when they ended whole.
+        PrinterCanvas printer(target.printer());
         parts_.plot().subPaintGrafik(printer, true);
-        printer.finish();
+        if (printer.finish()) target.commit();
     });
 }
 

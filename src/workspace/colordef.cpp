@@ -21,6 +21,7 @@
 #include "core/Texts.h"
 #include "core/UiServices.h"
 #include "core/Waits.h"
+#include "display/canvas/PrintTarget.h"
 #include "workspace/Framework.h"
 
 namespace trevio {
@@ -406,11 +407,12 @@ void ColorDef::Form_Click() {
 }
 
 void ColorDef::printScheme() {
-    QPrinter local(QPrinter::HighResolution);
     const bool chosen = framework() && !framework()->printer().printerName().isEmpty();
-    QPrinter& printer = chosen ? framework()->printer() : local;
-    // Without an installed printer the print-out goes to a PDF file.
-    if (!chosen) local.setOutputFileName(writableFile(QStringLiteral("ColorSettings.pdf")));
+    // Without an installed printer the print-out goes to a PDF file, which
+    // takes the pages once they ended whole.
+    PrintTarget target =
+        printTargetFor(chosen ? &framework()->printer() : nullptr, writableFile(QStringLiteral("ColorSettings.pdf")));
+    QPrinter& printer = target.printer();
     printer.setPageOrientation(QPageLayout::Portrait);
     QPainter painter;
     if (!painter.begin(&printer)) throw ProcError(482, QStringLiteral("Printer error"));
@@ -423,7 +425,8 @@ void ColorDef::printScheme() {
         painter.drawText(0, y, line);
         y += lineHeight;
     }
-    painter.end();
+    if (!painter.end()) throw ProcError(482, QStringLiteral("Printer error"));
+    target.commit();
 }
 
 }  // namespace trevio

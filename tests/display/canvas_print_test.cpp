@@ -175,23 +175,31 @@ TEST_F(PrintCanvasTest, RasterRegionGoesOnThePageAsAnImage) {
 }
 
 TEST_F(PrintCanvasTest, WithoutAPrinterThePrintGoesToAPdfFile) {
-    std::unique_ptr<QPrinter> holder;
     QPrinter unnamed(QPrinter::HighResolution);
     unnamed.setPrinterName(QString());
     for (QPrinter* chosen : {static_cast<QPrinter*>(nullptr), &unnamed}) {
         QFile::remove(pdf());
-        QPrinter& printer = printerOrPdf(chosen, holder, pdf());
-        EXPECT_EQ(&printer, holder.get());
+        PrintTarget target = printTargetFor(chosen, pdf());
+        EXPECT_NE(&target.printer(), chosen);
+        EXPECT_EQ(target.file(), pdf());
         {
-            PrinterCanvas c(printer);
+            PrinterCanvas c(target.printer());
             plotPage(c);
             c.EndDoc();
+            EXPECT_TRUE(c.finish());
         }
+        target.commit();
         EXPECT_EQ(pdfPages(pdf()).size(), 1u);
     }
-    // A printer set to a file of the user's keeps it.
-    auto own = makePdfPrinter(dir.filePath(QStringLiteral("own.pdf")));
-    EXPECT_EQ(&printerOrPdf(own.get(), holder, pdf()), own.get());
+    // A printer set to a file of the user's keeps it, and its name.
+    const QString ownFile = dir.filePath(QStringLiteral("own.pdf"));
+    auto own = makePdfPrinter(ownFile);
+    {
+        PrintTarget target = printTargetFor(own.get(), pdf());
+        EXPECT_EQ(&target.printer(), own.get());
+        EXPECT_EQ(target.file(), ownFile);
+    }
+    EXPECT_EQ(own->outputFileName(), ownFile);
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ namespace {
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
+// What a FIFO holds before its writer waits: the most an unprivileged
+// process may give a pipe by default.
+constexpr int kFifoRoom = 1 << 20;
+
 }  // namespace
 
 QList<SaveTarget::Kind> SaveTarget::kinds() {
@@ -61,7 +65,13 @@ SaveTarget::SaveTarget(Kind kind, QString path) : kind_(kind), path_(std::move(p
     if (link) {
         EXPECT_EQ(::symlink(native(QFileInfo(behind_).fileName()).constData(), native(path_).constData()), 0);
     }
-    if (kind == Fifo || kind == LinkToFifo) reader_ = ::open(native(behind_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (kind == Fifo || kind == LinkToFifo) {
+        reader_ = ::open(native(behind_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        // Room for a whole file of a megabyte (a printed page), so that a
+        // writer that writes one into the FIFO ends instead of waiting for
+        // the test to read.
+        if (reader_ >= 0) EXPECT_GE(::fcntl(reader_, F_SETPIPE_SZ, kFifoRoom), kFifoRoom) << std::strerror(errno);
+    }
     name_ = nodeOf(path_);
     node_ = nodeOf(behind_);
 }

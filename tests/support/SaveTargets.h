@@ -26,7 +26,9 @@ public:
     // Makes the name path of that kind. What a link leads to lies beside
     // it, named path and ".behind"; a regular file there holds olderBytes().
     // A FIFO is held open for reading while the target lives, so that a
-    // writer's open of it never waits: what it wrote shows in arrived().
+    // writer's open of it never waits, and holds a megabyte, so that a
+    // writer's file of up to that size goes in whole without a wait: what
+    // it wrote shows in arrived().
     SaveTarget(Kind kind, QString path);
     ~SaveTarget();
     SaveTarget(const SaveTarget&) = delete;

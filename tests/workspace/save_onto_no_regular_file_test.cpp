@@ -4,24 +4,28 @@
 // as root) a link to a character device node in the test's folder. The save
 // is refused in one box that names the file and one log entry; the link and
 // the node stay as they were, nothing waits on the FIFO or is written into
-// it, and Exit still ends the program. A link to a regular file is still
-// written where it leads; a link to a file not there yet and a new name are
-// created. The shared writer of these saves looks at its target again just
-// before its rename.
+// it, and Exit still ends the program. The colour dialog's print-out of the
+// scheme onto its PDF file takes the same road. A link to a regular file is
+// still written where it leads; a link to a file not there yet and a new
+// name are created. The shared writer of these saves looks at its target
+// again just before its rename.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 #include "core/ErrorLog.h"
 #include "core/Global.h"
+#include "core/ProgramFolder.h"
 #include "core/SafeFile.h"
 #include "support/ErrorLogFile.h"
 #include "support/FileDialogDriver.h"
 #include "support/SaveTargets.h"
 #include "workspace/IniFile.h"
+#include "workspace/colordef.h"
 #include "WorkspaceFixture.h"
 
 namespace trevio {
@@ -62,22 +66,25 @@ protected:
         return QStringLiteral("This is not a regular file:\n") + path + QStringLiteral("\r\n\r\nError logged in File: ") +
                errorLogPath();
     }
-    // What became of the target of a save whose trap sits in procedure,
-    // after the questions asked: a target that is no regular file is
-    // refused (one box, one log entry naming it, the name and the node as
-    // they were, nothing written into a FIFO); any other is written where
-    // the name leads, size bytes, a link staying the link it was.
-    void expectSaved(SaveTarget& t, const QStringList& asked, const QString& procedure, qsizetype size) {
+    // What became of the target of a save whose trap sits in procedure of
+    // the form, its entry's context that given, after the questions asked:
+    // a target that is no regular file is refused (one box, one log entry
+    // naming it, the name and the node as they were, nothing written into a
+    // FIFO); any other is written where the name leads, size bytes (or, for
+    // a size of 0, a whole PDF file), a link staying the link it was.
+    void expectSaved(SaveTarget& t, const QStringList& asked, const QString& procedure, qsizetype size,
+                     const QString& form = QStringLiteral("Framework"),
+                     const QString& context = QStringLiteral("Framework")) {
         if (t.refused()) {
             EXPECT_EQ(messageTexts(), asked + QStringList{refusal(t.path())});
             const QStringList entries = test::errorLogEntries();
             EXPECT_EQ(entries.size(), 1) << test::errorLogText().toStdString();
             const QString entry = entries.value(0);
             EXPECT_TRUE(entry.contains(QStringLiteral("\tError in procedure ") + procedure +
-                                       QStringLiteral(" of Formular Framework - Filename: ")))
+                                       QStringLiteral(" of Formular ") + form + QStringLiteral(" - Filename: ")))
                 << entry.toStdString();
             EXPECT_TRUE(entry.contains(QStringLiteral("\t75 -> This is not a regular file: ") + t.path() +
-                                       QStringLiteral("\tFramework")))
+                                       QLatin1Char('\t') + context))
                 << entry.toStdString();
             EXPECT_TRUE(t.unchanged());
             EXPECT_EQ(t.arrived(), QByteArray());
@@ -85,7 +92,13 @@ protected:
             EXPECT_EQ(messageTexts(), asked);
             EXPECT_FALSE(test::errorLogExists()) << test::errorLogText().toStdString();
             EXPECT_TRUE(t.linkKept());
-            EXPECT_EQ(t.written().size(), size);
+            const QByteArray written = t.written();
+            if (size > 0) {
+                EXPECT_EQ(written.size(), size);
+            } else {
+                EXPECT_TRUE(written.startsWith("%PDF-") && written.trimmed().endsWith("%%EOF"))
+                    << written.left(40).toStdString();
+            }
         }
         EXPECT_EQ(test::partialFiles(folder()), QStringList());
         EXPECT_FALSE(ui().busy());
@@ -160,6 +173,24 @@ TEST_F(SaveOntoNoRegularFileTest, ProjectSaveOntoAFileReplacedSinceItOpened) {
         save->trigger();
         expectSaved(t, {}, QStringLiteral("subProSave"), kProjectBytes);
         EXPECT_EQ(g().sProjectPath, project);
+    }
+}
+
+// The colour dialog's print-out of the scheme (the fifth click on its
+// background) without a printer goes to ColorSettings.pdf in the program's
+// folder, by the same road.
+TEST_F(SaveOntoNoRegularFileTest, TheColourSchemesPrintOut) {
+    fw->mnuViewColorSetting_Click();
+    ColorDef* dialog = fw->colorDialog();
+    ASSERT_NE(dialog, nullptr);
+    for (const SaveTarget::Kind kind : SaveTarget::kinds()) {
+        SaveTarget t(kind, writableFile(QStringLiteral("ColorSettings.pdf")));
+        SCOPED_TRACE(t.what());
+        ui().clear();
+        test::clearErrorLog();
+        g().bHiddenClickCount = 0;
+        for (int i = 0; i < 5; ++i) QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+        expectSaved(t, {}, QStringLiteral("Form_Click"), 0, QStringLiteral("colordef"), QStringLiteral("ColorDef"));
     }
 }
 

@@ -535,8 +535,8 @@ void PrinterCanvas::pageCall(CanvasOp op) {
     case CanvasOp::EndDoc:
         if (isPdf()) {
             if (pageHasOutput_) pageEnded_ = true;
-        } else if (painter_.isActive()) {
-            painter_.end();
+        } else if (painter_.isActive() && !painter_.end()) {
+            failed_ = true;
         }
         pageHasOutput_ = false;
         break;
@@ -544,13 +544,17 @@ void PrinterCanvas::pageCall(CanvasOp op) {
     }
 }
 
-void PrinterCanvas::finish() {
-    if (painter_.isActive()) painter_.end();
+bool PrinterCanvas::finish() {
+    if (painter_.isActive() && !painter_.end()) failed_ = true;
     pageHasOutput_ = false;
     pageEnded_ = false;
+    return pagesBegun_ > 0 && !failed_;
 }
 
 void PrinterCanvas::abort() {
+    // A PDF engine cannot abandon its file: it ends it with what it has,
+    // and the output counts as not whole.
+    failed_ = true;
     if (painter_.isActive()) {
         printer_.abort();
         if (painter_.isActive()) painter_.end();

@@ -166,8 +166,11 @@ public:
     ~PrinterCanvas() override;
     QSizeF deviceSize() const override;
     // Ends an open job (writes the PDF file); safe to call more than once.
-    void finish();
-    // Abandons an open job: nothing more is printed from it.
+    // True when the canvas's output ended whole: something was printed,
+    // nothing of it was abandoned, and every end of a job succeeded.
+    bool finish();
+    // Abandons an open job: nothing more is printed from it, and finish()
+    // tells that the output did not end whole.
     void abort();
     // Pages begun so far, across the documents of this canvas.
     int pagesBegun() const { return pagesBegun_; }
@@ -189,10 +192,13 @@ private:
     QPainter painter_;
     bool pageHasOutput_ = false;
     bool pageEnded_ = false;
+    bool failed_ = false;
     int pagesBegun_ = 0;
 };
 
-// A printer for PDF output into this file, at the printer resolution.
+// A printer for PDF output into this file, at the printer resolution. Its
+// engine opens and writes the file itself: a file of the program's own (a
+// print to a file the user names goes through PrintTarget).
 std::unique_ptr<QPrinter> makePdfPrinter(const QString& path);
 
 }  // namespace trevio
