@@ -7,6 +7,7 @@
 #include "core/Global.h"
 #include "core/ProgramFolder.h"
 #include "core/QtTranslations.h"
+#include "link/SerialPort.h"
 #include "workspace/InfoBox.h"
 
 namespace trevio::test {
@@ -39,6 +40,12 @@ void writeFileBytes(const QString& path, const QByteArray& bytes) {
 
 void TrevioTest::SetUp() {
     resetGlobal();
+    // A test starts as the program does: no port expects what an earlier
+    // test's instrument may still have been sending (the rest of a block a
+    // read left part-way). That instrument went with its terminal, and the
+    // next link on the port would otherwise wait out and note a rest that
+    // never comes.
+    for (int port = 1; port < kComPorts; ++port) serialSetPortRest(port, PortRest::None);
     // The built-in colour schemes, as the workspace makes them at start-up:
     // without them every colour is black and a plot draws nothing visible.
     subBuildColorSchemes();

@@ -68,9 +68,6 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         setSerialSettleMs(300);
-        // What a close that cut a reply noted for the port (its next link
-        // lets the rest go by first) is not the next test's.
-        serialSetPortRest(kPort, PortRest::None);
         TrevioTest::TearDown();
     }
 
