@@ -70,7 +70,9 @@ SaveTarget::SaveTarget(Kind kind, QString path) : kind_(kind), path_(std::move(p
         // Room for a whole file of a megabyte (a printed page), so that a
         // writer that writes one into the FIFO ends instead of waiting for
         // the test to read.
-        if (reader_ >= 0) EXPECT_GE(::fcntl(reader_, F_SETPIPE_SZ, kFifoRoom), kFifoRoom) << std::strerror(errno);
+        if (reader_ >= 0) {
+            EXPECT_GE(::fcntl(reader_, F_SETPIPE_SZ, kFifoRoom), kFifoRoom) << std::strerror(errno);
+        }
     }
     name_ = nodeOf(path_);
     node_ = nodeOf(behind_);
