@@ -199,8 +199,10 @@ void throwFileFailure(int err, const QString& suffix) {
 }
 
 NotRegularFileError::NotRegularFileError(const QString& path)
-    : ProcError(fileFailure(kNotRegularFile).first, fileFailure(kNotRegularFile).second + QStringLiteral(": ") + path),
-      path_(path) {}
+    : NotRegularFileError(fileFailure(kNotRegularFile), path) {}
+
+NotRegularFileError::NotRegularFileError(const std::pair<int, QString>& failure, const QString& path)
+    : ProcError(failure.first, failure.second + QStringLiteral(": ") + path), path_(path) {}
 
 QString NotRegularFileError::shown() const {
     return fncText(kTextNotRegularFile) + QStringLiteral(":\n") + QDir::toNativeSeparators(path_);

@@ -37,6 +37,8 @@ public:
     QString shown() const override;
 
 private:
+    NotRegularFileError(const std::pair<int, QString>& failure, const QString& path);
+
     QString path_;
 };
 
@@ -58,11 +60,12 @@ private:
 // a folder gives EISDIR): it is never opened, and commit() looks again just
 // before its rename, so that such a file put there meanwhile stays too.
 // Where the file system offers files without a name, the new file has none
-// until commit() links it in whole; elsewhere it has one from the start. That name is hidden and checked: the
-// target's name and a random number give its check, so that open() removes
-// only new files of the same target that this program made and that no
-// writer holds (those a program left when it was killed before its rename),
-// never a file of the user, whatever its name.
+// until commit() links it in whole; elsewhere it has one from the start.
+// That name is hidden and checked: the target's name and a random number
+// give its check, so that open() removes only new files of the same target
+// that this program made and that no writer holds (those a program left
+// when it was killed before its rename), never a file of the user, whatever
+// its name.
 class SafeFileWriter {
 public:
     explicit SafeFileWriter(QString target);

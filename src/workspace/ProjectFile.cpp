@@ -521,12 +521,12 @@ bool checkProjectOpenable(const QString& path, const TrapSite& site) {
 void subProLoad() {
     const QString path = g().sProjectPath;
     // The project is open once the file's records are in the lists, whole or
-    // as far as they were read whole with a record in use. Every other end of the load (no file,
-    // a file that cannot be opened or read, no regular file, no project, any
-    // failure before the records are in) leaves none open: a path kept
-    // without its project would be asked about at the next close, proposed
-    // to its save dialog, where Yes writes an empty project over the file,
-    // and added to the recent projects.
+    // as far as they were read whole with a record in use. Every other end
+    // of the load (no file, a file that cannot be opened or read, no regular
+    // file, no project, any failure before the records are in) leaves none
+    // open: a path kept without its project would be asked about at the next
+    // close, proposed to its save dialog, where Yes writes an empty project
+    // over the file, and added to the recent projects.
     bool recordsRead = false;
     if (isProjectFile(path)) {
         subBusyOn();

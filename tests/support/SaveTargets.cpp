@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <QFileInfo>
 
 #include <cerrno>
@@ -35,10 +34,12 @@ QList<SaveTarget::Kind> SaveTarget::kinds() {
     return out;
 }
 
+bool SaveTarget::refuses(Kind kind) { return kind == Fifo || kind == LinkToFifo || kind == LinkToDevice; }
+
 QList<SaveTarget::Kind> SaveTarget::refusedKinds() {
     QList<Kind> out;
     for (Kind k : kinds())
-        if (k == Fifo || k == LinkToFifo || k == LinkToDevice) out << k;
+        if (refuses(k)) out << k;
     return out;
 }
 
@@ -106,7 +107,7 @@ QString SaveTarget::tagOf(Kind kind) {
     return QString();
 }
 
-bool SaveTarget::refused() const { return kind_ == Fifo || kind_ == LinkToFifo || kind_ == LinkToDevice; }
+bool SaveTarget::refused() const { return refuses(kind_); }
 
 SaveTarget::Node SaveTarget::nodeOf(const QString& path) {
     Node n;

@@ -20,6 +20,8 @@ public:
     // Every kind this run can make: a device node only when the test runs
     // as root.
     static QList<Kind> kinds();
+    // Whether a name of that kind is no regular file, which a save refuses.
+    static bool refuses(Kind kind);
     // The kinds that are no regular file.
     static QList<Kind> refusedKinds();
 

@@ -115,6 +115,12 @@ QList<RecordedDialog> ScriptedUi::messages() const {
     return out;
 }
 
+QStringList ScriptedUi::messageTexts() const {
+    QStringList out;
+    for (const auto& d : messages()) out << d.text;
+    return out;
+}
+
 void ScriptedUi::clear() {
     shown_.clear();
     hold_ = {};

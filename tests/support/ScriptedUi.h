@@ -70,6 +70,8 @@ public:
 
     const QList<RecordedDialog>& shown() const { return shown_; }
     QList<RecordedDialog> messages() const;
+    // The texts of the message boxes shown, in order.
+    QStringList messageTexts() const;
     void clear();
     bool busy() const { return busy_; }
     int busyChanges() const { return busyChanges_; }

@@ -66,11 +66,7 @@ protected:
     }
     QPushButton* button(const char* name) { return w().control<QPushButton>(QString::fromLatin1(name)); }
     void readScope() { QTest::mouseClick(button("Command6"), Qt::LeftButton); }
-    QStringList boxes() {
-        QStringList out;
-        for (const auto& m : ui().messages()) out << m.text;
-        return out;
-    }
+    QStringList boxes() { return ui().messageTexts(); }
 };
 
 // The user presses Save while the read waits for the instrument and reads

@@ -59,11 +59,7 @@ protected:
         window.control<QPushButton>(QString::fromLatin1(button))->click();
         QApplication::processEvents();
     }
-    QStringList boxes() {
-        QStringList out;
-        for (const auto& m : ui().messages()) out << m.text;
-        return out;
-    }
+    QStringList boxes() { return ui().messageTexts(); }
     int fileDialogs() {
         int n = 0;
         for (const auto& d : ui().shown())

@@ -139,11 +139,7 @@ protected:
         w().control<QPushButton>(QString::fromLatin1(name))->click();
         QApplication::processEvents();
     }
-    QStringList boxes() {
-        QStringList out;
-        for (const auto& m : ui().messages()) out << m.text;
-        return out;
-    }
+    QStringList boxes() { return ui().messageTexts(); }
 
     // Clicks the kind's button and drives the file dialog it shows: the
     // kind's filter chosen, `typed` typed (nullopt: the preset left), the

@@ -101,11 +101,7 @@ protected:
         return test::driveFileDialog([this] { print(); }, path, QStringLiteral("pdf"));
     }
     QString pdf(const QString& name) const { return QDir(folder()).filePath("files/" + name); }
-    QStringList boxes() {
-        QStringList out;
-        for (const auto& m : ui().messages()) out << m.text;
-        return out;
-    }
+    QStringList boxes() { return ui().messageTexts(); }
     // The replace question for an existing name, answered Yes.
     QStringList replaceAsked(const QString& path) {
         if (!QFileInfo::exists(path)) return {};

@@ -73,11 +73,7 @@ protected:
     }
     const Road& road() const { return GetParam(); }
     bool screen() const { return road().button == std::string("Command16"); }
-    QStringList boxes() {
-        QStringList out;
-        for (const auto& m : ui().messages()) out << m.text;
-        return out;
-    }
+    QStringList boxes() { return ui().messageTexts(); }
     // The name the road's file gets for a name of that kind, typed as it is
     // written (the screen picture without the model suffix).
     QString nameFor(SaveTarget::Kind kind) const {

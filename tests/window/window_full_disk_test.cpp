@@ -55,11 +55,7 @@ protected:
         return names.at(GetParam());
     }
     // The texts of the message boxes shown.
-    QStringList boxes() const {
-        QStringList out;
-        for (const auto& m : const_cast<WindowFullDiskTest*>(this)->ui().messages()) out << m.text;
-        return out;
-    }
+    QStringList boxes() const { return const_cast<WindowFullDiskTest*>(this)->ui().messageTexts(); }
 
     std::unique_ptr<test::SimWindow> sim_;
 };

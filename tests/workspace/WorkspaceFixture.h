@@ -52,11 +52,7 @@ protected:
         }
         return 0;
     }
-    QStringList messageTexts() const {
-        QStringList out;
-        for (const auto& m : const_cast<WorkspaceTest*>(this)->ui().messages()) out << m.text;
-        return out;
-    }
+    QStringList messageTexts() const { return const_cast<WorkspaceTest*>(this)->ui().messageTexts(); }
 
     std::unique_ptr<Framework> fw;
     int infoBoxShown = 0;

@@ -79,11 +79,7 @@ protected:
         while (held.endsWith(QLatin1Char(' '))) held.chop(1);
         return held;
     }
-    QStringList boxes() {
-        QStringList out;
-        for (const auto& m : ui().messages()) out << m.text;
-        return out;
-    }
+    QStringList boxes() { return ui().messageTexts(); }
     // A project of one window of model, saved as folder/name.prd in Qt's
     // own dialog and closed; its path.
     QString closedProject(const char* model, const QString& name) {
